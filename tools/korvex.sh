@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Set-up, build and test entry point.
+#   tools/korvex.sh run    install what is missing, build, start the analyser
+#   tools/korvex.sh test   install what is missing, build, run every test
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KORVEX_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${KORVEX_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+JOBS="${KORVEX_JOBS:-$(nproc)}"
+
+PACKAGES=(cmake g++ ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  pulseaudio xvfb xauth fonts-ipafont-gothic sox lame mpg123)
+
+log() { printf '== %s\n' "$*"; }
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    return
+  fi
+  log "installing: ${missing[*]}"
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+generator() {
+  if command -v ninja >/dev/null; then echo "-G Ninja"; fi
+}
+
+build() {
+  local dir="$1"; shift
+  # Qt tests and tools need no display while building or testing.
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+  # shellcheck disable=SC2046
+  cmake -S "$ROOT" -B "$dir" $(generator) "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() {
+  local dir="$1"
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600
+}
+
+cmd="${1:-}"
+case "$cmd" in
+  run)
+    install_missing
+    log "building"
+    build "$BUILD"
+    if [[ -x "$BUILD/bin/Korvex" ]]; then
+      shift
+      exec "$BUILD/bin/Korvex" "$@"
+    fi
+    log "built into $BUILD/bin; the analyser program is not part of the build yet"
+    ;;
+  test)
+    install_missing
+    log "building"
+    build "$BUILD"
+    log "running the tests"
+    run_tests "$BUILD"
+    log "building the console parts with AddressSanitizer and UndefinedBehaviorSanitizer"
+    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    log "running the tests under the sanitizers"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ASAN_BUILD"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
