@@ -320,16 +320,17 @@ TEST(VirtualSound, CaptureYieldsTheExactSineFromTheStartInEveryFormat)
         WAVEFORMATEX f = Format(c.ch, c.rate, c.bits);
         std::unique_ptr<ISoundCaptureDevice> dev;
         ASSERT_EQ(SoundCaptureCreate(&kVirtualCapture, dev), S_OK);
-        // A small buffer of 10 ms periods makes the reads wrap several times.
+        // 32 periods of 10 ms: the reads wrap the buffer twice, and a reader
+        // late by up to 0.3 s on a loaded machine still loses nothing.
         DWORD period = c.rate / 100 * f.nBlockAlign;
         std::unique_ptr<ISoundCaptureBuffer> buf;
-        ASSERT_EQ(dev->CreateCaptureBuffer({period * 8, &f}, buf), S_OK);
+        ASSERT_EQ(dev->CreateCaptureBuffer({period * 32, &f}, buf), S_OK);
         Flag flag;
-        auto pos = Periods(period * 8, 8, flag);
-        ASSERT_EQ(buf->SetNotificationPositions(8, pos.data()), S_OK);
+        auto pos = Periods(period * 32, 32, flag);
+        ASSERT_EQ(buf->SetNotificationPositions(32, pos.data()), S_OK);
         ASSERT_EQ(buf->Start(SOUND_CAPTURE_LOOPING), S_OK);
         std::vector<std::uint8_t> got;
-        ASSERT_TRUE(ReadCapture(*buf, flag, period * 20, got));
+        ASSERT_TRUE(ReadCapture(*buf, flag, period * 72, got));
         ASSERT_EQ(buf->Stop(), S_OK);
         // Frame n of the run is 0.5 sin(2 pi 1000 n / rate) on every channel,
         // so any lost, repeated or reordered bytes show.

@@ -3,7 +3,6 @@
 // PULSE_SERVER points at it while it lives; it is stopped by its process id.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
