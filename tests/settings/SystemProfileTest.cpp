@@ -419,6 +419,17 @@ TEST_F(SettingsTest, OlderViewKeysAreReplacedAtTheNextSave)
         EXPECT_EQ(f.Find("View", k), std::nullopt) << k;
 }
 
+TEST_F(SettingsTest, DisplayRangeCommandAbsentWithoutHiddenProfile)
+{
+    ASSERT_EQ(CCommandInfoTable::Get().FindById(33203), nullptr);
+    LoadCurrent("[ToolBar]\nView=ViewDisplayRange|ViewOption\n[Accelerator]\nViewDisplayRange=Ctrl+D\n");
+    EXPECT_TRUE(Current().Accelerators.GetByCommand(33203).empty());
+    ASSERT_TRUE(Current().Save(P::kSections));
+    const platform::CIniFile f(ini.string());
+    EXPECT_EQ(f.Find("ToolBar", "View"), "ViewOption"); // the unknown name drops out
+    EXPECT_EQ(f.Find("Accelerator", "ViewDisplayRange"), "Ctrl+D"); // left as it was
+}
+
 TEST_F(SettingsTest, GroupsAreSeparate)
 {
     const std::string file = "[View]\nTimeGraphHeight=300\nTimeGraph=No\n[Record]\nMaxTime=5000\n";
