@@ -2,6 +2,8 @@
 
 #include "Settings/CommandInfo.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/Sound/DeviceList.h"
+#include "platform/sound/SoundDevice.h"
 #include "platform/core/Guid.h"
 #include "platform/core/Profile.h"
 
@@ -206,9 +208,32 @@ std::string& ProfileFileName()
     return name;
 }
 
+// The play list is the settings' own, like the capture list of the sound
+// engine: filled when empty at a look-up, then kept for the run.
+bool IsListedPlayDevice(const GUID& guid)
+{
+    static std::vector<Sound::DeviceInfo> devices;
+    if (devices.empty())
+        platform::SoundPlaybackEnumerate(&Sound::AddEnumeratedDevice, &devices);
+    return Sound::FindDeviceIndex(devices, guid) >= 0;
+}
+
+CSystemProfile::Environment WithDefaults(CSystemProfile::Environment env)
+{
+    if (!env.isCtrlDown)
+        env.isCtrlDown = [] { return false; };
+    if (!env.screenSize)
+        env.screenSize = [](int) { return SIZE{1920, 1080}; };
+    if (!env.isCaptureDevice)
+        env.isCaptureDevice = [](const GUID& g) { return Sound::FindDeviceIndex(Sound::GetCaptureDevices(), g) >= 0; };
+    if (!env.isPlayDevice)
+        env.isPlayDevice = IsListedPlayDevice;
+    return env;
+}
+
 CSystemProfile::Environment& Env()
 {
-    static CSystemProfile::Environment env;
+    static CSystemProfile::Environment env = WithDefaults({});
     return env;
 }
 
@@ -216,7 +241,7 @@ CSystemProfile::Environment& Env()
 
 // ---- process-wide state ------------------------------------------------
 
-void CSystemProfile::SetEnvironment(Environment env) { Env() = std::move(env); }
+void CSystemProfile::SetEnvironment(Environment env) { Env() = WithDefaults(std::move(env)); }
 const CSystemProfile::Environment& CSystemProfile::GetEnvironment() { return Env(); }
 void CSystemProfile::SetProfileFileName(std::string path) { ProfileFileName() = std::move(path); }
 const std::string& CSystemProfile::GetProfileFileName() { return ProfileFileName(); }
@@ -325,11 +350,20 @@ ProgramVersion CSystemProfile::ParseVersion(const std::string& text)
 {
     long long v[2];
     if (ScanInts(text, '.', v, 2) != 2)
-        return ProgramVersion{0, 0, 0, 0};
-    return ProgramVersion{static_cast<DWORD>(SaturateInt(v[0])), static_cast<DWORD>(SaturateInt(v[1])), 0, 0};
+        return ProgramVersion{};
+    ProgramVersion out;
+    out.major = static_cast<DWORD>(SaturateInt(v[0]));
+    out.minor = static_cast<DWORD>(SaturateInt(v[1]));
+    return out;
 }
 
-ProgramVersion CSystemProfile::GetExeVersion() { return kProgramVersion; }
+ProgramVersion CSystemProfile::GetExeVersion()
+{
+    ProgramVersion v;
+    v.major = kProgramVersionMajor;
+    v.minor = kProgramVersionMinor;
+    return v;
+}
 
 int CSystemProfile::ParseWindowFunction(const std::string& text) { return ParseName(kWindowFunctionNames, text); }
 int CSystemProfile::ParseFrequencyScale(const std::string& text) { return ParseName(kFrequencyScaleNames, text); }
@@ -349,7 +383,7 @@ void CSystemProfile::System::Load(int flags, const CIniFile& ini)
     const Reader r(ini, "System");
     r.Text("Version", Version);
     r.Bool("EnableHiddenProfile", EnableHiddenProfile);
-    if (EnableHiddenProfile && GetEnvironment().isCtrlDown && GetEnvironment().isCtrlDown())
+    if (EnableHiddenProfile && GetEnvironment().isCtrlDown())
         EnableHiddenProfile = false; // Ctrl held at the load: off for this run only
     if (EnableHiddenProfile) {
         r.Bool("EnableDebugConsole", EnableDebugConsole);
@@ -613,8 +647,7 @@ void CSystemProfile::Capture::Normalize()
     // The default device (zero GUID) needs no look-up, so normalising the
     // usual record never enumerates devices.
     if (CaptureDevice != GUID_NULL) {
-        const auto& known = GetEnvironment().isCaptureDevice;
-        if (!known || !known(CaptureDevice))
+        if (!GetEnvironment().isCaptureDevice(CaptureDevice))
             CaptureDevice = GUID_NULL;
     }
     NormalizeFFT(FFTLine, OverlapRatio, EffectiveOverlap, Interval, FFTBlockSize);
@@ -693,8 +726,7 @@ void CSystemProfile::Play::Validate()
 {
     if (PlayDevice == GUID_NULL)
         return;
-    const auto& known = GetEnvironment().isPlayDevice;
-    if (!known || !known(PlayDevice))
+    if (!GetEnvironment().isPlayDevice(PlayDevice))
         PlayDevice = GUID_NULL;
 }
 
@@ -938,8 +970,7 @@ SIZE CSystemProfile::Sonograph::GetScreenSize() const
 {
     const int criterion = SizeCriterion == SizeDesktop || SizeCriterion == SizeAllMonitors ? SizeCriterion
                                                                                            : SizeMaxMonitor;
-    const auto& hook = GetEnvironment().screenSize;
-    SIZE s = hook ? hook(criterion) : SIZE{1920, 1080};
+    SIZE s = GetEnvironment().screenSize(criterion);
     s.cy = SaturateInt(static_cast<long long>(s.cy) * MaxHeightRatio);
     return s;
 }

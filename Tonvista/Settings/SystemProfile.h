@@ -42,7 +42,8 @@ public:
         std::function<bool(const GUID&)> isCaptureDevice;
         std::function<bool(const GUID&)> isPlayDevice;
     };
-    // Unset members fall back to: Ctrl up, a 1920x1080 screen, no devices.
+    // Unset members fall back to: Ctrl up, a 1920x1080 screen (the window
+    // layer installs the real ones), and the sound engine's device lists.
     static void SetEnvironment(Environment env);
     static const Environment& GetEnvironment();
 
