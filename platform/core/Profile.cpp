@@ -268,12 +268,15 @@ int CIniFile::GetInt(std::string_view section, std::string_view key, int def) co
     return v ? ParseProfileInt(*v) : def;
 }
 
-void CIniFile::WriteString(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+bool CIniFile::WriteString(std::string_view section, std::string_view key, std::optional<std::string_view> value)
 {
+    if (value && value->find_first_of("\r\n") != std::string_view::npos)
+        return false;
     IniWrite w{std::string(section), std::string(key),
         value ? std::optional<std::string>(std::string(*value)) : std::nullopt};
     snapshot_.Apply(w);
     pending_.push_back(std::move(w));
+    return true;
 }
 
 void CIniFile::WriteInt(std::string_view section, std::string_view key, int value)

@@ -73,8 +73,10 @@ public:
     int GetInt(std::string_view section, std::string_view key, int def) const;
 
     // Records a write; `value` nullopt deletes the key. The snapshot that the
-    // reads answer from is updated at once.
-    void WriteString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
+    // reads answer from is updated at once. A value holding a line break
+    // (file names may) cannot be stored in one line and would inject keys:
+    // it is refused (false) and the key keeps what it had.
+    bool WriteString(std::string_view section, std::string_view key, std::optional<std::string_view> value);
     void WriteInt(std::string_view section, std::string_view key, int value);
     void DeleteKey(std::string_view section, std::string_view key) { WriteString(section, key, std::nullopt); }
 

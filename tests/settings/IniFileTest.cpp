@@ -277,6 +277,18 @@ TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
     EXPECT_EQ(ReadFile(sub / "x.ini"), "[A]\nK=w\n");
 }
 
+TEST_F(TempDir, LineBreaksInValuesCannotInjectKeys)
+{
+    const fs::path p = dir / "a.ini";
+    WriteFile(p, "[System]\nFileDialogLastVisited=/old/\n");
+    CIniFile ini(p.string());
+    EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\nEnableHiddenProfile=Yes"));
+    EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\r/"));
+    EXPECT_TRUE(ini.WriteString("System", "Other", "ok"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(p), "[System]\nFileDialogLastVisited=/old/\nOther=ok\n");
+}
+
 TEST_F(TempDir, SaveFollowsSymbolicLink)
 {
     const fs::path real = dir / "real.ini";
