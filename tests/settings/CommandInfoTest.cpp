@@ -1,5 +1,7 @@
 #include "Settings/CommandInfo.h"
 
+#include "platform/core/Resource.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -77,4 +79,13 @@ TEST(CommandInfo, GroupNamesAndMissingStrings)
     EXPECT_EQ(CCommandInfo::GetGroupName(6), nullptr);
     EXPECT_EQ(CCommandInfo::GetGroupName(-1), nullptr);
     EXPECT_EQ(CCommandInfo::FormatCaption(9999, 57601), "[]-[開く]");
+}
+
+TEST(CommandInfo, CaptionsComeFromTheProgramsOwnStrings)
+{
+    static const platform::StringTableEntry language[] = {{146, "File"}, {57601, "Open"}};
+    CCommandInfo::FormatCaption(146, 57601); // own strings registered
+    platform::SetLanguageStringTable(language);
+    EXPECT_EQ(CCommandInfo::FormatCaption(146, 57601), "[ファイル]-[開く]");
+    platform::SetLanguageStringTable({});
 }

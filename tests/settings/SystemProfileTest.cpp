@@ -438,13 +438,22 @@ TEST_F(SettingsTest, GroupsAreSeparate)
     EXPECT_FALSE(Current().View.TimeGraph);
     EXPECT_EQ(Current().Record.MaxTime, 5000);
 
+    // Whatever the flags, Capture leaves the load with Analysis' FFT keys.
+    Write(file);
+    CSystemProfile p;
+    p.Analysis.SetFFTLine(8192);
+    p.Analysis.Normalize();
+    p.Load(P::kViewGeometry);
+    EXPECT_EQ(p.Capture.FFTLine, 8192);
+    EXPECT_EQ(p.Capture.Interval, p.Analysis.Interval);
+
     LoadCurrent(file, P::kViewGeometry);
     EXPECT_EQ(Current().View.TimeGraphHeight, 300);
     EXPECT_TRUE(Current().View.TimeGraph);
     EXPECT_EQ(Current().Record.MaxTime, 10000);
 
     Write("");
-    CSystemProfile p;
+    p = CSystemProfile();
     ASSERT_TRUE(p.Save(P::kSections));
     EXPECT_EQ(Read().find("[View]"), std::string::npos);
 
