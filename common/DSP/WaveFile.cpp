@@ -329,7 +329,6 @@ HRESULT CWaveFile::OpenFromMemory(const void* data, std::uint64_t size, const WA
     } else if (m_mode == Mode::Read) {
         CloseRead();
     }
-    m_formatBlock.reset();
     m_format = format;
     m_memoryMode = true;
     m_memoryStart = m_memoryPos = static_cast<const std::uint8_t*>(data);
@@ -456,7 +455,6 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     m_writeFailed = false;
     m_dataWritten = 0;
     m_format = format;
-    m_formatBlock.reset();
 
     const HRESULT hr = WriteHeader(format);
     if (FAILED(hr)) {
@@ -567,12 +565,12 @@ HRESULT CWaveFile::Write(DWORD size, const void* data, DWORD* bytesWritten)
             *bytesWritten += static_cast<DWORD>(left);
             break;
         }
-        const std::size_t piece = std::min(room, left);
-        m_writeBuffer.insert(m_writeBuffer.end(), p, p + piece);
-        p += piece;
-        left -= piece;
-        m_dataWritten += piece;
-        *bytesWritten += static_cast<DWORD>(piece);
+        const std::size_t take = std::min(room, left);
+        m_writeBuffer.insert(m_writeBuffer.end(), p, p + take);
+        p += take;
+        left -= take;
+        m_dataWritten += take;
+        *bytesWritten += static_cast<DWORD>(take);
     }
     return S_OK;
 }

@@ -20,15 +20,15 @@ using DSP::WAVEFILE_WRITE;
 
 namespace {
 
-// Writes data in pieces of the given sizes (the last piece takes the rest).
-HRESULT WriteInPieces(CWaveFile& file, const Bytes& data, std::initializer_list<std::size_t> pieces)
+// Writes data in slices of the given sizes (the last slice takes the rest).
+HRESULT WriteInSlices(CWaveFile& file, const Bytes& data, std::initializer_list<std::size_t> slices)
 {
     std::size_t at = 0;
-    auto piece = pieces.begin();
+    auto slice = slices.begin();
     while (at < data.size()) {
         std::size_t n = data.size() - at;
-        if (piece != pieces.end()) {
-            n = std::min(n, *piece++);
+        if (slice != slices.end()) {
+            n = std::min(n, *slice++);
         }
         DWORD written = 0;
         const HRESULT hr = file.Write(static_cast<DWORD>(n), data.data() + at, &written);
@@ -46,7 +46,7 @@ HRESULT WriteWave(const std::filesystem::path& path, const WAVEFORMATEX& format,
     CWaveFile file;
     HRESULT hr = file.Open(path.string(), &format, WAVEFILE_WRITE);
     if (SUCCEEDED(hr)) {
-        hr = WriteInPieces(file, data, {});
+        hr = WriteInSlices(file, data, {});
     }
     if (SUCCEEDED(hr)) {
         hr = file.Close();
@@ -54,7 +54,7 @@ HRESULT WriteWave(const std::filesystem::path& path, const WAVEFORMATEX& format,
     return hr;
 }
 
-// Reads the whole data chunk in pieces of `step` bytes.
+// Reads the whole data chunk in slices of `step` bytes.
 Bytes ReadAll(CWaveFile& file, DWORD step = 333)
 {
     Bytes out;
@@ -121,7 +121,7 @@ TEST_F(WaveFile, EveryFormatRoundTrips)
             {
                 CWaveFile file;
                 ASSERT_EQ(file.Open(path.string(), &format, WAVEFILE_WRITE), S_OK);
-                ASSERT_EQ(WriteInPieces(file, data, {1, 7, 4096, 300000}), S_OK);
+                ASSERT_EQ(WriteInSlices(file, data, {1, 7, 4096, 300000}), S_OK);
                 ASSERT_EQ(file.Close(), S_OK);
             }
             const std::size_t header = bits >= 32 ? 58 : 56;
@@ -210,7 +210,8 @@ TEST_F(WaveFile, ReadsTheLayoutsOfOtherWriters)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(std::memcmp(f, &c.format, 16), 0);
         EXPECT_EQ(f->cbSize, c.extra.size());
-        EXPECT_EQ(std::memcmp(reinterpret_cast<const std::uint8_t*>(f) + 18, c.extra.data(), c.extra.size()), 0);
+        const auto* extra = reinterpret_cast<const std::uint8_t*>(f) + 18;
+        EXPECT_EQ(Bytes(extra, extra + f->cbSize), c.extra);
         EXPECT_EQ(file.GetSize(), c.data.size());
         EXPECT_EQ(ReadAll(file), c.data);
     }
@@ -321,6 +322,25 @@ TEST_F(WaveFile, ArgumentAndStateErrors)
     EXPECT_EQ(file.Write(8, buffer.data(), &count), CO_E_NOTINITIALIZED);
 }
 
+TEST_F(WaveFile, TheFormatReadServesAFollowingWriteOrMemoryMode)
+{
+    WAVEFORMATEX source = MakeWaveFormat(2, 8000, 32);
+    const Bytes data = Pattern(64);
+    ASSERT_EQ(WriteWave(Path("a.wav"), source, data), S_OK);
+    CWaveFile file;
+    ASSERT_EQ(file.Open(Path("a.wav").string(), nullptr, WAVEFILE_READ), S_OK);
+    const Bytes samples = ReadAll(file);
+    ASSERT_EQ(file.Open(Path("b.wav").string(), file.GetFormat(), WAVEFILE_WRITE), S_OK);
+    ASSERT_EQ(WriteInSlices(file, samples, {}), S_OK);
+    ASSERT_EQ(file.Close(), S_OK);
+    EXPECT_EQ(ReadFile(Path("b.wav")), ReadFile(Path("a.wav")));
+
+    ASSERT_EQ(file.Open(Path("b.wav").string(), nullptr, WAVEFILE_READ), S_OK);
+    ASSERT_EQ(file.OpenFromMemory(samples.data(), samples.size(), file.GetFormat()), S_OK);
+    EXPECT_TRUE(DSP::IsSameWaveFormat(*file.GetFormat(), source));
+    EXPECT_EQ(ReadAll(file), data);
+}
+
 TEST_F(WaveFile, MemoryModeReadsTheCallersBlock)
 {
     const WAVEFORMATEX f = MakeWaveFormat(2, 8000, 16);
@@ -427,7 +447,7 @@ TEST_F(WaveFile, UnfinishedWritesLeaveTheExistingFile)
         {
             CWaveFile file;
             ASSERT_EQ(file.Open(Path("keep.wav").string(), &f, WAVEFILE_WRITE), S_OK);
-            ASSERT_EQ(WriteInPieces(file, data, {}), S_OK);
+            ASSERT_EQ(WriteInSlices(file, data, {}), S_OK);
             EXPECT_EQ(ReadFile(Path("keep.wav")), original); // untouched while writing
             c.end(file);
         }
