@@ -352,7 +352,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     // A 500 Hz tone at 8000 Hz, 16-bit mono, 0.1 s; captured at 16000 Hz stereo.
     WAVEFORMATEX src = Format(1, 8000, 16);
     auto samples = soundtest::SineBytes(src, 500, 0.25, 800);
-    std::string path = testing::TempDir() + "/virtual_source.wav";
+    std::string path = testing::TempDir() + "/virtual_source_" + std::to_string(getpid()) + ".wav";
     {
         std::ofstream out(path, std::ios::binary);
         auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -382,6 +382,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got));  // 0.25 s: the file loops
     buf->Stop();
+    std::remove(path.c_str());
     for (int ch : {0, 1}) {
         soundtest::ToneFigures t;
         ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), 16000, 3000, t, 0.0));
@@ -425,7 +426,7 @@ TEST(VirtualSound, BuffersRefuseFormatsAndSizesTheyCannotHold)
 
 TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
 {
-    std::string path = testing::TempDir() + "/virtual_played.wav";
+    std::string path = testing::TempDir() + "/virtual_played_" + std::to_string(getpid()) + ".wav";
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = Format(2, 8000, 16);
@@ -464,6 +465,7 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         EXPECT_EQ(buf->Restore(), S_OK);
     }
     auto file = ReadFile(path);
+    std::remove(path.c_str());
     ASSERT_GE(file.size(), 44u + size);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     WAVEFORMATEX back{};

@@ -382,7 +382,7 @@ DWORD WaitForEnd(Sound::CPlayThread& thread)
 
 TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
 {
-    std::string path = testing::TempDir() + "/played.wav";
+    std::string path = testing::TempDir() + "/played_" + std::to_string(getpid()) + ".wav";
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = DSP::MakeWaveFormat(2, 8000, 16);
@@ -414,6 +414,7 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
         EXPECT_FALSE(thread.SendCommand(1)) << "no thread to answer";
     }
     auto played = ReadWavData(path);
+    std::remove(path.c_str());
     ASSERT_GE(played.size(), data.size() - start);
     EXPECT_TRUE(std::equal(data.begin() + start, data.end(), played.begin())) << "exactly the range, in order";
     EXPECT_TRUE(std::all_of(played.begin() + (data.size() - start), played.end(), [](std::uint8_t b) { return b == 0; }));
