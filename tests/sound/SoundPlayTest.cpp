@@ -525,6 +525,72 @@ TEST_F(PulsePlay, AToneFromThePlayThreadComesBackThroughCapture)
     }
 }
 
+TEST_F(PulsePlay, TheEndOfTheDataIsPlayedInFull)
+{
+    // Data of exactly two segments ends at a notification; the stop that
+    // follows must not drop what the server still holds. The tone swells
+    // from 0.1 to 0.9, so its last cycles tell whether its end was heard.
+    const std::string sink = soundtest::PulseDaemon::kSink;
+    WAVEFORMATEX f = DSP::MakeWaveFormat(1, 48000, 16);
+    const std::size_t frames = Sound::CPlayThread::NotifySize(f) * 2 / f.nBlockAlign;
+    std::vector<std::uint8_t> tone(frames * f.nBlockAlign);
+    for (std::size_t i = 0; i < frames; ++i) {
+        double level = 0.1 + 0.8 * static_cast<double>(i) / frames;
+        soundtest::EncodeOne(f, level * std::sin(2 * M_PI * 1000.0 * i / 48000), tone.data() + 2 * i);
+    }
+    Sound::CCaptureListener listener;
+    Sound::CCaptureRunner runner;
+    ASSERT_TRUE(listener.Prepare());
+    runner.SetListener(&listener);
+    runner.SetDevice(SoundDeviceGuid(true, sink + ".monitor"));
+    runner.SetFormat(f);
+    runner.SetPeriod(20);
+    GenericUtility::CThread capture;
+    ASSERT_TRUE(capture.Start(&runner));
+    // Wait for the monitor to deliver (an idle null sink may take seconds).
+    std::vector<std::uint8_t> got;
+    fast_stl::fast_vector<unsigned char> block;
+    for (int i = 0; i < 4000 && got.empty(); ++i) {
+        listener.TakeData(block);
+        got.insert(got.end(), block.begin(), block.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(got.empty());
+    Sound::CPlayThread play;
+    play.SetDevice(SoundDeviceGuid(false, sink));
+    play.SetData(tone.data(), tone.size(), &f);
+    play.SetStart(0);
+    ASSERT_TRUE(play.Start(&play));
+    EXPECT_EQ(WaitForEnd(play), 0u);
+    // Half a second more of capture covers whatever the server still plays.
+    const std::size_t more = got.size() + 48000 * 2 / 2;
+    for (int i = 0; i < 4000 && got.size() < more; ++i) {
+        listener.TakeData(block);
+        got.insert(got.end(), block.begin(), block.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(capture.Stop());
+    auto x = soundtest::Channel(f, got, 0);
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::fabs(x[i]) > 0.01) {
+            if (!first) {
+                first = i;
+            }
+            last = i;
+        }
+    }
+    ASSERT_GT(last, first + 96);
+    double endPeak = 0;
+    for (std::size_t i = last - 96; i <= last; ++i) {
+        endPeak = std::max(endPeak, std::fabs(x[i]));
+    }
+    EXPECT_NEAR(endPeak, 0.9, 0.01) << "the loudest, last cycles were heard";
+    // The server may swallow a few ms at the start while it mixes a new
+    // stream in; the span still holds all but those.
+    EXPECT_GT(last - first, frames - 960);
+}
+
 TEST_F(PulsePlay, AVanishingDeviceEndsThePlayThreadWithExitCodeOne)
 {
     platform::SetSoundLog({});
