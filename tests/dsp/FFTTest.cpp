@@ -18,6 +18,8 @@ struct Build {
     const DSP::FFTEntries* entries;
 };
 
+void PrintTo(const Build& build, std::ostream* os) { *os << build.name; }
+
 std::vector<Build> RunnableBuilds()
 {
     std::vector<Build> builds{{"Sse2", &DSP::FFT::Sse2::Entries}};
