@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace DSP {
 
@@ -19,6 +20,14 @@ constexpr int kR2HC = 0;
 constexpr int kHC2R = 1;
 constexpr int kREDFT00 = 3;
 constexpr unsigned kPlanFlags = 1;  // FFTW_DESTROY_INPUT, planning by measurement
+
+// Loaded records per module handle: the same library loaded twice shares one
+// module, and FFTW's own memory may be released only by its last user.
+std::map<void*, int>& ModuleUsers()
+{
+    static std::map<void*, int> users;
+    return users;
+}
 
 std::string& LibraryFileName()
 {
@@ -210,6 +219,7 @@ bool CFFTWLibrary::Load(const char* fileName)
         return false;
     }
 
+    ++ModuleUsers()[module_];
     // The full file name of the module as the loader found it.
     struct link_map* map = nullptr;
     if (::dlinfo(module_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) wisdomPath_ = WisdomFilePath(map->l_name);
@@ -247,6 +257,14 @@ void CFFTWLibrary::Unload()
     for (int k = kSlotCount - 1; k >= 0; --k) plans_[k].Reset();
     if (!module_) return;
     ExportWisdom();
+    // FFTW keeps planner and wisdom memory until fftw_cleanup; once the
+    // module is closed nothing could free it any more.
+    auto& users = ModuleUsers();
+    if (--users[module_] <= 0) {
+        users.erase(module_);
+        using CleanupFn = void (*)();
+        if (auto cleanup = reinterpret_cast<CleanupFn>(::dlsym(module_, "fftw_cleanup"))) cleanup();
+    }
     ::dlclose(module_);
     module_ = nullptr;
 }
