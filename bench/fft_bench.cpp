@@ -29,7 +29,8 @@ std::vector<double> Signal(std::size_t n)
     std::mt19937_64 gen(n);
     std::uniform_real_distribution<double> d(-1, 1);
     std::vector<double> v(n);
-    for (auto& x : v) x = d(gen);
+    for (auto& x : v)
+        x = d(gen);
     return v;
 }
 
@@ -54,7 +55,7 @@ void FFTWForward(benchmark::State& state)
     const auto input = Signal(n);
     std::vector<double> a(n);
     std::memcpy(a.data(), input.data(), n * sizeof(double));
-    if (!plan.Forward(a.data())) {  // plans by measurement on first use
+    if (!plan.Forward(a.data())) { // plans by measurement on first use
         state.SkipWithError("FFTW not available");
         return;
     }
@@ -101,7 +102,8 @@ void FFTWRealToComplexExecuteOnly(benchmark::State& state)
     auto plan_r2c = module ? reinterpret_cast<PlanR2C>(::dlsym(module, "fftw_plan_dft_r2c_1d")) : nullptr;
     if (!lib.IsLoaded() || !plan_r2c) {
         state.SkipWithError("FFTW not available");
-        if (module) ::dlclose(module);
+        if (module)
+            ::dlclose(module);
         return;
     }
     auto* in = static_cast<double*>(lib.fftw_malloc(n * sizeof(double)));
@@ -140,13 +142,13 @@ void Spectrum(benchmark::State& state, bool fftw)
 
 // Console output plus a table of each built-in time over FFTW's.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            {
-                if (!times_.count(run.benchmark_name())) order_.push_back(run.benchmark_name());
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                if (!times_.count(run.benchmark_name()))
+                    order_.push_back(run.benchmark_name());
                 times_[run.benchmark_name()] = run.GetAdjustedRealTime();
             }
         ConsoleReporter::ReportRuns(runs);
@@ -165,12 +167,13 @@ public:
             else if (name.rfind("Spectrum2048/Builtin", 0) == 0)
                 fftwName = "Spectrum2048/FFTW";
             const auto it = times_.find(fftwName);
-            if (fftwName.empty() || it == times_.end() || it->second <= 0) continue;
+            if (fftwName.empty() || it == times_.end() || it->second <= 0)
+                continue;
             std::printf("  %-32s %8.2f\n", name.c_str(), time / it->second);
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
     std::vector<std::string> order_;
 };
@@ -178,19 +181,22 @@ private:
 std::string PrivateFFTWCopy(const std::string& folder)
 {
     void* module = ::dlopen(DSP::CFFTWLibrary::kDefaultFileName, RTLD_NOW | RTLD_LOCAL);
-    if (!module) return {};
+    if (!module)
+        return {};
     struct link_map* map = nullptr;
     std::string installed;
-    if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) installed = map->l_name;
+    if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+        installed = map->l_name;
     ::dlclose(module);
-    if (installed.empty()) return {};
+    if (installed.empty())
+        return {};
     const std::string copy = folder + "/" + std::filesystem::path(installed).filename().string();
     std::error_code ec;
     std::filesystem::copy_file(installed, copy, ec);
     return ec ? std::string() : copy;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -216,7 +222,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    DSP::GetFFTWLibrary().Unload();  // wisdom into the private folder, before it goes
-    if (!folder.empty()) std::filesystem::remove_all(folder);
+    DSP::GetFFTWLibrary().Unload(); // wisdom into the private folder, before it goes
+    if (!folder.empty())
+        std::filesystem::remove_all(folder);
     return 0;
 }
