@@ -133,6 +133,46 @@ TEST_P(BuiltinFFT, RoundTripsReturnTheInput)
     }
 }
 
+// The inverse relations of the cosine and sine transforms, at lengths beyond
+// the naive sums.
+TEST_P(BuiltinFFT, CosineAndSineInverseRelationsHoldUpTo65536)
+{
+    for (std::int64_t n = 2; n <= 65536; n *= 2) {
+        SCOPED_TRACE("n=" + std::to_string(n));
+        const double back = 2.0 / double(n);
+        for (auto transform : {E().DCT, E().DST}) {
+            const Vec x = RandomValues(n, 11000 + n);
+            Vec a = x;
+            transform(n, -1, a.data());
+            a[0] *= 0.5;
+            transform(n, 1, a.data());
+            for (auto& v : a)
+                v *= back;
+            EXPECT_LE(MaxAbsDiff(a, x), 1e-12);
+        }
+
+        const Vec x = RandomValues(n + 1, 12000 + n);
+        Vec c = x;
+        c[0] *= 0.5;
+        c[n] *= 0.5;
+        E().CosineRDFT(n, c.data());
+        c[0] *= 0.5;
+        c[n] *= 0.5;
+        E().CosineRDFT(n, c.data());
+        for (auto& v : c)
+            v *= back;
+        EXPECT_LE(MaxAbsDiff(c, x), 1e-12) << "CosineRDFT";
+
+        Vec s(x.begin(), x.end() - 1), expected = s;
+        expected[0] = 0.0;
+        E().SineRDFT(n, s.data());
+        E().SineRDFT(n, s.data());
+        for (auto& v : s)
+            v *= back;
+        EXPECT_LE(MaxAbsDiff(s, expected), 1e-12) << "SineRDFT";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, BuiltinFFT, ::testing::ValuesIn(RunnableBuilds()), BuildName);
 
 // Small cases whose values are known by hand; they pin the sign of the
