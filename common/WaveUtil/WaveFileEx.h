@@ -71,7 +71,7 @@ public:
     bool Read(const std::string& path, DSP::IProgress* progress = nullptr);
     bool Write(const std::string& path, DSP::IProgress* progress = nullptr) const;
     // Creates the block called name (not yet existing) and writes the item.
-    bool Serialize(Utils::CSharedMemory& block, const std::string& name, DSP::IProgress* progress = nullptr) const;
+    bool Serialize(Utils::CSharedMemory& block, const std::wstring& name, DSP::IProgress* progress = nullptr) const;
     // Reads an already opened block; sets its read event on success.
     bool Deserialize(Utils::CSharedMemory& block, DSP::IProgress* progress = nullptr);
 
