@@ -1,12 +1,12 @@
 #include "Morlap/ProgressImpl.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
 
 #include "Morlap/Utf8.h"
+#include "common/Utils/ProgressChannel.h"
 #include "common/Utils/SharedMemory.h"
 
 namespace Morlap {
@@ -32,24 +32,11 @@ bool CProgressImpl::IsChannelOpen() const
     return m_channel->GetData() != nullptr;
 }
 
-void CProgressImpl::WithChannel(const std::function<void(char*, std::uint32_t)>& fn)
-{
-    Utils::CSharedMemory::Lock lock(*m_channel);
-    // Never beyond what this process has mapped, whatever the size word says.
-    const std::uint64_t mapped = m_channel->GetMappedDataBytes();
-    const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_channel->GetSize(), mapped));
-    fn(reinterpret_cast<char*>(m_channel->GetData()), size);
-    m_channel->GetWriteEvent().Set();
-}
-
 void CProgressImpl::WriteRecord(int count, int index, const std::string& name)
 {
     if (!IsChannelOpen())
         return;
-    WithChannel([&](char* data, std::uint32_t size) {
-        if (size != 0)
-            std::snprintf(data, size, "%15d %15d %15d %s", count, index, -1, name.c_str());
-    });
+    Utils::EditProgressRecord::Write(*m_channel, count, index, -1, name);
     m_lastPercent = -1;
     m_position = ~std::uint64_t{0};
     m_total = 1;
@@ -115,15 +102,7 @@ void CProgressImpl::WritePercent(std::uint64_t p)
         std::fflush(stdout);
     }
     m_lastPercent = percent;
-    WithChannel([&](char* data, std::uint32_t size) {
-        // The percent field is bytes 32..46, byte 47 the blank before the name.
-        if (size < 48)
-            return;
-        char field[16];
-        std::snprintf(field, sizeof(field), "%15d", static_cast<int>(percent));
-        std::memcpy(data + 32, field, 16);
-        data[47] = ' ';
-    });
+    Utils::EditProgressRecord::WritePercent(*m_channel, static_cast<int>(percent));
 }
 
 } // namespace Morlap

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,10 +46,6 @@ public:
     int commandCount = -1;
 
 private:
-    // Runs fn on the channel's data under its mutex, then sets the write
-    // event. fn gets the data and the size it may use.
-    void WithChannel(const std::function<void(char*, std::uint32_t)>& fn);
-
     std::unique_ptr<Utils::CSharedMemory> m_channel;
     std::int64_t m_lastPercent = -1;
     std::uint64_t m_position = ~std::uint64_t{0};
