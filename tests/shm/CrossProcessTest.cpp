@@ -84,9 +84,9 @@ TEST(CrossProcess, EditRunExchangesSoundAndProgress)
     const unsigned char* bytes = nullptr;
     std::uint32_t n = 0;
     ASSERT_TRUE(Utils::PcmBlock::Read(output, header, bytes, n));
-    EXPECT_EQ(header.channels, 2);
-    EXPECT_EQ(header.samplesPerSec, 48000u);
-    EXPECT_EQ(header.bitsPerSample, 16);
+    EXPECT_EQ(int(header.channels), 2);
+    EXPECT_EQ(std::uint32_t(header.samplesPerSec), 48000u);
+    EXPECT_EQ(int(header.bitsPerSample), 16);
     ASSERT_EQ(n, pcm.size());
     for (std::size_t i = 0; i < n; ++i)
         ASSERT_EQ(bytes[i], static_cast<unsigned char>(~pcm[i])) << i;
