@@ -230,4 +230,6 @@ TEST(CrossProcess, WaitOnAnEventWhoseCreatorDiedEnds)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shmtest::Kill(creator);
     EXPECT_EQ(shmtest::WaitExit(waiter), 3) << "the endless wait ended as abandoned";
+    CSharedMemory takeOver; // leaves no names behind
+    EXPECT_TRUE(takeOver.Create(name.c_str(), 16, 0, true));
 }
