@@ -1,8 +1,8 @@
 #include "common/DSP/FFT.h"
 
-#include <cpuid.h>
-
 #include "common/DSP/FFTW.h"
+#include "common/GenericUtility/ProcessorInfo.h"
+#include "platform/core/Processor.h"
 
 namespace DSP {
 
@@ -20,13 +20,6 @@ void FirstSineRDFT(std::int64_t n, double* a) { SelectFFTEntries(), FFTEntryTabl
 bool g_selected = false;
 bool g_avx2 = false;
 
-std::uint64_t ReadXcr0()
-{
-    std::uint32_t lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (std::uint64_t(hi) << 32) | lo;
-}
-
 }  // namespace
 
 constinit FFTEntries FFTEntryTable{&FirstComplexDFT, &FirstRealDFT, &FirstDCT, &FirstDST, &FirstCosineRDFT, &FirstSineRDFT};
@@ -34,17 +27,15 @@ bool FFTWEnabled = false;
 
 bool FFT::CanRunAvx2Build()
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid_max(0, nullptr) < 7) return false;
-    __cpuid_count(7, 0, a, b, c, d);
-    const bool avx2 = (b & (1u << 5)) != 0;
-    __cpuid(1, a, b, c, d);
-    const bool fma = (c & (1u << 12)) != 0;
-    const bool osxsave = (c & (1u << 27)) != 0;
-    const bool avx = (c & (1u << 28)) != 0;
-    if (!(avx2 && fma && osxsave && avx)) return false;
-    // The operating system must save the XMM and YMM state on a switch.
-    return (ReadXcr0() & 0x6) == 0x6;
+    // The processor record's AVX2 flag; the build also executes fused
+    // multiply-adds and needs the system to save the YMM state.
+    if (!GenericUtility::GetProcessorInfo().AVX2) return false;
+    std::uint32_t r[4] = {};
+    if (!platform::Cpuid(1, 0, r)) return false;
+    const bool fma = (r[2] & (1u << 12)) != 0;
+    const bool osxsave = (r[2] & (1u << 27)) != 0;
+    const bool avx = (r[2] & (1u << 28)) != 0;
+    return fma && osxsave && avx && (platform::GetEnabledRegisterState() & 0x6) == 0x6;
 }
 
 void SelectFFTEntries()
