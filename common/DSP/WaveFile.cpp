@@ -329,7 +329,6 @@ HRESULT CWaveFile::OpenFromMemory(const void* data, std::uint64_t size, const WA
     } else if (m_mode == Mode::Read) {
         CloseRead();
     }
-    m_formatBlock.reset();
     m_format = format;
     m_memoryMode = true;
     m_memoryStart = m_memoryPos = static_cast<const std::uint8_t*>(data);
@@ -456,7 +455,6 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     m_writeFailed = false;
     m_dataWritten = 0;
     m_format = format;
-    m_formatBlock.reset();
 
     const HRESULT hr = WriteHeader(format);
     if (FAILED(hr)) {

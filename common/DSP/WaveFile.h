@@ -115,7 +115,9 @@ private:
     enum class Mode { None, Read, Write };
 
     const WAVEFORMATEX* m_format = nullptr;
-    std::unique_ptr<std::uint8_t[]> m_formatBlock; // owned format when reading
+    // The format read last; kept until the next read or destruction, so it
+    // may serve as the borrowed format of a following write or memory mode.
+    std::unique_ptr<std::uint8_t[]> m_formatBlock;
     int m_fd = -1;
     Mode m_mode = Mode::None;
     std::uint64_t m_dataSize = 0;

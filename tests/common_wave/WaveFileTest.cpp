@@ -210,7 +210,8 @@ TEST_F(WaveFile, ReadsTheLayoutsOfOtherWriters)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(std::memcmp(f, &c.format, 16), 0);
         EXPECT_EQ(f->cbSize, c.extra.size());
-        EXPECT_EQ(std::memcmp(reinterpret_cast<const std::uint8_t*>(f) + 18, c.extra.data(), c.extra.size()), 0);
+        const auto* extra = reinterpret_cast<const std::uint8_t*>(f) + 18;
+        EXPECT_EQ(Bytes(extra, extra + f->cbSize), c.extra);
         EXPECT_EQ(file.GetSize(), c.data.size());
         EXPECT_EQ(ReadAll(file), c.data);
     }
@@ -319,6 +320,25 @@ TEST_F(WaveFile, ArgumentAndStateErrors)
     EXPECT_EQ(file.Read(nullptr, 8, &count), E_INVALIDARG);
     EXPECT_EQ(file.Read(buffer.data(), 8, nullptr), E_INVALIDARG);
     EXPECT_EQ(file.Write(8, buffer.data(), &count), CO_E_NOTINITIALIZED);
+}
+
+TEST_F(WaveFile, TheFormatReadServesAFollowingWriteOrMemoryMode)
+{
+    WAVEFORMATEX source = MakeWaveFormat(2, 8000, 32);
+    const Bytes data = Pattern(64);
+    ASSERT_EQ(WriteWave(Path("a.wav"), source, data), S_OK);
+    CWaveFile file;
+    ASSERT_EQ(file.Open(Path("a.wav").string(), nullptr, WAVEFILE_READ), S_OK);
+    const Bytes samples = ReadAll(file);
+    ASSERT_EQ(file.Open(Path("b.wav").string(), file.GetFormat(), WAVEFILE_WRITE), S_OK);
+    ASSERT_EQ(WriteInPieces(file, samples, {}), S_OK);
+    ASSERT_EQ(file.Close(), S_OK);
+    EXPECT_EQ(ReadFile(Path("b.wav")), ReadFile(Path("a.wav")));
+
+    ASSERT_EQ(file.Open(Path("b.wav").string(), nullptr, WAVEFILE_READ), S_OK);
+    ASSERT_EQ(file.OpenFromMemory(samples.data(), samples.size(), file.GetFormat()), S_OK);
+    EXPECT_TRUE(DSP::IsSameWaveFormat(*file.GetFormat(), source));
+    EXPECT_EQ(ReadAll(file), data);
 }
 
 TEST_F(WaveFile, MemoryModeReadsTheCallersBlock)

@@ -84,9 +84,9 @@ TEST(CrossProcess, EditRunExchangesSoundAndProgress)
     const unsigned char* bytes = nullptr;
     std::uint32_t n = 0;
     ASSERT_TRUE(Utils::PcmBlock::Read(output, header, bytes, n));
-    EXPECT_EQ(header.channels, 2);
-    EXPECT_EQ(header.samplesPerSec, 48000u);
-    EXPECT_EQ(header.bitsPerSample, 16);
+    EXPECT_EQ(int(header.channels), 2);
+    EXPECT_EQ(std::uint32_t(header.samplesPerSec), 48000u);
+    EXPECT_EQ(int(header.bitsPerSample), 16);
     ASSERT_EQ(n, pcm.size());
     for (std::size_t i = 0; i < n; ++i)
         ASSERT_EQ(bytes[i], static_cast<unsigned char>(~pcm[i])) << i;
@@ -230,4 +230,6 @@ TEST(CrossProcess, WaitOnAnEventWhoseCreatorDiedEnds)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shmtest::Kill(creator);
     EXPECT_EQ(shmtest::WaitExit(waiter), 3) << "the endless wait ended as abandoned";
+    CSharedMemory takeOver; // leaves no names behind
+    EXPECT_TRUE(takeOver.Create(name.c_str(), 16, 0, true));
 }

@@ -193,9 +193,9 @@ TEST(PcmBlock, ByteLayout)
         EXPECT_TRUE(lock.IsLocked());
         ASSERT_TRUE(Utils::PcmBlock::Read(reader, header, pcm, n));
     }
-    EXPECT_EQ(header.channels, 2);
-    EXPECT_EQ(header.samplesPerSec, 44100u);
-    EXPECT_EQ(header.bitsPerSample, 16);
+    EXPECT_EQ(int(header.channels), 2);
+    EXPECT_EQ(std::uint32_t(header.samplesPerSec), 44100u);
+    EXPECT_EQ(int(header.bitsPerSample), 16);
     EXPECT_EQ(n, 16u);
 
     // Size word 8: a sound of no frames; 7: refused.
