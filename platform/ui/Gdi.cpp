@@ -311,6 +311,43 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
         return;
     }
 
+    // Far-reaching slanted lines (views zoomed far in) are first cut to the
+    // clip rectangle with a margin, so rasterising costs no more than the
+    // visible part; the cut end is then drawn inclusively.
+    bool inclusiveEnd = false;
+    if (!straight) {
+        constexpr int kMargin = 2048;
+        const double L = clip.left - 2.0, T = clip.top - 2.0, R = clip.right + 2.0, B = clip.bottom + 2.0;
+        const auto far = [&](int x, int y) {
+            return x < clip.left - kMargin || x > clip.right + kMargin || y < clip.top - kMargin ||
+                   y > clip.bottom + kMargin;
+        };
+        if (far(x0, y0) || far(x1, y1)) {
+            double t0 = 0, t1 = 1;
+            const double dx = double(x1) - x0, dy = double(y1) - y0;
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {x0 - L, R - x0, y0 - T, B - y0};
+            for (int i = 0; i < 4; ++i) {
+                if (p[i] == 0) {
+                    if (q[i] < 0)
+                        return;
+                    continue;
+                }
+                const double t = q[i] / p[i];
+                if (p[i] < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+            }
+            if (t0 > t1)
+                return;
+            const int nx0 = static_cast<int>(std::lround(x0 + t0 * dx)), ny0 = static_cast<int>(std::lround(y0 + t0 * dy));
+            const int nx1 = static_cast<int>(std::lround(x0 + t1 * dx)), ny1 = static_cast<int>(std::lround(y0 + t1 * dy));
+            inclusiveEnd = t1 < 1;
+            x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+        }
+    }
+
     // Wide straight lines are w parallel one-pixel lines centred on the path.
     const int first = -(w / 2);
     for (int k = first; k < first + w; ++k) {
@@ -329,11 +366,51 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
                 HSpan(bx + 1, ax + 1, ay, on, rop2, clip);
             continue;
         }
+        if (ax == bx && !dotted) {
+            if (ax < clip.left || ax >= clip.right)
+                continue;
+            int ylo = ay < by ? ay : by + 1, yhi = ay < by ? by : ay + 1;
+            ylo = std::max(ylo, static_cast<int>(clip.top));
+            yhi = std::min(yhi, static_cast<int>(clip.bottom));
+            for (int y = ylo; y < yhi; ++y)
+                PlotPixel(ax, y, on, rop2, clip);
+            continue;
+        }
+        if (straight && dotted) {
+            // Pattern phase counts from the start; only the clipped part is walked.
+            const int len = std::max(std::abs(bx - ax), std::abs(by - ay));
+            const int sx = (bx > ax) - (bx < ax), sy = (by > ay) - (by < ay);
+            int nFrom = 0, nTo = len;
+            if (sx != 0) {
+                const int a = (sx > 0 ? clip.left - ax : ax - (clip.right - 1));
+                const int b = (sx > 0 ? clip.right - ax : ax - clip.left + 1);
+                nFrom = std::max(nFrom, a);
+                nTo = std::min(nTo, b);
+            } else {
+                const int a = (sy > 0 ? clip.top - ay : ay - (clip.bottom - 1));
+                const int b = (sy > 0 ? clip.bottom - ay : ay - clip.top + 1);
+                nFrom = std::max(nFrom, a);
+                nTo = std::min(nTo, b);
+            }
+            for (int n = nFrom; n < nTo; ++n) {
+                const int x = ax + n * sx, y = ay + n * sy;
+                if ((n & 1) == 0)
+                    PlotPixel(x, y, on, rop2, clip);
+                else if (bkMode == OPAQUE)
+                    PlotPixel(x, y, off, rop2, clip);
+            }
+            continue;
+        }
         const int dx = std::abs(bx - ax), dy = -std::abs(by - ay);
         const int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
         int err = dx + dy;
         int x = ax, y = ay;
-        for (int n = 0; !(x == bx && y == by); ++n) {
+        for (int n = 0;; ++n) {
+            if (x == bx && y == by) {
+                if (inclusiveEnd)
+                    PlotPixel(x, y, on, rop2, clip);
+                break;
+            }
             if (!dotted || (n & 1) == 0)
                 PlotPixel(x, y, on, rop2, clip);
             else if (bkMode == OPAQUE)
