@@ -222,6 +222,7 @@ void CDrawGraph::DrawLabelsAndGrid(CDC& dc, const RECT& plot, bool xLinear, bool
     tp.textHeight = m.textHeight;
     tp.labelWidth = m.labelWidth;
     tp.labelHeight = m.labelHeight;
+    tp.record = tickRecord;
 
     auto setMap = [&tp](const ValueToPixel& v) {
         tp.map.isLog = v.isLog;

@@ -7,6 +7,7 @@
 #include "platform/ui/Gdi.h"
 #include "ui/GraphUtility/GraphMath.h"
 #include "ui/GraphUtility/GraphText.h"
+#include "ui/GraphUtility/Ticks.h"
 
 #include <boost/noncopyable.hpp>
 
@@ -70,6 +71,8 @@ public:
     // How many times each image was redrawn (a paint without changes redraws none).
     int backgroundRedraws = 0;
     int compositeRedraws = 0;
+    // When set, the ticks of the next background drawing are appended (x axis, then y axis).
+    std::vector<TickRecord>* tickRecord = nullptr;
 
 protected:
     void DrawLabelsAndGrid(CDC& dc, const RECT& plot, bool xLinear, bool xLog, bool yLinear, bool yLog);

@@ -73,6 +73,8 @@ void DrawTick(TickPainter& tp, double t, bool major, const std::wstring* label)
     if (!tp.vertical ? !(t >= p.left && t < p.right) : !(t >= p.top && t < p.bottom))
         return;
     const int c = ToPixel(t);
+    if (tp.record)
+        tp.record->push_back(TickRecord{c, major, label ? *label : std::wstring()});
     if (tp.grid && !IsRectEmpty(p)) {
         CPen* old = dc.SelectObject(major ? tp.majorPen : tp.minorPen);
         if (!tp.vertical) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Gdi.h"
 
 #include <string>
+#include <vector>
 
 namespace GraphUtility {
 
@@ -13,6 +14,13 @@ struct TickMap {
     double scale = 0;
     double offset = 0;
     double Map(double v) const;
+};
+
+// One drawn tick, for callers that want to know where the ticks went.
+struct TickRecord {
+    int pixel;
+    bool major;
+    std::wstring label; // empty when the tick has no label
 };
 
 struct TickPainter {
@@ -30,6 +38,7 @@ struct TickPainter {
     int labelWidth = 0;    // margins, for the unit captions
     int labelHeight = 0;
     bool skipNegative = false; // the sonograph skips linear ticks below -1e-16
+    std::vector<TickRecord>* record = nullptr; // when set, every tick drawn is appended
 };
 
 // Text of a tick label: dB gives exponent * 20 with "%d"; else "%g" of the
