@@ -149,8 +149,6 @@ decltype(auto) ForPick(const WAVEFORMATEX& format, std::size_t size, int channel
 
 const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
 
-double RoundHalfAway(double x) { return x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5); }
-
 template <typename S>
 std::size_t EncodeOne(double x, std::uint8_t* out)
 {
@@ -411,24 +409,29 @@ void GetMinMax(const double* values, std::size_t count, double& minimum, double&
     maximum = hi;
 }
 
+// Clamping before rounding gives the same result as rounding first (a value
+// beyond an end rounds to at least that end) and keeps the conversion to int
+// in range; the cast truncates toward zero like the rule's truncation, and
+// adding 0.5 with the sign of y is the rule's half away from zero (-0 and 0
+// both give 0) without a branch on the sign.
 std::uint8_t EncodeSample8(double x)
 {
-    double r = RoundHalfAway(x * 128.0);
-    if (std::isnan(r)) {
+    double y = x * 128.0;
+    if (std::isnan(y)) {
         return 128;
     }
-    r = std::clamp(r, -128.0, 127.0);
-    return static_cast<std::uint8_t>(static_cast<int>(r) + 128);
+    y = std::min(std::max(y, -128.0), 127.0);
+    return static_cast<std::uint8_t>(static_cast<int>(y + std::copysign(0.5, y)) + 128);
 }
 
 std::int16_t EncodeSample16(double x)
 {
-    double r = RoundHalfAway(x * 32768.0);
-    if (std::isnan(r)) {
+    double y = x * 32768.0;
+    if (std::isnan(y)) {
         return 0;
     }
-    r = std::clamp(r, -32768.0, 32767.0);
-    return static_cast<std::int16_t>(r);
+    y = std::min(std::max(y, -32768.0), 32767.0);
+    return static_cast<std::int16_t>(static_cast<int>(y + std::copysign(0.5, y)));
 }
 
 std::size_t EncodePCM(const WAVEFORMATEX& format, const double* samples, std::size_t count, void* out)

@@ -73,7 +73,7 @@ public:
     fast_vector(size_type n, const T& value) { resize(n, value); }
     // A copy of [first, last), capacity = size.
     fast_vector(const T* first, const T* last) { assign(first, last); }
-    fast_vector(const fast_vector& other) { assign(other.begin(), other.end()); }
+    fast_vector(const fast_vector& other) : base() { assign(other.begin(), other.end()); }
     fast_vector(fast_vector&& other) noexcept { swap(other); }
     ~fast_vector() override { release(m_begin); }
 
@@ -95,7 +95,8 @@ public:
     }
 
     size_type capacity() const noexcept { return m_capacity; }
-    static constexpr size_type max_size() noexcept { return SIZE_MAX / sizeof(T); }
+    // Sizes stay within what a pointer difference can express.
+    static constexpr size_type max_size() noexcept { return PTRDIFF_MAX / sizeof(T); }
 
     void reserve(size_type n)
     {
@@ -173,7 +174,7 @@ public:
             return m_begin + offset;
         }
         if (overlaps(first, last)) {
-            // Inserting part of itself: the move below would shift the source.
+            // Inserting a range of itself: the move below would shift the source.
             fast_vector copy(first, last);
             return insert(position, copy.begin(), copy.end());
         }
