@@ -372,8 +372,14 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
             int ylo = ay < by ? ay : by + 1, yhi = ay < by ? by : ay + 1;
             ylo = std::max(ylo, static_cast<int>(clip.top));
             yhi = std::min(yhi, static_cast<int>(clip.bottom));
-            for (int y = ylo; y < yhi; ++y)
-                PlotPixel(ax, y, on, rop2, clip);
+            if (ylo < yhi) {
+                uchar* base = surface->bits();
+                const qsizetype stride = surface->bytesPerLine();
+                for (int y = ylo; y < yhi; ++y) {
+                    auto* px = reinterpret_cast<std::uint32_t*>(base + y * stride) + ax;
+                    *px = ApplyRop2(*px, on, rop2);
+                }
+            }
             continue;
         }
         if (straight && dotted) {
@@ -566,6 +572,27 @@ bool CDC::StretchBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, int
         snapshot = s->copy();
     const QImage* from = snapshot.isNull() ? s : &snapshot;
 
+    // Plain copies and XOR copies of the same size go row by row.
+    if (needsSource && scx == cx && scy == cy) {
+        const int sx0 = sx + (area.left - x), sy0 = sy + (area.top - y);
+        const int x0 = std::max(0, -sx0), x1 = std::min<int>(area.right - area.left, from->width() - sx0);
+        for (int dy = area.top; dy < area.bottom; ++dy) {
+            const int syy = sy0 + (dy - area.top);
+            if (syy < 0 || syy >= from->height() || x0 >= x1)
+                continue;
+            auto* out = reinterpret_cast<std::uint32_t*>(surface->scanLine(dy)) + area.left;
+            const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(syy)) + sx0;
+            if (rop == SRCCOPY) {
+                for (int i = x0; i < x1; ++i)
+                    out[i] = kOpaque | in[i];
+            } else {
+                for (int i = x0; i < x1; ++i)
+                    out[i] = ApplyBlt(out[i], in[i], rop);
+            }
+        }
+        OnDrawn();
+        return true;
+    }
     std::vector<int> columns(area.right - area.left);
     for (int dx = area.left; dx < area.right; ++dx)
         columns[dx - area.left] =
@@ -579,13 +606,14 @@ bool CDC::StretchBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, int
                 continue;
             in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(syy));
         }
+        const int fromWidth = needsSource ? from->width() : 0;
         for (int dx = area.left; dx < area.right; ++dx) {
             if (!needsSource) {
                 out[dx] = ApplyBlt(out[dx], 0, rop);
                 continue;
             }
             const int sxx = columns[dx - area.left];
-            if (sxx < 0 || sxx >= from->width())
+            if (sxx < 0 || sxx >= fromWidth)
                 continue;
             out[dx] = ApplyBlt(out[dx], in[sxx], rop);
         }

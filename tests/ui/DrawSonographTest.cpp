@@ -259,3 +259,34 @@ TEST(DrawSonograph, AxesTicksAndGridByXor)
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(ticks.front().label, L"0");
 }
+
+TEST(DrawSonograph, LogarithmicRowMeansMatchTheGeometricMean)
+{
+    // Many bins per row over many decades, zeros, negatives and infinities among them:
+    // each row's colour is 255 * (mean ln max(|v|, 1e-16) - ln lo) / ln(hi / lo).
+    const int bins = 4000, rows = 8;
+    fast_stl::fast_vector<double> spectrum(bins);
+    std::uint32_t seed = 7;
+    for (int i = 0; i < bins; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double mag = std::pow(10.0, -12.0 + 15.0 * (seed >> 8) / 16777216.0);
+        spectrum[i] = (i % 7 == 0) ? -mag : (i % 97 == 0) ? 0.0 : mag;
+    }
+    spectrum[bins - 10] = std::numeric_limits<double>::infinity();
+    Sono s(1, 10, bins - 1, 0, bins - 1, rows);
+    s.s.colorScale = 0;
+    s.s.colorLo = 1e-6;
+    s.s.colorHi = 1e-2;
+    s.s.AddColumn(spectrum);
+    // Row j takes bins ceil(j * (bins - 1) / rows) .. below ceil((j + 1) * (bins - 1) / rows); the last includes the end.
+    for (int j = 0; j < rows; ++j) {
+        const int from = static_cast<int>(std::ceil(j * (bins - 1.0) / rows));
+        const int to = j == rows - 1 ? bins : static_cast<int>(std::ceil((j + 1) * (bins - 1.0) / rows));
+        double sum = 0;
+        for (int i = from; i < to; ++i)
+            sum += std::log(std::max(std::fabs(spectrum[i]), 1e-16));
+        const double index = 255 * (sum / (to - from) - std::log(1e-6)) / std::log(1e4);
+        EXPECT_EQ(s.Row(0, j), ClampColorIndex(index)) << "row " << j << " index " << index;
+    }
+    EXPECT_EQ(s.Row(0, rows - 1), 255); // the infinity
+}

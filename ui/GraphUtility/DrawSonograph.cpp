@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace GraphUtility {
@@ -27,6 +28,83 @@ double InclusiveCeil(double x)
 {
     const double c = std::ceil(x);
     return c == x ? x + 1 : c;
+}
+
+// Sum of ln max(|x|, 1e-16) over [from, to) without one logarithm per value:
+// the binary exponents are added exactly and the mantissas (in [1, 2))
+// multiplied, with one logarithm at the end.
+// ln m for m in [1, 2): m is brought into [sqrt(1/2), sqrt(2)) and
+// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, by its series; the
+// terms left out are below 1e-17. (The library's logarithm was the larger
+// part of the cost of a column.)
+double LogOfMantissa(double m)
+{
+    constexpr double kLn2 = 0.69314718055994530942;
+    double base = 0;
+    if (m > 1.4142135623730951) {
+        m *= 0.5;
+        base = kLn2;
+    }
+    const double s = (m - 1) / (m + 1);
+    const double s2 = s * s;
+    double series = 1.0 / 23;
+    for (int k = 21; k >= 1; k -= 2)
+        series = series * s2 + 1.0 / k;
+    return base + 2 * s * series;
+}
+
+double SumOfLogs(const double* v, std::uint64_t from, std::uint64_t to)
+{
+    constexpr double kLn2 = 0.69314718055994530942;
+    constexpr std::uint64_t kMantissa = 0x000FFFFFFFFFFFFFull, kOne = 0x3FF0000000000000ull;
+    // Four independent products keep the multiplier busy; each stays below
+    // 2^128 between normalisations.
+    double m[4] = {1.0, 1.0, 1.0, 1.0};
+    std::int64_t exponent = 0;
+    double special = 0; // infinities and NaN keep their own logarithm
+    auto normalise = [&](double& x) {
+        std::uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        exponent += static_cast<std::int64_t>((u >> 52) & 0x7FF) - 1023;
+        u = (u & kMantissa) | kOne;
+        std::memcpy(&x, &u, sizeof u);
+    };
+    auto take = [&](double value, double& acc) {
+        const double x = std::max(std::fabs(value), 1e-16); // NaN stays NaN
+        std::uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        const std::uint64_t e = (u >> 52) & 0x7FF;
+        if (e == 0x7FF) {
+            special += std::log(x);
+            return;
+        }
+        exponent += static_cast<std::int64_t>(e) - 1023;
+        u = (u & kMantissa) | kOne;
+        double f;
+        std::memcpy(&f, &u, sizeof f);
+        acc *= f;
+    };
+    std::uint64_t i = from;
+    while (i + 4 <= to) {
+        const std::uint64_t block = std::min<std::uint64_t>(to, i + 4 * 128);
+        for (; i + 4 <= block; i += 4) {
+            take(v[i], m[0]);
+            take(v[i + 1], m[1]);
+            take(v[i + 2], m[2]);
+            take(v[i + 3], m[3]);
+        }
+        for (double& x : m)
+            normalise(x);
+    }
+    for (; i < to; ++i)
+        take(v[i], m[0]);
+    double product = m[0] * m[1];
+    normalise(product);
+    double rest = m[2] * m[3];
+    normalise(rest);
+    product *= rest;
+    normalise(product);
+    return LogOfMantissa(product) + static_cast<double>(exponent) * kLn2 + special;
 }
 
 std::uint32_t SwapRedBlue(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
@@ -96,11 +174,8 @@ void CDrawSonograph::AddColumn(const fast_stl::fast_vector<double>& spectrum)
     auto q = [&](double f) { return (f - freqStoredLo) * k - r.startFrac; };
     auto meanL = [&](std::uint64_t from, std::uint64_t to) {
         double sum = 0;
-        if (logValues) {
-            for (std::uint64_t i = from; i < to; ++i)
-                sum += SafeLog(bins[i]);
-            return a * (sum / static_cast<double>(to - from)) + b;
-        }
+        if (logValues)
+            return a * (SumOfLogs(bins, from, to) / static_cast<double>(to - from)) + b;
         for (std::uint64_t i = from; i < to; ++i)
             sum += bins[i];
         return sum / static_cast<double>(to - from);
