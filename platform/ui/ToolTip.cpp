@@ -36,9 +36,9 @@ void CToolTipCtrl::DestroyWindow()
 {
     if (!popup)
         return;
-    // The popup is a child of the owner's widget, which may already be gone.
-    if (owner && owner->GetWidget())
-        delete popup;
+    // The popup is a child of the owner's widget, which may already be gone
+    // (then the pointer is already null).
+    delete popup.data();
     popup = nullptr;
     initialTimer = popTimer = nullptr;
     shown = false;
@@ -136,7 +136,7 @@ bool CToolTipCtrl::RequestText()
 
 void CToolTipCtrl::Show(POINT screen)
 {
-    if (!popup || !active || !RequestText()) {
+    if (!popup || !owner->GetWidget() || !active || !RequestText()) {
         Hide();
         return;
     }

@@ -5,10 +5,11 @@
 
 #include "platform/ui/Window.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <string>
 
-class QLabel;
-class QTimer;
+#include <QTimer>
 
 constexpr UINT TTF_IDISHWND = 0x0001;
 constexpr UINT TTN_GETDISPINFOW = static_cast<UINT>(-530);
@@ -82,9 +83,9 @@ private:
     bool RequestText();
 
     CWnd* owner = nullptr;
-    QLabel* popup = nullptr;
-    QTimer* initialTimer = nullptr;
-    QTimer* popTimer = nullptr;
+    QPointer<QLabel> popup; // cleared by Qt when the owner's widget takes it along
+    QPointer<QTimer> initialTimer;
+    QPointer<QTimer> popTimer;
     TOOLINFOW tool{};
     bool hasTool = false;
     bool active = true;

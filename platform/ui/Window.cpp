@@ -124,6 +124,13 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
     }
+    // A child window's widget goes with its parent's; its CWnd must then
+    // forget it rather than keep a dangling pointer.
+    ~WindowHost() override
+    {
+        if (wnd)
+            wnd->OnHostDestroyed();
+    }
     CWnd* wnd;
 
 protected:
@@ -242,6 +249,20 @@ bool CWnd::Create(CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring
     if (parentWnd)
         host->show();
     return true;
+}
+
+void CWnd::OnHostDestroyed()
+{
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_alive.erase(this);
+    }
+    if (g_capture == this)
+        g_capture = nullptr;
+    if (g_cursorWindow == this)
+        g_cursorWindow = nullptr;
+    timers->byId.clear(); // Qt stops the timers of a deleted widget
+    widget = nullptr;
 }
 
 void CWnd::DestroyWindow()

@@ -198,6 +198,7 @@ private:
     friend struct WindowAccess;
 
     void ResizeBacking(int cx, int cy);
+    void OnHostDestroyed();
     void FlushToScreen();
     void RunPaint();
 

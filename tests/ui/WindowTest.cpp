@@ -273,3 +273,20 @@ TEST(Window, FormatsFromStringTablesAreChecked)
     const std::string fallback = "Auto range %s";
     EXPECT_EQ(platform::ui::CheckedFormat("%s%s%s", "%s", fallback), fallback);
 }
+
+TEST(Window, ChildWindowsOutlivedByTheirParentsWidgetStaySafe)
+{
+    EnsureApp();
+    auto parent = std::make_unique<RecordingWnd>();
+    parent->Create(nullptr, RECT{0, 0, 50, 50});
+    RecordingWnd child;
+    child.Create(parent.get(), RECT{0, 0, 10, 10}, 5);
+    child.SetTimer(1, 10);
+    parent.reset(); // takes the child's widget along
+    EXPECT_EQ(child.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(child.PostMessage(WM_APP + 1));
+    EXPECT_FALSE(child.HasTimer(1));
+    child.Invalidate();
+    child.UpdateWindow();
+    platform::ui::PumpEvents();
+}
