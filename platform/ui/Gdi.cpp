@@ -286,6 +286,10 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
 {
     if (!surface || pen->style == PS_NULL)
         return;
+    // No coordinate difference below may overflow an int.
+    constexpr int kLimit = 1 << 26;
+    x0 = std::clamp(x0, -kLimit, kLimit), y0 = std::clamp(y0, -kLimit, kLimit);
+    x1 = std::clamp(x1, -kLimit, kLimit), y1 = std::clamp(y1, -kLimit, kLimit);
     const RECT clip = EffectiveClip();
     if (IsRectEmpty(clip))
         return;
@@ -465,6 +469,10 @@ bool CDC::Rectangle(int l, int t, int r, int b)
         std::swap(l, r);
     if (t > b)
         std::swap(t, b);
+    // Far-out coordinates are limited first so that no difference overflows.
+    constexpr int kLimit = 1 << 26;
+    l = std::clamp(l, -kLimit, kLimit), r = std::clamp(r, -kLimit, kLimit);
+    t = std::clamp(t, -kLimit, kLimit), b = std::clamp(b, -kLimit, kLimit);
     if (r - l < 1 || b - t < 1)
         return true;
     const RECT clip = EffectiveClip();
@@ -481,7 +489,10 @@ bool CDC::Rectangle(int l, int t, int r, int b)
             HSpan(L, R, T, c, rop2, clip);
             if (B - 1 > T)
                 HSpan(L, R, B - 1, c, rop2, clip);
-            for (int y = T + 1; y < B - 1; ++y) {
+            // Only the rows inside the clip are walked (coordinates may be far out).
+            const int y0 = std::max(T + 1, static_cast<int>(clip.top));
+            const int y1 = std::min(B - 1, static_cast<int>(clip.bottom));
+            for (int y = y0; y < y1; ++y) {
                 PlotPixel(L, y, c, rop2, clip);
                 if (R - 1 > L)
                     PlotPixel(R - 1, y, c, rop2, clip);
@@ -562,6 +573,9 @@ bool CDC::StretchBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, int
     const bool needsSource = rop != DSTINVERT;
     QImage* s = src ? src->surface : nullptr;
     if (needsSource && (!s || s->isNull() || scx <= 0 || scy <= 0))
+        return false;
+    if (std::abs(static_cast<long long>(x)) > (1 << 26) || std::abs(static_cast<long long>(y)) > (1 << 26) ||
+        cx > (1 << 26) || cy > (1 << 26))
         return false;
     RECT area;
     if (!IntersectRect(area, EffectiveClip(), RECT{x, y, x + cx, y + cy}))

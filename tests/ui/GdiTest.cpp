@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <climits>
+
 using testing_support::Canvas;
 
 namespace {
@@ -144,6 +146,18 @@ TEST(Gdi, ClipRegionLimitsEveryOperation)
     cv.dc.MoveTo(7, -16000000);
     cv.dc.LineTo(7, 16000000);
     EXPECT_EQ(cv.Column(7, kBlack), "##########");
+    // The extremes of int neither overflow nor walk the whole range.
+    cv.dc.MoveTo(INT_MIN, 2);
+    cv.dc.LineTo(INT_MAX, 2);
+    EXPECT_EQ(cv.Row(2, kBlack), "##########");
+    cv.dc.MoveTo(INT_MIN, INT_MIN);
+    cv.dc.LineTo(INT_MAX, INT_MAX - 5);
+    cv.dc.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    cv.dc.Rectangle(1, INT_MIN, 4, INT_MAX); // columns 1 and 3 outlined, 2 filled white
+    EXPECT_EQ(cv.At(1, 9), kBlack);
+    EXPECT_EQ(cv.At(2, 9), kWhite);
+    EXPECT_EQ(cv.At(3, 9), kBlack);
+    EXPECT_FALSE(cv.dc.BitBlt(INT_MAX - 1, 0, 5, 5, &cv.dc, 0, 0, SRCCOPY));
 }
 
 TEST(Gdi, BlockCopies)
