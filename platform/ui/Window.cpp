@@ -298,6 +298,37 @@ CWnd* CWnd::GetDlgItem(UINT id) const
     return nullptr;
 }
 
+bool CWnd::SubclassWindow(CWnd* existing)
+{
+    if (!existing || existing == this || !existing->widget || widget)
+        return false;
+    widget = std::exchange(existing->widget, nullptr);
+    static_cast<WindowHost*>(widget)->wnd = this;
+    parent = existing->parent;
+    ctrlId = existing->ctrlId;
+    backing = std::move(existing->backing);
+    invalid = existing->invalid;
+    eraseNeeded = existing->eraseNeeded;
+    trackLeave = existing->trackLeave;
+    cursor = existing->cursor;
+    std::swap(timers, existing->timers);
+    existing->timers->byId.clear();
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_alive.erase(existing);
+        g_alive.insert(this);
+    }
+    if (g_capture == existing)
+        g_capture = this;
+    PreSubclassWindow();
+    return true;
+}
+
+bool CWnd::SubclassDlgItem(UINT id, CWnd* parentWnd)
+{
+    return parentWnd && SubclassWindow(parentWnd->GetDlgItem(id));
+}
+
 void CWnd::GetClientRect(RECT* rect) const
 {
     *rect = RECT{0, 0, backing.width(), backing.height()};

@@ -120,6 +120,11 @@ public:
     CWnd* GetParent() const { return parent; }
     UINT GetDlgCtrlID() const { return ctrlId; }
     CWnd* GetDlgItem(UINT id) const;
+    // Takes over the window of another object (a placeholder control made from
+    // a template): its widget, id, size, backing image and timers now belong to
+    // this object and its handlers; the other object is left without a window.
+    bool SubclassWindow(CWnd* existing);
+    bool SubclassDlgItem(UINT id, CWnd* parentWnd);
 
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
@@ -168,6 +173,8 @@ public:
 
 protected:
     virtual bool PreTranslateMessage(MSG* msg);
+    // Called once the window of SubclassWindow belongs to this object.
+    virtual void PreSubclassWindow() {}
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -290,3 +290,32 @@ TEST(Window, ChildWindowsOutlivedByTheirParentsWidgetStaySafe)
     child.UpdateWindow();
     platform::ui::PumpEvents();
 }
+
+TEST(Window, SubclassingAControlByIdMovesItsWindow)
+{
+    EnsureApp();
+    RecordingWnd dialog;
+    dialog.Create(nullptr, RECT{0, 0, 100, 100});
+    CWnd placeholder; // as made from a template
+    placeholder.Create(&dialog, RECT{10, 10, 50, 40}, 1200);
+    placeholder.SetTimer(3, 15);
+    struct Graph : RecordingWnd {
+        bool subclassed = false;
+        void PreSubclassWindow() override { subclassed = true; }
+    } graph;
+    ASSERT_TRUE(graph.SubclassDlgItem(1200, &dialog));
+    EXPECT_TRUE(graph.subclassed);
+    EXPECT_EQ(placeholder.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(dialog.GetDlgItem(1200), &graph);
+    EXPECT_EQ(graph.GetDlgCtrlID(), 1200u);
+    RECT r;
+    graph.GetClientRect(&r);
+    EXPECT_EQ(r.right, 40);
+    EXPECT_EQ(r.bottom, 30);
+    // Messages, posted ones and timers now reach the new object's handlers.
+    EXPECT_TRUE(graph.PostMessage(WM_APP + 1));
+    EXPECT_FALSE(placeholder.PostMessage(WM_APP + 1));
+    ASSERT_TRUE(platform::ui::PumpUntil([&] { return !graph.postedThreads.empty() && !graph.timerIds.empty(); }, 3000));
+    EXPECT_EQ(graph.timerIds[0], 3u);
+    EXPECT_FALSE(graph.SubclassDlgItem(4242, &dialog));
+}
