@@ -319,3 +319,24 @@ TEST(Window, SubclassingAControlByIdMovesItsWindow)
     EXPECT_EQ(graph.timerIds[0], 3u);
     EXPECT_FALSE(graph.SubclassDlgItem(4242, &dialog));
 }
+
+TEST(Window, AShownWindowIsPaintedOncePerInvalidation)
+{
+    EnsureApp();
+    RecordingWnd w;
+    w.Create(nullptr, RECT{0, 0, 60, 40});
+    w.ShowWindow(true);
+    platform::ui::PumpUntil([] { return false; }, 150);
+    const int first = Count(w.messages, WM_PAINT);
+    EXPECT_GE(first, 1);
+    // Drawing from a client context only shows the image again; it sends no paint.
+    {
+        CClientDC dc(&w);
+        dc.SetPixel(1, 1, 0);
+    }
+    platform::ui::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Count(w.messages, WM_PAINT), first);
+    w.Invalidate(false);
+    platform::ui::PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(Count(w.messages, WM_PAINT), first + 1); // no repaint loop
+}
