@@ -1,0 +1,394 @@
+#include "common/GenericUtility/AppUtility.h"
+
+#include "platform/core/Resource.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace GenericUtility {
+
+// ---- texts ----
+
+std::string FormatV(const char* format, va_list args)
+{
+    if (!format)
+        return {};
+    // The user's locale must not turn 0.5 into "0,5": format under "C".
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = cLocale ? ::uselocale(cLocale) : static_cast<locale_t>(nullptr);
+
+    char small[256];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    std::string out;
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, args);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    if (previous)
+        ::uselocale(previous);
+    return out;
+}
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatV(format, args);
+    va_end(args);
+    return out;
+}
+
+std::string LoadResourceString(UINT id)
+{
+    std::string text;
+    platform::LoadString(id, text);
+    return text;
+}
+
+namespace {
+
+// The conversions of a format, each as its flags-stripped length modifier
+// and conversion letter ("*" for a star width or precision). Empty
+// optional-like result: false when the format holds something that is never
+// safe with outside text (%n, positional arguments).
+bool Conversions(const std::string& format, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        ++i;
+        if (i < format.size() && format[i] == '%')
+            continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i]))
+            ++i;
+        for (int part = 0; part < 2; ++part) { // width, then precision
+            if (part == 1) {
+                if (i >= format.size() || format[i] != '.')
+                    break;
+                ++i;
+            }
+            if (i < format.size() && format[i] == '*') {
+                out += "*,";
+                ++i;
+            }
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+                ++i;
+            if (i < format.size() && format[i] == '$')
+                return false;
+        }
+        std::string length;
+        while (i < format.size() && std::strchr("hljztLq", format[i]))
+            length += format[i++];
+        if (i >= format.size())
+            return false;
+        const char c = format[i];
+        if (c == 'n' || !std::strchr("diouxXeEfFgGaAcspC", c))
+            return false;
+        out += length + c + ',';
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FormatResourceString(UINT id, ...)
+{
+    std::string own;
+    const bool haveOwn = platform::LoadOwnString(id, own);
+    std::string inUse;
+    if (!platform::LoadString(id, inUse))
+        inUse.clear();
+    std::string ownConv, useConv;
+    const bool ownOk = haveOwn && Conversions(own, ownConv);
+    std::string format;
+    if (Conversions(inUse, useConv) && ownOk && useConv == ownConv)
+        format = inUse;
+    else if (ownOk)
+        format = own;
+    if (format.empty())
+        return {};
+    va_list args;
+    va_start(args, id);
+    std::string out = FormatV(format.c_str(), args);
+    va_end(args);
+    return out;
+}
+
+// ---- paths ----
+
+std::string GetModulePath()
+{
+    static const std::string path = [] {
+        std::string p = platform::GetModuleFileName();
+        return p.empty() ? Format("./%s", kProductName) : p;
+    }();
+    return path;
+}
+
+std::string GetModuleDirectory()
+{
+    static const std::string folder = CSplitPath(GetModulePath()).SetName("").SetExtension("").GetPath();
+    return folder;
+}
+
+std::string GetWorkRootPrefix(std::string* tempFolder)
+{
+    static const std::string temp = platform::GetTempPath();
+    if (tempFolder)
+        *tempFolder = temp;
+    return Format("%s$%s$", temp.c_str(), kProductName);
+}
+
+namespace {
+
+// Free, or already a real folder of this user.
+bool UsableWorkName(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+} // namespace
+
+std::string GetWorkDirectory()
+{
+    static const std::string folder = [] {
+        const std::string base = Format("%s%X", GetWorkRootPrefix().c_str(), static_cast<unsigned>(::getpid()));
+        std::string candidate = base;
+        for (int n = 1; n < 100 && !UsableWorkName(candidate); ++n)
+            candidate = Format("%s-%d", base.c_str(), n);
+        return candidate + "/";
+    }();
+    return folder;
+}
+
+std::string MakeValidFileName(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (std::strchr("\\/:*?\"<>|", c) && c != '\0')
+            c = '_';
+    return out;
+}
+
+namespace {
+
+void DeleteContents(int dirFd, int depth)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    const int fd = ::dirfd(dir);
+    for (const std::string& n : names) {
+        struct stat st {};
+        if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && depth < 512) {
+            const int child = ::openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                DeleteContents(child, depth + 1);
+            ::unlinkat(fd, n.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(fd, n.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+void DeleteDirectoryTree(std::string_view path)
+{
+    std::string p(path);
+    while (!p.empty() && p.back() == '/')
+        p.pop_back();
+    if (p.empty())
+        return; // never the root
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(p.c_str());
+        return;
+    }
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        DeleteContents(fd, 0);
+    ::rmdir(p.c_str());
+}
+
+CSplitPath::CSplitPath(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    std::string_view file = path;
+    if (slash != std::string_view::npos) {
+        directory = std::string(path.substr(0, slash + 1));
+        file = path.substr(slash + 1);
+    }
+    const auto dot = file.rfind('.');
+    if (dot == std::string_view::npos) {
+        name = std::string(file);
+    } else {
+        name = std::string(file.substr(0, dot));
+        extension = std::string(file.substr(dot));
+    }
+}
+
+CSplitPath& CSplitPath::SetName(std::string_view n)
+{
+    name = std::string(n);
+    return *this;
+}
+
+CSplitPath& CSplitPath::SetExtension(std::string_view e)
+{
+    extension.clear();
+    if (!e.empty() && e.front() != '.')
+        extension = ".";
+    extension += e;
+    return *this;
+}
+
+std::string CSplitPath::GetPath() const
+{
+    std::string out = drive + directory;
+    if (!out.empty() && out.back() != '/' && (!name.empty() || !extension.empty()))
+        out += '/';
+    return out + name + extension;
+}
+
+// ---- versions ----
+
+bool GetFileVersion(CFileVersion& out, const std::string& path)
+{
+    if (path.empty() || path != GetModulePath())
+        return false;
+    const auto block = platform::FindResource("VERSION", "1");
+    if (block.size() < 16)
+        return false;
+    auto word = [&](std::size_t i) {
+        return static_cast<DWORD>(block[4 * i]) | static_cast<DWORD>(block[4 * i + 1]) << 8 |
+               static_cast<DWORD>(block[4 * i + 2]) << 16 | static_cast<DWORD>(block[4 * i + 3]) << 24;
+    };
+    out = CFileVersion{word(0), word(1), word(2), word(3)};
+    return true;
+}
+
+COSVersion::COSVersion() : info(platform::GetVersion())
+{
+    for (auto& f : files)
+        f = CFileVersion{info.majorVersion, info.minorVersion, info.buildNumber, 0};
+}
+
+COSVersion::COSVersion(const platform::OsVersionInfo& i, const CFileVersion& kernel, const CFileVersion& user,
+                       const CFileVersion& gdi)
+    : info(i), files{kernel, user, gdi}
+{
+}
+
+int COSVersion::GetWindowsVersion(bool byFileVersions) const
+{
+    struct Rule {
+        bool nt;
+        DWORD major;
+        DWORD minor;
+        int cls;
+    };
+    static constexpr Rule rules[] = {
+        {true, 10, 0, 12}, {true, 6, 3, 11}, {true, 6, 2, 10}, {true, 6, 1, 9}, {true, 6, 0, 8}, {true, 5, 2, 7},
+        {true, 5, 1, 6},   {true, 5, 0, 5},  {true, 4, 0, 4},  {false, 4, 90, 3}, {false, 4, 10, 2}, {false, 4, 0, 1},
+    };
+    const bool nt = info.platformId == 2;
+    auto passes = [](DWORD major, DWORD minor, const Rule& r) { return major >= r.major && minor >= r.minor; };
+    for (const Rule& r : rules) {
+        if (r.nt != nt)
+            continue;
+        bool ok;
+        if (byFileVersions) {
+            ok = true;
+            for (const auto& f : files)
+                ok = ok && passes(f.major, f.minor, r);
+        } else {
+            ok = passes(info.majorVersion, info.minorVersion, r);
+        }
+        if (ok)
+            return r.cls;
+    }
+    return 0;
+}
+
+const COSVersion& GetOSVersion()
+{
+    static const COSVersion version;
+    return version;
+}
+
+// ---- wait cursor and visual styles ----
+
+namespace {
+void (*g_beginWait)() = nullptr;
+void (*g_endWait)() = nullptr;
+} // namespace
+
+void CWaitCursorGuard::SetHooks(void (*begin)(), void (*end)())
+{
+    g_beginWait = begin;
+    g_endWait = end;
+}
+
+CWaitCursorGuard::CWaitCursorGuard(bool active)
+{
+    if (active && g_beginWait) {
+        g_beginWait();
+        m_begun = true;
+    }
+}
+
+CWaitCursorGuard::~CWaitCursorGuard()
+{
+    if (m_begun && g_endWait)
+        g_endWait();
+}
+
+bool CThemeLibrary::IsThemeActive() const
+{
+    if (!isThemeActive || !isAppThemed)
+        return false;
+    return reinterpret_cast<int (*)()>(isThemeActive)() != 0 && reinterpret_cast<int (*)()>(isAppThemed)() != 0;
+}
+
+HRESULT CThemeLibrary::GetThemeMargins(void*, int, Margins*) const
+{
+    return E_FAIL; // never bound on Linux
+}
+
+CThemeLibrary& GetThemeLibrary(bool)
+{
+    static CThemeLibrary library;
+    return library;
+}
+
+} // namespace GenericUtility
