@@ -9,6 +9,8 @@ namespace uff_fixture {
 
 inline std::string Delimiter() { return "    -1" + std::string(74, ' '); }
 
+constexpr int kCountFromValues = -0x7FFFFFFF;
+
 struct Dataset {
     int number = 58;
     int functionType = 1;
@@ -20,7 +22,7 @@ struct Dataset {
     int ordinateSpecificType = 12;
     std::string axisLabel = "Accel";
     std::vector<double> values;
-    int declaredCount = -1; // -1: values.size()
+    int declaredCount = kCountFromValues;
     int extraLines = 0;
     bool dropLastValue = false;
 };
@@ -40,7 +42,7 @@ inline std::string Render(const Dataset& d, const char* eol = "\n")
         s += Format("ID line %d", i) + eol;
     s += Format("%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d", d.functionType, 1, 0, 0, "Record", "1", 3, "Record",
                 "2", 3) + eol;
-    const int n = d.declaredCount >= 0 ? d.declaredCount : static_cast<int>(d.values.size());
+    const int n = d.declaredCount != kCountFromValues ? d.declaredCount : static_cast<int>(d.values.size());
     s += Format("%10d%10d%10d%13.5E%13.5E%13.5E", d.ordinateType, n, d.spacing, 0.0, d.dx, 0.0) + eol;
     s += Format("%10d%5d%5d%5d %-20s %-20s", 17, 0, 0, 0, "Time", "s") + eol;
     s += Format("%10d%5d%5d%5d %-20s %-20s", d.ordinateSpecificType, 1, 0, 0, d.axisLabel.c_str(), "m/s^2") + eol;
