@@ -128,6 +128,19 @@ TEST_F(DastrelProgram, SpacingWithoutARateIsRefused)
     EXPECT_NE(r.err.find("unsupported abscissa increment"), std::string::npos) << r.err;
 }
 
+TEST_F(DastrelProgram, ManyDatasetsNeverWrapTheExitCodeToZero)
+{
+    // 300 convertible datasets: an 8-bit exit code of 1 + 299 would wrap to 44.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += Render(Tone(2));
+    const fs::path uff = Write("many.uff", text);
+    const RunResult r = RunDastrel({uff.string()}, dir);
+    EXPECT_EQ(r.exitCode, Dastrel::kExitCodeMany);
+    EXPECT_TRUE(fs::exists(dir / "many_0.wav"));
+    EXPECT_TRUE(fs::exists(dir / "many_299.wav"));
+}
+
 TEST(DastrelExitCode, NeverWrapsToZero)
 {
     const struct {
