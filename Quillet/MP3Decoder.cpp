@@ -26,6 +26,15 @@ bool CMP3Decoder::Open(const std::string& path)
     }
     mpg123_scan(handle_);
     length_ = mpg123_length(handle_);
+    // After a scan the decoder restarts from a seek, which rounds a few
+    // samples of some streams differently from a straight decode; opening the
+    // stream anew keeps the PCM identical to decoding it once from the start.
+    mpg123_close(handle_);
+    if (mpg123_open(handle_, path.c_str()) != MPG123_OK) {
+        mpg123_delete(handle_);
+        handle_ = nullptr;
+        return false;
+    }
     long rate = 0;
     int channels = 0;
     int encoding = 0;
