@@ -64,9 +64,9 @@ TEST(SharedMemoryWriter, GrowsWithinCapacityThenRemapsKeepingBytes)
 
     Utils::PcmBlockHeader header{};
     const auto all = ReadBack(name, header);
-    EXPECT_EQ(header.channels, 2);
-    EXPECT_EQ(header.samplesPerSec, 44100u);
-    EXPECT_EQ(header.bitsPerSample, 16);
+    EXPECT_EQ(+header.channels, 2);
+    EXPECT_EQ(+header.samplesPerSec, 44100u);
+    EXPECT_EQ(+header.bitsPerSample, 16);
     ASSERT_EQ(all.size(), first.size() + second.size());
     EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
     EXPECT_TRUE(std::equal(second.begin(), second.end(), all.begin() + first.size()));

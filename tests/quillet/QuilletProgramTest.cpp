@@ -223,8 +223,8 @@ TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
         const unsigned char* p = nullptr;
         std::uint32_t bytes = 0;
         ASSERT_TRUE(Utils::PcmBlock::Read(block, header, p, bytes));
-        EXPECT_EQ(header.channels, 2);
-        EXPECT_EQ(header.samplesPerSec, 44100u);
+        EXPECT_EQ(+header.channels, 2);
+        EXPECT_EQ(+header.samplesPerSec, 44100u);
         pcm.assign(p, p + bytes);
     }
     // Still running: it waits for the acknowledgement.
