@@ -1,0 +1,116 @@
+#pragma once
+// Binding of the optional FFTW 3 library (double precision), loaded by name at
+// run time and never linked. One process-wide record with the entry points,
+// the wisdom file and one cached plan slot per power-of-two length. All
+// loading, planning and execution runs under one recursive lock, so FFTW work
+// is serialised process-wide.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace DSP {
+
+class CFFTWLibrary;
+
+// The process-wide recursive lock of the binding.
+std::recursive_mutex& GetFFTWLock();
+
+class CFFTWPlan {
+  public:
+    CFFTWPlan() = default;
+    CFFTWPlan(const CFFTWPlan&) = delete;
+    CFFTWPlan& operator=(const CFFTWPlan&) = delete;
+    ~CFFTWPlan() { Reset(); }
+
+    bool IsReady() const;
+    // Frees what the slot holds, then allocates its buffers for n points.
+    bool Initialize(CFFTWLibrary* library, std::uint64_t n);
+    void Reset();
+
+    // One transform of the caller's array through the slot's buffers; false
+    // (array untouched) when the slot is not ready or the plan cannot be made.
+    bool Forward(double* data);         // n values, layout of DSP::RealDFT
+    bool Inverse(double* data);         // n values, as DSP::RealDFT backward
+    bool CosineTransform(double* data); // n + 1 values, as DSP::CosineRDFT
+
+    std::uint64_t Length() const { return n_; }
+
+  private:
+    bool MakePlan(void*& plan, int kind);
+
+    CFFTWLibrary* library_ = nullptr;
+    std::uint64_t n_ = 0;
+    double* in_ = nullptr;
+    double* out_ = nullptr;
+    void* r2hc_ = nullptr;
+    void* hc2r_ = nullptr;
+    void* redft00_ = nullptr;
+};
+
+class CFFTWLibrary {
+  public:
+    using MallocFn = void* (*)(std::size_t);
+    using FreeFn = void (*)(void*);
+    using PlanR2RFn = void* (*)(int n, double* in, double* out, int kind, unsigned flags);
+    using DestroyPlanFn = void (*)(void*);
+    using ExecuteFn = void (*)(void*);
+    using ExportWisdomFn = void (*)(void (*writeChar)(char c, void* data), void* data);
+    using ImportWisdomFn = int (*)(int (*readChar)(void* data), void* data);
+
+    static constexpr const char* kDefaultFileName = "libfftw3.so.3";
+    static constexpr int kSlotCount = 32;
+    // Largest length FFTW serves here: n + 1 points must fit FFTW's int count.
+    static constexpr std::uint64_t kMaxLength = std::uint64_t(1) << 30;
+
+    CFFTWLibrary() = default;
+    CFFTWLibrary(const CFFTWLibrary&) = delete;
+    CFFTWLibrary& operator=(const CFFTWLibrary&) = delete;
+    ~CFFTWLibrary();
+
+    // Loads the library by file name (the loader's search order, or a path)
+    // and imports its wisdom. False, with no module, when the library or one
+    // of the five needed entry points is missing.
+    bool Load(const char* fileName = kDefaultFileName);
+    // Resets the slots, exports the wisdom and frees the library.
+    void Unload();
+
+    bool IsLoaded() const { return module_ != nullptr; }
+    const std::string& WisdomPath() const { return wisdomPath_; }
+
+    // The slot for n (rounded up to a power of two), made ready on first use;
+    // returned even when it could not be made ready.
+    CFFTWPlan& GetPlan(std::uint64_t n);
+
+    MallocFn fftw_malloc = nullptr;
+    FreeFn fftw_free = nullptr;
+    PlanR2RFn fftw_plan_r2r_1d = nullptr;
+    DestroyPlanFn fftw_destroy_plan = nullptr;
+    ExecuteFn fftw_execute = nullptr;
+    ExportWisdomFn fftw_export_wisdom = nullptr;
+    ImportWisdomFn fftw_import_wisdom = nullptr;
+
+  private:
+    void ImportWisdom();
+    void ExportWisdom();
+
+    void* module_ = nullptr;
+    std::string wisdomPath_;
+    CFFTWPlan plans_[kSlotCount];
+};
+
+// The process-wide record, loaded by the first call (never retried).
+CFFTWLibrary& GetFFTWLibrary();
+
+// The file name the process-wide record loads; effective only before the
+// first GetFFTWLibrary call (tests point it at a copy or at a missing file).
+void SetFFTWLibraryFileName(const char* fileName);
+
+// Where the wisdom of the library at libraryPath is kept: the library's full
+// file name followed by ".wis" when its folder is writable for the user, else
+// that file name in the user's cache folder ($XDG_CACHE_HOME or ~/.cache,
+// subfolder "korvex"). Empty when no place can be found.
+std::string WisdomFilePath(const std::string& libraryPath);
+
+} // namespace DSP

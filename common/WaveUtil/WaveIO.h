@@ -1,0 +1,87 @@
+// Block loops that move a wave item's samples to and from interleaved PCM:
+// a reader fills one block of 1024 frames at a time and appends it to the
+// channels; the writers are targets of the common block writer.
+#pragma once
+
+#include <cstdint>
+
+#include "common/DSP/IProgress.h"
+#include "common/WaveUtil/WaveFileEx.h"
+#include "common/WaveUtil/WriteData.h"
+#include "common/fast_stl/fast_vector.h"
+
+namespace DSP {
+class CWaveFile;
+}
+
+namespace WaveUtil {
+
+constexpr std::size_t FramesPerBlock = 1024;
+
+class CReadData {
+public:
+    virtual ~CReadData() = default;
+    // Makes the target's channels (one per channel of its format) from the
+    // blocks until a block comes back short. False when a block fails.
+    bool ReadAll(DSP::IProgress* progress);
+
+protected:
+    CReadData(CWaveFileEx& target, std::uint64_t totalBytes);
+    // Fills the block; sets the bytes in it. A short block must be whole
+    // frames.
+    virtual bool FillBlock() = 0;
+
+    std::uint64_t m_totalBytes;
+    CWaveFileEx* m_target;
+    fast_stl::fast_vector<unsigned char> m_block;
+    std::uint64_t m_bytesInBlock = 0;
+};
+
+class CReadFile : public CReadData {
+public:
+    CReadFile(CWaveFileEx& target, DSP::CWaveFile& file);
+
+private:
+    bool FillBlock() override;
+    DSP::CWaveFile* m_file;
+};
+
+class CReadRawMemory : public CReadData {
+public:
+    CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, std::uint64_t size);
+
+private:
+    bool FillBlock() override;
+    const unsigned char* m_current;
+    const unsigned char* m_end;
+};
+
+// Writers of the block writer: each flushed block is stepped on the
+// progress (bytes).
+class CWriteFile : public CWriteData {
+public:
+    CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IProgress* progress);
+
+protected:
+    bool Flush() override;
+
+private:
+    DSP::CWaveFile* m_file;
+    DSP::IProgress* m_progress;
+};
+
+// Into a fixed range (a shared-memory block): what does not fit fails.
+class CWriteRawMemory : public CWriteData {
+public:
+    CWriteRawMemory(const WAVEFORMATEX& format, unsigned char* begin, std::uint64_t size, DSP::IProgress* progress);
+
+protected:
+    bool Flush() override;
+
+private:
+    unsigned char* m_current;
+    unsigned char* m_end;
+    DSP::IProgress* m_progress;
+};
+
+} // namespace WaveUtil
