@@ -9,6 +9,7 @@
 #include "PulseDaemon.h"
 #include "ScriptedBuffer.h"
 #include "SignalCheck.h"
+#include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,11 @@
 #include <thread>
 
 using namespace Sound;
+using soundtest::EnvVar;
 using soundtest::ScriptedCaptureBuffer;
 using soundtest::WindowDouble;
 
 namespace {
-
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const char* v) : name(n)
-    {
-        if (v) {
-            setenv(n, v, 1);
-        } else {
-            unsetenv(n);
-        }
-    }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 struct QuietLog {
     QuietLog() { platform::SetSoundLog({}); }
@@ -432,18 +421,7 @@ TEST(CaptureRun, ANoDeviceEndsTheThreadWithExitCodeOne)
     }
 }
 
-class PulseCapture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why = daemon_.Start();
-        if (why == "pulseaudio is not installed") {
-            GTEST_SKIP() << "pulseaudio is not installed: device tests skipped";
-        }
-        ASSERT_EQ(why, "");
-    }
-    soundtest::PulseDaemon daemon_;
-};
+using PulseCapture = soundtest::PulseTest;
 
 TEST_F(PulseCapture, AVanishingDeviceEndsTheThreadWithExitCodeOne)
 {

@@ -8,6 +8,7 @@
 
 #include "PulseDaemon.h"
 #include "SignalCheck.h"
+#include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,9 @@
 
 using namespace platform;
 using DSP::CStreamingSound;
+using soundtest::EnvVar;
 
 namespace {
-
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const char* v) : name(n)
-    {
-        if (v) {
-            setenv(n, v, 1);
-        } else {
-            unsetenv(n);
-        }
-    }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 // A playback buffer whose cursors and status the test sets by hand.
 class ScriptedSoundBuffer : public ISoundBuffer {
@@ -158,6 +147,12 @@ struct StreamFixture {
     {
         return {buffer->bytes.begin() + offset, buffer->bytes.begin() + offset + n};
     }
+    // The device has played up to cursor (both cursors there) and notified.
+    HRESULT PlayedTo(DWORD cursor)
+    {
+        buffer->play = buffer->write = cursor;
+        return sound->OnNotification();
+    }
 };
 
 TEST(StreamingSound, SegmentIsThreeSixteenthsOfASecondInWholeFrames)
@@ -236,14 +231,12 @@ TEST(StreamingSound, NotificationRefillsWhatWasPlayedInOneOrTwoParts)
     StreamFixture f(1000);
     f.buffer->playing = true;
     // Two segments played: bytes 0..19 get data 160..179.
-    f.buffer->play = f.buffer->write = 20;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(20), S_OK);
     EXPECT_EQ(f.sound->GetPosition(), 20u);
     EXPECT_EQ(f.Buffer(0, 20), f.Data(160, 20));
     EXPECT_EQ(f.sound->GetNextWrite(), 20u);
     // The play cursor went round: 20..159 then 0..4 get data 180..324.
-    f.buffer->play = f.buffer->write = 5;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(5), S_OK);
     EXPECT_EQ(f.buffer->locks.back().offset, 20u);
     EXPECT_EQ(f.buffer->locks.back().bytes, 145u);
     EXPECT_EQ(f.Buffer(20, 140), f.Data(180, 140));
@@ -274,8 +267,7 @@ TEST(StreamingSound, EndOfDataWritesSilenceAndStopsAfterThePlayCursorPassesIt)
     int notifications = 0;
     while (f.buffer->playing && notifications < 100) {
         cursor = (cursor + 10) % 160;
-        f.buffer->play = f.buffer->write = cursor;
-        ASSERT_EQ(f.sound->OnNotification(), S_OK);
+        ASSERT_EQ(f.PlayedTo(cursor), S_OK);
         ++notifications;
         if (f.buffer->playing) {
             EXPECT_LE(f.sound->GetPosition(), 200u);
@@ -309,8 +301,7 @@ TEST(StreamingSound, ALostBufferIsRestoredAndRefilledFromThePosition)
 {
     StreamFixture f(1000);
     f.buffer->playing = true;
-    f.buffer->play = f.buffer->write = 50;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(50), S_OK);
     ASSERT_EQ(f.sound->GetPosition(), 50u);
     f.buffer->lost = true;
     int sets = f.buffer->positionSets;
@@ -461,18 +452,7 @@ TEST(PlayThread, WithoutDeviceOrDataTheThreadEndsWithExitCodeOne)
 
 // ---------------------------------------------------------------- PulseAudio
 
-class PulsePlay : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why = daemon_.Start();
-        if (why == "pulseaudio is not installed") {
-            GTEST_SKIP() << "pulseaudio is not installed: device tests skipped";
-        }
-        ASSERT_EQ(why, "");
-    }
-    soundtest::PulseDaemon daemon_;
-};
+using PulsePlay = soundtest::PulseTest;
 
 TEST_F(PulsePlay, AToneFromThePlayThreadComesBackThroughCapture)
 {
