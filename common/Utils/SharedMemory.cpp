@@ -163,6 +163,13 @@ bool CFileMapping::WriteSizeWord(std::uint32_t value)
     return true;
 }
 
+bool CFileMapping::WriteData(std::uint64_t offset, const void* bytes, std::uint64_t size)
+{
+    if (!mapping_.View() || size == 0)
+        return size == 0 && mapping_.View();
+    return offset <= GetMappedDataBytes() && mapping_.WriteAt(4 + offset, bytes, size);
+}
+
 bool CFileMapping::Resize(std::uint32_t newSize, std::uint32_t extra)
 {
     if (!mapping_.View() || !mapping_.IsCreator() || !mapping_.IsWritable())

@@ -93,6 +93,9 @@ public:
     bool ReadSizeWord(std::uint32_t& value) const;
     // Writes the size word (writable views only, and never beyond the view).
     bool WriteSizeWord(std::uint32_t value);
+    // Copies bytes into the data at offset (writable views only, never
+    // beyond the view); the quick way for large blocks.
+    bool WriteData(std::uint64_t offset, const void* bytes, std::uint64_t size);
 
     // The mapping size for `size` + `extra` data bytes; 0 when it exceeds
     // the 32-bit limit of a block.

@@ -338,7 +338,7 @@ bool SharedMapping::Open(std::wstring_view name, bool writable)
         CloseObject();
         return false;
     }
-    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED,
+    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED | MAP_POPULATE,
                       fd_, 0);
     if (view == MAP_FAILED) {
         CloseObject();
@@ -363,6 +363,24 @@ bool SharedMapping::Grow(std::uint64_t bytes)
         return false;
     view_ = view;
     viewSize_ = bytes;
+    return true;
+}
+
+bool SharedMapping::WriteAt(std::uint64_t offset, const void* bytes, std::uint64_t size)
+{
+    if (!view_ || !writable_ || offset > viewSize_ || size > viewSize_ - offset)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
     return true;
 }
 

@@ -76,6 +76,11 @@ public:
     bool Grow(std::uint64_t bytes);
     void Close();
 
+    // Copies bytes into the object at offset through the file rather than
+    // the view: large copies into fresh pages skip the page faults. The view
+    // sees the bytes at once. False beyond the view or when read-only.
+    bool WriteAt(std::uint64_t offset, const void* bytes, std::uint64_t size);
+
     void* View() const { return view_; }
     std::uint64_t ViewSize() const { return viewSize_; }
     bool IsWritable() const { return writable_; }
