@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/resource.h>
+
 using Utils::CSharedMemory;
 
 TEST(JoinObjectName, CutsAtTheBufferEnd)
@@ -308,4 +310,29 @@ TEST(SharedMemoryLock, CloseReleasesEveryOwnershipOfTheThread)
     CSharedMemory::Lock lock(closed);
     EXPECT_FALSE(lock.IsLocked()) << "no mutex, no lock";
     EXPECT_FALSE(closed.GetWriteEvent().Set());
+}
+
+TEST(SharedMemory, SpaceThatCannotBeReservedIsAnErrorNotAFault)
+{
+    // A child whose file size limit is 1 MiB cannot reserve an 8 MiB block:
+    // Create must fail cleanly (no signal later), and Close leaves no names.
+    const std::wstring name = shmtest::UniqueName("full");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CSharedMemory block;
+        const bool made = block.Create(name.c_str(), 8 << 20, 0, true);
+        const bool mapped = block.GetData() != nullptr;
+        block.Close();
+        CSharedMemory small;
+        const bool smallMade = small.Create(name.c_str(), 1000, 0, true);
+        small.Close();
+        _exit(made ? 2 : mapped ? 3 : !smallMade ? 4 : 0);
+    }
+    EXPECT_EQ(shmtest::WaitExit(pid), 0);
+    CSharedMemory probe;
+    EXPECT_FALSE(probe.Open(name.c_str(), false)) << "nothing left behind";
 }
