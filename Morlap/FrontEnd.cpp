@@ -8,6 +8,7 @@
 
 #include "Morlap/ProgressImpl.h"
 #include "Morlap/WaveFileCalculator.h"
+#include "common/DSP/FFT.h"
 #include "common/WaveUtil/WaveFileEx.h"
 
 namespace Morlap {
@@ -232,7 +233,7 @@ int InformationMode(const char* path)
 }
 
 // Applies one option; false for an option error.
-bool ParseOption(const char* arg, WaveUtil::CWaveFileCalculator& calc, CProgressImpl& progress, bool& fftw)
+bool ParseOption(const char* arg, WaveUtil::CWaveFileCalculator& calc, CProgressImpl& progress)
 {
     const char* body = arg + 1;
     if (StartsWith(body, "Progress")) {
@@ -240,7 +241,7 @@ bool ParseOption(const char* arg, WaveUtil::CWaveFileCalculator& calc, CProgress
         return true;
     }
     if (std::strcmp(body, "FFTW") == 0) {
-        fftw = true;
+        DSP::FFTWEnabled = true;
         return true;
     }
     if (std::strcmp(body, "Verbose") == 0) {
@@ -295,14 +296,13 @@ int Run(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "-f") == 0)
         return InformationMode(argv[2]);
 
-    bool fftw = false;
-    int result = 0;
+    DSP::FFTWEnabled = false;
     {
         CProgressImpl progress;
         WaveUtil::CWaveFileCalculator calc;
         int first = 1;
         for (; first < argc && argv[first][0] == '-'; ++first) {
-            if (!ParseOption(argv[first], calc, progress, fftw)) {
+            if (!ParseOption(argv[first], calc, progress)) {
                 std::fprintf(stderr, "option error : %s\n", argv[first]);
                 return ExitCodeForIndex(first);
             }
@@ -333,9 +333,8 @@ int Run(int argc, char** argv)
         // the parent has answered the final record.
         progress.CloseChannel();
     }
-    (void)fftw;
     std::fflush(stdout);
-    return result;
+    return 0;
 }
 
 } // namespace Morlap

@@ -565,12 +565,12 @@ HRESULT CWaveFile::Write(DWORD size, const void* data, DWORD* bytesWritten)
             *bytesWritten += static_cast<DWORD>(left);
             break;
         }
-        const std::size_t piece = std::min(room, left);
-        m_writeBuffer.insert(m_writeBuffer.end(), p, p + piece);
-        p += piece;
-        left -= piece;
-        m_dataWritten += piece;
-        *bytesWritten += static_cast<DWORD>(piece);
+        const std::size_t take = std::min(room, left);
+        m_writeBuffer.insert(m_writeBuffer.end(), p, p + take);
+        p += take;
+        left -= take;
+        m_dataWritten += take;
+        *bytesWritten += static_cast<DWORD>(take);
     }
     return S_OK;
 }

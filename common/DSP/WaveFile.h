@@ -10,8 +10,9 @@
 // Reading finds "fmt " and "data" among the chunks of the RIFF form in any
 // order and skips every other chunk. Malformed input fails Open with E_FAIL:
 // no RIFF/WAVE form, "fmt " missing, shorter than 16 bytes or holding fewer
-// extra bytes than its cbSize says, "data" missing, any chunk that runs past
-// the end of the file, a frame size, channel count or sample rate of 0, a PCM
+// extra bytes than its cbSize says, "data" missing, "fmt " or "data" running
+// past the end of the file or placed after a chunk that does (the RIFF size
+// may exceed the file), a frame size, channel count or sample rate of 0, a PCM
 // or float record whose nBlockAlign does not match channels and bits, or a
 // data size that is not whole frames. Open does not decide which formats the
 // program can process: callers check GetFormat() with
@@ -24,7 +25,9 @@
 // over the target. A failed Write, Abort, a new Open, or destroying the
 // object before a successful Close discards the temporary file and leaves the
 // target as it was. A file that would exceed the 32-bit RIFF sizes is refused
-// at the Write that would overflow them.
+// at the Write that would overflow them. A symbolic link is written through
+// (the link stays), the replaced file's permission bits are kept, and a
+// target that exists but is not a regular, writable file is refused.
 //
 // Results: S_OK; E_FAIL for any file or format failure; E_INVALIDARG for a
 // missing argument; E_NOTIMPL for writing in memory mode;

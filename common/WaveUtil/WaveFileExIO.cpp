@@ -94,67 +94,37 @@ bool CReadRawMemory::FillBlock()
 
 // ---------------------------------------------------------------- writing
 
-CWriteBlocks::CWriteBlocks(const CWaveFileEx& source) : m_source(&source)
+CWriteFile::CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IProgress* progress)
+    : CWriteData(format), m_file(&file), m_progress(progress)
 {
-    m_block.resize(static_cast<std::size_t>(source.format.nBlockAlign) * FramesPerBlock);
 }
 
-bool CWriteBlocks::WriteAll(DSP::IProgress* progress)
+bool CWriteFile::Flush()
 {
-    const WAVEFORMATEX& f = m_source->format;
-    const unsigned align = f.nBlockAlign;
-    const CWaveFileEx::ChannelList& channels = m_source->channels;
-    if (align == 0 || channels.size() != f.nChannels)
+    DWORD written = 0;
+    if (FAILED(m_file->Write(static_cast<DWORD>(filled), block.data(), &written)) || written != filled)
         return false;
-    const std::uint64_t frames = m_source->GetLength();
-    for (const CWaveFileEx::Channel& ch : channels)
-        if (ch.size() < frames)
-            return false;
-    const double* pointers[2] = {channels[0].data(), channels.size() > 1 ? channels[1].data() : nullptr};
-    for (std::uint64_t done = 0; done < frames;) {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames - done, FramesPerBlock));
-        const double* at[2] = {pointers[0] + done, pointers[1] ? pointers[1] + done : nullptr};
-        m_bytesInBlock = DSP::EncodePCMChannels(f, at, count, m_block.data());
-        if (m_bytesInBlock != count * align || !FlushBlock())
-            return false;
-        if (progress)
-            progress->Step(m_bytesInBlock);
-        done += count;
-    }
+    if (m_progress)
+        m_progress->Step(filled);
     return true;
 }
 
-CWriteFile::CWriteFile(const CWaveFileEx& source, DSP::CWaveFile& file) : CWriteBlocks(source), m_file(&file) {}
-
-bool CWriteFile::FlushBlock()
-{
-    DWORD written = 0;
-    return SUCCEEDED(m_file->Write(static_cast<DWORD>(m_bytesInBlock), m_block.data(), &written)) &&
-           written == m_bytesInBlock;
-}
-
-CWriteRawMemory::CWriteRawMemory(const CWaveFileEx& source, unsigned char* begin, std::uint64_t size)
-    : CWriteBlocks(source), m_current(begin), m_end(begin + size)
+CWriteRawMemory::CWriteRawMemory(const WAVEFORMATEX& format, unsigned char* begin, std::uint64_t size,
+                                 DSP::IProgress* progress)
+    : CWriteData(format), m_current(begin), m_end(begin + size), m_progress(progress)
 {
 }
 
-bool CWriteRawMemory::FlushBlock()
+bool CWriteRawMemory::Flush()
 {
     const std::uint64_t room = static_cast<std::uint64_t>(m_end - m_current);
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, m_bytesInBlock));
-    std::memcpy(m_current, m_block.data(), n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, filled));
+    std::memcpy(m_current, block.data(), n);
     m_current += n;
-    return n == m_bytesInBlock;
-}
-
-CWriteMemoryBytes::CWriteMemoryBytes(const CWaveFileEx& source, fast_stl::fast_vector<unsigned char>& target)
-    : CWriteBlocks(source), m_target(&target)
-{
-}
-
-bool CWriteMemoryBytes::FlushBlock()
-{
-    m_target->insert(m_target->end(), m_block.data(), m_block.data() + m_bytesInBlock);
+    if (n != filled)
+        return false;
+    if (m_progress)
+        m_progress->Step(filled);
     return true;
 }
 
@@ -208,8 +178,8 @@ bool CWaveFileEx::Write(const std::string& path, DSP::IProgress* progress) const
     DSP::CWaveFile file;
     if (FAILED(file.Open(path, &f, DSP::WAVEFILE_WRITE)))
         return false;
-    CWriteFile writer(*this, file);
-    if (!writer.WriteAll(progress)) {
+    CWriteFile writer(f, file, progress);
+    if (!writer.WriteChannels(channels)) {
         // Nothing reaches the target: the file writes into a temporary file
         // that only a successful Close puts in place.
         file.Abort();
@@ -224,8 +194,8 @@ bool CWaveFileEx::ToPCMBytes(fast_stl::fast_vector<unsigned char>& bytes) const
         return false;
     bytes.clear();
     bytes.reserve(GetLength() * format.nBlockAlign);
-    CWriteMemoryBytes writer(*this, bytes);
-    return writer.WriteAll(nullptr);
+    CWriteMemory writer(format, bytes);
+    return writer.WriteChannels(channels);
 }
 
 bool CWaveFileEx::Serialize(Utils::CSharedMemory& block, const std::wstring& name, DSP::IProgress* progress) const
@@ -248,8 +218,8 @@ bool CWaveFileEx::Serialize(Utils::CSharedMemory& block, const std::wstring& nam
         return false;
     Utils::PcmBlockHeader header{format.nChannels, format.nSamplesPerSec, format.wBitsPerSample};
     std::memcpy(data, &header, sizeof(header));
-    CWriteRawMemory writer(*this, data + Utils::PcmBlock::kHeaderBytes, n);
-    if (!writer.WriteAll(progress))
+    CWriteRawMemory writer(format, data + Utils::PcmBlock::kHeaderBytes, n, progress);
+    if (!writer.WriteChannels(channels))
         return false;
     block.GetWriteEvent().Set();
     return true;

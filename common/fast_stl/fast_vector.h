@@ -188,7 +188,7 @@ public:
             return m_begin + offset;
         }
         if (overlaps(first, last)) {
-            // Inserting part of itself: the move below would shift the source.
+            // Inserting a range of itself: the move below would shift the source.
             fast_vector copy(first, last);
             return insert(position, copy.begin(), copy.end());
         }

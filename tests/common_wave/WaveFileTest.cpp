@@ -20,15 +20,15 @@ using DSP::WAVEFILE_WRITE;
 
 namespace {
 
-// Writes data in pieces of the given sizes (the last piece takes the rest).
-HRESULT WriteInPieces(CWaveFile& file, const Bytes& data, std::initializer_list<std::size_t> pieces)
+// Writes data in slices of the given sizes (the last slice takes the rest).
+HRESULT WriteInSlices(CWaveFile& file, const Bytes& data, std::initializer_list<std::size_t> slices)
 {
     std::size_t at = 0;
-    auto piece = pieces.begin();
+    auto slice = slices.begin();
     while (at < data.size()) {
         std::size_t n = data.size() - at;
-        if (piece != pieces.end()) {
-            n = std::min(n, *piece++);
+        if (slice != slices.end()) {
+            n = std::min(n, *slice++);
         }
         DWORD written = 0;
         const HRESULT hr = file.Write(static_cast<DWORD>(n), data.data() + at, &written);
@@ -46,7 +46,7 @@ HRESULT WriteWave(const std::filesystem::path& path, const WAVEFORMATEX& format,
     CWaveFile file;
     HRESULT hr = file.Open(path.string(), &format, WAVEFILE_WRITE);
     if (SUCCEEDED(hr)) {
-        hr = WriteInPieces(file, data, {});
+        hr = WriteInSlices(file, data, {});
     }
     if (SUCCEEDED(hr)) {
         hr = file.Close();
@@ -54,7 +54,7 @@ HRESULT WriteWave(const std::filesystem::path& path, const WAVEFORMATEX& format,
     return hr;
 }
 
-// Reads the whole data chunk in pieces of `step` bytes.
+// Reads the whole data chunk in slices of `step` bytes.
 Bytes ReadAll(CWaveFile& file, DWORD step = 333)
 {
     Bytes out;
@@ -121,7 +121,7 @@ TEST_F(WaveFile, EveryFormatRoundTrips)
             {
                 CWaveFile file;
                 ASSERT_EQ(file.Open(path.string(), &format, WAVEFILE_WRITE), S_OK);
-                ASSERT_EQ(WriteInPieces(file, data, {1, 7, 4096, 300000}), S_OK);
+                ASSERT_EQ(WriteInSlices(file, data, {1, 7, 4096, 300000}), S_OK);
                 ASSERT_EQ(file.Close(), S_OK);
             }
             const std::size_t header = bits >= 32 ? 58 : 56;
@@ -331,7 +331,7 @@ TEST_F(WaveFile, TheFormatReadServesAFollowingWriteOrMemoryMode)
     ASSERT_EQ(file.Open(Path("a.wav").string(), nullptr, WAVEFILE_READ), S_OK);
     const Bytes samples = ReadAll(file);
     ASSERT_EQ(file.Open(Path("b.wav").string(), file.GetFormat(), WAVEFILE_WRITE), S_OK);
-    ASSERT_EQ(WriteInPieces(file, samples, {}), S_OK);
+    ASSERT_EQ(WriteInSlices(file, samples, {}), S_OK);
     ASSERT_EQ(file.Close(), S_OK);
     EXPECT_EQ(ReadFile(Path("b.wav")), ReadFile(Path("a.wav")));
 
@@ -447,7 +447,7 @@ TEST_F(WaveFile, UnfinishedWritesLeaveTheExistingFile)
         {
             CWaveFile file;
             ASSERT_EQ(file.Open(Path("keep.wav").string(), &f, WAVEFILE_WRITE), S_OK);
-            ASSERT_EQ(WriteInPieces(file, data, {}), S_OK);
+            ASSERT_EQ(WriteInSlices(file, data, {}), S_OK);
             EXPECT_EQ(ReadFile(Path("keep.wav")), original); // untouched while writing
             c.end(file);
         }

@@ -259,9 +259,11 @@ TEST(SharedBlock, SerializeWritesTheHeaderAndSamplesAndSignals)
     EXPECT_EQ(word, 4008u);
     Utils::PcmBlockHeader header{};
     std::memcpy(&header, reader.GetData(), sizeof(header));
-    EXPECT_EQ(header.channels, 2);
-    EXPECT_EQ(header.samplesPerSec, 22050u);
-    EXPECT_EQ(header.bitsPerSample, 16);
+    // Copies: the packed fields cannot be bound to references.
+    const unsigned channels = header.channels, rate = header.samplesPerSec, bits = header.bitsPerSample;
+    EXPECT_EQ(channels, 2u);
+    EXPECT_EQ(rate, 22050u);
+    EXPECT_EQ(bits, 16u);
     std::int16_t first[2];
     std::memcpy(first, reader.GetData() + 8, 4);
     EXPECT_EQ(first[0], -32000);
