@@ -1,7 +1,7 @@
 // Appending captured chunks to a linear recording for hours, and a sound
 // crossing to another process through a shared-memory block.
-#include "common/SoundData/RecordDataCore.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/SoundData/RecordDataCore.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
 

@@ -45,7 +45,10 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string UserPrefix() { return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+std::string UserPrefix()
+{
+    return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid()));
+}
 
 bool IsOwnPrivateObject(const struct stat& st)
 {
@@ -79,7 +82,7 @@ bool TakeCreatorLock(int fd)
 // Serialises the creation and take-over of names among this user's
 // processes, so that a name being created is never taken for stale.
 class CreationLock {
-public:
+  public:
     CreationLock()
     {
         const std::string name = UserPrefix() + ".lock";
@@ -107,7 +110,7 @@ public:
     }
     bool Held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -275,7 +278,8 @@ void SharedObject::CloseObject()
         // Unlink only while the name still means this object.
         const int cur = shm_open(posixName_.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (cur >= 0) {
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             if (fstat(fd_, &a) == 0 && fstat(cur, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
                 shm_unlink(posixName_.c_str());
             close(cur);
@@ -338,8 +342,8 @@ bool SharedMapping::Open(std::wstring_view name, bool writable)
         CloseObject();
         return false;
     }
-    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED | MAP_POPULATE,
-                      fd_, 0);
+    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0),
+                      MAP_SHARED | MAP_POPULATE, fd_, 0);
     if (view == MAP_FAILED) {
         CloseObject();
         return false;
@@ -491,7 +495,10 @@ DWORD SharedMutex::Wait(DWORD milliseconds)
     }
 }
 
-bool SharedMutex::Release() { return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0; }
+bool SharedMutex::Release()
+{
+    return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0;
+}
 
 void SharedMutex::Close()
 {

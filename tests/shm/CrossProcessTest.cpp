@@ -11,8 +11,8 @@
 #include <map>
 #include <thread>
 
-using Utils::CSharedMemory;
 using shmtest::Narrow;
+using Utils::CSharedMemory;
 
 namespace {
 // One poll of the parent: the 0 ms test of the write event, then the record.

@@ -1,7 +1,7 @@
 // Blocks, records and the sound block within one process.
+#include "common/Utils/SharedMemory.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/ProgressChannel.h"
-#include "common/Utils/SharedMemory.h"
 
 #include "ShmTestSupport.h"
 
@@ -43,10 +43,10 @@ TEST(FileMapping, MappingSizeRule)
         std::uint64_t size, extra, bytes;
     };
     const Case cases[] = {
-        {2048, 0, 4096},        {4092, 0, 4096},
-        {4093, 0, 8192},        {0, 0, 4096},
+        {2048, 0, 4096},       {4092, 0, 4096},
+        {4093, 0, 8192},       {0, 0, 4096},
         {4000, 4096, 8192},    {0xFFFFEFFCull, 0, 0xFFFFF000ull},
-        {0xFFFFEFFDull, 0, 0},  {0xFFFFFFFFull, 0xFFFFFFFFull, 0}, // would wrap in 32 bits
+        {0xFFFFEFFDull, 0, 0}, {0xFFFFFFFFull, 0xFFFFFFFFull, 0}, // would wrap in 32 bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utils::CFileMapping::MappingBytes(c.size, c.extra), c.bytes) << c.size << " + " << c.extra;
@@ -212,7 +212,8 @@ TEST(PcmBlock, ByteLayout)
     EXPECT_EQ(word, 0xFFFFFFFFu);
     EXPECT_FALSE(Utils::PcmBlock::SizeWordFor(0xFFFFFFF8ull, word));
     CSharedMemory huge;
-    EXPECT_FALSE(Utils::PcmBlock::Create(huge, shmtest::UniqueName("huge").c_str(), {1, 8000, 8}, frames, 0xFFFFFFF8ull));
+    EXPECT_FALSE(
+        Utils::PcmBlock::Create(huge, shmtest::UniqueName("huge").c_str(), {1, 8000, 8}, frames, 0xFFFFFFF8ull));
 }
 
 TEST(ProgressRecords, EditRecordLayoutAndPercentRewrite)
