@@ -119,10 +119,14 @@ TEST(RecordingLinear, GrowsAndDropsItsOldestQuarterGigabyte)
     EXPECT_EQ(r.MaxFrequency, 4000);
     EXPECT_FALSE(r.HasData());
 
-    std::vector<unsigned char> big(0x20000000);
-    for (std::size_t i = 0; i < big.size(); i += 4096)
-        big[i] = static_cast<unsigned char>(i >> 12);
-    ASSERT_TRUE(Append(r, f, big));
+    // 512 MiB in 16 MiB pieces; every page starts with its page number.
+    std::vector<unsigned char> piece(16 << 20);
+    for (std::size_t at = 0; at < 0x20000000; at += piece.size()) {
+        for (std::size_t i = 0; i < piece.size(); i += 4096)
+            piece[i] = static_cast<unsigned char>((at + i) >> 12);
+        ASSERT_TRUE(Append(r, f, piece));
+    }
+    ASSERT_EQ(r.GetDataSize(), 0x20000000u);
     ASSERT_TRUE(Append(r, f, {0xAB}));
     ASSERT_EQ(r.GetDataSize(), 0x10000001u);
     const unsigned char* p = r.GetData();
