@@ -211,37 +211,44 @@ CreateResult SharedObject::CreateObject(std::wstring_view name, std::uint64_t by
 {
     CloseObject();
     const std::string posix = SharedObjectName(name);
-    CreationLock creation;
-    if (!creation.Held())
-        return CreateResult::Failed;
-
     int fd = -1;
-    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            break;
-        if (errno != EEXIST)
+    {
+        // Held until this process holds the creator's lock on the new object,
+        // so that nobody takes a name for stale while it is being made.
+        CreationLock creation;
+        if (!creation.Held())
             return CreateResult::Failed;
-        if (attempt == 1)
-            return CreateResult::AlreadyExists;
-        // The name exists: take it over only when its creator has gone.
-        const int old = shm_open(posix.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (old < 0) {
-            if (errno == ENOENT)
-                continue;
-            return CreateResult::AlreadyExists;
+        for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+            fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                break;
+            if (errno != EEXIST)
+                return CreateResult::Failed;
+            if (attempt == 1)
+                return CreateResult::AlreadyExists;
+            // The name exists: take it over only when its creator has gone.
+            const int old = shm_open(posix.c_str(), O_RDONLY | O_CLOEXEC, 0);
+            if (old < 0) {
+                if (errno == ENOENT)
+                    continue;
+                return CreateResult::AlreadyExists;
+            }
+            struct stat st {};
+            const bool stale = fstat(old, &st) == 0 && st.st_uid == geteuid() && !HeldByCreator(old);
+            close(old);
+            if (!stale)
+                return CreateResult::AlreadyExists;
+            shm_unlink(posix.c_str());
         }
-        struct stat st {};
-        const bool stale = fstat(old, &st) == 0 && st.st_uid == geteuid() && !HeldByCreator(old);
-        close(old);
-        if (!stale)
-            return CreateResult::AlreadyExists;
-        shm_unlink(posix.c_str());
+        if (fd < 0)
+            return CreateResult::Failed;
+        if (fchmod(fd, 0600) != 0 || !TakeCreatorLock(fd)) {
+            shm_unlink(posix.c_str());
+            close(fd);
+            return CreateResult::Failed;
+        }
     }
-    if (fd < 0)
-        return CreateResult::Failed;
-
-    if (fchmod(fd, 0600) != 0 || !TakeCreatorLock(fd) || !Reserve(fd, 0, bytes)) {
+    if (!Reserve(fd, 0, bytes)) {
         shm_unlink(posix.c_str());
         close(fd);
         return CreateResult::Failed;
