@@ -6,6 +6,7 @@
 #include "PulseDaemon.h"
 #include "SignalCheck.h"
 #include "SoundFixtures.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -339,7 +340,8 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     // A 500 Hz tone at 8000 Hz, 16-bit mono, 0.1 s; captured at 16000 Hz stereo.
     WAVEFORMATEX src = Format(1, 8000, 16);
     auto samples = soundtest::SineBytes(src, 500, 0.25, 800);
-    std::string path = testing::TempDir() + "/virtual_source_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("source.wav");
     {
         std::ofstream out(path, std::ios::binary);
         auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -365,7 +367,6 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got));  // 0.25 s: the file loops
     buf->Stop();
-    std::remove(path.c_str());
     for (int ch : {0, 1}) {
         soundtest::ToneFigures t;
         ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), 16000, 3000, t, 0.0));
@@ -409,7 +410,8 @@ TEST(VirtualSound, BuffersRefuseFormatsAndSizesTheyCannotHold)
 
 TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
 {
-    std::string path = testing::TempDir() + "/virtual_played_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("played.wav");
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = Format(2, 8000, 16);
@@ -448,7 +450,6 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         EXPECT_EQ(buf->Restore(), S_OK);
     }
     auto file = ReadFile(path);
-    std::remove(path.c_str());
     ASSERT_GE(file.size(), 44u + size);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     WAVEFORMATEX back{};

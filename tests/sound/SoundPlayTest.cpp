@@ -10,12 +10,12 @@
 #include "PulseDaemon.h"
 #include "SignalCheck.h"
 #include "SoundFixtures.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace platform;
@@ -364,19 +364,10 @@ bool StartPlay(Sound::CPlayThread& thread, const std::string& device, const std:
     return thread.Start(&thread);
 }
 
-std::vector<std::uint8_t> ReadWavData(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (file.size() < 44) {
-        return {};
-    }
-    return {file.begin() + 44, file.end()};
-}
-
 TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
 {
-    std::string path = testing::TempDir() + "/played_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("played.wav");
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = DSP::MakeWaveFormat(2, 8000, 16);
@@ -404,8 +395,10 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
         EXPECT_EQ(soundtest::WaitForExit(thread), 0u);
         EXPECT_FALSE(thread.SendCommand(1)) << "no thread to answer";
     }
-    auto played = ReadWavData(path);
-    std::remove(path.c_str());
+    WAVEFORMATEX back{};
+    auto played = korvex_test::ReadWavData(path, back);
+    EXPECT_EQ(back.nBlockAlign, f.nBlockAlign);
+    EXPECT_EQ(back.nSamplesPerSec, f.nSamplesPerSec);
     ASSERT_GE(played.size(), data.size() - start);
     EXPECT_TRUE(std::equal(data.begin() + start, data.end(), played.begin())) << "exactly the range, in order";
     EXPECT_TRUE(std::all_of(played.begin() + (data.size() - start), played.end(), [](std::uint8_t b) { return b == 0; }));
