@@ -3,6 +3,7 @@
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
+#include "tests/ui/MemoryCanvas.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -16,17 +17,8 @@ namespace testing_support {
 inline void EnsureApp() { platform::ui::EnsureApplication(); }
 
 // A memory context with a compatible bitmap of the size given, filled with one colour.
-struct Canvas {
-    CDC dc;
-    CBitmap bitmap;
-    Canvas(int w, int h, COLORREF fill = 0xFFFFFF)
-    {
-        EnsureApp();
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(nullptr, w, h);
-        dc.SelectObject(&bitmap);
-        dc.FillSolidRect(RECT{0, 0, w, h}, fill);
-    }
+struct Canvas : MemoryCanvas {
+    Canvas(int w, int h, COLORREF fill = 0xFFFFFF) : MemoryCanvas(w, h) { dc.FillSolidRect(RECT{0, 0, w, h}, fill); }
     COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
     QImage& Image() { return bitmap.GetImage(); }
     // The pixels of one row as a string: '#' where the colour is c, '.' elsewhere.
