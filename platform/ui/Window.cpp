@@ -15,7 +15,9 @@
 #include <cctype>
 #include <clocale>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <locale.h>
 #include <mutex>
 #include <set>
@@ -43,26 +45,12 @@ DWORD TickMs()
 
 Qt::CursorShape ToQt(StandardCursor c)
 {
-    switch (c) {
-    case StandardCursor::Hand:
-        return Qt::PointingHandCursor;
-    case StandardCursor::Cross:
-        return Qt::CrossCursor;
-    case StandardCursor::SizeAll:
-        return Qt::SizeAllCursor;
-    case StandardCursor::SizeWE:
-        return Qt::SizeHorCursor;
-    case StandardCursor::SizeNS:
-        return Qt::SizeVerCursor;
-    case StandardCursor::No:
-        return Qt::ForbiddenCursor;
-    case StandardCursor::Wait:
-        return Qt::WaitCursor;
-    case StandardCursor::IBeam:
-        return Qt::IBeamCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
+    // In the order of StandardCursor.
+    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,  Qt::PointingHandCursor, Qt::CrossCursor,
+                                                  Qt::SizeAllCursor, Qt::SizeHorCursor,      Qt::SizeVerCursor,
+                                                  Qt::ForbiddenCursor, Qt::WaitCursor,       Qt::IBeamCursor};
+    const auto i = static_cast<std::size_t>(c);
+    return i < std::size(kShapes) ? kShapes[i] : Qt::ArrowCursor;
 }
 
 UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)

@@ -186,26 +186,10 @@ bool CGraphOperation::ZoomYAt(int y, bool zoomIn, double exponent) { return Zoom
 void CGraphOperation::UpdateCursorShape()
 {
     const int mode = IsDrag(dragMode) ? dragMode : listener ? listener->GetOperationMode() : 0;
-    StandardCursor shape;
-    switch (mode) {
-    case 1:
-        shape = StandardCursor::Hand;
-        break;
-    case 2:
-        shape = StandardCursor::Cross;
-        break;
-    case 3:
-        shape = StandardCursor::SizeAll;
-        break;
-    case 4:
-        shape = StandardCursor::SizeWE;
-        break;
-    case 5:
-        shape = StandardCursor::Arrow;
-        break;
-    default:
-        shape = StandardCursor::No;
-    }
+    // The shapes of operation modes 1 to 5; any other mode cannot operate.
+    static constexpr StandardCursor kShapes[] = {StandardCursor::Hand, StandardCursor::Cross, StandardCursor::SizeAll,
+                                                 StandardCursor::SizeWE, StandardCursor::Arrow};
+    const StandardCursor shape = mode >= 1 && mode <= 5 ? kShapes[mode - 1] : StandardCursor::No;
     ::SetCursor(LoadStandardCursor(shape));
 }
 
