@@ -410,11 +410,11 @@ HRESULT OpenDevice(bool capture, const std::string& name, DriverOpener& out)
     }
     out = [conn, name, capture](DWORD bytes, const WAVEFORMATEX& f, std::unique_ptr<RingDriver>& d) {
         auto s = std::make_unique<Stream>(conn, bytes, f, capture);
-        HRESULT hr = s->Connect(name, capture ? "capture" : "playback");
-        if (SUCCEEDED(hr)) {
+        HRESULT connected = s->Connect(name, capture ? "capture" : "playback");
+        if (SUCCEEDED(connected)) {
             d = std::move(s);
         }
-        return hr;
+        return connected;
     };
     return S_OK;
 }
