@@ -107,17 +107,29 @@ constexpr const char* kSamplesPerSec = "SamplesPerSec";
 constexpr const char* kBitsPerSample = "BitsPerSample";
 constexpr const char* kFFTWindowRatio = "FFTWindowRatio"; // of older files: read, then deleted
 
+// What Reader and Writer share: the section and the hidden-profile switch.
+class SectionKeys {
+public:
+    // `ownSwitch`: the record's own switch (System), else the current
+    // settings' one.
+    SectionKeys(const char* section, const bool* ownSwitch) : section_(section), ownSwitch_(ownSwitch) {}
+    bool Hidden() const { return ownSwitch_ ? *ownSwitch_ : HiddenOn(); }
+
+protected:
+    const char* section_;
+
+private:
+    const bool* ownSwitch_;
+};
+
 // Every key is read with the field's current value as the default, so a
 // missing key leaves the field as it was.
-class Reader {
+class Reader : public SectionKeys {
 public:
-    // `ownSwitch`: the record's own hidden-profile switch (System), else the
-    // current settings' one.
     Reader(const CIniFile& ini, const char* section, const bool* ownSwitch = nullptr)
-        : ini_(ini), section_(section), ownSwitch_(ownSwitch)
+        : SectionKeys(section, ownSwitch), ini_(ini)
     {
     }
-    bool Hidden() const { return ownSwitch_ ? *ownSwitch_ : HiddenOn(); }
 
     void Bool(const char* key, bool& v) const
     {
@@ -198,17 +210,14 @@ public:
 
 private:
     const CIniFile& ini_;
-    const char* section_;
-    const bool* ownSwitch_;
 };
 
-class Writer {
+class Writer : public SectionKeys {
 public:
     Writer(CIniFile& ini, const char* section, const bool* ownSwitch = nullptr)
-        : ini_(ini), section_(section), ownSwitch_(ownSwitch)
+        : SectionKeys(section, ownSwitch), ini_(ini)
     {
     }
-    bool Hidden() const { return ownSwitch_ ? *ownSwitch_ : HiddenOn(); }
 
     void Bool(const char* key, bool v) const { ini_.WriteString(section_, key, CSystemProfile::FormatYesNo(v)); }
     void Int(const char* key, int v) const { ini_.WriteInt(section_, key, v); }
@@ -249,8 +258,6 @@ public:
 
 private:
     CIniFile& ini_;
-    const char* section_;
-    const bool* ownSwitch_;
 };
 
 bool OverlapEqual(double a, double b) { return a == b || std::fabs(a - b) < 1e-12; }
@@ -300,25 +307,23 @@ struct Skip {
     void Text(A&&...) const {}
 };
 
-// A key that is read (and compared) but never written.
-template <class V>
-decltype(auto) Unwritten(V& v)
+// The visitor itself, or a Skip when it is the one that passes over the key.
+template <class Skipped, class V>
+decltype(auto) Except(V& v)
 {
-    if constexpr (std::is_same_v<std::remove_cv_t<V>, Writer>)
+    if constexpr (std::is_same_v<std::remove_cv_t<V>, Skipped>)
         return Skip{};
     else
         return (v);
 }
 
+// A key that is read (and compared) but never written.
+template <class V>
+decltype(auto) Unwritten(V& v) { return Except<Writer>(v); }
+
 // A key that is read and written but takes no part in equality.
 template <class V>
-decltype(auto) Uncompared(V& v)
-{
-    if constexpr (std::is_same_v<std::remove_cv_t<V>, Comparer>)
-        return Skip{};
-    else
-        return (v);
-}
+decltype(auto) Uncompared(V& v) { return Except<Comparer>(v); }
 
 // Load, Save and IsEqual from a section's key list.
 template <class S, class Keys>
