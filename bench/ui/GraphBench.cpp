@@ -1,6 +1,7 @@
 // Speed of the drawing engines: one sonograph column, one sonograph paint and
 // one redraw of a time graph's series.
 #include "platform/ui/Window.h"
+#include "tests/ui/MemoryCanvas.h"
 #include "ui/GraphUtility/DrawGraph.h"
 #include "ui/GraphUtility/DrawSonograph.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 
 using namespace GraphUtility;
+using testing_support::MemoryCanvas;
 
 namespace {
 
@@ -19,17 +21,6 @@ fast_stl::fast_vector<double> Spectrum(std::size_t n)
         s[i] = 1e-4 + std::fabs(std::sin(i * 0.01)) * 0.05;
     return s;
 }
-
-struct Memory {
-    CDC dc;
-    CBitmap bitmap;
-    Memory(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bitmap);
-    }
-};
 
 void SetUpSonograph(CDrawSonograph& s, int columns, unsigned rows)
 {
@@ -70,7 +61,7 @@ void BM_SonographPaint(benchmark::State& state)
     const auto spectrum = Spectrum(2049);
     for (int i = 0; i < fit.cx; ++i)
         s.AddColumn(spectrum);
-    Memory m(1200, 500);
+    MemoryCanvas m(1200, 500);
     s.Draw(&m.dc, rect); // the axis image is cached after the first paint
     for (auto _ : state)
         s.Draw(&m.dc, rect);
@@ -94,7 +85,7 @@ void BM_TimeGraphCompositeRedraw(benchmark::State& state)
     RECT plot;
     g.GetPlotRect(plot, client);
     client.right += 1000 - (plot.right - plot.left); // 1000 plot columns
-    Memory m(client.right, 300);
+    MemoryCanvas m(client.right, 300);
     g.SetSeries(0, &samples);
     g.Draw(m.dc, client);
     for (auto _ : state) {

@@ -4,7 +4,10 @@
 
 namespace DSP {
 
-bool CDiracLibrary::Load() { return LoadFrom(GenericUtility::GetModuleDirectory()); }
+bool CDiracLibrary::Load()
+{
+    return LoadFrom(GenericUtility::GetModuleDirectory());
+}
 
 bool CDiracLibrary::LoadFrom(const std::string& folder)
 {

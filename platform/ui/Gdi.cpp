@@ -301,7 +301,7 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
 
     if (w > 1 && !straight) {
         QPainter p(surface);
-        p.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+        p.setClipRect(ToQRect(clip));
         QPen qpen(QColor::fromRgb(on), w);
         if (dotted)
             qpen.setStyle(Qt::DotLine);
@@ -673,7 +673,7 @@ bool CDC::TextOut(int x, int y, const std::wstring& text)
     else if (textAlign & TA_BOTTOM)
         top = y - h;
     QPainter p(surface);
-    p.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    p.setClipRect(ToQRect(clip));
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     if (bkMode == OPAQUE)

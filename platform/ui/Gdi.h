@@ -57,6 +57,7 @@ constexpr UINT DT_CALCRECT = 0x400;
 
 // Rectangle helpers in GDI's sense (right and bottom are exclusive).
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 inline bool EqualRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

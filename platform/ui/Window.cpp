@@ -15,7 +15,9 @@
 #include <cctype>
 #include <clocale>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <locale.h>
 #include <mutex>
 #include <set>
@@ -43,26 +45,12 @@ DWORD TickMs()
 
 Qt::CursorShape ToQt(StandardCursor c)
 {
-    switch (c) {
-    case StandardCursor::Hand:
-        return Qt::PointingHandCursor;
-    case StandardCursor::Cross:
-        return Qt::CrossCursor;
-    case StandardCursor::SizeAll:
-        return Qt::SizeAllCursor;
-    case StandardCursor::SizeWE:
-        return Qt::SizeHorCursor;
-    case StandardCursor::SizeNS:
-        return Qt::SizeVerCursor;
-    case StandardCursor::No:
-        return Qt::ForbiddenCursor;
-    case StandardCursor::Wait:
-        return Qt::WaitCursor;
-    case StandardCursor::IBeam:
-        return Qt::IBeamCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
+    // In the order of StandardCursor.
+    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,  Qt::PointingHandCursor, Qt::CrossCursor,
+                                                  Qt::SizeAllCursor, Qt::SizeHorCursor,      Qt::SizeVerCursor,
+                                                  Qt::ForbiddenCursor, Qt::WaitCursor,       Qt::IBeamCursor};
+    const auto i = static_cast<std::size_t>(c);
+    return i < std::size(kShapes) ? kShapes[i] : Qt::ArrowCursor;
 }
 
 UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
@@ -79,6 +67,27 @@ UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     if (mods & Qt::ControlModifier)
         f |= MK_CONTROL;
     return f;
+}
+
+// A message from the system that carries no mouse position.
+LRESULT DispatchPlain(CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, DWORD time = TickMs())
+{
+    MSG msg{w, message, wParam, lParam, time, POINT{0, 0}};
+    return w->DispatchFromSystem(msg);
+}
+
+// A window that goes away: no thread may post to it any more, and it holds
+// neither the capture nor the pointer.
+void Forget(const CWnd* w)
+{
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_alive.erase(w);
+    }
+    if (g_capture == w)
+        g_capture = nullptr;
+    if (g_cursorWindow == w)
+        g_cursorWindow = nullptr;
 }
 
 } // namespace
@@ -170,8 +179,7 @@ protected:
     {
         if (wnd->trackLeave) {
             wnd->trackLeave = false;
-            MSG msg{wnd, WM_MOUSELEAVE, 0, 0, TickMs(), POINT{0, 0}};
-            wnd->DispatchFromSystem(msg);
+            DispatchPlain(wnd, WM_MOUSELEAVE);
         }
     }
     void timerEvent(QTimerEvent* e) override
@@ -180,8 +188,7 @@ protected:
             return;
         for (const auto& [id, entry] : wnd->timers->byId) {
             if (entry.qtId == e->timerId()) {
-                MSG msg{wnd, WM_TIMER, id, 0, TickMs(), POINT{0, 0}};
-                wnd->DispatchFromSystem(msg);
+                DispatchPlain(wnd, WM_TIMER, id);
                 return;
             }
         }
@@ -253,14 +260,7 @@ bool CWnd::Create(CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring
 
 void CWnd::OnHostDestroyed()
 {
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_alive.erase(this);
-    }
-    if (g_capture == this)
-        g_capture = nullptr;
-    if (g_cursorWindow == this)
-        g_cursorWindow = nullptr;
+    Forget(this);
     timers->byId.clear(); // Qt stops the timers of a deleted widget
     widget = nullptr;
 }
@@ -270,14 +270,7 @@ void CWnd::DestroyWindow()
     if (!widget)
         return;
     SendMessage(WM_DESTROY);
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_alive.erase(this);
-    }
-    if (g_capture == this)
-        g_capture = nullptr;
-    if (g_cursorWindow == this)
-        g_cursorWindow = nullptr;
+    Forget(this);
     for (auto& [id, entry] : timers->byId)
         widget->killTimer(entry.qtId);
     timers->byId.clear();
@@ -414,7 +407,7 @@ void CWnd::InvalidateRect(const RECT* rect, bool erase)
                        std::max(invalid.bottom, r.bottom)};
     eraseNeeded = eraseNeeded || erase;
     if (widget)
-        widget->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        widget->update(ToQRect(r));
 }
 
 void CWnd::UpdateWindow()
@@ -425,8 +418,7 @@ void CWnd::UpdateWindow()
 
 void CWnd::RunPaint()
 {
-    MSG msg{this, WM_PAINT, 0, 0, TickMs(), POINT{0, 0}};
-    DispatchFromSystem(msg);
+    DispatchPlain(this, WM_PAINT);
     // A handler that drew nothing still validates the window.
     invalid = RECT{0, 0, 0, 0};
 }
@@ -491,8 +483,7 @@ bool PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 if (!g_alive.count(hwnd))
                     return;
             }
-            MSG m{hwnd, msg, wParam, lParam, time, POINT{0, 0}};
-            hwnd->DispatchFromSystem(m);
+            DispatchPlain(hwnd, msg, wParam, lParam, time);
         },
         Qt::QueuedConnection);
 }
@@ -565,6 +556,21 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const UINT flags = static_cast<UINT>(wParam);
+    // Mouse messages whose handler takes the key flags and the client point.
+    static constexpr struct {
+        UINT message;
+        void (CWnd::*handler)(UINT, POINT);
+    } kMouseHandlers[] = {
+        {WM_MOUSEMOVE, &CWnd::OnMouseMove},     {WM_LBUTTONDOWN, &CWnd::OnLButtonDown},
+        {WM_LBUTTONUP, &CWnd::OnLButtonUp},     {WM_LBUTTONDBLCLK, &CWnd::OnLButtonDblClk},
+        {WM_RBUTTONDOWN, &CWnd::OnRButtonDown}, {WM_RBUTTONUP, &CWnd::OnRButtonUp},
+    };
+    for (const auto& route : kMouseHandlers) {
+        if (route.message == msg) {
+            (this->*route.handler)(flags, client);
+            return 0;
+        }
+    }
     switch (msg) {
     case WM_PAINT:
         OnPaint();
@@ -579,24 +585,6 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         OnTimer(wParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(flags, client);
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(flags, client);
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(flags, client);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(flags, client);
-        return 0;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(flags, client);
-        return 0;
-    case WM_RBUTTONUP:
-        OnRButtonUp(flags, client);
         return 0;
     case WM_MOUSEWHEEL:
         return OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), client) ? 1 : 0;
@@ -688,9 +676,7 @@ CPaintDC::~CPaintDC()
     wnd->inPaint = false;
     // Shown by the host's paint event that is running, or by the next one.
     if (wnd->widget)
-        wnd->widget->update(
-            QRect(m_ps_rcPaint.left, m_ps_rcPaint.top, m_ps_rcPaint.right - m_ps_rcPaint.left,
-                  m_ps_rcPaint.bottom - m_ps_rcPaint.top));
+        wnd->widget->update(ToQRect(m_ps_rcPaint));
 }
 
 CClientDC::CClientDC(CWnd* w) : wnd(w) { AttachSurface(&w->backing, nullptr); }

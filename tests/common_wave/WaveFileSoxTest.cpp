@@ -103,7 +103,7 @@ TEST_F(WaveFileSox, SoxReadsWhatIsWrittenHere)
             ASSERT_EQ(file.Write(static_cast<DWORD>(data.size()), data.data(), &written), S_OK);
             ASSERT_EQ(file.Close(), S_OK);
         }
-        const SoxResult result = RunSox(m_folder, "here.wav " + RawOptions(sf, rate) + " out.raw");
+        const SoxResult result = RunSox(Folder(), "here.wav " + RawOptions(sf, rate) + " out.raw");
         ASSERT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(result.errors, "");
         EXPECT_EQ(ReadFile(Path("out.raw")), data);
@@ -118,7 +118,7 @@ TEST_F(WaveFileSox, WhatSoxWritesIsReadHere)
         const WAVEFORMATEX format = MakeWaveFormat(sf.channels, rate, sf.bits);
         const Bytes data = Samples(format, 777);
         WriteFile(Path("in.raw"), data);
-        const SoxResult result = RunSox(m_folder, RawOptions(sf, rate) + " in.raw -t wav sox.wav");
+        const SoxResult result = RunSox(Folder(), RawOptions(sf, rate) + " in.raw -t wav sox.wav");
         ASSERT_EQ(result.status, 0) << result.errors;
 
         CWaveFile file;
@@ -153,7 +153,7 @@ TEST_F(WaveFileSox, ExtensibleFilesOpenButAreNotSupported)
         const std::size_t frameBytes = c.channels * c.bits / 8;
         const Bytes data = Pattern(frameBytes * 50);
         WriteFile(Path("in.raw"), data);
-        const SoxResult result = RunSox(m_folder, std::string(c.options) + " in.raw -t wav ext.wav");
+        const SoxResult result = RunSox(Folder(), std::string(c.options) + " in.raw -t wav ext.wav");
         ASSERT_EQ(result.status, 0) << result.errors;
 
         CWaveFile file;

@@ -2,6 +2,8 @@
 // builder of RIFF images byte by byte.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include "platform/core/WinTypes.h"
 
 #include <gtest/gtest.h>
@@ -105,33 +107,19 @@ inline Bytes Pattern(std::size_t size, unsigned seed = 1)
 }
 
 // A fresh folder per test, removed afterwards.
-class TempFolder : public testing::Test {
+class TempFolder : public korvex_test::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-wave-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-
-    std::filesystem::path Path(const std::string& name) const { return m_folder / name; }
+    std::filesystem::path Path(const std::string& name) const { return Folder() / name; }
 
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::filesystem::path m_folder;
 };
 
 } // namespace wavetest

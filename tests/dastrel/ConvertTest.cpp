@@ -1,6 +1,8 @@
 #include "Dastrel/Convert.h"
 
 #include "common/DSP/WaveFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
@@ -46,32 +48,22 @@ TEST(DastrelRate, RefusesSpacingsWithoutAUsableRate)
 
 namespace {
 
-std::filesystem::path TempWav(const char* name)
-{
-    return std::filesystem::temp_directory_path() / (std::string("dastrel_") + std::to_string(getpid()) + name);
-}
+using korvex_test::ReadWavData;
 
-std::vector<unsigned char> ReadData(const std::filesystem::path& p, WAVEFORMATEX& format)
-{
-    DSP::CWaveFile f;
-    EXPECT_EQ(f.Open(p.c_str(), nullptr, 1), S_OK);
-    format = *f.GetFormat();
-    std::vector<unsigned char> bytes(f.GetSize());
-    DWORD got = 0;
-    EXPECT_EQ(f.Read(bytes.data(), static_cast<DWORD>(bytes.size()), &got), S_OK);
-    bytes.resize(got);
-    return bytes;
-}
+class DastrelConvert : public korvex_test::TempFolderTest {
+protected:
+    std::filesystem::path TempWav(const char* name) const { return Folder() / name; }
+};
 
 } // namespace
 
-TEST(DastrelConvert, FloatOutputKeepsValuesAndPcmIsNormalised)
+TEST_F(DastrelConvert, FloatOutputKeepsValuesAndPcmIsNormalised)
 {
     const std::vector<double> values = {0.0, 0.25, -0.125, 0.0625};
     const auto floatPath = TempWav("_f.wav");
     ASSERT_TRUE(ConvertDataset(values, 1.0 / 8000, floatPath, false, false));
     WAVEFORMATEX f{};
-    auto bytes = ReadData(floatPath, f);
+    auto bytes = ReadWavData(floatPath, f);
     EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_IEEE_FLOAT);
     EXPECT_EQ(f.nSamplesPerSec, 8000u);
     ASSERT_EQ(bytes.size(), values.size() * 4);
@@ -84,7 +76,7 @@ TEST(DastrelConvert, FloatOutputKeepsValuesAndPcmIsNormalised)
     // Peak 0.25 is scaled by 4 before the 16-bit write.
     const auto pcmPath = TempWav("_p.wav");
     ASSERT_TRUE(ConvertDataset(values, 1.0 / 8000, pcmPath, true, false));
-    bytes = ReadData(pcmPath, f);
+    bytes = ReadWavData(pcmPath, f);
     EXPECT_EQ(f.wBitsPerSample, 16);
     ASSERT_EQ(bytes.size(), 8u);
     const std::int16_t expected[] = {0, 32767, -16384, 8192};
@@ -93,11 +85,9 @@ TEST(DastrelConvert, FloatOutputKeepsValuesAndPcmIsNormalised)
         std::memcpy(&s, &bytes[i * 2], 2);
         EXPECT_EQ(s, expected[i]) << i;
     }
-    std::filesystem::remove(floatPath);
-    std::filesystem::remove(pcmPath);
 }
 
-TEST(DastrelConvert, MismatchedSpacingIsResampledBySpline)
+TEST_F(DastrelConvert, MismatchedSpacingIsResampledBySpline)
 {
     // 100 samples at 0.4 Hz spacing 2.5 s become 1 Hz data: factor 2.5,
     // about (n - 1) * 2.5 samples.
@@ -107,7 +97,7 @@ TEST(DastrelConvert, MismatchedSpacingIsResampledBySpline)
     const auto path = TempWav("_r.wav");
     ASSERT_TRUE(ConvertDataset(values, 2.5, path, false, false));
     WAVEFORMATEX f{};
-    auto bytes = ReadData(path, f);
+    auto bytes = ReadWavData(path, f);
     EXPECT_EQ(f.nSamplesPerSec, 1u);
     const std::size_t n = bytes.size() / 4;
     EXPECT_NEAR(static_cast<double>(n), 99 * 2.5, 1.0);
@@ -117,10 +107,9 @@ TEST(DastrelConvert, MismatchedSpacingIsResampledBySpline)
         std::memcpy(&v, &bytes[j * 4], 4);
         EXPECT_NEAR(v, values[j * 2 / 5], 1e-6) << j;
     }
-    std::filesystem::remove(path);
 }
 
-TEST(DastrelConvert, UnwritableTargetLeavesNoFile)
+TEST_F(DastrelConvert, UnwritableTargetLeavesNoFile)
 {
     const std::filesystem::path path = "/nonexistent-folder/x.wav";
     EXPECT_FALSE(ConvertDataset({0.1, 0.2}, 1.0 / 8000, path, false, false));

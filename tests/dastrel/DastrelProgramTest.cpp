@@ -1,6 +1,7 @@
 // Runs the built program the way the analyser does.
 #include "Dastrel/Dastrel.h"
 #include "UffFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +21,26 @@ struct RunResult {
     std::string err;
 };
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 RunResult RunDastrel(const std::vector<std::string>& args, const fs::path& dir)
 {
-    std::string cmd = Quote(std::string(KORVEX_BIN_DIR) + "/Dastrel");
+    std::string cmd = korvex_test::ShellQuote(std::string(KORVEX_BIN_DIR) + "/Dastrel");
     for (const auto& a : args)
-        cmd += " " + Quote(a);
+        cmd += " " + korvex_test::ShellQuote(a);
     const fs::path errFile = dir / "stderr.txt";
-    cmd += " 2>" + Quote(errFile.string());
+    cmd += " 2>" + korvex_test::ShellQuote(errFile.string());
     const int status = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::string err((std::istreambuf_iterator<char>(in)), {});
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
 }
 
-class DastrelProgram : public ::testing::Test {
+class DastrelProgram : public korvex_test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("dastrel_prog_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        korvex_test::TempFolderTest::SetUp();
+        dir = Folder();
     }
-    void TearDown() override { fs::remove_all(dir); }
     fs::path Write(const std::string& name, const std::string& text)
     {
         const fs::path p = dir / name;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tests/support/TempFolder.h"
 // Points the process-wide FFTW binding at a private copy of the installed
 // library, so that its wisdom file goes to a temporary folder and never
 // beside the system's library.
@@ -28,23 +30,10 @@ inline std::string InstalledFFTWPath()
 }
 
 // A fresh temporary folder, removed with the object.
-class TempFolder {
+class TempFolder : public korvex_test::TempFolder {
   public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-dsp-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
+    TempFolder() : korvex_test::TempFolder("korvex-dsp") {}
+    std::string Path() const { return korvex_test::TempFolder::Path().string(); }
 };
 
 // Copies the installed library into folder; the copy's path, or empty.

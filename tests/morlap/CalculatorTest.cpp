@@ -307,8 +307,9 @@ TEST(Commands, ChannelSelection)
         EXPECT_EQ(calc.Execute(CWaveFileCalculator::SplitCommandString(c.command)), c.ok)
             << c.command << " -s" << c.stereo;
         ASSERT_EQ(calc.Stack().size(), 1u) << "nothing is removed";
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(Samples(calc.Stack().front()), c.firstChannel) << c.command;
+        }
     }
 }
 

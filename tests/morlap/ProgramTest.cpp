@@ -3,6 +3,8 @@
 // with a parent that creates it.
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -103,16 +105,14 @@ Result RunProgram(const std::vector<std::string>& args, const std::string& cwd)
     return Finish(c);
 }
 
-class MorlapProgram : public ::testing::Test {
+class MorlapProgram : public korvex_test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("morlap_run_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        korvex_test::TempFolderTest::SetUp();
+        dir = Folder();
         ASSERT_TRUE(fs::exists(ProgramPath)) << ProgramPath;
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     Result Morlap(const std::vector<std::string>& args) const { return RunProgram(args, dir.string()); }
     CWaveFileEx Load(const std::string& name) const

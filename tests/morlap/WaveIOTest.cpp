@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
 
@@ -23,17 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WaveIO : public ::testing::Test {
+class WaveIO : public korvex_test::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("morlap_io_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
-    fs::path dir;
+    std::string Path(const char* name) const { return (Folder() / name).string(); }
 };
 
 void Put16(std::string& s, unsigned v)
@@ -316,7 +309,8 @@ TEST(SharedBlock, DeserializeRefusesWhatItCannotTrust)
         EXPECT_EQ(w.Deserialize(reader, &p), c.ok) << c.what;
         EXPECT_EQ(w.GetLength(), c.samples) << c.what;
         EXPECT_EQ(writer.GetReadEvent().Test(), c.ok) << c.what;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(w.channels.empty()) << c.what;
+        }
     }
 }

@@ -1,6 +1,8 @@
 // Runs the built program on MP3 files made with lame, the way the analyser
 // runs it, and compares its PCM with the mpg123 command-line decoder's.
 #include "common/DSP/WaveFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/ProgressChannel.h"
 
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -21,14 +24,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 const std::string kQuillet = std::string(KORVEX_BIN_DIR) + "/Quillet";
 
@@ -83,19 +78,7 @@ RunResult RunQuillet(const std::vector<std::string>& args, const fs::path& dir)
     return {code, Slurp(c.out), Slurp(c.err)};
 }
 
-std::vector<unsigned char> WavData(const fs::path& p, WAVEFORMATEX& format)
-{
-    DSP::CWaveFile f;
-    EXPECT_EQ(f.Open(p.string(), nullptr, DSP::WAVEFILE_READ), S_OK) << p;
-    if (!f.GetFormat())
-        return {};
-    format = *f.GetFormat();
-    std::vector<unsigned char> bytes(f.GetSize());
-    DWORD got = 0;
-    EXPECT_EQ(f.Read(bytes.data(), static_cast<DWORD>(bytes.size()), &got), S_OK);
-    bytes.resize(got);
-    return bytes;
-}
+using korvex_test::ReadWavData;
 
 class QuilletProgram : public ::testing::Test {
 protected:
@@ -104,9 +87,9 @@ protected:
         if (std::system("command -v lame >/dev/null && command -v sox >/dev/null && command -v mpg123 >/dev/null") !=
             0)
             return;
-        fixtures = fs::temp_directory_path() / ("quillet_fixtures_" + std::to_string(getpid()));
-        fs::create_directories(fixtures);
-        const std::string d = Quote(fixtures.string());
+        fixturesFolder = std::make_unique<korvex_test::TempFolder>("quillet-fixtures");
+        fixtures = fixturesFolder->Path();
+        const std::string d = korvex_test::ShellQuote(fixtures.string());
         const std::string cmd = "cd " + d +
                                 " && sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 sine 660 gain -6 2>/dev/null"
                                 " && lame --quiet -b 128 tone.wav tone.mp3"
@@ -115,11 +98,7 @@ protected:
                                 " && mpg123 -q -w tone_ref.wav tone.mp3 && mpg123 -q -w mono_ref.wav mono.mp3";
         ready = std::system(cmd.c_str()) == 0;
     }
-    static void TearDownTestSuite()
-    {
-        if (!fixtures.empty())
-            fs::remove_all(fixtures);
-    }
+    static void TearDownTestSuite() { fixturesFolder.reset(); }
     void SetUp() override
     {
         if (!ready)
@@ -127,6 +106,7 @@ protected:
         dir = fixtures / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
+    static inline std::unique_ptr<korvex_test::TempFolder> fixturesFolder;
     static inline fs::path fixtures;
     static inline bool ready = false;
     fs::path dir;
@@ -141,8 +121,8 @@ TEST_F(QuilletProgram, FileOutputMatchesTheReferenceDecoder)
         const RunResult r = RunQuillet({(fixtures / (std::string(name) + ".mp3")).string(), out.string()}, dir);
         ASSERT_EQ(r.code, 0) << r.err;
         WAVEFORMATEX got{}, ref{};
-        const auto pcm = WavData(out, got);
-        const auto refPcm = WavData(fixtures / (std::string(name) + "_ref.wav"), ref);
+        const auto pcm = ReadWavData(out, got);
+        const auto refPcm = ReadWavData(fixtures / (std::string(name) + "_ref.wav"), ref);
         EXPECT_EQ(got.nChannels, ref.nChannels);
         EXPECT_EQ(got.nSamplesPerSec, ref.nSamplesPerSec);
         EXPECT_EQ(got.wBitsPerSample, 16);
@@ -233,7 +213,7 @@ TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
     EXPECT_EQ(Wait(c.pid), 0) << Slurp(c.err);
 
     WAVEFORMATEX ref{};
-    const auto refPcm = WavData(fixtures / "tone_ref.wav", ref);
+    const auto refPcm = ReadWavData(fixtures / "tone_ref.wav", ref);
     ASSERT_GE(pcm.size(), refPcm.size());
     EXPECT_TRUE(std::equal(refPcm.begin(), refPcm.end(), pcm.begin()));
     // Anything past the decoded bytes is the zero tail of the prediction.

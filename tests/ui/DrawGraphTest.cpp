@@ -8,17 +8,11 @@
 
 using namespace GraphUtility;
 using testing_support::Canvas;
+using testing_support::Values;
 
 namespace {
 
 constexpr COLORREF kBlack = 0, kWhite = 0xFFFFFF, kGrey = 0xC0C0C0;
-
-fast_stl::fast_vector<double> Series(std::initializer_list<double> v)
-{
-    fast_stl::fast_vector<double> s(v.size());
-    std::copy(v.begin(), v.end(), s.begin());
-    return s;
-}
 
 // A graph without margins on a w x h canvas: x view over the series span, y view [ylo, yhi].
 struct Fixture {
@@ -80,7 +74,7 @@ TEST(DrawGraph, BackgroundWhiteOrColouredAndGreyMargins)
 TEST(DrawGraph, SparseSeriesIsAPolylineFromEdgeToEdge)
 {
     // y [0, 10] on 11 rows: row = 10 - value.
-    const auto s = Series({0, 10, 0});
+    const auto s = Values({0, 10, 0});
     Fixture f(100, 11, 0, 10);
     f.SetSeries(0, s, 0, 2);
     f.g.SetXRange(0.5, 1.5, true); // one visible sample in the middle, edges halfway between samples
@@ -92,7 +86,7 @@ TEST(DrawGraph, SparseSeriesIsAPolylineFromEdgeToEdge)
     EXPECT_EQ(f.cv.At(0, 0), kWhite);
 
     // A view between two samples: a straight line between the two interpolated values.
-    const auto two = Series({0, 10});
+    const auto two = Values({0, 10});
     Fixture b(100, 11, 0, 10);
     b.SetSeries(0, two, 0, 1);
     b.g.SetXRange(0.2, 0.8, true);
@@ -120,7 +114,7 @@ TEST(DrawGraph, DenseSeriesShowsMinMaxStrokesUnderColumnAverages)
     EXPECT_EQ(f.cv.At(50, 0), kWhite);
     EXPECT_EQ(f.cv.At(50, 10), kBlack);
     // Dots: 3 x 3 squares.
-    const auto sparse = Series({0, 10, 0});
+    const auto sparse = Values({0, 10, 0});
     Fixture d(100, 11, 0, 10);
     d.SetSeries(0, sparse, 0, 2);
     d.g.SetStyle(4);
@@ -148,7 +142,7 @@ TEST(DrawGraph, SecondSeriesOnlyWhenItCoversTheView)
 TEST(DrawGraph, LogarithmicYTakesMagnitudes)
 {
     // y log [0.01, 1] on 101 rows: 0.1 lies on row 50; -0.1 is drawn at its magnitude; 0 at 1e-16.
-    const auto s = Series({-0.1, -0.1, 0.0, 0.0});
+    const auto s = Values({-0.1, -0.1, 0.0, 0.0});
     Fixture f(100, 101, 0.01, 1);
     f.g.yAxis.kind = 0;
     f.SetSeries(0, s, 0, 3);

@@ -8,15 +8,9 @@
 
 using namespace GraphUtility;
 using testing_support::Canvas;
+using testing_support::Values;
 
 namespace {
-
-fast_stl::fast_vector<double> Spectrum(std::initializer_list<double> v)
-{
-    fast_stl::fast_vector<double> s(v.size());
-    std::copy(v.begin(), v.end(), s.begin());
-    return s;
-}
 
 // A sonograph whose colours read back as numbers: linear colour range [0, 255] on the grey ramp.
 struct Sono {
@@ -87,7 +81,7 @@ TEST(DrawSonograph, RowsTakeMeansAndInterpolateEmptyBands)
     };
     for (const auto& c : cases) {
         Sono s(4, 12, 10, c.storedLo, 10, c.rows);
-        s.s.AddColumn(Spectrum({0, 100, 200}));
+        s.s.AddColumn(Values({0, 100, 200}));
         EXPECT_EQ(s.Rows(0, static_cast<int>(c.rows)), c.expect) << c.storedLo << " " << c.rows;
         EXPECT_EQ(s.Row(0, c.rows), 255) << "rows above the row count keep their white";
     }
@@ -99,7 +93,7 @@ TEST(DrawSonograph, LogarithmicColourScale)
     s.s.colorScale = 0;
     s.s.colorLo = 1e-4;
     s.s.colorHi = 0.1;
-    s.s.AddColumn(Spectrum({1e-4, 0.1, 0.01, 0.0}));
+    s.s.AddColumn(Values({1e-4, 0.1, 0.01, 0.0}));
     EXPECT_EQ(s.Rows(0, 4), (std::vector<int>{0, 255, 170, 0}));
 
     // Ranges without a usable map give entry 0 instead of NaN indexes.
@@ -112,7 +106,7 @@ TEST(DrawSonograph, LogarithmicColourScale)
         t.s.colorScale = b.scale;
         t.s.colorLo = b.lo;
         t.s.colorHi = b.hi;
-        t.s.AddColumn(Spectrum({0.25, 0.5, 1.0, 2.0}));
+        t.s.AddColumn(Values({0.25, 0.5, 1.0, 2.0}));
         EXPECT_EQ(t.Rows(0, 4), (std::vector<int>{0, 0, 0, 0})) << b.scale << " " << b.lo << " " << b.hi;
     }
 }
@@ -121,7 +115,7 @@ TEST(DrawSonograph, RingWrapsOverTheOldestColumn)
 {
     Sono s(3, 10, 1, 0, 1, 2);
     for (int i = 1; i <= 4; ++i)
-        s.s.AddColumn(Spectrum({i * 10.0, i * 10.0}));
+        s.s.AddColumn(Values({i * 10.0, i * 10.0}));
     EXPECT_EQ(s.s.firstColumn, 1);
     EXPECT_EQ(s.s.nextColumn, 1);
     EXPECT_EQ(s.Row(0, 0), 40); // the first column added has been overwritten
@@ -136,7 +130,7 @@ TEST(DrawSonograph, NothingIsWrittenOutsideTheColumnImage)
 {
     testing_support::EnsureApp();
     CDrawSonograph none; // no column image yet
-    none.AddColumn(Spectrum({1, 2, 3}));
+    none.AddColumn(Values({1, 2, 3}));
     EXPECT_EQ(none.firstColumn, -1);
     Canvas cv(50, 30);
     none.Draw(&cv.dc, RECT{0, 0, 50, 30}); // an empty sonograph paints a white plot
@@ -144,7 +138,7 @@ TEST(DrawSonograph, NothingIsWrittenOutsideTheColumnImage)
 
     // More rows asked for than the image is high: only the image's rows are written.
     Sono s(2, 8, 10, 0, 10, 50);
-    s.s.AddColumn(Spectrum({0, 50, 100}));
+    s.s.AddColumn(Values({0, 50, 100}));
     EXPECT_EQ(s.Row(0, 0), 0);
     EXPECT_EQ(s.Row(0, 7), 100);
     // A failed replacement keeps the old image.
@@ -159,7 +153,7 @@ TEST(DrawSonograph, FollowingViewShowsTheNewestColumnsAtTheRight)
     s.s.secondsPerColumn = 0.1;
     s.s.columnWidth = 5;
     for (int i = 0; i < 30; ++i)
-        s.s.AddColumn(Spectrum({0, 0}));
+        s.s.AddColumn(Values({0, 0}));
     double lo, hi;
     EXPECT_EQ(s.s.GetTimeView(500, lo, hi), 2);
     EXPECT_DOUBLE_EQ(lo, 10);
@@ -242,7 +236,7 @@ TEST(DrawSonograph, AxesTicksAndGridByXor)
     EXPECT_EQ(s.s.axisRedraws, redraws);
     // Columns are XORed over the black plot: a column of grey 0x40 shows 0x40 off the grid lines.
     for (int i = 0; i < 100; ++i)
-        s.s.AddColumn(Spectrum({64, 64}));
+        s.s.AddColumn(Values({64, 64}));
     s.s.Draw(&cv.dc, RECT{0, 0, 400, 200});
     int plain = 0;
     for (int x = plot.right - 100; x < plot.right; ++x)

@@ -308,6 +308,37 @@ TEST_F(GraphOperationTest, ZoomModeActsOnReleases)
     EXPECT_EQ(Take(), (Calls{MenuAt(0, 50)}));
 }
 
+TEST_F(GraphOperationTest, ZoomOnEitherAxisGoesToThatAxisListener)
+{
+    // x view [100, 200] on columns 0..100, y view [0, 100] on rows 100..0; zoom by 2 about 50.
+    struct Case {
+        bool vertical;
+        bool in;
+        bool emptyData;
+        int pos;
+        bool handled;
+        const char* call; // null: no call
+    } cases[] = {
+        {false, true, false, 50, true, "ZoomInX 125+50"},
+        {true, true, false, 50, true, "ZoomInY 25+50"}, // done whatever the listener answers
+        {false, false, false, 50, false, "ZoomOutX 50+200"},
+        {true, false, false, 50, true, "ZoomOutY -50+200"},
+        {false, true, true, 50, false, nullptr},
+        {true, true, true, 50, false, nullptr},
+        {true, true, false, 200, false, nullptr}, // outside the plot
+    };
+    listener.zoomOutHandled = false;
+    for (const auto& c : cases) {
+        listener.dataLo = 0;
+        listener.dataHi = c.emptyData && !c.vertical ? 0 : 1000;
+        listener.yDataLo = c.emptyData && c.vertical ? 0 : -1000;
+        listener.yDataHi = c.emptyData && c.vertical ? 0 : 1000;
+        const bool handled = c.vertical ? w.op.ZoomYAt(c.pos, c.in, 1.0) : w.op.ZoomXAt(c.pos, c.in, 1.0);
+        EXPECT_EQ(handled, c.handled) << c.vertical << c.in << c.emptyData << c.pos;
+        EXPECT_EQ(Take(), c.call ? Calls{c.call} : Calls{}) << c.vertical << c.in << c.emptyData << c.pos;
+    }
+}
+
 TEST_F(GraphOperationTest, WheelScrollsPansAndZooms)
 {
     listener.mode = 5;

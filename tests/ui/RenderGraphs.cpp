@@ -2,6 +2,7 @@
 // for a person to look at, plus a grab of a window that paints a graph through
 // the window layer. Usage: render_graphs <output folder>
 #include "platform/ui/Window.h"
+#include "tests/ui/MemoryCanvas.h"
 #include "ui/GraphUtility/DrawGraph.h"
 #include "ui/GraphUtility/DrawSonograph.h"
 
@@ -13,6 +14,7 @@
 #include <string>
 
 using namespace GraphUtility;
+using testing_support::MemoryCanvas;
 
 namespace {
 
@@ -25,17 +27,6 @@ bool Save(const QImage& image, const std::string& path)
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
     return ok;
 }
-
-struct Memory {
-    CDC dc;
-    CBitmap bitmap;
-    Memory(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bitmap);
-    }
-};
 
 fast_stl::fast_vector<double> TimeSignal(std::size_t n)
 {
@@ -99,7 +90,7 @@ int main(int argc, char** argv)
         g.referenceLineOn[0] = true;
         g.referenceLineValue[0] = 0.5;
         g.SetSeries(0, &signal);
-        Memory m(800, 300);
+        MemoryCanvas m(800, 300);
         g.Draw(m.dc, RECT{0, 0, 800, 300});
         failures += !Save(m.bitmap.GetImage(), dir + "/time_graph.png");
     }
@@ -118,7 +109,7 @@ int main(int argc, char** argv)
         g.palette = 1;
         g.SetColorRange(1e-6, 2, true);
         g.SetSeries(0, &spectrum);
-        Memory m(800, 300);
+        MemoryCanvas m(800, 300);
         g.Draw(m.dc, RECT{0, 0, 800, 300});
         failures += !Save(m.bitmap.GetImage(), dir + "/spectrum_db.png");
         // The same on a note axis.
@@ -149,7 +140,7 @@ int main(int argc, char** argv)
             const auto col = Spectrum(2049, 100 * std::pow(2.0, c / 40.0), 48000);
             s.AddColumn(col);
         }
-        Memory m(600, 300);
+        MemoryCanvas m(600, 300);
         s.Draw(&m.dc, rect);
         failures += !Save(m.bitmap.GetImage(), dir + "/sonograph.png");
     }

@@ -1,13 +1,17 @@
 // Helpers shared by the window-layer and graph tests.
 #pragma once
 
+#include "common/fast_stl/fast_vector.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
+#include "tests/ui/MemoryCanvas.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,39 +20,37 @@ namespace testing_support {
 inline void EnsureApp() { platform::ui::EnsureApplication(); }
 
 // A memory context with a compatible bitmap of the size given, filled with one colour.
-struct Canvas {
-    CDC dc;
-    CBitmap bitmap;
-    Canvas(int w, int h, COLORREF fill = 0xFFFFFF)
-    {
-        EnsureApp();
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(nullptr, w, h);
-        dc.SelectObject(&bitmap);
-        dc.FillSolidRect(RECT{0, 0, w, h}, fill);
-    }
+struct Canvas : MemoryCanvas {
+    Canvas(int w, int h, COLORREF fill = 0xFFFFFF) : MemoryCanvas(w, h) { dc.FillSolidRect(RECT{0, 0, w, h}, fill); }
     COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
     QImage& Image() { return bitmap.GetImage(); }
     // The pixels of one row as a string: '#' where the colour is c, '.' elsewhere.
     std::string Row(int y, COLORREF c, int x0 = 0, int x1 = -1) const
     {
-        if (x1 < 0)
-            x1 = bitmap.GetSize().cx;
-        std::string s;
-        for (int x = x0; x < x1; ++x)
-            s += At(x, y) == c ? '#' : '.';
-        return s;
+        return Run(x0, y, 1, 0, (x1 < 0 ? bitmap.GetSize().cx : x1) - x0, c);
     }
     std::string Column(int x, COLORREF c, int y0 = 0, int y1 = -1) const
     {
-        if (y1 < 0)
-            y1 = bitmap.GetSize().cy;
+        return Run(x, y0, 0, 1, (y1 < 0 ? bitmap.GetSize().cy : y1) - y0, c);
+    }
+
+private:
+    std::string Run(int x, int y, int dx, int dy, int n, COLORREF c) const
+    {
         std::string s;
-        for (int y = y0; y < y1; ++y)
-            s += At(x, y) == c ? '#' : '.';
+        for (int i = 0; i < n; ++i)
+            s += At(x + i * dx, y + i * dy) == c ? '#' : '.';
         return s;
     }
 };
+
+// A vector of the values given.
+inline fast_stl::fast_vector<double> Values(std::initializer_list<double> v)
+{
+    fast_stl::fast_vector<double> s(v.size());
+    std::copy(v.begin(), v.end(), s.begin());
+    return s;
+}
 
 // Pixel words compared without their unused top byte.
 inline bool SameRgb(const QImage& a, const QImage& b)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,24 @@ protected:
 };
 
 int Count(const std::vector<UINT>& v, UINT m) { return static_cast<int>(std::count(v.begin(), v.end(), m)); }
+
+// Names the mouse handler that ran, with its key flags and point.
+class MouseHandlerWnd : public CWnd {
+public:
+    std::string last;
+
+protected:
+    void Record(const char* name, UINT flags, POINT p)
+    {
+        last = std::string(name) + " " + std::to_string(flags) + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    }
+    void OnMouseMove(UINT f, POINT p) override { Record("MouseMove", f, p); }
+    void OnLButtonDown(UINT f, POINT p) override { Record("LButtonDown", f, p); }
+    void OnLButtonUp(UINT f, POINT p) override { Record("LButtonUp", f, p); }
+    void OnLButtonDblClk(UINT f, POINT p) override { Record("LButtonDblClk", f, p); }
+    void OnRButtonDown(UINT f, POINT p) override { Record("RButtonDown", f, p); }
+    void OnRButtonUp(UINT f, POINT p) override { Record("RButtonUp", f, p); }
+};
 
 } // namespace
 
@@ -167,6 +186,49 @@ TEST(Window, MouseEventsBecomeMessagesWithSetCursorAndPreTranslation)
     QApplication::sendEvent(wc, &leave);
     QApplication::sendEvent(wc, &leave);
     EXPECT_EQ(Count(child.messages, WM_MOUSELEAVE), 1);
+}
+
+TEST(Window, EachMouseMessageReachesItsOwnHandler)
+{
+    EnsureApp();
+    MouseHandlerWnd w;
+    w.Create(nullptr, RECT{0, 0, 50, 50});
+    const struct {
+        UINT message;
+        const char* handler;
+    } cases[] = {
+        {WM_MOUSEMOVE, "MouseMove"},     {WM_LBUTTONDOWN, "LButtonDown"}, {WM_LBUTTONUP, "LButtonUp"},
+        {WM_LBUTTONDBLCLK, "LButtonDblClk"}, {WM_RBUTTONDOWN, "RButtonDown"}, {WM_RBUTTONUP, "RButtonUp"},
+    };
+    for (const auto& c : cases) {
+        w.last.clear();
+        EXPECT_EQ(w.SendMessage(c.message, MK_SHIFT, MAKELPARAM(-3, 7)), 0);
+        EXPECT_EQ(w.last, std::string(c.handler) + " " + std::to_string(MK_SHIFT) + " -3,7");
+    }
+}
+
+TEST(Window, PointerShapesReachTheWidget)
+{
+    EnsureApp();
+    CWnd w;
+    w.Create(nullptr, RECT{0, 0, 20, 20});
+    w.SetCapture(); // the pointer is set for the window holding the capture
+    const struct {
+        StandardCursor shape;
+        Qt::CursorShape qt;
+    } cases[] = {
+        {StandardCursor::Arrow, Qt::ArrowCursor},       {StandardCursor::Hand, Qt::PointingHandCursor},
+        {StandardCursor::Cross, Qt::CrossCursor},       {StandardCursor::SizeAll, Qt::SizeAllCursor},
+        {StandardCursor::SizeWE, Qt::SizeHorCursor},    {StandardCursor::SizeNS, Qt::SizeVerCursor},
+        {StandardCursor::No, Qt::ForbiddenCursor},      {StandardCursor::Wait, Qt::WaitCursor},
+        {StandardCursor::IBeam, Qt::IBeamCursor},
+    };
+    for (const auto& c : cases) {
+        SetCursor(LoadStandardCursor(c.shape));
+        EXPECT_EQ(w.GetWidget()->cursor().shape(), c.qt) << static_cast<int>(c.shape);
+        EXPECT_EQ(*w.GetWindowCursor(), c.shape);
+    }
+    CWnd::ReleaseCapture();
 }
 
 TEST(Window, TimersByIdRestartKillAndMinimum)

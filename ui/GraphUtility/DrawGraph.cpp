@@ -52,48 +52,33 @@ void CDrawGraph::SetDataXRange(double lo, double hi, int i, bool force)
         return;
     if (lo > hi)
         std::swap(lo, hi);
-    if (force || lo != seriesXStart[i] || hi != seriesXEnd[i]) {
+    if (StoreRange(lo, hi, seriesXStart[i], seriesXEnd[i], force))
         background.valid = false;
-        seriesXStart[i] = lo;
-        seriesXEnd[i] = hi;
-    }
     if (i == 0)
         SetXRange(xAxis.lo, xAxis.hi, force);
 }
 
 void CDrawGraph::SetXRange(double lo, double hi, bool force)
 {
-    if (lo > hi)
-        std::swap(lo, hi);
-    lo = std::max(std::min(lo, seriesXEnd[0]), seriesXStart[0]);
-    hi = std::max(std::min(hi, seriesXEnd[0]), seriesXStart[0]);
-    if (force || lo != xAxis.lo || hi != xAxis.hi) {
-        xAxis.lo = lo;
-        xAxis.hi = hi;
+    OrderAndLimit(lo, hi, seriesXStart[0], seriesXEnd[0]);
+    if (StoreRange(lo, hi, xAxis.lo, xAxis.hi, force))
         background.valid = false;
-    }
 }
 
 void CDrawGraph::SetYRange(double lo, double hi, bool force)
 {
     if (lo > hi)
         std::swap(lo, hi);
-    if (force || lo != yAxis.lo || hi != yAxis.hi) {
-        yAxis.lo = lo;
-        yAxis.hi = hi;
+    if (StoreRange(lo, hi, yAxis.lo, yAxis.hi, force))
         background.valid = false;
-    }
 }
 
 void CDrawGraph::SetColorRange(double lo, double hi, bool force)
 {
     if (lo > hi)
         std::swap(lo, hi);
-    if (force || lo != colorLo || hi != colorHi) {
-        colorLo = lo;
-        colorHi = hi;
+    if (StoreRange(lo, hi, colorLo, colorHi, force))
         background.valid = false;
-    }
 }
 
 void CDrawGraph::SetSeries(int i, const fast_stl::fast_vector_ref<double>* values)
@@ -208,70 +193,45 @@ void CDrawGraph::DrawLabelsAndGrid(CDC& dc, const RECT& plot, bool xLinear, bool
 {
     if (!xAxis.labels && !xAxis.grid && !yAxis.labels && !yAxis.grid)
         return;
-    const LabelMetrics& m = GetLabelMetrics();
-    CFont* oldFont = dc.SelectObject(&labelFont);
-    const COLORREF oldText = dc.SetTextColor(0x000000);
-    const int oldBk = dc.SetBkMode(TRANSPARENT);
-    const UINT oldAlign = dc.GetTextAlign();
+    const LabelTextState text(dc, labelFont);
+    TickPainter tp = MakeTickPainter(dc, plot, majorGridPen, minorGridPen, tickRecord);
 
-    TickPainter tp;
-    tp.dc = &dc;
-    tp.plot = plot;
-    tp.majorPen = &majorGridPen;
-    tp.minorPen = &minorGridPen;
-    tp.textHeight = m.textHeight;
-    tp.labelWidth = m.labelWidth;
-    tp.labelHeight = m.labelHeight;
-    tp.record = tickRecord;
-
-    auto setMap = [&tp](const ValueToPixel& v) {
+    // Readies tp for the ticks of one axis on its value-to-pixel map.
+    auto beginAxis = [&](const Axis& axis, bool vertical, UINT align) {
+        if (axis.labels)
+            dc.SetTextAlign(align);
+        tp.labels = axis.labels;
+        tp.grid = axis.grid;
+        tp.vertical = vertical;
+        tp.labelMode = 1;
+        tp.unitMode = 0;
+        ValueToPixel v;
+        if (vertical)
+            MakeYValueToPixel(plot, v);
+        else
+            MakeXValueToPixel(plot, v);
         tp.map.isLog = v.isLog;
         tp.map.scale = v.isLog ? v.logScale : v.slope;
         tp.map.offset = v.isLog ? v.logOffset : v.intercept;
     };
 
-    if (xAxis.labels || xAxis.grid) {
-        if (xAxis.labels)
-            dc.SetTextAlign(TA_CENTER | TA_TOP);
-        tp.labels = xAxis.labels;
-        tp.grid = xAxis.grid;
-        tp.vertical = false;
-        tp.labelMode = 1;
-        tp.unitMode = 0;
-        ValueToPixel map;
+    if ((xAxis.labels || xAxis.grid) && (xLinear || xLog)) {
+        beginAxis(xAxis, false, TA_CENTER | TA_TOP);
         if (xLinear) {
-            MakeXValueToPixel(plot, map);
-            setMap(map);
             DrawLinearTicks(tp, xAxis.lo, xAxis.hi, 40, xAxis.unit == 1);
-        } else if (xLog) {
-            MakeXValueToPixel(plot, map);
-            setMap(map);
-            if (xAxis.unit == 3) {
-                const double r = std::log(xAxis.hi / xAxis.lo) * 15 / std::max(1L, static_cast<long>(plot.right - plot.left));
-                DrawNoteTicks(tp, xAxis.lo, xAxis.hi, r);
-            } else {
-                DrawLogTicks(tp, xAxis.lo, xAxis.hi, 5, 40, xAxis.unit == 2);
-            }
+        } else if (xAxis.unit == 3) {
+            const double r = std::log(xAxis.hi / xAxis.lo) * 15 / std::max(1L, static_cast<long>(plot.right - plot.left));
+            DrawNoteTicks(tp, xAxis.lo, xAxis.hi, r);
+        } else {
+            DrawLogTicks(tp, xAxis.lo, xAxis.hi, 5, 40, xAxis.unit == 2);
         }
     }
-    if (yAxis.labels || yAxis.grid) {
-        if (yAxis.labels)
-            dc.SetTextAlign(TA_BOTTOM | TA_RIGHT);
-        tp.labels = yAxis.labels;
-        tp.grid = yAxis.grid;
-        tp.vertical = true;
-        tp.labelMode = 1;
-        tp.unitMode = 0;
-        ValueToPixel map;
-        if (yLinear) {
-            MakeYValueToPixel(plot, map);
-            setMap(map);
+    if ((yAxis.labels || yAxis.grid) && (yLinear || yLog)) {
+        beginAxis(yAxis, true, TA_BOTTOM | TA_RIGHT);
+        if (yLinear)
             DrawLinearTicks(tp, yAxis.lo, yAxis.hi, 15, yAxis.unit == 1);
-        } else if (yLog) {
-            MakeYValueToPixel(plot, map);
-            setMap(map);
+        else
             DrawLogTicks(tp, yAxis.lo, yAxis.hi, 3, 15, yAxis.unit == 2);
-        }
     }
     for (int i = 0; i < 2; ++i) {
         if (!referenceLineOn[i])
@@ -289,10 +249,6 @@ void CDrawGraph::DrawLabelsAndGrid(CDC& dc, const RECT& plot, bool xLinear, bool
             }
         }
     }
-    dc.SetTextAlign(oldAlign);
-    dc.SetBkMode(oldBk);
-    dc.SetTextColor(oldText);
-    dc.SelectObject(oldFont);
 }
 
 namespace {

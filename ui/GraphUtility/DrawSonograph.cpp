@@ -236,47 +236,30 @@ void CDrawSonograph::AddColumn(const fast_stl::fast_vector<double>& spectrum)
 void CDrawSonograph::SetFreqDataRange(double, double hi, bool force)
 {
     const double lo = std::min(0.0, hi), h = std::max(0.0, hi);
-    if (force || lo != freqDataLo || h != freqDataHi) {
-        freqDataLo = lo;
-        freqDataHi = h;
+    if (StoreRange(lo, h, freqDataLo, freqDataHi, force))
         axisBuffer.valid = false;
-    }
     SetFreqStoredRange(freqStoredLo, freqStoredHi, force);
 }
 
 void CDrawSonograph::SetFreqStoredRange(double lo, double hi, bool force)
 {
-    if (lo > hi)
-        std::swap(lo, hi);
-    lo = std::clamp(lo, freqDataLo, freqDataHi);
-    hi = std::clamp(hi, freqDataLo, freqDataHi);
-    if (force || lo != freqStoredLo || hi != freqStoredHi) {
-        freqStoredLo = lo;
-        freqStoredHi = hi;
+    OrderAndLimit(lo, hi, freqDataLo, freqDataHi);
+    if (StoreRange(lo, hi, freqStoredLo, freqStoredHi, force))
         axisBuffer.valid = false;
-    }
     SetFreqRange(freqLo, freqHi, force);
 }
 
 void CDrawSonograph::SetFreqRange(double lo, double hi, bool force)
 {
-    if (lo > hi)
-        std::swap(lo, hi);
-    lo = std::clamp(lo, freqStoredLo, freqStoredHi);
-    hi = std::clamp(hi, freqStoredLo, freqStoredHi);
-    if (force || lo != freqLo || hi != freqHi) {
-        freqLo = lo;
-        freqHi = hi;
+    OrderAndLimit(lo, hi, freqStoredLo, freqStoredHi);
+    if (StoreRange(lo, hi, freqLo, freqHi, force))
         axisBuffer.valid = false;
-    }
 }
 
 void CDrawSonograph::ResetTimeRange(bool force)
 {
-    if (force || timeLo != -1 || timeHi != -1) {
-        timeLo = timeHi = -1;
+    if (StoreRange(-1, -1, timeLo, timeHi, force))
         axisBuffer.valid = false;
-    }
 }
 
 RECT CDrawSonograph::GetPlotRect(const RECT& rect, bool evenIfEmpty) const
@@ -479,11 +462,7 @@ void CDrawSonograph::DrawAxisImage(CDC& dc, const RECT& rect, const RECT& plotIn
     const int ox = rect.left, oy = rect.top;
     const RECT area{0, 0, rect.right - ox, rect.bottom - oy};
     const RECT plot{plotIn.left - ox, plotIn.top - oy, plotIn.right - ox, plotIn.bottom - oy};
-    const LabelMetrics& m = GetLabelMetrics();
-    CFont* oldFont = dc.SelectObject(&labelFont);
-    const COLORREF oldText = dc.SetTextColor(0x000000);
-    const int oldBk = dc.SetBkMode(TRANSPARENT);
-    const UINT oldAlign = dc.GetTextAlign();
+    const LabelTextState text(dc, labelFont);
 
     if (freqGrid || timeGrid)
         dc.FillSolidRect(plot, 0x000000);
@@ -491,16 +470,8 @@ void CDrawSonograph::DrawAxisImage(CDC& dc, const RECT& rect, const RECT& plotIn
     if (!IsRectEmpty(corner))
         dc.FillSolidRect(corner, 0xC0C0C0);
 
-    TickPainter tp;
-    tp.dc = &dc;
-    tp.plot = plot;
-    tp.majorPen = &majorGridPen;
-    tp.minorPen = &minorGridPen;
-    tp.textHeight = m.textHeight;
-    tp.labelWidth = m.labelWidth;
-    tp.labelHeight = m.labelHeight;
+    TickPainter tp = MakeTickPainter(dc, plot, majorGridPen, minorGridPen, tickRecord);
     tp.skipNegative = true;
-    tp.record = tickRecord;
     const int plotH = plot.bottom - plot.top;
 
     if (freqLabels || freqGrid) {
@@ -553,10 +524,6 @@ void CDrawSonograph::DrawAxisImage(CDC& dc, const RECT& rect, const RECT& plotIn
         if (hi != lo)
             DrawLinearTicks(tp, std::min(lo, hi), std::max(lo, hi), 40, false);
     }
-    dc.SetTextAlign(oldAlign);
-    dc.SetBkMode(oldBk);
-    dc.SetTextColor(oldText);
-    dc.SelectObject(oldFont);
 }
 
 } // namespace GraphUtility

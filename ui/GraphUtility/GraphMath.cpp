@@ -1,6 +1,7 @@
 #include "ui/GraphUtility/GraphMath.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace GraphUtility {
@@ -22,6 +23,23 @@ int ToPixelTrunc(double x)
 }
 
 double SafeLog(double x) { return std::log(std::max(std::fabs(x), 1e-16)); }
+
+void OrderAndLimit(double& lo, double& hi, double min, double max)
+{
+    if (lo > hi)
+        std::swap(lo, hi);
+    lo = std::max(std::min(lo, max), min);
+    hi = std::max(std::min(hi, max), min);
+}
+
+bool StoreRange(double lo, double hi, double& storedLo, double& storedHi, bool force)
+{
+    if (!force && lo == storedLo && hi == storedHi)
+        return false;
+    storedLo = lo;
+    storedHi = hi;
+    return true;
+}
 
 bool IsLinearUsable(int kind, double lo, double hi) { return kind == 1 && hi - lo > 1e-12; }
 

@@ -19,6 +19,12 @@ int ToPixelTrunc(double x);
 // ln(max(|x|, 1e-16)).
 double SafeLog(double x);
 
+// Puts lo <= hi, then limits both to [min, max] (min wins should the bounds cross).
+void OrderAndLimit(double& lo, double& hi, double min, double max);
+// Stores [lo, hi] when it differs from the stored range or force is set;
+// true when stored, and the caller's images must then be redrawn.
+bool StoreRange(double lo, double hi, double& storedLo, double& storedHi, bool force);
+
 bool IsLinearUsable(int kind, double lo, double hi);
 bool IsLogUsable(int kind, double lo, double hi);
 

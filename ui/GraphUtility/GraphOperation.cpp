@@ -70,11 +70,8 @@ void CGraphOperation::OnPanDrag(int dx, bool moving)
 
 bool CGraphOperation::GetPannedXRange(int dx, bool ending, double& lo, double& hi)
 {
-    if (!listener)
-        return false;
     double dataLo, dataHi;
-    listener->GetXDataRange(dataLo, dataHi);
-    if (!(dataLo < dataHi))
+    if (!listener || !GetDataRange(false, dataLo, dataHi))
         return false;
     return ShiftXRange(ending ? -dx : dx, dataLo, dataHi, !ending, lo, hi);
 }
@@ -156,63 +153,43 @@ void ClampToData(double dataLo, double dataHi, double& lo, double& hi)
 
 } // namespace
 
-bool CGraphOperation::ZoomXAt(int x, bool zoomIn, double exponent)
+bool CGraphOperation::GetDataRange(bool vertical, double& lo, double& hi)
 {
-    double lo, hi;
-    if (!listener || !ZoomXRange(x, zoomIn, exponent, lo, hi))
-        return false;
-    double dataLo, dataHi;
-    listener->GetXDataRange(dataLo, dataHi);
-    if (!(dataLo < dataHi))
-        return false;
-    ClampToData(dataLo, dataHi, lo, hi);
-    if (zoomIn) {
-        listener->OnZoomInX(lo, hi - lo, graphId);
-        return true;
-    }
-    return listener->OnZoomOutX(lo, hi - lo, graphId);
+    if (vertical)
+        listener->GetYDataRange(lo, hi);
+    else
+        listener->GetXDataRange(lo, hi);
+    return lo < hi;
 }
 
-bool CGraphOperation::ZoomYAt(int y, bool zoomIn, double exponent)
+bool CGraphOperation::ZoomAt(bool vertical, int pos, bool zoomIn, double exponent)
 {
     double lo, hi;
-    if (!listener || !ZoomYRange(y, zoomIn, exponent, lo, hi))
+    if (!listener || !(vertical ? ZoomYRange(pos, zoomIn, exponent, lo, hi) : ZoomXRange(pos, zoomIn, exponent, lo, hi)))
         return false;
     double dataLo, dataHi;
-    listener->GetYDataRange(dataLo, dataHi);
-    if (!(dataLo < dataHi))
+    if (!GetDataRange(vertical, dataLo, dataHi))
         return false;
     ClampToData(dataLo, dataHi, lo, hi);
     if (zoomIn) {
-        listener->OnZoomInY(lo, hi - lo, graphId);
+        // The zoom in is done whatever the listener answers.
+        (void)(vertical ? listener->OnZoomInY(lo, hi - lo, graphId) : listener->OnZoomInX(lo, hi - lo, graphId));
         return true;
     }
-    return listener->OnZoomOutY(lo, hi - lo, graphId);
+    return vertical ? listener->OnZoomOutY(lo, hi - lo, graphId) : listener->OnZoomOutX(lo, hi - lo, graphId);
 }
+
+bool CGraphOperation::ZoomXAt(int x, bool zoomIn, double exponent) { return ZoomAt(false, x, zoomIn, exponent); }
+
+bool CGraphOperation::ZoomYAt(int y, bool zoomIn, double exponent) { return ZoomAt(true, y, zoomIn, exponent); }
 
 void CGraphOperation::UpdateCursorShape()
 {
     const int mode = IsDrag(dragMode) ? dragMode : listener ? listener->GetOperationMode() : 0;
-    StandardCursor shape;
-    switch (mode) {
-    case 1:
-        shape = StandardCursor::Hand;
-        break;
-    case 2:
-        shape = StandardCursor::Cross;
-        break;
-    case 3:
-        shape = StandardCursor::SizeAll;
-        break;
-    case 4:
-        shape = StandardCursor::SizeWE;
-        break;
-    case 5:
-        shape = StandardCursor::Arrow;
-        break;
-    default:
-        shape = StandardCursor::No;
-    }
+    // The shapes of operation modes 1 to 5; any other mode cannot operate.
+    static constexpr StandardCursor kShapes[] = {StandardCursor::Hand, StandardCursor::Cross, StandardCursor::SizeAll,
+                                                 StandardCursor::SizeWE, StandardCursor::Arrow};
+    const StandardCursor shape = mode >= 1 && mode <= 5 ? kShapes[mode - 1] : StandardCursor::No;
     ::SetCursor(LoadStandardCursor(shape));
 }
 
@@ -250,8 +227,7 @@ bool CGraphOperation::OnMouseWheel(UINT flags, short delta, POINT screenPoint)
     if (!listener)
         return true;
     double lo, hi;
-    listener->GetYDataRange(lo, hi);
-    if (!(lo < hi))
+    if (!GetDataRange(true, lo, hi))
         return true;
     double newLo, newHi;
     if (ShiftYRange(-d, lo, hi, false, newLo, newHi))

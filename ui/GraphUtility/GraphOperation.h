@@ -105,6 +105,11 @@ protected:
     double pressValue = 0;
     POINT panStart{0, 0};
     bool rightConsumed = false;
+
+private:
+    // The listener's data range of the y axis (vertical) or of the x axis; false when empty.
+    bool GetDataRange(bool vertical, double& lo, double& hi);
+    bool ZoomAt(bool vertical, int pos, bool zoomIn, double exponent);
 };
 
 } // namespace GraphUtility

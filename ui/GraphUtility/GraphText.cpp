@@ -46,4 +46,34 @@ const LabelMetrics& GetLabelMetrics()
     return metrics;
 }
 
+LabelTextState::LabelTextState(CDC& context, CFont& font)
+    : dc(context), oldFont(dc.SelectObject(&font)), oldText(dc.SetTextColor(0x000000)),
+      oldBk(dc.SetBkMode(TRANSPARENT)), oldAlign(dc.GetTextAlign())
+{
+}
+
+LabelTextState::~LabelTextState()
+{
+    dc.SetTextAlign(oldAlign);
+    dc.SetBkMode(oldBk);
+    dc.SetTextColor(oldText);
+    dc.SelectObject(oldFont);
+}
+
+TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen,
+                            std::vector<TickRecord>* record)
+{
+    const LabelMetrics& m = GetLabelMetrics();
+    TickPainter tp;
+    tp.dc = &dc;
+    tp.plot = plot;
+    tp.majorPen = &majorPen;
+    tp.minorPen = &minorPen;
+    tp.textHeight = m.textHeight;
+    tp.labelWidth = m.labelWidth;
+    tp.labelHeight = m.labelHeight;
+    tp.record = record;
+    return tp;
+}
+
 } // namespace GraphUtility

@@ -2,9 +2,11 @@
 // text measuring and the label margins.
 #pragma once
 
+#include "ui/GraphUtility/Ticks.h"
 #include "ui/WindowUtility/ScreenShot.h"
 
 #include <string>
+#include <vector>
 
 namespace GraphUtility {
 
@@ -40,5 +42,27 @@ struct LabelMetrics {
     int labelHeight; // bottom margin of a graph with x labels
 };
 const LabelMetrics& GetLabelMetrics();
+
+// Tick labels are black text on a transparent background in the label font;
+// the context's font, colours and alignment come back when this goes.
+class LabelTextState {
+public:
+    LabelTextState(CDC& dc, CFont& font);
+    ~LabelTextState();
+    LabelTextState(const LabelTextState&) = delete;
+    LabelTextState& operator=(const LabelTextState&) = delete;
+
+private:
+    CDC& dc;
+    CFont* oldFont;
+    COLORREF oldText;
+    int oldBk;
+    UINT oldAlign;
+};
+
+// A tick painter for plot with the label margins measured above; the axis
+// fields are left for the caller.
+TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen,
+                            std::vector<TickRecord>* record);
 
 } // namespace GraphUtility

@@ -46,22 +46,20 @@ void CScreenShot::Swap(CScreenShot& other)
     std::swap(size, other.size);
 }
 
+namespace {
+// Where an extent starts on one axis of [lo, hi): centred, at the far end, or at lo.
+LONG AlignedStart(LONG lo, LONG hi, LONG extent, bool centred, bool far)
+{
+    if (centred)
+        return (lo + hi) / 2 - extent / 2;
+    return far ? hi - extent : lo;
+}
+} // namespace
+
 POINT GetAlignedOrigin(const RECT& area, SIZE size, int flags)
 {
-    POINT p;
-    if (flags & 1)
-        p.x = (area.left + area.right) / 2 - size.cx / 2;
-    else if (flags & 2)
-        p.x = area.right - size.cx;
-    else
-        p.x = area.left;
-    if (flags & 4)
-        p.y = (area.top + area.bottom) / 2 - size.cy / 2;
-    else if (flags & 8)
-        p.y = area.bottom - size.cy;
-    else
-        p.y = area.top;
-    return p;
+    return POINT{AlignedStart(area.left, area.right, size.cx, flags & 1, flags & 2),
+                 AlignedStart(area.top, area.bottom, size.cy, flags & 4, flags & 8)};
 }
 
 CTextOverlay::CTextOverlay(const std::wstring& t, const std::wstring& face, int points, int align)
