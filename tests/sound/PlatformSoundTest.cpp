@@ -553,8 +553,9 @@ TEST_F(PulseSound, AToneIntoTheNullSinkComesBackFromItsMonitor)
         EXPECT_EQ(status, SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING);
         ASSERT_EQ(play->Play(0, 0, SOUND_PLAY_LOOPING), S_OK);
         std::vector<std::uint8_t> got;
-        // One second of sound; the tone shows after the server's latency.
-        ASSERT_TRUE(ReadCapture(*cap, flag, static_cast<std::size_t>(c.rate) * f.nBlockAlign, got));
+        // Two seconds of sound: the tone shows after the server's latency,
+        // which grows on a loaded machine; half a second of it is judged.
+        ASSERT_TRUE(ReadCapture(*cap, flag, static_cast<std::size_t>(c.rate) * 2 * f.nBlockAlign, got));
         EXPECT_EQ(cap->Stop(), S_OK);
         EXPECT_EQ(play->Stop(), S_OK);
         for (int ch = 0; ch < c.ch; ++ch) {
