@@ -1,0 +1,54 @@
+// The block writer that turns channels of doubles into interleaved PCM bytes,
+// 1024 frames at a time, handing each block to its target through Flush.
+#pragma once
+
+#include "common/fast_stl/fast_vector.h"
+#include "platform/core/WinTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace WaveUtil {
+
+class CWriteData {
+public:
+    static constexpr std::size_t kFramesPerBlock = 1024;
+
+    virtual ~CWriteData() = default;
+
+    // Writes the channels (format.nChannels of them, read in step; the first
+    // one's length counts) interleaved in the format, block by block. False
+    // at the first failed Flush (what was flushed before stays with the
+    // target), or when the channels do not match the format; true otherwise,
+    // also for empty channels. Widths: 8 and 16 bits PCM, 32-bit float,
+    // 64-bit float; any other width is written as 16 bits.
+    bool WriteChannels(const std::vector<fast_stl::fast_vector<double>>& channels);
+
+protected:
+    // format is borrowed; the block holds blockBytes bytes (nBlockAlign ×
+    // 1024 unless the maker asks otherwise).
+    explicit CWriteData(const WAVEFORMATEX& format);
+    CWriteData(const WAVEFORMATEX& format, std::size_t blockBytes);
+
+    // Takes the first `filled` bytes of the block; false aborts the writing.
+    virtual bool Flush() = 0;
+
+    const WAVEFORMATEX* format;
+    fast_stl::fast_vector<unsigned char> block;
+    std::uint64_t filled = 0;
+};
+
+// Appends every block to a byte vector.
+class CWriteMemory : public CWriteData {
+public:
+    CWriteMemory(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target);
+    CWriteMemory(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target, std::size_t blockBytes);
+
+protected:
+    bool Flush() override;
+
+private:
+    fast_stl::fast_vector<unsigned char>* target;
+};
+
+} // namespace WaveUtil
