@@ -26,12 +26,33 @@ void CWaveFileEx::Swap(CWaveFileEx& other) noexcept
     channels.swap(other.channels);
 }
 
+namespace {
+
+// Largest magnitude; NaN is passed over. Four running maxima let the
+// comparisons overlap.
+double PeakOf(const double* v, std::size_t n)
+{
+    double m[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const double a = std::fabs(v[i + k]);
+            m[k] = a > m[k] ? a : m[k];
+        }
+    for (; i < n; ++i) {
+        const double a = std::fabs(v[i]);
+        m[0] = a > m[0] ? a : m[0];
+    }
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
+} // namespace
+
 void CWaveFileEx::Normalize(bool always)
 {
     double peak = 0.0;
     for (const Channel& ch : channels)
-        for (double v : ch)
-            peak = std::max(peak, std::fabs(v));
+        peak = std::max(peak, PeakOf(ch.data(), ch.size()));
     if (peak > 1.0 || (always && peak > 1e-16))
         Scale(1.0 / peak);
 }

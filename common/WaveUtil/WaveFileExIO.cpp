@@ -2,8 +2,10 @@
 // in named shared memory. Samples move in blocks of 1024 frames through one
 // reused buffer.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
@@ -94,6 +96,82 @@ bool CReadRawMemory::FillBlock()
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// PCM from doubles: x * full scale rounded half away from zero and clamped,
+// in double before the integer conversion, so that infinities saturate and
+// NaN becomes silence (an undefined conversion otherwise).
+template <int FullScale>
+inline int ToInteger(double x)
+{
+    // Branch-free: sound changes sign at random, which no predictor follows.
+    double v = (x == x ? x : 0.0) * FullScale;
+    v += std::copysign(0.5, v);
+    v = v > -double(FullScale) ? v : -double(FullScale);
+    v = v < double(FullScale - 1) ? v : double(FullScale - 1);
+    return static_cast<int>(v);
+}
+
+template <class Sample>
+inline void Store(unsigned char* out, double x)
+{
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+        *out = static_cast<std::uint8_t>(ToInteger<128>(x) + 128);
+    } else if constexpr (std::is_same_v<Sample, std::int16_t>) {
+        const std::int16_t v = static_cast<std::int16_t>(ToInteger<32768>(x));
+        std::memcpy(out, &v, 2);
+    } else {
+        const Sample v = static_cast<Sample>(x);
+        std::memcpy(out, &v, sizeof(v));
+    }
+}
+
+// One loop per sample type and channel count.
+template <class Sample, int Channels>
+void EncodeFrames(const double* const* at, std::size_t frames, unsigned char* out)
+{
+    for (std::size_t i = 0; i < frames; ++i) {
+        Store<Sample>(out, at[0][i]);
+        out += sizeof(Sample);
+        if constexpr (Channels == 2) {
+            Store<Sample>(out, at[1][i]);
+            out += sizeof(Sample);
+        }
+    }
+}
+
+template <class Sample>
+void EncodeFrames(unsigned channels, const double* const* at, std::size_t frames, unsigned char* out)
+{
+    if (channels == 2)
+        EncodeFrames<Sample, 2>(at, frames, out);
+    else
+        EncodeFrames<Sample, 1>(at, frames, out);
+}
+
+// False for a width this program does not write.
+bool Encode(const WAVEFORMATEX& f, const double* const* at, std::size_t frames, unsigned char* out)
+{
+    switch (f.wBitsPerSample) {
+    case 8:
+        EncodeFrames<std::uint8_t>(f.nChannels, at, frames, out);
+        return true;
+    case 16:
+        EncodeFrames<std::int16_t>(f.nChannels, at, frames, out);
+        return true;
+    case 32:
+        EncodeFrames<float>(f.nChannels, at, frames, out);
+        return true;
+    case 64:
+        EncodeFrames<double>(f.nChannels, at, frames, out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 CWriteBlocks::CWriteBlocks(const CWaveFileEx& source) : m_source(&source)
 {
     m_block.resize(static_cast<std::size_t>(source.format.nBlockAlign) * FramesPerBlock);
@@ -114,8 +192,10 @@ bool CWriteBlocks::WriteAll(DSP::IProgress* progress)
     for (std::uint64_t done = 0; done < frames;) {
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames - done, FramesPerBlock));
         const double* at[2] = {pointers[0] + done, pointers[1] ? pointers[1] + done : nullptr};
-        m_bytesInBlock = DSP::EncodePCMChannels(f, at, count, m_block.data());
-        if (m_bytesInBlock != count * align || !FlushBlock())
+        if (!Encode(f, at, count, m_block.data()))
+            return false;
+        m_bytesInBlock = count * align;
+        if (!FlushBlock())
             return false;
         if (progress)
             progress->Step(m_bytesInBlock);

@@ -44,13 +44,33 @@ void Shrink(CWaveFileEx::Channel& ch, std::uint64_t n, DSP::IProgress* progress)
         progress->Step(newLength % 8192);
 }
 
-void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, DSP::IProgress* progress)
+// The spline's second derivatives, one buffer shared by the channels of one
+// call. Its scratch row goes into room the output needs later anyway.
+struct SplineRoom {
+    std::vector<double> y2, work;
+    void Fit(std::uint64_t n)
+    {
+        if (y2.size() < n)
+            y2.resize(n);
+    }
+    double* Work(std::uint64_t n)
+    {
+        if (work.size() < n)
+            work.resize(n);
+        return work.data();
+    }
+};
+
+void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, SplineRoom& room, DSP::IProgress* progress)
 {
     const std::uint64_t L = ch.size();
     const std::uint64_t newLength = CheckedMul(n, L - 1) + 1;
-    std::vector<double> y2(L);
-    ComputeNaturalSpline(ch.data(), L, y2.data(), progress);
-    ch.resize(newLength, 0.0);
+    room.Fit(L);
+    const double* y2 = room.y2.data();
+    // The grown channel's tail (at least L - 1 doubles past the old samples)
+    // is the spline's scratch row until the output overwrites it.
+    ch.resize(newLength);
+    ComputeNaturalSpline(ch.data(), L, room.y2.data(), progress, ch.data() + L);
     double* out = ch.data();
     const double inv = 1.0 / static_cast<double>(n);
     std::uint64_t done = 0;
@@ -109,11 +129,12 @@ bool CWaveFileEx::ResampleByFactor(std::uint64_t factor, bool down, DSP::IProgre
         progress->SetTotal(SaturatingMul(B, C));
         progress->SetPos(0);
     }
+    SplineRoom room;
     for (std::uint64_t c = 0; c < C; ++c) {
         if (progress)
             progress->SetPos(SaturatingMul(c, B));
         if (channels[c].size() >= 2)
-            Stretch(channels[c], factor, progress);
+            Stretch(channels[c], factor, room, progress);
     }
     return true;
 }
@@ -138,6 +159,7 @@ bool CWaveFileEx::ResampleByRatio(double x, DSP::IProgress* progress)
         progress->SetPos(0);
     }
     const double step = 1.0 / x;
+    SplineRoom room;
     for (std::uint64_t c = 0; c < C; ++c) {
         if (progress)
             progress->SetPos(SaturatingMul(c, B));
@@ -149,15 +171,20 @@ bool CWaveFileEx::ResampleByRatio(double x, DSP::IProgress* progress)
         y.swap(ch);
         Channel result;
         result.reserve(static_cast<std::uint64_t>(std::ceil(static_cast<double>(L) * x)));
-        std::vector<double> y2(L);
-        ComputeNaturalSpline(y.data(), L, y2.data(), progress);
+        room.Fit(L);
+        const double* y2 = room.y2.data();
+        // Until it is filled, the reserved output holds the spline's scratch
+        // row when it is long enough.
+        double* work = result.capacity() >= L - 1 ? result.data() : room.Work(L - 1);
+        ComputeNaturalSpline(y.data(), L, room.y2.data(), progress, work);
         double t = 0.0;
+        const double last = static_cast<double>(L - 1);
         for (;;) {
-            const double fm = std::floor(t);
-            if (fm >= static_cast<double>(L - 1))
+            // t >= 0: truncation is the floor, without a library call.
+            if (!(t < last))
                 break;
-            const std::uint64_t m = static_cast<std::uint64_t>(fm);
-            result.push_back(SplineValue(y.data(), y2.data(), m, t - fm));
+            const std::uint64_t m = static_cast<std::uint64_t>(t);
+            result.push_back(SplineValue(y.data(), y2, m, t - static_cast<double>(m)));
             if (progress && result.size() % 8192 == 0)
                 progress->Step(8192);
             t += step;

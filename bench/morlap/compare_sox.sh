@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Side by side with SoX on 10 minutes of stereo 44.1 kHz sound: format
+# conversion (read + write), rate change to 48 kHz, and sine generation.
+# Prints wall seconds and peak resident memory of each run.
+#   bench/morlap/compare_sox.sh [build/bin/Morlap]
+set -euo pipefail
+
+MORLAP="${1:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin/Morlap}"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+SECONDS_OF_SOUND=600
+FRAMES=$((SECONDS_OF_SOUND * 44100))
+
+# The input: stereo 16-bit noise, made by SoX so that both read the same file.
+sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" whitenoise vol 0.5
+
+measure() { # label, command...
+    local label="$1"; shift
+    local best=""
+    for _ in 1 2 3; do
+        /usr/bin/time -o time.txt -f "%e %M" "$@" >/dev/null 2>&1
+        local out
+        out=$(tail -1 time.txt)
+        if [[ -z "$best" ]] || awk -v a="${out%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+            best="$out"
+        fi
+    done
+    printf '%-34s %8s s %10s KiB\n' "$label" $best
+}
+
+echo "input: $FRAMES stereo frames, 16-bit ($(stat -c %s in.wav) bytes); items in memory: doubles, 2 x 8 x $FRAMES bytes"
+measure "Morlap Read+Write 16-bit"          "$MORLAP" "Read in.wav" "Write out.wav"
+measure "sox in.wav -b 16 out.wav"          sox in.wav -b 16 out.wav
+measure "Morlap ModifySamplesPerSec 48000"  "$MORLAP" "Read in.wav" "ModifySamplesPerSec 48000" "Write out.wav"
+measure "sox rate -q 48000"                 sox in.wav out.wav rate -q 48000
+measure "Morlap Generate (mono, 16-bit)"    "$MORLAP" "Generate 1000 $FRAMES 44100 16" "Write out.wav"
+measure "sox synth sine (mono, 16-bit)"     sox -n -r 44100 -b 16 -c 1 out.wav synth "$SECONDS_OF_SOUND" sine 1000

@@ -1,0 +1,366 @@
+#include "platform/core/Profile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string_view Trim(std::string_view s)
+{
+    size_t b = 0;
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    size_t e = s.size();
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    out.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Replaces `path` by `data` so that a reader sees either the old or the new
+// file, never a part of it. A symbolic link is followed, so the link stays.
+bool ReplaceFileAtomically(const std::string& path, std::string_view data)
+{
+    std::string target = path;
+    struct stat st {};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        // 0666 lets the umask decide the mode of a new file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, data);
+    if (ok && exists)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+CIniText::CIniText(std::string_view text)
+{
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
+        bom_ = true;
+        text.remove_prefix(3);
+    }
+    size_t firstNl = text.find('\n');
+    crlf_ = firstNl != std::string_view::npos && firstNl > 0 && text[firstNl - 1] == '\r';
+    finalNewline_ = text.empty() || text.back() == '\n';
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::string_view raw = text.substr(pos, end - pos);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        Line line;
+        line.raw = std::string(raw);
+        std::string_view t = Trim(raw);
+        if (!t.empty() && t.front() == '[') {
+            line.kind = Kind::Section;
+            size_t close = t.find(']');
+            line.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+        } else if (!t.empty() && t.front() != ';' && t.front() != '#' && t.find('=') != std::string_view::npos) {
+            size_t eq = t.find('=');
+            line.kind = Kind::Key;
+            line.name = std::string(Trim(t.substr(0, eq)));
+            line.value = std::string(Trim(t.substr(eq + 1)));
+        }
+        lines_.push_back(std::move(line));
+        pos = end + 1;
+    }
+}
+
+size_t CIniText::FindSection(std::string_view section) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Kind::Section && EqualsNoCase(lines_[i].name, section))
+            return i;
+    return std::string::npos;
+}
+
+size_t CIniText::SectionEnd(size_t header) const
+{
+    size_t i = header + 1;
+    while (i < lines_.size() && lines_[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+std::optional<std::string> CIniText::Find(std::string_view section, std::string_view key) const
+{
+    size_t h = FindSection(section);
+    if (h == std::string::npos)
+        return std::nullopt;
+    size_t end = SectionEnd(h);
+    for (size_t i = h + 1; i < end; ++i)
+        if (lines_[i].kind == Kind::Key && EqualsNoCase(lines_[i].name, key))
+            return lines_[i].value;
+    return std::nullopt;
+}
+
+void CIniText::Apply(const IniWrite& write)
+{
+    auto makeLine = [&] {
+        Line line;
+        line.kind = Kind::Key;
+        line.name = write.key;
+        line.value = std::string(Trim(*write.value));
+        line.raw = write.key + "=" + line.value;
+        return line;
+    };
+    size_t h = FindSection(write.section);
+    if (h == std::string::npos) {
+        if (!write.value)
+            return;
+        if (!lines_.empty() && !Trim(lines_.back().raw).empty()) {
+            lines_.push_back(Line{});
+        }
+        Line header;
+        header.kind = Kind::Section;
+        header.name = write.section;
+        header.raw = "[" + write.section + "]";
+        lines_.push_back(std::move(header));
+        lines_.push_back(makeLine());
+        finalNewline_ = true;
+        return;
+    }
+    size_t end = SectionEnd(h);
+    bool done = false;
+    for (size_t i = h + 1; i < end;) {
+        if (lines_[i].kind == Kind::Key && EqualsNoCase(lines_[i].name, write.key)) {
+            if (write.value && !done) {
+                lines_[i] = makeLine();
+                done = true;
+                ++i;
+            } else {
+                // A deleted key goes with all its duplicates, so it really
+                // reads as missing afterwards.
+                lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+                --end;
+            }
+            continue;
+        }
+        ++i;
+    }
+    if (done || !write.value)
+        return;
+    // New keys go after the last non-blank line of the section, so the blank
+    // line that separates it from the next section stays where it was.
+    size_t at = end;
+    while (at > h + 1 && Trim(lines_[at - 1].raw).empty())
+        --at;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), makeLine());
+    if (at == lines_.size() - 1)
+        finalNewline_ = true;
+}
+
+std::string CIniText::ToString() const
+{
+    std::string out;
+    if (bom_)
+        out = "\xEF\xBB\xBF";
+    const char* nl = crlf_ ? "\r\n" : "\n";
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i].raw;
+        if (i + 1 < lines_.size() || finalNewline_)
+            out += nl;
+    }
+    return out;
+}
+
+CIniFile::CIniFile(std::string path) : path_(std::move(path))
+{
+    std::string text;
+    ReadWholeFile(path_, text);
+    snapshot_ = CIniText(text);
+}
+
+std::optional<std::string> CIniFile::Find(std::string_view section, std::string_view key) const
+{
+    return snapshot_.Find(section, key);
+}
+
+std::string CIniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    auto v = Find(section, key);
+    return v ? *v : std::string(def);
+}
+
+int CIniFile::GetInt(std::string_view section, std::string_view key, int def) const
+{
+    auto v = Find(section, key);
+    return v ? ParseProfileInt(*v) : def;
+}
+
+bool CIniFile::WriteString(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+{
+    if (value && value->find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    IniWrite w{std::string(section), std::string(key),
+        value ? std::optional<std::string>(std::string(*value)) : std::nullopt};
+    snapshot_.Apply(w);
+    pending_.push_back(std::move(w));
+    return true;
+}
+
+void CIniFile::WriteInt(std::string_view section, std::string_view key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+bool CIniFile::Save()
+{
+    if (pending_.empty())
+        return true;
+    if (path_.empty())
+        return false;
+    std::string current;
+    ReadWholeFile(path_, current);
+    CIniText text(current);
+    for (const IniWrite& w : pending_)
+        text.Apply(w);
+    if (!ReplaceFileAtomically(path_, text.ToString()))
+        return false;
+    snapshot_ = std::move(text);
+    pending_.clear();
+    return true;
+}
+
+int ParseProfileInt(std::string_view text)
+{
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        if (v <= static_cast<long long>(INT_MAX) + 1)
+            v = v * 10 + (c - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::string FormatDoubleC(double value)
+{
+    // to_chars with a precision is printf's "%.*g" in the "C" locale.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
+}
+
+double ParseDoubleC(std::string_view text)
+{
+    size_t b = 0;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t' || text[b] == '\n' || text[b] == '\r'
+                                  || text[b] == '\v' || text[b] == '\f'))
+        ++b;
+    text.remove_prefix(b);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+            return 0;
+    }
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves v untouched on overflow and underflow; strtod gives
+        // +-HUGE_VAL or a value near zero, so follow that.
+        std::string_view number = text.substr(0, static_cast<size_t>(r.ptr - text.data()));
+        size_t e = number.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (r.ec != std::errc()) {
+        return 0;
+    }
+    return negative ? -v : v;
+}
+
+} // namespace platform

@@ -1,0 +1,602 @@
+// PulseAudio back end on the threaded main loop. Each device object owns one
+// connection; its buffers are streams on it. The server's callbacks run on
+// the main loop's thread and move bytes between the stream and the ring.
+#include "platform/sound/SoundBackends.h"
+#include "platform/sound/SoundRing.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace platform::sound_detail {
+
+namespace {
+
+const char* const kAppName = "Korvex";
+
+class MainLoopLock {
+public:
+    explicit MainLoopLock(pa_threaded_mainloop* ml) : ml_(ml) { pa_threaded_mainloop_lock(ml_); }
+    ~MainLoopLock() { pa_threaded_mainloop_unlock(ml_); }
+    MainLoopLock(const MainLoopLock&) = delete;
+    MainLoopLock& operator=(const MainLoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* ml_;
+};
+
+// One connection to the server: main loop thread plus context.
+class Connection {
+public:
+    ~Connection()
+    {
+        if (ml_ && ctx_) {
+            MainLoopLock lock(ml_);
+            pa_context_set_state_callback(ctx_, nullptr, nullptr);
+            pa_context_disconnect(ctx_);
+        }
+        if (ml_) {
+            pa_threaded_mainloop_stop(ml_);
+        }
+        if (ctx_) {
+            pa_context_unref(ctx_);
+        }
+        if (ml_) {
+            pa_threaded_mainloop_free(ml_);
+        }
+    }
+
+    HRESULT Open(const std::string& what)
+    {
+        ml_ = pa_threaded_mainloop_new();
+        if (!ml_) {
+            ReportSoundError(what + ": cannot create the sound server main loop");
+            return SOUND_E_GENERIC;
+        }
+        ctx_ = pa_context_new(pa_threaded_mainloop_get_api(ml_), kAppName);
+        if (!ctx_) {
+            ReportSoundError(what + ": cannot create a sound server context");
+            return SOUND_E_GENERIC;
+        }
+        pa_context_set_state_callback(ctx_, &Connection::OnState, this);
+        // Never start a server behind the user's back: a missing server is an error.
+        if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            ReportSoundError(what + ": cannot connect to the sound server: " + pa_strerror(pa_context_errno(ctx_)));
+            return SOUND_E_NODRIVER;
+        }
+        if (pa_threaded_mainloop_start(ml_) < 0) {
+            ReportSoundError(what + ": cannot start the sound server main loop");
+            return SOUND_E_GENERIC;
+        }
+        MainLoopLock lock(ml_);
+        for (;;) {
+            pa_context_state_t st = pa_context_get_state(ctx_);
+            if (st == PA_CONTEXT_READY) {
+                return S_OK;
+            }
+            if (!PA_CONTEXT_IS_GOOD(st)) {
+                ReportSoundError(what + ": cannot connect to the sound server: " +
+                                 pa_strerror(pa_context_errno(ctx_)));
+                return SOUND_E_NODRIVER;
+            }
+            pa_threaded_mainloop_wait(ml_);
+        }
+    }
+
+    // Runs op under the lock and waits until its callback has signalled.
+    template <class Start>
+    bool RunAndWait(Start start)
+    {
+        MainLoopLock lock(ml_);
+        pa_operation* op = start();
+        if (!op) {
+            return false;
+        }
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx_))) {
+                pa_operation_cancel(op);
+                pa_operation_unref(op);
+                return false;
+            }
+            pa_threaded_mainloop_wait(ml_);
+        }
+        bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+    std::string ErrorText() const { return pa_strerror(pa_context_errno(ctx_)); }
+
+    pa_threaded_mainloop* ml_ = nullptr;
+    pa_context* ctx_ = nullptr;
+
+private:
+    static void OnState(pa_context*, void* self)
+    {
+        pa_threaded_mainloop_signal(static_cast<Connection*>(self)->ml_, 0);
+    }
+};
+
+pa_sample_format_t ServerSampleFormat(const WAVEFORMATEX& f)
+{
+    switch (f.wBitsPerSample) {
+    case 8:
+        return PA_SAMPLE_U8;
+    case 16:
+        return PA_SAMPLE_S16LE;
+    default:
+        return PA_SAMPLE_FLOAT32LE;  // 32-bit float, and 64-bit float converted
+    }
+}
+
+// A stream on a connection, feeding or draining a ring.
+class Stream {
+public:
+    Stream(std::shared_ptr<Connection> conn, DWORD bytes, const WAVEFORMATEX& format, bool capture)
+        : ring_(bytes, format), conn_(std::move(conn)), capture_(capture),
+          serverFrame_(ServerBytesPerFrame(format))
+    {
+    }
+
+    ~Stream()
+    {
+        if (!stream_) {
+            return;
+        }
+        MainLoopLock lock(conn_->ml_);
+        closing_ = true;
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+
+    HRESULT Connect(const std::string& device, const std::string& what)
+    {
+        const WAVEFORMATEX& f = ring_.Format();
+        pa_sample_spec spec{};
+        spec.format = ServerSampleFormat(f);
+        spec.rate = f.nSamplesPerSec;
+        spec.channels = static_cast<uint8_t>(f.nChannels);
+        if (!pa_sample_spec_valid(&spec)) {
+            ReportSoundError(what + ": the sound server does not take this format");
+            return SOUND_E_BADFORMAT;
+        }
+        pa_channel_map map;
+        pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+        MainLoopLock lock(conn_->ml_);
+        stream_ = pa_stream_new(conn_->ctx_, capture_ ? "Korvex capture" : "Korvex playback", &spec, &map);
+        if (!stream_) {
+            ReportSoundError(what + ": " + conn_->ErrorText());
+            return SOUND_E_GENERIC;
+        }
+        pa_stream_set_state_callback(stream_, &Stream::OnState, this);
+        // Small transfers keep the latency near one fragment; the ring
+        // itself gives the callers their slack.
+        uint32_t tenMs = static_cast<uint32_t>(pa_usec_to_bytes(10000, &spec));
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.prebuf = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(-1);
+        auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        const char* dev = device.empty() ? nullptr : device.c_str();
+        int rc;
+        if (capture_) {
+            attr.fragsize = tenMs;
+            pa_stream_set_read_callback(stream_, &Stream::OnRead, this);
+            rc = pa_stream_connect_record(stream_, dev, &attr, flags);
+        } else {
+            attr.tlength = 4 * tenMs;
+            attr.minreq = tenMs;
+            attr.prebuf = 0;  // start at once; an underrun then plays silence, not a stall
+            pa_stream_set_write_callback(stream_, &Stream::OnWrite, this);
+            rc = pa_stream_connect_playback(stream_, dev, &attr, flags, nullptr, nullptr);
+        }
+        if (rc < 0) {
+            ReportSoundError(what + ": " + conn_->ErrorText());
+            return SOUND_E_GENERIC;
+        }
+        for (;;) {
+            pa_stream_state_t st = pa_stream_get_state(stream_);
+            if (st == PA_STREAM_READY) {
+                return S_OK;
+            }
+            if (!PA_STREAM_IS_GOOD(st)) {
+                ReportSoundError(what + ": " + conn_->ErrorText());
+                return SOUND_E_NODRIVER;
+            }
+            pa_threaded_mainloop_wait(conn_->ml_);
+        }
+    }
+
+    HRESULT Run(bool run, bool looping)
+    {
+        if (ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        MainLoopLock lock(conn_->ml_);
+        ring_.SetRunning(run, looping);
+        if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            return SOUND_E_NODRIVER;
+        }
+        // Whatever the server still holds belongs to the previous run.
+        if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) {
+            pa_operation_unref(op);
+        }
+        if (pa_operation* op = pa_stream_cork(stream_, run ? 0 : 1, nullptr, nullptr)) {
+            pa_operation_unref(op);
+        } else {
+            ReportSoundError(std::string("sound stream: ") + conn_->ErrorText());
+            return SOUND_E_GENERIC;
+        }
+        if (run && !capture_) {
+            size_t n = pa_stream_writable_size(stream_);
+            if (n != static_cast<size_t>(-1) && n > 0) {
+                Feed(n);
+            }
+        }
+        return S_OK;
+    }
+
+    SoundRing ring_;
+
+private:
+    static void OnState(pa_stream* s, void* p)
+    {
+        auto self = static_cast<Stream*>(p);
+        pa_stream_state_t st = pa_stream_get_state(s);
+        if ((st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) && !self->closing_) {
+            self->ring_.Fail(std::string("sound device lost: ") +
+                             pa_strerror(pa_context_errno(pa_stream_get_context(s))));
+        }
+        pa_threaded_mainloop_signal(self->conn_->ml_, 0);
+    }
+
+    static void OnRead(pa_stream* s, size_t, void* p)
+    {
+        auto self = static_cast<Stream*>(p);
+        const void* data = nullptr;
+        size_t n = 0;
+        while (pa_stream_readable_size(s) > 0) {
+            if (pa_stream_peek(s, &data, &n) < 0 || n == 0) {
+                break;
+            }
+            self->Deliver(static_cast<const uint8_t*>(data), n);
+            pa_stream_drop(s);
+        }
+    }
+
+    // data null: a hole in the stream, delivered as silence.
+    void Deliver(const uint8_t* data, size_t n)
+    {
+        const WAVEFORMATEX& f = ring_.Format();
+        if (!NeedsConversion(f)) {
+            if (data) {
+                ring_.Produce(data, n);
+            } else {
+                ring_.ProduceSilence(n);
+            }
+            return;
+        }
+        size_t frames = n / serverFrame_;
+        convert_.resize(frames * f.nBlockAlign);
+        if (data) {
+            ServerToClient(f, data, frames, convert_.data());
+        } else {
+            std::fill(convert_.begin(), convert_.end(), 0);
+        }
+        ring_.Produce(convert_.data(), convert_.size());
+    }
+
+    static void OnWrite(pa_stream*, size_t n, void* p) { static_cast<Stream*>(p)->Feed(n); }
+
+    void Feed(size_t n)
+    {
+        if (!ring_.Running()) {
+            return;
+        }
+        const WAVEFORMATEX& f = ring_.Format();
+        size_t frames = n / serverFrame_;
+        if (frames == 0) {
+            return;
+        }
+        void* out = nullptr;
+        size_t room = frames * serverFrame_;
+        if (pa_stream_begin_write(stream_, &out, &room) < 0 || !out) {
+            return;
+        }
+        frames = std::min(frames, room / serverFrame_);
+        if (NeedsConversion(f)) {
+            convert_.resize(frames * f.nBlockAlign);
+            ring_.Consume(convert_.data(), convert_.size());
+            ClientToServer(f, convert_.data(), frames, static_cast<uint8_t*>(out));
+        } else {
+            ring_.Consume(static_cast<uint8_t*>(out), frames * serverFrame_);
+        }
+        pa_stream_write(stream_, out, frames * serverFrame_, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    std::shared_ptr<Connection> conn_;
+    pa_stream* stream_ = nullptr;
+    bool capture_;
+    bool closing_ = false;
+    WORD serverFrame_;
+    std::vector<uint8_t> convert_;
+};
+
+class PulseCaptureBuffer final : public ISoundCaptureBuffer {
+public:
+    explicit PulseCaptureBuffer(std::unique_ptr<Stream> s) : s_(std::move(s)) {}
+    HRESULT GetBufferBytes(DWORD* bytes) override
+    {
+        if (!bytes) {
+            return E_INVALIDARG;
+        }
+        *bytes = s_->ring_.Size();
+        return S_OK;
+    }
+    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
+    {
+        return s_->ring_.SetNotifications(count, p);
+    }
+    HRESULT Start(DWORD flags) override { return s_->Run(true, (flags & SOUND_CAPTURE_LOOPING) != 0); }
+    HRESULT Stop() override
+    {
+        if (s_->ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        return s_->Run(false, false);
+    }
+    HRESULT GetStatus(DWORD* status) override
+    {
+        if (!status) {
+            return E_INVALIDARG;
+        }
+        *status = s_->ring_.Running() ? SOUND_STATUS_PLAYING | (s_->ring_.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
+        return s_->ring_.Failed() ? SOUND_E_NODRIVER : S_OK;
+    }
+    HRESULT GetCurrentPosition(DWORD* capture, DWORD* read) override
+    {
+        if (s_->ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        DWORD cur = s_->ring_.Cursor();
+        if (capture) {
+            *capture = (cur + s_->ring_.Busy()) % s_->ring_.Size();
+        }
+        if (read) {
+            *read = cur;
+        }
+        return S_OK;
+    }
+    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
+    {
+        return s_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, false);
+    }
+    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return s_->ring_.Unlock(p1, n1, p2, n2); }
+
+private:
+    std::unique_ptr<Stream> s_;
+};
+
+class PulseBuffer final : public ISoundBuffer {
+public:
+    explicit PulseBuffer(std::unique_ptr<Stream> s) : s_(std::move(s)) {}
+    HRESULT GetBufferBytes(DWORD* bytes) override
+    {
+        if (!bytes) {
+            return E_INVALIDARG;
+        }
+        *bytes = s_->ring_.Size();
+        return S_OK;
+    }
+    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
+    {
+        return s_->ring_.SetNotifications(count, p);
+    }
+    HRESULT Play(DWORD, DWORD, DWORD flags) override { return s_->Run(true, (flags & SOUND_PLAY_LOOPING) != 0); }
+    HRESULT Stop() override
+    {
+        if (s_->ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        return s_->Run(false, false);
+    }
+    HRESULT GetStatus(DWORD* status) override
+    {
+        if (!status) {
+            return E_INVALIDARG;
+        }
+        *status = s_->ring_.Running() ? SOUND_STATUS_PLAYING | (s_->ring_.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
+        return s_->ring_.Failed() ? SOUND_E_NODRIVER : S_OK;
+    }
+    HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
+    {
+        if (s_->ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        DWORD cur = s_->ring_.Cursor();
+        if (play) {
+            *play = cur;
+        }
+        if (write) {
+            *write = cur;
+        }
+        return S_OK;
+    }
+    HRESULT SetCurrentPosition(DWORD play) override
+    {
+        if (play >= s_->ring_.Size()) {
+            return E_INVALIDARG;
+        }
+        s_->ring_.SetCursor(play);
+        return S_OK;
+    }
+    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
+    {
+        return s_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, true);
+    }
+    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return s_->ring_.Unlock(p1, n1, p2, n2); }
+    HRESULT Restore() override { return S_OK; }
+
+private:
+    std::unique_ptr<Stream> s_;
+};
+
+class PulseCaptureDevice final : public ISoundCaptureDevice {
+public:
+    PulseCaptureDevice(std::shared_ptr<Connection> c, std::string name) : conn_(std::move(c)), name_(std::move(name))
+    {
+    }
+    HRESULT CreateCaptureBuffer(const SoundCaptureBufferDesc& desc, std::unique_ptr<ISoundCaptureBuffer>& out) override
+    {
+        out.reset();
+        if (!IsDeviceFormat(desc.format)) {
+            return SOUND_E_BADFORMAT;
+        }
+        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
+            return E_INVALIDARG;
+        }
+        auto s = std::make_unique<Stream>(conn_, desc.bufferBytes, *desc.format, true);
+        HRESULT hr = s->Connect(name_, "capture");
+        if (FAILED(hr)) {
+            return hr;
+        }
+        out = std::make_unique<PulseCaptureBuffer>(std::move(s));
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<Connection> conn_;
+    std::string name_;
+};
+
+class PulseDevice final : public ISoundDevice {
+public:
+    PulseDevice(std::shared_ptr<Connection> c, std::string name) : conn_(std::move(c)), name_(std::move(name)) {}
+    HRESULT SetCooperativeLevel(const void*, DWORD) override { return S_OK; }
+    HRESULT CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<ISoundBuffer>& out) override
+    {
+        out.reset();
+        if (!IsDeviceFormat(desc.format)) {
+            return SOUND_E_BADFORMAT;
+        }
+        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
+            return E_INVALIDARG;
+        }
+        auto s = std::make_unique<Stream>(conn_, desc.bufferBytes, *desc.format, false);
+        HRESULT hr = s->Connect(name_, "playback");
+        if (FAILED(hr)) {
+            return hr;
+        }
+        out = std::make_unique<PulseBuffer>(std::move(s));
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<Connection> conn_;
+    std::string name_;
+};
+
+struct ListState {
+    std::vector<ServerDevice>* out;
+};
+
+void OnSource(pa_context*, const pa_source_info* i, int eol, void* p)
+{
+    if (eol == 0 && i) {
+        static_cast<ListState*>(p)->out->push_back({i->name ? i->name : "", i->description ? i->description : ""});
+    }
+}
+
+void OnSink(pa_context*, const pa_sink_info* i, int eol, void* p)
+{
+    if (eol == 0 && i) {
+        static_cast<ListState*>(p)->out->push_back({i->name ? i->name : "", i->description ? i->description : ""});
+    }
+}
+
+struct ListCall {
+    ListState state;
+    pa_threaded_mainloop* ml;
+};
+
+void OnSourceSignal(pa_context* c, const pa_source_info* i, int eol, void* p)
+{
+    auto call = static_cast<ListCall*>(p);
+    OnSource(c, i, eol, &call->state);
+    if (eol != 0) {
+        pa_threaded_mainloop_signal(call->ml, 0);
+    }
+}
+
+void OnSinkSignal(pa_context* c, const pa_sink_info* i, int eol, void* p)
+{
+    auto call = static_cast<ListCall*>(p);
+    OnSink(c, i, eol, &call->state);
+    if (eol != 0) {
+        pa_threaded_mainloop_signal(call->ml, 0);
+    }
+}
+
+HRESULT OpenConnection(const std::string& what, std::shared_ptr<Connection>& out)
+{
+    auto conn = std::make_shared<Connection>();
+    HRESULT hr = conn->Open(what);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    out = std::move(conn);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT PulseList(bool capture, std::vector<ServerDevice>& out)
+{
+    std::shared_ptr<Connection> conn;
+    HRESULT hr = OpenConnection(capture ? "capture device list" : "playback device list", conn);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    ListCall call{{&out}, conn->ml_};
+    bool ok = conn->RunAndWait([&] {
+        return capture ? pa_context_get_source_info_list(conn->ctx_, &OnSourceSignal, &call)
+                       : pa_context_get_sink_info_list(conn->ctx_, &OnSinkSignal, &call);
+    });
+    if (!ok) {
+        ReportSoundError(std::string("device list: ") + conn->ErrorText());
+        return SOUND_E_GENERIC;
+    }
+    return S_OK;
+}
+
+HRESULT PulseCreateCapture(const std::string& name, std::unique_ptr<ISoundCaptureDevice>& out)
+{
+    std::shared_ptr<Connection> conn;
+    HRESULT hr = OpenConnection("capture", conn);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    out = std::make_unique<PulseCaptureDevice>(std::move(conn), name);
+    return S_OK;
+}
+
+HRESULT PulseCreatePlayback(const std::string& name, std::unique_ptr<ISoundDevice>& out)
+{
+    std::shared_ptr<Connection> conn;
+    HRESULT hr = OpenConnection("playback", conn);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    out = std::make_unique<PulseDevice>(std::move(conn), name);
+    return S_OK;
+}
+
+} // namespace platform::sound_detail

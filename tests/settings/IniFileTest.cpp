@@ -1,0 +1,303 @@
+#include "platform/core/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::CIniFile;
+using platform::CIniText;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korvex_ini_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+const char* kFixture = "; settings of the analyser\n"
+                       "[System]\n"
+                       "Version=3.0\n"
+                       "; a comment inside\n"
+                       "Unknown=kept\n"
+                       "Empty=\n"
+                       "\n"
+                       "[RecentFileList]\n"
+                       "File1=/home/u/a.wav\n"
+                       "\n"
+                       "[Capture]\n"
+                       "  FFTLine = 4096  \n";
+
+} // namespace
+
+TEST(IniText, ReadsKeysAsTheProfileCallsDo)
+{
+    const CIniText t(kFixture);
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> want;
+    } cases[] = {
+        {"System", "Version", "3.0"},
+        {"system", "VERSION", "3.0"}, // names ignore case
+        {"System", "Empty", ""},      // empty value is "", not missing
+        {"System", "Missing", std::nullopt},
+        {"Nowhere", "Version", std::nullopt},
+        {"Capture", "FFTLine", "4096"}, // blanks around name and value
+        {"RecentFileList", "Version", std::nullopt}, // keys belong to their section only
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(t.Find(c.section, c.key), c.want) << c.section << "/" << c.key;
+}
+
+TEST(IniText, CrLfAndByteOrderMarkReadAlike)
+{
+    const std::string lf = "[A]\nK=v\nL=w\n";
+    std::string crlf = "\xEF\xBB\xBF[A]\r\nK=v\r\nL=w\r\n";
+    for (const std::string& text : {lf, crlf}) {
+        const CIniText t(text);
+        EXPECT_EQ(t.Find("A", "K"), "v");
+        EXPECT_EQ(t.Find("A", "L"), "w");
+    }
+    // The style of the file is kept on writing, BOM included.
+    CIniText t(crlf);
+    t.Apply({"A", "M", "x"});
+    EXPECT_EQ(t.ToString(), "\xEF\xBB\xBF[A]\r\nK=v\r\nL=w\r\nM=x\r\n");
+}
+
+TEST(IniText, WritesKeepEverythingElseInPlace)
+{
+    struct Case {
+        const char* name;
+        platform::IniWrite write;
+        const char* want;
+    } cases[] = {
+        {"update in place", {"system", "version", "3.1"},
+         "; settings of the analyser\n[System]\nversion=3.1\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
+         "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
+        {"new key at the end of its section, before the blank line", {"System", "New", "1"},
+         "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\nNew=1\n\n"
+         "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
+        {"new key in the last section", {"Capture", "OverlapRatio", "0.5"},
+         "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
+         "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \nOverlapRatio=0.5\n"},
+        {"no value deletes", {"System", "Unknown", std::nullopt},
+         "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nEmpty=\n\n"
+         "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
+        {"deleting a missing key changes nothing", {"Nowhere", "X", std::nullopt}, kFixture},
+        {"new section at the end", {"View", "DialogMode", "Normal"},
+         "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
+         "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n\n[View]\nDialogMode=Normal\n"},
+    };
+    for (const auto& c : cases) {
+        CIniText t(kFixture);
+        t.Apply(c.write);
+        EXPECT_EQ(t.ToString(), c.want) << c.name;
+    }
+}
+
+TEST(IniText, DeleteRemovesDuplicatesAndFileWithoutFinalNewline)
+{
+    CIniText t("[A]\nK=1\nK=2\nL=3");
+    EXPECT_EQ(t.Find("A", "K"), "1"); // the first one counts
+    t.Apply({"A", "K", std::nullopt});
+    EXPECT_EQ(t.Find("A", "K"), std::nullopt);
+    t.Apply({"A", "M", "4"});
+    EXPECT_EQ(t.ToString(), "[A]\nL=3\nM=4\n");
+    CIniText u("[A]\nL=3");
+    u.Apply({"A", "L", "5"});
+    EXPECT_EQ(u.ToString(), "[A]\nL=5"); // untouched ending stays
+}
+
+TEST(ProfileNumbers, IntegersAreSigned32BitDecimal)
+{
+    struct Case {
+        const char* text;
+        int want;
+    } cases[] = {
+        {"42", 42}, {"-7", -7}, {"+9", 9}, {" 12 ", 12}, {"12abc", 12}, {"abc", 0}, {"", 0},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"-2147483647", -2147483647},
+        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ParseProfileInt(c.text), c.want) << c.text;
+}
+
+TEST(ProfileNumbers, DoublesRoundTripWithFifteenDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"}, {1e-8, "1e-08"}, {46.4399092870522, "46.4399092870522"}, {10000, "10000"},
+        {-0.45, "-0.45"}, {1.0 / 3.0, "0.333333333333333"}, {1e21, "1e+21"}, {0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::FormatDoubleC(c.value), c.text);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", c.value); // same as printf in the C locale
+        EXPECT_EQ(platform::FormatDoubleC(c.value), buf);
+    }
+    struct Parse {
+        const char* text;
+        double want;
+    } parses[] = {
+        {"0.5", 0.5}, {" -2.5e3", -2500}, {"+1", 1}, {"3.5abc", 3.5}, {"abc", 0}, {"", 0}, {"0,5", 0},
+        {"1e-400", 0}, {"--1", 0},
+    };
+    for (const auto& p : parses)
+        EXPECT_EQ(platform::ParseDoubleC(p.text), p.want) << p.text;
+    EXPECT_TRUE(std::isinf(platform::ParseDoubleC("1e400")));
+    EXPECT_TRUE(std::isnan(platform::ParseDoubleC("nan")));
+}
+
+// A user's locale with a decimal comma must not change what is written or
+// read. The locale is compiled into a private folder when it is not installed.
+TEST(ProfileNumbers, DecimalCommaLocaleDoesNotLeakIn)
+{
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
+    const char* got = nullptr;
+    for (const char* n : names)
+        if ((got = std::setlocale(LC_ALL, n)))
+            break;
+    std::string localeDir;
+    if (!got && ::access("/usr/bin/localedef", X_OK) == 0) {
+        char tmpl[] = "/tmp/korvex_locale_XXXXXX";
+        if (::mkdtemp(tmpl)) {
+            localeDir = tmpl;
+            std::string cmd = "/usr/bin/localedef -i de_DE -f UTF-8 " + localeDir + "/de_DE.UTF-8 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) {
+                ::setenv("LOCPATH", localeDir.c_str(), 1);
+                got = std::setlocale(LC_ALL, "de_DE.UTF-8");
+            }
+        }
+    }
+    if (!got) {
+        if (!localeDir.empty())
+            fs::remove_all(localeDir);
+        GTEST_SKIP() << "no locale with a decimal comma is installed and none could be compiled";
+    }
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5"); // the locale really is active
+    EXPECT_EQ(platform::FormatDoubleC(46.4399092870522), "46.4399092870522");
+    EXPECT_EQ(platform::ParseDoubleC("0.25"), 0.25);
+    EXPECT_EQ(platform::ParseDoubleC("0,25"), 0.0);
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    if (!localeDir.empty())
+        fs::remove_all(localeDir);
+}
+
+TEST_F(TempDir, SaveRereadsTheFileAndReplacesItAtomically)
+{
+    const fs::path p = dir / "Korvex.ini";
+    WriteFile(p, kFixture);
+    ::chmod(p.c_str(), 0640);
+    CIniFile ini(p.string());
+    EXPECT_EQ(ini.GetInt("Capture", "FFTLine", 1), 4096);
+    EXPECT_EQ(ini.GetInt("Capture", "Missing", -5), -5);
+    EXPECT_EQ(ini.GetString("System", "Missing", "def"), "def");
+    EXPECT_EQ(ini.GetString("System", "Empty", "def"), "");
+
+    ini.WriteInt("Capture", "FFTLine", 8192);
+    ini.WriteString("System", "Unknown", std::nullopt);
+    EXPECT_EQ(ini.GetInt("Capture", "FFTLine", 1), 8192); // reads see the writes
+
+    // Meanwhile the recent-file list is changed by someone else: the save
+    // must not bring back the old list.
+    std::string changed = ReadFile(p);
+    changed.replace(changed.find("a.wav"), 5, "b.wav");
+    WriteFile(p, changed);
+
+    ASSERT_TRUE(ini.Save());
+    const std::string text = ReadFile(p);
+    EXPECT_NE(text.find("File1=/home/u/b.wav"), std::string::npos);
+    EXPECT_NE(text.find("FFTLine=8192"), std::string::npos);
+    EXPECT_EQ(text.find("Unknown"), std::string::npos);
+    EXPECT_NE(text.find("; a comment inside"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the mode survives the replacement
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1); // no temporary left
+}
+
+TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
+{
+    const fs::path p = dir / "new.ini";
+    CIniFile ini(p.string());
+    EXPECT_EQ(ini.GetString("A", "K", "d"), "d");
+    ini.WriteString("A", "K", "v");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(p), "[A]\nK=v\n");
+    EXPECT_FALSE(ini.HasPendingWrites());
+
+    // A folder that cannot be written (here: one that does not exist yet,
+    // which also holds for root) fails the save and keeps the writes.
+    const fs::path sub = dir / "sub";
+    CIniFile ro((sub / "x.ini").string());
+    ro.WriteString("A", "K", "w");
+    EXPECT_FALSE(ro.Save());
+    EXPECT_TRUE(ro.HasPendingWrites());
+    fs::create_directory(sub);
+    EXPECT_TRUE(ro.Save());
+    EXPECT_EQ(ReadFile(sub / "x.ini"), "[A]\nK=w\n");
+}
+
+TEST_F(TempDir, LineBreaksInValuesCannotInjectKeys)
+{
+    const fs::path p = dir / "a.ini";
+    WriteFile(p, "[System]\nFileDialogLastVisited=/old/\n");
+    CIniFile ini(p.string());
+    EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\nEnableHiddenProfile=Yes"));
+    EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\r/"));
+    EXPECT_TRUE(ini.WriteString("System", "Other", "ok"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(p), "[System]\nFileDialogLastVisited=/old/\nOther=ok\n");
+}
+
+TEST_F(TempDir, SaveFollowsSymbolicLink)
+{
+    const fs::path real = dir / "real.ini";
+    const fs::path link = dir / "link.ini";
+    WriteFile(real, "[A]\nK=1\n");
+    fs::create_symlink(real, link);
+    CIniFile ini(link.string());
+    ini.WriteString("A", "K", "2");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), "[A]\nK=2\n");
+}
