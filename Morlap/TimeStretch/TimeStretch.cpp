@@ -32,6 +32,8 @@ constexpr int kMaxIdleCalls = 256;
 
 struct Stretcher {
     std::unique_ptr<RubberBandStretcher> engine;
+    std::size_t rate = 44100;
+    RubberBandStretcher::Options options = 0;
     DSP::DiracReadCallback read = nullptr;
     std::size_t channels = 1;
     double time = 1.0;
@@ -47,22 +49,26 @@ RubberBandStretcher::Options MapOptions(std::int32_t lambda, std::int32_t qualit
 {
     using R = RubberBandStretcher;
     R::Options o = R::OptionProcessRealTime | R::OptionThreadingNever | R::OptionChannelsApart;
-    // Quality: engine and pitch method, cheapest first.
+    // Quality: engine and window, cheapest first.
     switch (quality - DSP::kDiracQualityFirst) {
-    case 0: o |= R::OptionEngineFaster | R::OptionPitchHighSpeed | R::OptionWindowShort; break;
+    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPitchHighSpeed; break;
     case 1: o |= R::OptionEngineFaster | R::OptionPitchHighQuality; break;
     case 2: o |= R::OptionEngineFiner | R::OptionWindowShort | R::OptionPitchHighQuality; break;
     default: o |= R::OptionEngineFiner | R::OptionPitchHighQuality; break;
     }
-    // Lambda: the kind of material, from percussive to tonal.
-    switch (lambda - DSP::kDiracLambdaFirst) {
-    case 0: o |= R::OptionTransientsMixed | R::OptionDetectorCompound; break;
-    case 1: o |= R::OptionTransientsCrisp | R::OptionDetectorPercussive; break;
-    case 2: o |= R::OptionTransientsCrisp | R::OptionDetectorCompound; break;
-    case 3: o |= R::OptionTransientsMixed | R::OptionDetectorSoft; break;
-    case 4: o |= R::OptionTransientsSmooth | R::OptionDetectorSoft; break;
-    default: o |= R::OptionTransientsSmooth | R::OptionPhaseIndependent | R::OptionDetectorSoft; break;
+    // Lambda: the onset detector for the kind of material (general,
+    // percussive, soft), the upper three with phases kept per bin, which
+    // suits dense tonal material. Phases are always reset at onsets: without
+    // that, a tone after silence comes out weakened when sped up.
+    o |= R::OptionTransientsCrisp;
+    const int kind = lambda - DSP::kDiracLambdaFirst;
+    switch (kind % 3) {
+    case 0: o |= R::OptionDetectorCompound; break;
+    case 1: o |= R::OptionDetectorPercussive; break;
+    default: o |= R::OptionDetectorSoft; break;
     }
+    if (kind >= 3)
+        o |= R::OptionPhaseIndependent;
     return o;
 }
 
@@ -113,8 +119,10 @@ std::size_t Drain(Stretcher& s)
 void Start(Stretcher& s, void* userData)
 {
     s.started = true;
-    s.engine->setTimeRatio(s.time);
-    s.engine->setPitchScale(s.pitch);
+    // A fresh engine built for the factors: the engine sizes its frames
+    // from the ratios it is made with.
+    s.engine = std::make_unique<RubberBandStretcher>(s.rate, s.channels, s.options, s.time, s.pitch);
+    s.engine->setMaxProcessSize(kBlock);
     const std::size_t pad = s.engine->getPreferredStartPad();
     s.dropLeft = s.engine->getStartDelay();
     for (std::size_t done = 0; done < pad;) {
@@ -139,9 +147,9 @@ KORVEX_EXPORT void* DiracCreateInterleaved(std::int32_t lambda, std::int32_t qua
         s->channels = static_cast<std::size_t>(channels);
         s->in.resize(s->channels);
         s->out.resize(s->channels);
-        s->engine = std::make_unique<RubberBandStretcher>(static_cast<std::size_t>(sampleRate), s->channels,
-                                                          MapOptions(lambda, quality), 1.0, 1.0);
-        s->engine->setMaxProcessSize(kBlock);
+        s->rate = static_cast<std::size_t>(sampleRate);
+        s->options = MapOptions(lambda, quality);
+        s->engine = std::make_unique<RubberBandStretcher>(s->rate, s->channels, s->options, 1.0, 1.0);
         return s.release();
     } catch (...) {
         return nullptr;
