@@ -49,11 +49,14 @@ RubberBandStretcher::Options MapOptions(std::int32_t lambda, std::int32_t qualit
 {
     using R = RubberBandStretcher;
     R::Options o = R::OptionProcessRealTime | R::OptionThreadingNever | R::OptionChannelsApart;
-    // Quality: engine and window, cheapest first.
+    // Quality, cheapest first: 0 the fast engine with short frames (a
+    // preview: pure tones waver a little), 1 the finer engine with short
+    // frames, 2 and above the finer engine with standard frames. Pitch
+    // changes always take the better resampler: with the faster one the
+    // finer engine misreports its start delay for pitch factors above 1.
     switch (quality - DSP::kDiracQualityFirst) {
-    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPitchHighSpeed; break;
-    case 1: o |= R::OptionEngineFaster | R::OptionPitchHighQuality; break;
-    case 2: o |= R::OptionEngineFiner | R::OptionWindowShort | R::OptionPitchHighQuality; break;
+    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPitchHighQuality; break;
+    case 1: o |= R::OptionEngineFiner | R::OptionWindowShort | R::OptionPitchHighQuality; break;
     default: o |= R::OptionEngineFiner | R::OptionPitchHighQuality; break;
     }
     // Lambda: the onset detector for the kind of material (general,
