@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "Morlap/Utf8.h"
+#include "common/GenericUtility/Utf8.h"
 #include "common/Utils/ProgressChannel.h"
 #include "common/Utils/SharedMemory.h"
 
@@ -19,7 +19,7 @@ bool CProgressImpl::OpenChannel(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)
         return false;
-    return m_channel->Open(Widen(name).c_str(), true);
+    return m_channel->Open(GenericUtility::Utf8ToWide(name).c_str(), true);
 }
 
 void CProgressImpl::CloseChannel()

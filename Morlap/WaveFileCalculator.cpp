@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Morlap/Utf8.h"
+#include "common/GenericUtility/Utf8.h"
 #include "common/Utils/SharedMemory.h"
 
 namespace WaveUtil {
@@ -608,7 +608,7 @@ void CWaveFileCalculator::Deserialize(const std::string& name)
         if (!IsPlainBlockName(name))
             return false;
         Utils::CSharedMemory block;
-        if (!block.Open(Morlap::Widen(name).c_str(), false))
+        if (!block.Open(GenericUtility::Utf8ToWide(name).c_str(), false))
             return false;
         const bool ok = w.Deserialize(block, progress);
         block.Close();
@@ -627,7 +627,7 @@ void CWaveFileCalculator::SerializeTop(const std::string& name, bool raw)
             progress->SetPos(0);
         NormalizeTop(top);
     }
-    if (!top.Serialize(*block, Morlap::Widen(name), progress))
+    if (!top.Serialize(*block, GenericUtility::Utf8ToWide(name), progress))
         throw Exception("Serialize");
     m_serialized[name] = block;
 }

@@ -53,6 +53,17 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600
 }
 
+# Each Google Benchmark program once, briefly: it must start and finish.
+# Figures come from full runs by hand, never from CI.
+smoke_benchmarks() {
+  local dir="$1/bench" b
+  [[ -d "$dir" ]] || return 0
+  for b in "$dir"/bench_* "$dir"/*_bench; do
+    [[ -x "$b" && -f "$b" ]] || continue
+    timeout 600 "$b" --benchmark_min_time=0.001 >/dev/null
+  done
+}
+
 cmd="${1:-}"
 case "$cmd" in
   run)
@@ -69,6 +80,8 @@ case "$cmd" in
     install_missing
     log "building"
     build "$BUILD"
+    log "smoke run of the benchmarks"
+    smoke_benchmarks "$BUILD"
     log "running the tests"
     run_tests "$BUILD"
     log "building the console parts with AddressSanitizer and UndefinedBehaviorSanitizer"

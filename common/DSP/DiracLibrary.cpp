@@ -5,7 +5,10 @@
 
 namespace DSP {
 
-bool CDiracLibrary::Load() { return LoadFrom(GenericUtility::GetModuleDirectory()); }
+bool CDiracLibrary::Load()
+{
+    return LoadFrom(GenericUtility::GetModuleDirectory());
+}
 
 bool CDiracLibrary::LoadFrom(const std::string& folder)
 {

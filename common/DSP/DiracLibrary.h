@@ -12,7 +12,7 @@ namespace DSP {
 inline constexpr const char* kDiracLibraryFileName = "libkorvex_timestretch.so";
 
 class CDiracLibrary {
-public:
+  public:
     CDiracLibrary() = default;
     CDiracLibrary(const CDiracLibrary&) = delete;
     CDiracLibrary& operator=(const CDiracLibrary&) = delete;
@@ -27,11 +27,11 @@ public:
     void Free();
 
     platform::Module module = nullptr;
-    void* createInterleaved = nullptr; // "DiracCreateInterleaved"
-    void* setProperty = nullptr;       // "DiracSetProperty"
-    void* reset = nullptr;             // "DiracReset"
+    void* createInterleaved = nullptr;  // "DiracCreateInterleaved"
+    void* setProperty = nullptr;        // "DiracSetProperty"
+    void* reset = nullptr;              // "DiracReset"
     void* processInterleaved = nullptr; // "DiracProcessInterleaved"
-    void* destroy = nullptr;           // "DiracDestroy"
+    void* destroy = nullptr;            // "DiracDestroy"
 };
 
 // Loads and frees the library once per process and remembers whether all

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace DSP {
 
@@ -18,7 +19,15 @@ namespace {
 constexpr int kR2HC = 0;
 constexpr int kHC2R = 1;
 constexpr int kREDFT00 = 3;
-constexpr unsigned kPlanFlags = 1;  // FFTW_DESTROY_INPUT, planning by measurement
+constexpr unsigned kPlanFlags = 1; // FFTW_DESTROY_INPUT, planning by measurement
+
+// Loaded records per module handle: the same library loaded twice shares one
+// module, and FFTW's own memory may be released only by its last user.
+std::map<void*, int>& ModuleUsers()
+{
+    static std::map<void*, int> users;
+    return users;
+}
 
 std::string& LibraryFileName()
 {
@@ -26,13 +35,20 @@ std::string& LibraryFileName()
     return name;
 }
 
-int ReadWisdomChar(void* file) { return std::fgetc(static_cast<std::FILE*>(file)); }
-void WriteWisdomChar(char c, void* file) { std::fputc(c, static_cast<std::FILE*>(file)); }
+int ReadWisdomChar(void* file)
+{
+    return std::fgetc(static_cast<std::FILE*>(file));
+}
+void WriteWisdomChar(char c, void* file)
+{
+    std::fputc(c, static_cast<std::FILE*>(file));
+}
 
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -47,9 +63,11 @@ std::string BaseName(const std::string& path)
 std::string CacheFolder()
 {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvex";
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/korvex";
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.cache/korvex";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.cache/korvex";
     return {};
 }
 
@@ -57,15 +75,17 @@ std::string CacheFolder()
 bool MakeFolders(const std::string& folder)
 {
     for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/') continue;
+        if (pos != folder.size() && folder[pos] != '/')
+            continue;
         const std::string part = folder.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
     }
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 std::recursive_mutex& GetFFTWLock()
 {
@@ -75,28 +95,35 @@ std::recursive_mutex& GetFFTWLock()
 
 std::string WisdomFilePath(const std::string& libraryPath)
 {
-    if (libraryPath.empty() || libraryPath[0] != '/') return {};
-    if (::access(FolderOf(libraryPath).c_str(), W_OK) == 0) return libraryPath + ".wis";
+    if (libraryPath.empty() || libraryPath[0] != '/')
+        return {};
+    if (::access(FolderOf(libraryPath).c_str(), W_OK) == 0)
+        return libraryPath + ".wis";
     const std::string cache = CacheFolder();
-    if (cache.empty()) return {};
+    if (cache.empty())
+        return {};
     return cache + "/" + BaseName(libraryPath) + ".wis";
 }
 
 // --- CFFTWPlan ---------------------------------------------------------------
 
-bool CFFTWPlan::IsReady() const { return library_ && n_ && in_ && out_; }
+bool CFFTWPlan::IsReady() const
+{
+    return library_ && n_ && in_ && out_;
+}
 
 bool CFFTWPlan::Initialize(CFFTWLibrary* library, std::uint64_t n)
 {
     std::lock_guard lock(GetFFTWLock());
     Reset();
-    if (!library || !library->IsLoaded() || n == 0 || n > CFFTWLibrary::kMaxLength) return false;
+    if (!library || !library->IsLoaded() || n == 0 || n > CFFTWLibrary::kMaxLength)
+        return false;
     library_ = library;
     n_ = n;
     in_ = static_cast<double*>(library->fftw_malloc((n + 1) * sizeof(double)));
     out_ = static_cast<double*>(library->fftw_malloc((n + 1) * sizeof(double)));
     if (!IsReady()) {
-        Reset();  // a later use tries again
+        Reset(); // a later use tries again
         return false;
     }
     return true;
@@ -107,11 +134,14 @@ void CFFTWPlan::Reset()
     std::lock_guard lock(GetFFTWLock());
     if (library_) {
         for (void** plan : {&r2hc_, &hc2r_, &redft00_}) {
-            if (*plan) library_->fftw_destroy_plan(*plan);
+            if (*plan)
+                library_->fftw_destroy_plan(*plan);
             *plan = nullptr;
         }
-        if (in_) library_->fftw_free(in_);
-        if (out_) library_->fftw_free(out_);
+        if (in_)
+            library_->fftw_free(in_);
+        if (out_)
+            library_->fftw_free(out_);
     }
     in_ = out_ = nullptr;
     library_ = nullptr;
@@ -131,12 +161,14 @@ bool CFFTWPlan::MakePlan(void*& plan, int kind)
 bool CFFTWPlan::Forward(double* data)
 {
     std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(r2hc_, kR2HC)) return false;
+    if (!IsReady() || !MakePlan(r2hc_, kR2HC))
+        return false;
     const std::uint64_t n = n_, h = n / 2;
     std::memcpy(in_, data, n * sizeof(double));
     library_->fftw_execute(r2hc_);
     data[0] = out_[0];
-    if (n >= 2) data[1] = out_[h];
+    if (n >= 2)
+        data[1] = out_[h];
     for (std::uint64_t k = 1; k < h; ++k) {
         data[2 * k] = out_[k];
         data[2 * k + 1] = -out_[n - k];
@@ -147,28 +179,33 @@ bool CFFTWPlan::Forward(double* data)
 bool CFFTWPlan::Inverse(double* data)
 {
     std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(hc2r_, kHC2R)) return false;
+    if (!IsReady() || !MakePlan(hc2r_, kHC2R))
+        return false;
     const std::uint64_t n = n_, h = n / 2;
     in_[0] = data[0];
-    if (n >= 2) in_[h] = data[1];
+    if (n >= 2)
+        in_[h] = data[1];
     for (std::uint64_t k = 1; k < h; ++k) {
         in_[k] = data[2 * k];
         in_[n - k] = -data[2 * k + 1];
     }
     library_->fftw_execute(hc2r_);
     // FFTW's inverse is twice the built-in one.
-    for (std::uint64_t m = 0; m < n; ++m) data[m] = 0.5 * out_[m];
+    for (std::uint64_t m = 0; m < n; ++m)
+        data[m] = 0.5 * out_[m];
     return true;
 }
 
 bool CFFTWPlan::CosineTransform(double* data)
 {
     std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(redft00_, kREDFT00)) return false;
+    if (!IsReady() || !MakePlan(redft00_, kREDFT00))
+        return false;
     const std::uint64_t n = n_;
     // REDFT00 doubles the inner terms; DSP::CosineRDFT does not.
     in_[0] = data[0];
-    for (std::uint64_t j = 1; j < n; ++j) in_[j] = 0.5 * data[j];
+    for (std::uint64_t j = 1; j < n; ++j)
+        in_[j] = 0.5 * data[j];
     in_[n] = data[n];
     library_->fftw_execute(redft00_);
     std::memcpy(data, out_, (n + 1) * sizeof(double));
@@ -177,7 +214,10 @@ bool CFFTWPlan::CosineTransform(double* data)
 
 // --- CFFTWLibrary ------------------------------------------------------------
 
-CFFTWLibrary::~CFFTWLibrary() { Unload(); }
+CFFTWLibrary::~CFFTWLibrary()
+{
+    Unload();
+}
 
 bool CFFTWLibrary::Load(const char* fileName)
 {
@@ -185,7 +225,8 @@ bool CFFTWLibrary::Load(const char* fileName)
     Unload();
     wisdomPath_.clear();
     module_ = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!module_) return false;
+    if (!module_)
+        return false;
 
     auto find = [this](auto& entry, const char* name) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(module_, name));
@@ -210,43 +251,62 @@ bool CFFTWLibrary::Load(const char* fileName)
         return false;
     }
 
+    ++ModuleUsers()[module_];
     // The full file name of the module as the loader found it.
     struct link_map* map = nullptr;
-    if (::dlinfo(module_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) wisdomPath_ = WisdomFilePath(map->l_name);
+    if (::dlinfo(module_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+        wisdomPath_ = WisdomFilePath(map->l_name);
     ImportWisdom();
     return true;
 }
 
 void CFFTWLibrary::ImportWisdom()
 {
-    if (!fftw_import_wisdom || wisdomPath_.empty()) return;
+    if (!fftw_import_wisdom || wisdomPath_.empty())
+        return;
     std::FILE* file = std::fopen(wisdomPath_.c_str(), "rb");
-    if (!file) return;  // no wisdom yet
+    if (!file)
+        return; // no wisdom yet
     fftw_import_wisdom(&ReadWisdomChar, file);
     std::fclose(file);
 }
 
 void CFFTWLibrary::ExportWisdom()
 {
-    if (!fftw_export_wisdom || wisdomPath_.empty()) return;
-    if (!MakeFolders(FolderOf(wisdomPath_))) return;
+    if (!fftw_export_wisdom || wisdomPath_.empty())
+        return;
+    if (!MakeFolders(FolderOf(wisdomPath_)))
+        return;
     // Written beside and renamed over the old file, so that a process reading
     // it meanwhile (or two programs exiting together) never sees half a file.
     const std::string temp = wisdomPath_ + "." + std::to_string(::getpid()) + ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return;
+    if (!file)
+        return;
     fftw_export_wisdom(&WriteWisdomChar, file);
     const bool ok = std::fflush(file) == 0 && !std::ferror(file);
     std::fclose(file);
-    if (!ok || std::rename(temp.c_str(), wisdomPath_.c_str()) != 0) std::remove(temp.c_str());
+    if (!ok || std::rename(temp.c_str(), wisdomPath_.c_str()) != 0)
+        std::remove(temp.c_str());
 }
 
 void CFFTWLibrary::Unload()
 {
     std::lock_guard lock(GetFFTWLock());
-    for (int k = kSlotCount - 1; k >= 0; --k) plans_[k].Reset();
-    if (!module_) return;
+    for (int k = kSlotCount - 1; k >= 0; --k)
+        plans_[k].Reset();
+    if (!module_)
+        return;
     ExportWisdom();
+    // FFTW keeps planner and wisdom memory until fftw_cleanup; once the
+    // module is closed nothing could free it any more.
+    auto& users = ModuleUsers();
+    if (--users[module_] <= 0) {
+        users.erase(module_);
+        using CleanupFn = void (*)();
+        if (auto cleanup = reinterpret_cast<CleanupFn>(::dlsym(module_, "fftw_cleanup")))
+            cleanup();
+    }
     ::dlclose(module_);
     module_ = nullptr;
 }
@@ -255,9 +315,11 @@ CFFTWPlan& CFFTWLibrary::GetPlan(std::uint64_t n)
 {
     std::lock_guard lock(GetFFTWLock());
     int k = 0;
-    while (k < kSlotCount - 1 && (std::uint64_t(1) << k) < n) ++k;
+    while (k < kSlotCount - 1 && (std::uint64_t(1) << k) < n)
+        ++k;
     CFFTWPlan& plan = plans_[k];
-    if (!plan.IsReady()) plan.Initialize(this, std::uint64_t(1) << k);
+    if (!plan.IsReady())
+        plan.Initialize(this, std::uint64_t(1) << k);
     return plan;
 }
 
@@ -267,9 +329,10 @@ CFFTWLibrary* g_library = nullptr;
 void TearDownLibrary()
 {
     std::lock_guard lock(GetFFTWLock());
-    if (g_library) g_library->Unload();
+    if (g_library)
+        g_library->Unload();
 }
-}  // namespace
+} // namespace
 
 CFFTWLibrary& GetFFTWLibrary()
 {
@@ -292,4 +355,4 @@ void SetFFTWLibraryFileName(const char* fileName)
     LibraryFileName() = fileName;
 }
 
-}  // namespace DSP
+} // namespace DSP

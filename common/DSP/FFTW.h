@@ -18,7 +18,7 @@ class CFFTWLibrary;
 std::recursive_mutex& GetFFTWLock();
 
 class CFFTWPlan {
-public:
+  public:
     CFFTWPlan() = default;
     CFFTWPlan(const CFFTWPlan&) = delete;
     CFFTWPlan& operator=(const CFFTWPlan&) = delete;
@@ -31,13 +31,13 @@ public:
 
     // One transform of the caller's array through the slot's buffers; false
     // (array untouched) when the slot is not ready or the plan cannot be made.
-    bool Forward(double* data);          // n values, layout of DSP::RealDFT
-    bool Inverse(double* data);          // n values, as DSP::RealDFT backward
-    bool CosineTransform(double* data);  // n + 1 values, as DSP::CosineRDFT
+    bool Forward(double* data);         // n values, layout of DSP::RealDFT
+    bool Inverse(double* data);         // n values, as DSP::RealDFT backward
+    bool CosineTransform(double* data); // n + 1 values, as DSP::CosineRDFT
 
     std::uint64_t Length() const { return n_; }
 
-private:
+  private:
     bool MakePlan(void*& plan, int kind);
 
     CFFTWLibrary* library_ = nullptr;
@@ -50,7 +50,7 @@ private:
 };
 
 class CFFTWLibrary {
-public:
+  public:
     using MallocFn = void* (*)(std::size_t);
     using FreeFn = void (*)(void*);
     using PlanR2RFn = void* (*)(int n, double* in, double* out, int kind, unsigned flags);
@@ -91,7 +91,7 @@ public:
     ExportWisdomFn fftw_export_wisdom = nullptr;
     ImportWisdomFn fftw_import_wisdom = nullptr;
 
-private:
+  private:
     void ImportWisdom();
     void ExportWisdom();
 
@@ -113,4 +113,4 @@ void SetFFTWLibraryFileName(const char* fileName);
 // subfolder "korvex"). Empty when no place can be found.
 std::string WisdomFilePath(const std::string& libraryPath);
 
-}  // namespace DSP
+} // namespace DSP

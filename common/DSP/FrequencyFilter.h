@@ -21,7 +21,7 @@
 namespace DSP {
 
 class IFrequencyFilter {
-public:
+  public:
     virtual void Prepare(std::uint64_t n) = 0;
     // Multiplies count complex bins (re, im pairs) standing for bins
     // firstBin ... firstBin + count - 1.
@@ -32,22 +32,22 @@ public:
 };
 
 class CFrequencyFilterBase : public IFrequencyFilter {
-public:
+  public:
     CFrequencyFilterBase(std::uint64_t divisor, double smoothing, bool logarithmic)
         : divisor(divisor), smoothing(smoothing), logarithmic(logarithmic)
     {
     }
     void Prepare(std::uint64_t n) override { scale = divisor ? 2.0 * static_cast<double>(n) / divisor : 0.0; }
 
-    std::uint64_t divisor;     // the sample rate in Hz
-    double scale = 0;          // bins per Hz
-    double smoothing;          // Hz on linear axes, a fraction of the corner on logarithmic ones
+    std::uint64_t divisor; // the sample rate in Hz
+    double scale = 0;      // bins per Hz
+    double smoothing;      // Hz on linear axes, a fraction of the corner on logarithmic ones
     bool logarithmic;
-    int state = 0;             // 0 collecting, 1 sorted, 2 built
+    int state = 0; // 0 collecting, 1 sorted, 2 built
 };
 
 class CFrequencyFilter : public CFrequencyFilterBase {
-public:
+  public:
     enum Kind { Constant = 0, Segment = 1, Transition = 2 };
 
     struct Curve {
@@ -60,7 +60,7 @@ public:
     struct Point {
         std::uint64_t order = 0; // insertion index; the tie-break of the sort
         double frequency = 0;
-        double position = 0;     // bin position, set by the build
+        double position = 0; // bin position, set by the build
         double gain = 1;
         bool flat = false;
         bool logarithmic = false;
@@ -92,7 +92,7 @@ public:
     // The points in order; transitions the filter made have kind Transition.
     const std::list<Point>& GetPoints() const { return points; }
 
-private:
+  private:
     void SortAndClean();
     void Build();
 

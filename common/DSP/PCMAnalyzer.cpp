@@ -26,18 +26,20 @@ int SplitRange(const CPCMAnalyzer& analyzer, std::uint64_t a, std::uint64_t b, P
 {
     const BYTE* data[3] = {analyzer.data1, analyzer.data2, analyzer.data3};
     std::uint64_t size[3] = {analyzer.size1, analyzer.size2, analyzer.size3};
-    if (size[1] == 0) size[2] = 0;
+    if (size[1] == 0)
+        size[2] = 0;
     int count = 0;
     std::uint64_t start = 0;
     for (int s = 0; s < 3; ++s) {
         const std::uint64_t from = std::max(a, start), to = std::min(b, start + size[s]);
-        if (from < to) pieces[count++] = {data[s] + (from - start), static_cast<std::size_t>(to - from)};
+        if (from < to)
+            pieces[count++] = {data[s] + (from - start), static_cast<std::size_t>(to - from)};
         start += size[s];
     }
     return count;
 }
 
-}  // namespace
+} // namespace
 
 void DecodeOneSegment(const AnalysisOptions& options, const WAVEFORMATEX& format, const void* bytes, std::size_t size,
                       fast_stl::fast_vector<double>& vector)
@@ -68,10 +70,13 @@ bool GetTwoSegmentMinMax(const AnalysisOptions& options, const WAVEFORMATEX& for
                          std::size_t size1, const void* bytes2, std::size_t size2, double& minimum, double& maximum)
 {
     double min1, max1, min2, max2;
-    if (!GetPCMMinMax(format, bytes1, size1, min1, max1, options.stereoOperation)) return false;
+    if (!GetPCMMinMax(format, bytes1, size1, min1, max1, options.stereoOperation))
+        return false;
     if (GetPCMMinMax(format, bytes2, size2, min2, max2, options.stereoOperation)) {
-        if (min2 < min1) min1 = min2;
-        if (max2 > max1) max1 = max2;
+        if (min2 < min1)
+            min1 = min2;
+        if (max2 > max1)
+            max1 = max2;
     }
     minimum = min1;
     maximum = max1;
@@ -81,13 +86,15 @@ bool GetTwoSegmentMinMax(const AnalysisOptions& options, const WAVEFORMATEX& for
 std::uint64_t CPCMAnalyzer::FrameCount() const
 {
     std::uint64_t frames = Frames(*format, size1);
-    if (size2 != 0) frames += Frames(*format, size2) + Frames(*format, size3);
+    if (size2 != 0)
+        frames += Frames(*format, size2) + Frames(*format, size3);
     return frames;
 }
 
 void CPCMAnalyzer::Cache()
 {
-    if (cached) return;
+    if (cached)
+        return;
     cache.clear();
     if (size2 == 0)
         DecodeOneSegment(*options, *format, data1, size1, cache);
@@ -132,7 +139,8 @@ bool CPCMAnalyzer::GetMinMax(double& minimum, double& maximum, std::uint64_t fir
 {
     const std::uint64_t frames = cached ? cache.size() : FrameCount();
     end = std::min(end, frames);
-    if (first >= end) return false;
+    if (first >= end)
+        return false;
     if (cached) {
         DSP::GetMinMax(cache.data() + first, end - first, minimum, maximum);
         return true;
@@ -149,11 +157,14 @@ bool CPCMAnalyzer::GetMinMax(double& minimum, double& maximum, std::uint64_t fir
         return GetTwoSegmentMinMax(*options, *format, p[0].bytes, p[0].size, p[1].bytes, p[1].size, minimum, maximum);
     default: {
         double lo, hi;
-        if (!GetTwoSegmentMinMax(*options, *format, p[0].bytes, p[0].size, p[1].bytes, p[1].size, lo, hi)) return false;
+        if (!GetTwoSegmentMinMax(*options, *format, p[0].bytes, p[0].size, p[1].bytes, p[1].size, lo, hi))
+            return false;
         double lo3, hi3;
         if (GetPCMMinMax(*format, p[2].bytes, p[2].size, lo3, hi3, mode)) {
-            if (lo3 < lo) lo = lo3;
-            if (hi3 > hi) hi = hi3;
+            if (lo3 < lo)
+                lo = lo3;
+            if (hi3 > hi)
+                hi = hi3;
         }
         minimum = lo;
         maximum = hi;
@@ -162,4 +173,4 @@ bool CPCMAnalyzer::GetMinMax(double& minimum, double& maximum, std::uint64_t fir
     }
 }
 
-}  // namespace DSP
+} // namespace DSP

@@ -39,11 +39,11 @@ struct CPCMAnalyzer {
     const BYTE* data1 = nullptr;
     std::uint64_t size1 = 0;
     const BYTE* data2 = nullptr;
-    std::uint64_t size2 = 0;  // 0: not used
+    std::uint64_t size2 = 0; // 0: not used
     const BYTE* data3 = nullptr;
-    std::uint64_t size3 = 0;  // 0: not used
+    std::uint64_t size3 = 0; // 0: not used
     bool cached = false;
-    fast_stl::fast_vector<double> cache;  // one value per frame once cached
+    fast_stl::fast_vector<double> cache; // one value per frame once cached
 
     // Decodes the whole sound into the cache once.
     void Cache();
@@ -61,4 +61,4 @@ struct CPCMAnalyzer {
     std::uint64_t FrameCount() const;
 };
 
-}  // namespace DSP
+} // namespace DSP

@@ -55,12 +55,13 @@ void ReduceToAmplitudes(std::size_t n, fast_stl::fast_vector<double>& a)
     const double scale = 2.0 / static_cast<double>(n);
     const double nyquist = std::fabs(a[1]) / static_cast<double>(n);
     a[0] = std::fabs(a[0]) / static_cast<double>(n);
-    for (std::size_t k = 1; k < N / 2; ++k) a[k] = std::sqrt(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]) * scale;
+    for (std::size_t k = 1; k < N / 2; ++k)
+        a[k] = std::sqrt(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]) * scale;
     a[N / 2] = nyquist;
     a.resize(N / 2 + 1);
 }
 
-}  // namespace
+} // namespace
 
 void AmplitudeSpectrum(const AnalysisOptions& options, fast_stl::fast_vector<double>& vector)
 {
@@ -69,7 +70,8 @@ void AmplitudeSpectrum(const AnalysisOptions& options, fast_stl::fast_vector<dou
     ReduceToAmplitudes(n, vector);
 }
 
-void AmplitudePhaseSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectrum, fast_stl::fast_vector<double>& phase)
+void AmplitudePhaseSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectrum,
+                            fast_stl::fast_vector<double>& phase)
 {
     const std::size_t N = spectrum.size();
     if (N < 2) {
@@ -82,7 +84,7 @@ void AmplitudePhaseSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectr
     constexpr double kPi = 3.141592653589793;
     for (std::size_t k = 1; k < N / 2; ++k) {
         const double p = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
-        phase[k] = p == -kPi ? kPi : p;  // (-pi, pi]: a negative zero sine part gives pi
+        phase[k] = p == -kPi ? kPi : p; // (-pi, pi]: a negative zero sine part gives pi
     }
     ReduceToAmplitudes(n, spectrum);
 }
@@ -108,4 +110,4 @@ void RealImagSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectrum, fa
     spectrum.resize(N / 2 + 1);
 }
 
-}  // namespace DSP
+} // namespace DSP

@@ -33,7 +33,6 @@ void AmplitudePhaseSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectr
 
 // As above; spectrum receives the real parts and imaginary the imaginary
 // parts (2/n, signed); DC and N/2 as magnitudes (1/n) with imaginary 0.
-void RealImagSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectrum,
-                      fast_stl::fast_vector<double>& imaginary);
+void RealImagSpectrum(std::size_t n, fast_stl::fast_vector<double>& spectrum, fast_stl::fast_vector<double>& imaginary);
 
-}  // namespace DSP
+} // namespace DSP

@@ -9,10 +9,10 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 // f(c, i, w) for c = cos(i*w), applied symmetrically.
-template <typename Factor>
-void ApplySymmetric(double* data, std::size_t n, Factor factor)
+template <typename Factor> void ApplySymmetric(double* data, std::size_t n, Factor factor)
 {
-    if (n < 2) return;  // w would divide by zero; one value is the middle
+    if (n < 2)
+        return; // w would divide by zero; one value is the middle
     const double w = kTwoPi / static_cast<double>(n - 1);
     for (std::size_t i = 0; i < n / 2; ++i) {
         const double x = static_cast<double>(i) * w;
@@ -22,7 +22,7 @@ void ApplySymmetric(double* data, std::size_t n, Factor factor)
     }
 }
 
-}  // namespace
+} // namespace
 
 void CHanningWindow::Apply(double* data, std::size_t n) const
 {
@@ -48,4 +48,4 @@ void CFlatTopWindow::Apply(double* data, std::size_t n) const
     });
 }
 
-}  // namespace DSP
+} // namespace DSP

@@ -104,8 +104,12 @@ bool CWorkerThread::ThreadLoop()
             if (!m_onDone)
                 break;
             IJob* next = m_onDone(shared_from_this(), job);
-            CCriticalSectionLock lock(m_lock);
-            m_currentJob = next;
+            // Without a next job the worker is idle already, and a job may
+            // have been posted to it since: leave the current job alone.
+            if (next) {
+                CCriticalSectionLock lock(m_lock);
+                m_currentJob = next;
+            }
             job = next;
         }
     }

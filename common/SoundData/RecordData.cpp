@@ -166,7 +166,8 @@ std::int64_t CRecordDataEx::AddFromSharedMemory(Utils::CSharedMemory& block)
         const unsigned char* pcm = nullptr;
         std::uint32_t size = 0;
         if (Utils::PcmBlock::Read(block, header, pcm, size)) {
-            const WAVEFORMATEX format = DSP::MakeWaveFormat(header.channels, header.samplesPerSec, header.bitsPerSample);
+            const WAVEFORMATEX format =
+                DSP::MakeWaveFormat(header.channels, header.samplesPerSec, header.bitsPerSample);
             if (DSP::IsSupportedExternalWaveFormat(format)) {
                 try {
                     ByteVector bytes(pcm, pcm + size);

@@ -15,13 +15,25 @@ namespace SoundData {
 
 // --- CRecordDataCoreBase --------------------------------------------------
 
-void CRecordDataCoreBase::Clear() { data.clear(); }
+void CRecordDataCoreBase::Clear()
+{
+    data.clear();
+}
 
-bool CRecordDataCoreBase::HasData() const { return !data.empty(); }
+bool CRecordDataCoreBase::HasData() const
+{
+    return !data.empty();
+}
 
-std::uint64_t CRecordDataCoreBase::GetDataSize() const { return data.size(); }
+std::uint64_t CRecordDataCoreBase::GetDataSize() const
+{
+    return data.size();
+}
 
-unsigned char* CRecordDataCoreBase::GetData() { return data.data(); }
+unsigned char* CRecordDataCoreBase::GetData()
+{
+    return data.data();
+}
 
 void CRecordDataCoreBase::GetSegments(const unsigned char*& first, std::uint64_t& firstSize,
                                       const unsigned char*& second, std::uint64_t& secondSize) const
@@ -257,8 +269,7 @@ void CRecordDataCoreDataRange::GetRangeBytes(std::uint64_t& first, std::uint64_t
 }
 
 bool CRecordDataCoreDataRange::MapRangeToSegments(std::uint64_t first, std::uint64_t end, const unsigned char*& p1,
-                                                  std::uint64_t& n1, const unsigned char*& p2,
-                                                  std::uint64_t& n2) const
+                                                  std::uint64_t& n1, const unsigned char*& p2, std::uint64_t& n2) const
 {
     p1 = p2 = nullptr;
     n1 = n2 = 0;
@@ -284,8 +295,8 @@ bool CRecordDataCoreDataRange::MapRangeToSegments(std::uint64_t first, std::uint
     return true;
 }
 
-bool CRecordDataCoreDataRange::GetRangeSegments(const unsigned char*& p1, std::uint64_t& n1,
-                                                const unsigned char*& p2, std::uint64_t& n2) const
+bool CRecordDataCoreDataRange::GetRangeSegments(const unsigned char*& p1, std::uint64_t& n1, const unsigned char*& p2,
+                                                std::uint64_t& n2) const
 {
     std::uint64_t first, end;
     GetRangeBytes(first, end);

@@ -29,7 +29,7 @@ using ByteVector = fast_stl::fast_vector<unsigned char>;
 using ByteView = fast_stl::fast_vector_ref<unsigned char>;
 
 class CRecordDataCoreBase {
-public:
+  public:
     // A linear recording past this size drops its oldest kLinearDropBytes
     // before appending.
     static constexpr std::uint64_t kLinearLimitBytes = 0x1FFFFFFF;
@@ -58,7 +58,7 @@ public:
 
     const WAVEFORMATEX& GetFormat() const { return format; }
 
-protected:
+  protected:
     // Takes the first 16 bytes of the format (cbSize 0) and announces it.
     void TakeFormat(const WAVEFORMATEX& newFormat);
 
@@ -67,7 +67,7 @@ protected:
 };
 
 class CRecordDataCoreRingBuffer : public CRecordDataCoreBase {
-public:
+  public:
     void Clear() override;
     bool HasData() const override;
     std::uint64_t GetDataSize() const override;
@@ -89,7 +89,7 @@ public:
     std::uint64_t GetReadPosition() const { return readPosition; }
     std::uint64_t GetWritePosition() const { return writePosition; }
 
-protected:
+  protected:
     bool IsFull() const { return !empty && readPosition == writePosition; }
 
     bool overwrite = true;
@@ -100,7 +100,7 @@ protected:
 };
 
 class CRecordDataCoreDataRange : public CRecordDataCoreRingBuffer {
-public:
+  public:
     void Clear() override;
 
     // ceil(bytes / nBlockAlign) / nSamplesPerSec.
@@ -117,11 +117,11 @@ public:
 
     double rangeStart = 0.0; // fraction of the data, 0 to 1
     double rangeEnd = 1.0;
-    double position = -1.0;  // seconds; -1 none
+    double position = -1.0; // seconds; -1 none
 };
 
 class CRecordDataCoreFileIo : public CRecordDataCoreDataRange {
-public:
+  public:
     void Clear() override;
     void OnDataChanged() override { modified = true; }
 
@@ -137,7 +137,7 @@ public:
 };
 
 class CRecordDataCoreFreqRange : public CRecordDataCoreFileIo, public CDataProfile {
-public:
+  public:
     void OnFormatChanged() override;
     virtual void Reset(int minFrequency, bool resetProfile);
     virtual void Reset(int minFrequency) { Reset(minFrequency, true); }
@@ -151,7 +151,7 @@ public:
 
     int GetDefaultMinFrequency() const { return defaultMinFrequency; }
 
-protected:
+  protected:
     int defaultMinFrequency = 20;
 };
 

@@ -22,13 +22,9 @@ bool Create(CSharedMemory& block, const wchar_t* name, const PcmBlockHeader& hea
     if (!block.Create(name, sizeWord, 0, true))
         return false;
     CSharedMemory::Lock lock(block);
-    unsigned char* data = block.GetData();
-    std::memcpy(data, &header, kHeaderBytes);
-    if (firstBytes)
-        std::memcpy(data + kHeaderBytes, first, firstBytes);
-    if (secondBytes)
-        std::memcpy(data + kHeaderBytes + firstBytes, second, secondBytes);
-    return true;
+    return block.WriteData(0, &header, kHeaderBytes) &&
+           (!firstBytes || block.WriteData(kHeaderBytes, first, firstBytes)) &&
+           (!secondBytes || block.WriteData(kHeaderBytes + firstBytes, second, secondBytes));
 }
 
 bool Read(const CSharedMemory& block, PcmBlockHeader& header, const unsigned char*& pcm, std::uint32_t& pcmBytes)

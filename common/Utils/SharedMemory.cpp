@@ -35,11 +35,20 @@ bool CMutexHandle::Create(const wchar_t* name)
     return name && mutex_.Create(Joined(name, nullptr)) == platform::CreateResult::Created;
 }
 
-bool CMutexHandle::Open(const wchar_t* name) { return name && mutex_.Open(Joined(name, nullptr)); }
+bool CMutexHandle::Open(const wchar_t* name)
+{
+    return name && mutex_.Open(Joined(name, nullptr));
+}
 
-DWORD CMutexHandle::Wait(DWORD milliseconds) { return mutex_.Wait(milliseconds); }
+DWORD CMutexHandle::Wait(DWORD milliseconds)
+{
+    return mutex_.Wait(milliseconds);
+}
 
-bool CMutexHandle::Release() { return mutex_.Release(); }
+bool CMutexHandle::Release()
+{
+    return mutex_.Release();
+}
 
 void CMutexHandle::ReleaseAll()
 {
@@ -47,7 +56,10 @@ void CMutexHandle::ReleaseAll()
     }
 }
 
-void CMutexHandle::Close() { mutex_.Close(); }
+void CMutexHandle::Close()
+{
+    mutex_.Close();
+}
 
 // --- CEventHandle ---------------------------------------------------------
 
@@ -56,7 +68,10 @@ bool CEventHandle::Create(const wchar_t* name)
     return name && event_.Create(Joined(name, nullptr)) == platform::CreateResult::Created;
 }
 
-bool CEventHandle::Open(const wchar_t* name) { return name && event_.Open(Joined(name, nullptr)); }
+bool CEventHandle::Open(const wchar_t* name)
+{
+    return name && event_.Open(Joined(name, nullptr));
+}
 
 bool CEventHandle::CreateSuffixed(const wchar_t* base, const wchar_t* suffix)
 {
@@ -68,13 +83,25 @@ bool CEventHandle::OpenSuffixed(const wchar_t* base, const wchar_t* suffix)
     return base && event_.Open(Joined(base, suffix));
 }
 
-bool CEventHandle::Set() { return event_.Set(); }
+bool CEventHandle::Set()
+{
+    return event_.Set();
+}
 
-bool CEventHandle::Reset() { return event_.Reset(); }
+bool CEventHandle::Reset()
+{
+    return event_.Reset();
+}
 
-DWORD CEventHandle::Wait(DWORD milliseconds) { return event_.Wait(milliseconds); }
+DWORD CEventHandle::Wait(DWORD milliseconds)
+{
+    return event_.Wait(milliseconds);
+}
 
-void CEventHandle::Close() { event_.Close(); }
+void CEventHandle::Close()
+{
+    event_.Close();
+}
 
 // --- CFileMapping ---------------------------------------------------------
 
@@ -91,7 +118,10 @@ bool CFileMapping::Create(const wchar_t* name, std::uint32_t size, std::uint32_t
     return Map(name, size, extra, writable, true);
 }
 
-bool CFileMapping::Open(const wchar_t* name, bool writable) { return Map(name, 0, 0, writable, false); }
+bool CFileMapping::Open(const wchar_t* name, bool writable)
+{
+    return Map(name, 0, 0, writable, false);
+}
 
 bool CFileMapping::Map(const wchar_t* name, std::uint32_t size, std::uint32_t extra, bool writable, bool create)
 {
@@ -163,6 +193,13 @@ bool CFileMapping::WriteSizeWord(std::uint32_t value)
     return true;
 }
 
+bool CFileMapping::WriteData(std::uint64_t offset, const void* bytes, std::uint64_t size)
+{
+    if (!mapping_.View() || size == 0)
+        return size == 0 && mapping_.View();
+    return offset <= GetMappedDataBytes() && mapping_.WriteAt(4 + offset, bytes, size);
+}
+
 bool CFileMapping::Resize(std::uint32_t newSize, std::uint32_t extra)
 {
     if (!mapping_.View() || !mapping_.IsCreator() || !mapping_.IsWritable())
@@ -189,9 +226,8 @@ bool CSharedMemory::Create(const wchar_t* name, std::uint32_t size, std::uint32_
         return false;
     // Stops at the first object that exists or fails; what was made before
     // stays held until Close.
-    return mutex_.Create(Joined(name, L"$Mutex").c_str()) &&
-           writeEvent_.CreateSuffixed(name, L"$WriteEvent") && readEvent_.CreateSuffixed(name, L"$ReadEvent") &&
-           CFileMapping::Create(name, size, extra, writable);
+    return mutex_.Create(Joined(name, L"$Mutex").c_str()) && writeEvent_.CreateSuffixed(name, L"$WriteEvent") &&
+           readEvent_.CreateSuffixed(name, L"$ReadEvent") && CFileMapping::Create(name, size, extra, writable);
 }
 
 bool CSharedMemory::Open(const wchar_t* name, bool writable)

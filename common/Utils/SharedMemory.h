@@ -23,7 +23,7 @@ constexpr std::size_t kObjectNameLength = 260;
 void JoinObjectName(wchar_t* buffer, std::size_t length, const wchar_t* base, const wchar_t* suffix);
 
 class CMutexHandle {
-public:
+  public:
     bool Create(const wchar_t* name);
     bool Open(const wchar_t* name);
     // WAIT_OBJECT_0, WAIT_ABANDONED (the previous holder died; the caller owns
@@ -35,12 +35,12 @@ public:
     void Close();
     bool IsNull() const { return !mutex_.IsOpen(); }
 
-private:
+  private:
     platform::SharedMutex mutex_;
 };
 
 class CEventHandle {
-public:
+  public:
     bool Create(const wchar_t* name);
     bool Open(const wchar_t* name);
     bool CreateSuffixed(const wchar_t* base, const wchar_t* suffix);
@@ -56,13 +56,13 @@ public:
     void Close();
     bool IsNull() const { return !event_.IsOpen(); }
 
-private:
+  private:
     platform::SharedEvent event_;
 };
 
 // The mapping half of a block.
 class CFileMapping {
-public:
+  public:
     CFileMapping() = default;
     CFileMapping(const CFileMapping&) = delete;
     CFileMapping& operator=(const CFileMapping&) = delete;
@@ -93,17 +93,20 @@ public:
     bool ReadSizeWord(std::uint32_t& value) const;
     // Writes the size word (writable views only, and never beyond the view).
     bool WriteSizeWord(std::uint32_t value);
+    // Copies bytes into the data at offset (writable views only, never
+    // beyond the view); the quick way for large blocks.
+    bool WriteData(std::uint64_t offset, const void* bytes, std::uint64_t size);
 
     // The mapping size for `size` + `extra` data bytes; 0 when it exceeds
     // the 32-bit limit of a block.
     static std::uint64_t MappingBytes(std::uint64_t size, std::uint64_t extra);
 
-protected:
+  protected:
     // Creator only: makes room for `newSize` data bytes, growing the mapping
     // with `extra` spare room when it does not fit, and sets the size word.
     bool Resize(std::uint32_t newSize, std::uint32_t extra);
 
-private:
+  private:
     platform::SharedMapping mapping_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
@@ -112,7 +115,7 @@ private:
 };
 
 class CSharedMemory : public CFileMapping {
-public:
+  public:
     CSharedMemory() = default;
     ~CSharedMemory() { Close(); }
 
@@ -136,20 +139,20 @@ public:
     // clean take; when the previous holder died the mutex is owned all the
     // same and released at the end of the scope, so it never stays taken.
     class Lock {
-    public:
+      public:
         explicit Lock(CSharedMemory& block);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
         bool IsLocked() const { return locked_; }
 
-    private:
+      private:
         CSharedMemory* block_;
         bool locked_ = false;
         bool owned_ = false;
     };
 
-private:
+  private:
     CMutexHandle mutex_;
     CEventHandle writeEvent_;
     CEventHandle readEvent_;

@@ -2,10 +2,8 @@
 // in named shared memory. Samples move in blocks of 1024 frames through one
 // reused buffer.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
@@ -96,145 +94,37 @@ bool CReadRawMemory::FillBlock()
 
 // ---------------------------------------------------------------- writing
 
-namespace {
-
-// PCM from doubles: x * full scale rounded half away from zero and clamped,
-// in double before the integer conversion, so that infinities saturate and
-// NaN becomes silence (an undefined conversion otherwise).
-template <int FullScale>
-inline int ToInteger(double x)
+CWriteFile::CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IProgress* progress)
+    : CWriteData(format), m_file(&file), m_progress(progress)
 {
-    // Branch-free: sound changes sign at random, which no predictor follows.
-    double v = (x == x ? x : 0.0) * FullScale;
-    v += std::copysign(0.5, v);
-    v = v > -double(FullScale) ? v : -double(FullScale);
-    v = v < double(FullScale - 1) ? v : double(FullScale - 1);
-    return static_cast<int>(v);
 }
 
-template <class Sample>
-inline void Store(unsigned char* out, double x)
+bool CWriteFile::Flush()
 {
-    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
-        *out = static_cast<std::uint8_t>(ToInteger<128>(x) + 128);
-    } else if constexpr (std::is_same_v<Sample, std::int16_t>) {
-        const std::int16_t v = static_cast<std::int16_t>(ToInteger<32768>(x));
-        std::memcpy(out, &v, 2);
-    } else {
-        const Sample v = static_cast<Sample>(x);
-        std::memcpy(out, &v, sizeof(v));
-    }
-}
-
-// One loop per sample type and channel count.
-template <class Sample, int Channels>
-void EncodeFrames(const double* const* at, std::size_t frames, unsigned char* out)
-{
-    for (std::size_t i = 0; i < frames; ++i) {
-        Store<Sample>(out, at[0][i]);
-        out += sizeof(Sample);
-        if constexpr (Channels == 2) {
-            Store<Sample>(out, at[1][i]);
-            out += sizeof(Sample);
-        }
-    }
-}
-
-template <class Sample>
-void EncodeFrames(unsigned channels, const double* const* at, std::size_t frames, unsigned char* out)
-{
-    if (channels == 2)
-        EncodeFrames<Sample, 2>(at, frames, out);
-    else
-        EncodeFrames<Sample, 1>(at, frames, out);
-}
-
-// False for a width this program does not write.
-bool Encode(const WAVEFORMATEX& f, const double* const* at, std::size_t frames, unsigned char* out)
-{
-    switch (f.wBitsPerSample) {
-    case 8:
-        EncodeFrames<std::uint8_t>(f.nChannels, at, frames, out);
-        return true;
-    case 16:
-        EncodeFrames<std::int16_t>(f.nChannels, at, frames, out);
-        return true;
-    case 32:
-        EncodeFrames<float>(f.nChannels, at, frames, out);
-        return true;
-    case 64:
-        EncodeFrames<double>(f.nChannels, at, frames, out);
-        return true;
-    default:
+    DWORD written = 0;
+    if (FAILED(m_file->Write(static_cast<DWORD>(filled), block.data(), &written)) || written != filled)
         return false;
-    }
-}
-
-} // namespace
-
-CWriteBlocks::CWriteBlocks(const CWaveFileEx& source) : m_source(&source)
-{
-    m_block.resize(static_cast<std::size_t>(source.format.nBlockAlign) * FramesPerBlock);
-}
-
-bool CWriteBlocks::WriteAll(DSP::IProgress* progress)
-{
-    const WAVEFORMATEX& f = m_source->format;
-    const unsigned align = f.nBlockAlign;
-    const CWaveFileEx::ChannelList& channels = m_source->channels;
-    if (align == 0 || channels.size() != f.nChannels)
-        return false;
-    const std::uint64_t frames = m_source->GetLength();
-    for (const CWaveFileEx::Channel& ch : channels)
-        if (ch.size() < frames)
-            return false;
-    const double* pointers[2] = {channels[0].data(), channels.size() > 1 ? channels[1].data() : nullptr};
-    for (std::uint64_t done = 0; done < frames;) {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames - done, FramesPerBlock));
-        const double* at[2] = {pointers[0] + done, pointers[1] ? pointers[1] + done : nullptr};
-        if (!Encode(f, at, count, m_block.data()))
-            return false;
-        m_bytesInBlock = count * align;
-        if (!FlushBlock())
-            return false;
-        if (progress)
-            progress->Step(m_bytesInBlock);
-        done += count;
-    }
+    if (m_progress)
+        m_progress->Step(filled);
     return true;
 }
 
-CWriteFile::CWriteFile(const CWaveFileEx& source, DSP::CWaveFile& file) : CWriteBlocks(source), m_file(&file) {}
-
-bool CWriteFile::FlushBlock()
-{
-    DWORD written = 0;
-    return SUCCEEDED(m_file->Write(static_cast<DWORD>(m_bytesInBlock), m_block.data(), &written)) &&
-           written == m_bytesInBlock;
-}
-
-CWriteRawMemory::CWriteRawMemory(const CWaveFileEx& source, unsigned char* begin, std::uint64_t size)
-    : CWriteBlocks(source), m_current(begin), m_end(begin + size)
+CWriteRawMemory::CWriteRawMemory(const WAVEFORMATEX& format, unsigned char* begin, std::uint64_t size,
+                                 DSP::IProgress* progress)
+    : CWriteData(format), m_current(begin), m_end(begin + size), m_progress(progress)
 {
 }
 
-bool CWriteRawMemory::FlushBlock()
+bool CWriteRawMemory::Flush()
 {
     const std::uint64_t room = static_cast<std::uint64_t>(m_end - m_current);
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, m_bytesInBlock));
-    std::memcpy(m_current, m_block.data(), n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, filled));
+    std::memcpy(m_current, block.data(), n);
     m_current += n;
-    return n == m_bytesInBlock;
-}
-
-CWriteMemoryBytes::CWriteMemoryBytes(const CWaveFileEx& source, fast_stl::fast_vector<unsigned char>& target)
-    : CWriteBlocks(source), m_target(&target)
-{
-}
-
-bool CWriteMemoryBytes::FlushBlock()
-{
-    m_target->insert(m_target->end(), m_block.data(), m_block.data() + m_bytesInBlock);
+    if (n != filled)
+        return false;
+    if (m_progress)
+        m_progress->Step(filled);
     return true;
 }
 
@@ -288,8 +178,8 @@ bool CWaveFileEx::Write(const std::string& path, DSP::IProgress* progress) const
     DSP::CWaveFile file;
     if (FAILED(file.Open(path, &f, DSP::WAVEFILE_WRITE)))
         return false;
-    CWriteFile writer(*this, file);
-    if (!writer.WriteAll(progress)) {
+    CWriteFile writer(f, file, progress);
+    if (!writer.WriteChannels(channels)) {
         // Nothing reaches the target: the file writes into a temporary file
         // that only a successful Close puts in place.
         file.Abort();
@@ -304,8 +194,8 @@ bool CWaveFileEx::ToPCMBytes(fast_stl::fast_vector<unsigned char>& bytes) const
         return false;
     bytes.clear();
     bytes.reserve(GetLength() * format.nBlockAlign);
-    CWriteMemoryBytes writer(*this, bytes);
-    return writer.WriteAll(nullptr);
+    CWriteMemory writer(format, bytes);
+    return writer.WriteChannels(channels);
 }
 
 bool CWaveFileEx::Serialize(Utils::CSharedMemory& block, const std::wstring& name, DSP::IProgress* progress) const
@@ -328,8 +218,8 @@ bool CWaveFileEx::Serialize(Utils::CSharedMemory& block, const std::wstring& nam
         return false;
     Utils::PcmBlockHeader header{format.nChannels, format.nSamplesPerSec, format.wBitsPerSample};
     std::memcpy(data, &header, sizeof(header));
-    CWriteRawMemory writer(*this, data + Utils::PcmBlock::kHeaderBytes, n);
-    if (!writer.WriteAll(progress))
+    CWriteRawMemory writer(format, data + Utils::PcmBlock::kHeaderBytes, n, progress);
+    if (!writer.WriteChannels(channels))
         return false;
     block.GetWriteEvent().Set();
     return true;

@@ -1,12 +1,13 @@
 // Block loops that move a wave item's samples to and from interleaved PCM:
 // a reader fills one block of 1024 frames at a time and appends it to the
-// channels; a writer converts 1024 frames at a time and flushes the block.
+// channels; the writers are targets of the common block writer.
 #pragma once
 
 #include <cstdint>
 
 #include "common/DSP/IProgress.h"
 #include "common/WaveUtil/WaveFileEx.h"
+#include "common/WaveUtil/WriteData.h"
 #include "common/fast_stl/fast_vector.h"
 
 namespace DSP {
@@ -55,50 +56,32 @@ private:
     const unsigned char* m_end;
 };
 
-class CWriteBlocks {
+// Writers of the block writer: each flushed block is stepped on the
+// progress (bytes).
+class CWriteFile : public CWriteData {
 public:
-    virtual ~CWriteBlocks() = default;
-    // Converts the source's channels block by block and flushes each block;
-    // false at the first failed flush.
-    bool WriteAll(DSP::IProgress* progress);
+    CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IProgress* progress);
 
 protected:
-    explicit CWriteBlocks(const CWaveFileEx& source);
-    virtual bool FlushBlock() = 0;
-
-    const CWaveFileEx* m_source;
-    fast_stl::fast_vector<unsigned char> m_block;
-    std::uint64_t m_bytesInBlock = 0;
-};
-
-class CWriteFile : public CWriteBlocks {
-public:
-    CWriteFile(const CWaveFileEx& source, DSP::CWaveFile& file);
+    bool Flush() override;
 
 private:
-    bool FlushBlock() override;
     DSP::CWaveFile* m_file;
+    DSP::IProgress* m_progress;
 };
 
 // Into a fixed range (a shared-memory block): what does not fit fails.
-class CWriteRawMemory : public CWriteBlocks {
+class CWriteRawMemory : public CWriteData {
 public:
-    CWriteRawMemory(const CWaveFileEx& source, unsigned char* begin, std::uint64_t size);
+    CWriteRawMemory(const WAVEFORMATEX& format, unsigned char* begin, std::uint64_t size, DSP::IProgress* progress);
+
+protected:
+    bool Flush() override;
 
 private:
-    bool FlushBlock() override;
     unsigned char* m_current;
     unsigned char* m_end;
-};
-
-// Appends to a byte vector.
-class CWriteMemoryBytes : public CWriteBlocks {
-public:
-    CWriteMemoryBytes(const CWaveFileEx& source, fast_stl::fast_vector<unsigned char>& target);
-
-private:
-    bool FlushBlock() override;
-    fast_stl::fast_vector<unsigned char>* m_target;
+    DSP::IProgress* m_progress;
 };
 
 } // namespace WaveUtil

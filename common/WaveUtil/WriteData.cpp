@@ -8,7 +8,10 @@
 namespace WaveUtil {
 namespace {
 
-int WrittenWidth(unsigned bits) { return bits == 8 ? 1 : bits == 32 ? 4 : bits == 64 ? 8 : 2; }
+int WrittenWidth(unsigned bits)
+{
+    return bits == 8 ? 1 : bits == 32 ? 4 : bits == 64 ? 8 : 2;
+}
 
 void Put(unsigned char* out, double x, int width)
 {
@@ -56,7 +59,8 @@ void ConvertWidth(unsigned char* out, std::size_t align, int channels, const dou
 
 } // namespace
 
-CWriteData::CWriteData(const WAVEFORMATEX& format) : CWriteData(format, std::size_t{format.nBlockAlign} * kFramesPerBlock)
+CWriteData::CWriteData(const WAVEFORMATEX& format)
+    : CWriteData(format, std::size_t{format.nBlockAlign} * kFramesPerBlock)
 {
 }
 

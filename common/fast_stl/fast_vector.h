@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -103,12 +104,19 @@ public:
         if (m_capacity >= n) {
             return;
         }
-        T* block = allocate(n);
-        const size_type count = this->size();
-        if (count != 0) {
-            std::memcpy(block, m_begin, count * sizeof(T));
+        // realloc: a large block grows where it is (the allocator remaps its
+        // pages) instead of being copied, so exact growth stays cheap.
+        if (n > max_size()) {
+            throw std::bad_alloc();
         }
-        adopt(block, count, n);
+        const size_type count = this->size();
+        void* block = std::realloc(m_begin, n * sizeof(T));
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        m_begin = static_cast<T*>(block);
+        m_end = m_begin + count;
+        m_capacity = n;
     }
 
     // Grows like reserve(n); new elements are uninitialised.
@@ -161,6 +169,12 @@ public:
             throw std::bad_alloc();
         }
         const size_type total = old + count;
+        if (m_capacity < total && offset == old && !overlaps(first, last)) {
+            reserve(total); // appending: grow in place
+            std::memcpy(m_begin + old, first, count * sizeof(T));
+            m_end = m_begin + total;
+            return m_begin + offset;
+        }
         if (m_capacity < total) {
             T* block = allocate(total);
             if (offset != 0) {
@@ -212,9 +226,13 @@ private:
         if (n > max_size()) {
             throw std::bad_alloc();
         }
-        return static_cast<T*>(::operator new(n * sizeof(T)));
+        void* block = std::malloc(n ? n * sizeof(T) : 1);
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(block);
     }
-    static void release(T* block) noexcept { ::operator delete(block); }
+    static void release(T* block) noexcept { std::free(block); }
 
     void adopt(T* block, size_type count, size_type capacity) noexcept
     {

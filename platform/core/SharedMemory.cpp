@@ -45,7 +45,10 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string UserPrefix() { return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+std::string UserPrefix()
+{
+    return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid()));
+}
 
 bool IsOwnPrivateObject(const struct stat& st)
 {
@@ -79,7 +82,7 @@ bool TakeCreatorLock(int fd)
 // Serialises the creation and take-over of names among this user's
 // processes, so that a name being created is never taken for stale.
 class CreationLock {
-public:
+  public:
     CreationLock()
     {
         const std::string name = UserPrefix() + ".lock";
@@ -107,7 +110,7 @@ public:
     }
     bool Held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -208,37 +211,44 @@ CreateResult SharedObject::CreateObject(std::wstring_view name, std::uint64_t by
 {
     CloseObject();
     const std::string posix = SharedObjectName(name);
-    CreationLock creation;
-    if (!creation.Held())
-        return CreateResult::Failed;
-
     int fd = -1;
-    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            break;
-        if (errno != EEXIST)
+    {
+        // Held until this process holds the creator's lock on the new object,
+        // so that nobody takes a name for stale while it is being made.
+        CreationLock creation;
+        if (!creation.Held())
             return CreateResult::Failed;
-        if (attempt == 1)
-            return CreateResult::AlreadyExists;
-        // The name exists: take it over only when its creator has gone.
-        const int old = shm_open(posix.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (old < 0) {
-            if (errno == ENOENT)
-                continue;
-            return CreateResult::AlreadyExists;
+        for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+            fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                break;
+            if (errno != EEXIST)
+                return CreateResult::Failed;
+            if (attempt == 1)
+                return CreateResult::AlreadyExists;
+            // The name exists: take it over only when its creator has gone.
+            const int old = shm_open(posix.c_str(), O_RDONLY | O_CLOEXEC, 0);
+            if (old < 0) {
+                if (errno == ENOENT)
+                    continue;
+                return CreateResult::AlreadyExists;
+            }
+            struct stat st {};
+            const bool stale = fstat(old, &st) == 0 && st.st_uid == geteuid() && !HeldByCreator(old);
+            close(old);
+            if (!stale)
+                return CreateResult::AlreadyExists;
+            shm_unlink(posix.c_str());
         }
-        struct stat st {};
-        const bool stale = fstat(old, &st) == 0 && st.st_uid == geteuid() && !HeldByCreator(old);
-        close(old);
-        if (!stale)
-            return CreateResult::AlreadyExists;
-        shm_unlink(posix.c_str());
+        if (fd < 0)
+            return CreateResult::Failed;
+        if (fchmod(fd, 0600) != 0 || !TakeCreatorLock(fd)) {
+            shm_unlink(posix.c_str());
+            close(fd);
+            return CreateResult::Failed;
+        }
     }
-    if (fd < 0)
-        return CreateResult::Failed;
-
-    if (fchmod(fd, 0600) != 0 || !TakeCreatorLock(fd) || !Reserve(fd, 0, bytes)) {
+    if (!Reserve(fd, 0, bytes)) {
         shm_unlink(posix.c_str());
         close(fd);
         return CreateResult::Failed;
@@ -275,7 +285,8 @@ void SharedObject::CloseObject()
         // Unlink only while the name still means this object.
         const int cur = shm_open(posixName_.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (cur >= 0) {
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             if (fstat(fd_, &a) == 0 && fstat(cur, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
                 shm_unlink(posixName_.c_str());
             close(cur);
@@ -338,8 +349,8 @@ bool SharedMapping::Open(std::wstring_view name, bool writable)
         CloseObject();
         return false;
     }
-    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED,
-                      fd_, 0);
+    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0),
+                      MAP_SHARED | MAP_POPULATE, fd_, 0);
     if (view == MAP_FAILED) {
         CloseObject();
         return false;
@@ -363,6 +374,24 @@ bool SharedMapping::Grow(std::uint64_t bytes)
         return false;
     view_ = view;
     viewSize_ = bytes;
+    return true;
+}
+
+bool SharedMapping::WriteAt(std::uint64_t offset, const void* bytes, std::uint64_t size)
+{
+    if (!view_ || !writable_ || offset > viewSize_ || size > viewSize_ - offset)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
     return true;
 }
 
@@ -473,7 +502,10 @@ DWORD SharedMutex::Wait(DWORD milliseconds)
     }
 }
 
-bool SharedMutex::Release() { return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0; }
+bool SharedMutex::Release()
+{
+    return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0;
+}
 
 void SharedMutex::Close()
 {

@@ -185,6 +185,10 @@ public:
         attr.fragsize = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(-1);
         auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        if (!capture_) {
+            // The play cursor is what has been heard, not what the server took.
+            flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        }
         const char* dev = device.empty() ? nullptr : device.c_str();
         int rc;
         if (capture_) {
@@ -222,6 +226,7 @@ public:
         }
         MainLoopLock lock(conn_->ml_);
         ring_.SetRunning(run, looping);
+        fed_ = 0;
         if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
             return SOUND_E_NODRIVER;
         }
@@ -242,6 +247,35 @@ public:
             }
         }
         return S_OK;
+    }
+
+    // Playback: the ring cursor less what the server holds and has not yet
+    // played, so that the bytes before it have really been heard.
+    DWORD PlayCursor()
+    {
+        MainLoopLock lock(conn_->ml_);
+        const DWORD cursor = ring_.Cursor();
+        if (!stream_ || !ring_.Running()) {
+            return cursor;
+        }
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream_, &latency, &negative) != 0 || negative) {
+            return cursor;  // no timing yet
+        }
+        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+        const WAVEFORMATEX& f = ring_.Format();
+        std::uint64_t lag = pa_usec_to_bytes(latency, spec) / serverFrame_ * f.nBlockAlign;
+        // Never behind what this run has fed, never a whole lap.
+        lag = std::min<std::uint64_t>({lag, fed_, ring_.Size() - f.nBlockAlign});
+        return static_cast<DWORD>((cursor + ring_.Size() - lag) % ring_.Size());
+    }
+
+    void SetCursor(DWORD cursor)
+    {
+        MainLoopLock lock(conn_->ml_);
+        ring_.SetCursor(cursor);
+        fed_ = 0;
     }
 
     SoundRing ring_;
@@ -320,6 +354,7 @@ private:
             ring_.Consume(static_cast<uint8_t*>(out), frames * serverFrame_);
         }
         pa_stream_write(stream_, out, frames * serverFrame_, nullptr, 0, PA_SEEK_RELATIVE);
+        fed_ += frames * f.nBlockAlign;
     }
 
     std::shared_ptr<Connection> conn_;
@@ -327,6 +362,7 @@ private:
     bool capture_;
     bool closing_ = false;
     WORD serverFrame_;
+    std::uint64_t fed_ = 0;  // client bytes taken by the server since the last start or seek
     std::vector<uint8_t> convert_;
 };
 
@@ -421,12 +457,12 @@ public:
         if (s_->ring_.Failed()) {
             return SOUND_E_NODRIVER;
         }
-        DWORD cur = s_->ring_.Cursor();
+        // Bytes between the two cursors are with the server: taken, not yet heard.
         if (play) {
-            *play = cur;
+            *play = s_->PlayCursor();
         }
         if (write) {
-            *write = cur;
+            *write = s_->ring_.Cursor();
         }
         return S_OK;
     }
@@ -435,7 +471,7 @@ public:
         if (play >= s_->ring_.Size()) {
             return E_INVALIDARG;
         }
-        s_->ring_.SetCursor(play);
+        s_->SetCursor(play);
         return S_OK;
     }
     HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override

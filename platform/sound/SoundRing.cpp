@@ -185,7 +185,7 @@ HRESULT SoundRing::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, 
     }
     const DWORD size = Size();
     if (fromWriteCursor && (flags & SOUND_LOCK_FROMWRITECURSOR)) {
-        offset = (Cursor() + Busy()) % size;
+        offset = Cursor();  // a playback buffer's write cursor is its play cursor
     }
     if (flags & SOUND_LOCK_ENTIREBUFFER) {
         bytes = size;

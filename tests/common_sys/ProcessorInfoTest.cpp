@@ -6,6 +6,10 @@
 
 #include <iterator>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <bit>
 #include <fstream>
 #include <set>
@@ -70,6 +74,43 @@ TEST(ProcessorInfo, CountsMaskAndApicTable)
     if (info.maskBits <= 64) {
         EXPECT_EQ(ids.size(), static_cast<std::size_t>(info.maskBits));
     }
+}
+
+TEST(ProcessorInfo, RestrictedAffinityGivesOneUsableProcessor)
+{
+    if (GetProcessorInfo().processorCount < 2)
+        GTEST_SKIP() << "one processor only";
+    const unsigned last = static_cast<unsigned>(63 - std::countl_zero(GetProcessorInfo().affinityMask));
+    // In a child, so the test process keeps its processors.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            ::_exit(10);
+        const CProcessorInfo info;
+        int fault = 0;
+        if (info.maskBits != 1)
+            fault = 1;
+        else if (info.affinityMask != (std::uint64_t{1} << last))
+            fault = 2;
+        else if (info.processorCount < 2)
+            fault = 3;
+        // The table describes the system's processors, whatever the
+        // process may use: it matches the parent's.
+        const CProcessorInfo& parent = GetProcessorInfo(); // built before the fork
+        for (unsigned i = 0; i < info.processorCount && i < 64 && !fault; ++i) {
+            if (parent.apic[i].valid && (!info.apic[i].valid || info.apic[i].id != parent.apic[i].id))
+                fault = 4;
+        }
+        ::_exit(fault);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: count, 2: mask, 3: system count, 4: APIC table differs";
 }
 
 TEST(CpuLoad, LoadOfTheCurrentProcessorElseTheBusiestUsableOne)

@@ -214,3 +214,33 @@ TEST_F(WorkDirectoryTest, DeleteTreeIgnoresTrailingSlashesAndNeverFollowsLinks)
     GenericUtility::DeleteDirectoryTree("///");
     EXPECT_TRUE(Exists("/tmp"));
 }
+
+// The work folder's name is worked out once per process, so this runs in a
+// fresh copy of the test program with its own temporary folder.
+TEST(WorkFolderName, APlantedLinkUnderOurIdIsAvoided)
+{
+    if (const char* child = std::getenv("KORVEX_WORKNAME_CHILD"); child && *child) {
+        const std::string temp = std::getenv("TMPDIR");
+        const std::string planted = temp + "/$Korvex$" + Hex(::getpid());
+        ASSERT_EQ(::symlink("/", planted.c_str()), 0);
+        EXPECT_EQ(GenericUtility::GetWorkDirectory(), planted + "-1/");
+        return;
+    }
+    char dir[] = "/tmp/korvex-wn-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string self = GenericUtility::GetModulePath();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TMPDIR", dir, 1);
+        ::setenv("KORVEX_WORKNAME_CHILD", "1", 1);
+        ::execl(self.c_str(), self.c_str(), "--gtest_filter=WorkFolderName.APlantedLinkUnderOurIdIsAvoided",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -213,6 +213,37 @@ TEST(WorkerThreadPool, WaitGroupWaitsForPendingAndRunningJobsAndForgetsThem)
     EXPECT_EQ(job, nullptr);
 }
 
+TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
+{
+    // Tiny batches make additions race with workers turning idle; a job lost
+    // in that hand-over leaves its taker waiting for ever, so the batches run
+    // on their own thread and the test gives up after a generous time.
+    auto pool = std::make_shared<CWorkerThreadPool>();
+    ASSERT_TRUE(pool->Create(-1));
+    auto done = std::make_shared<CEvent>();
+    auto ok = std::make_shared<std::atomic<bool>>(true);
+    std::thread runner([pool, done, ok] {
+        const int perBatch = static_cast<int>(pool->GetWorkerCount()) + 1;
+        for (int round = 0; round < 3000 && *ok; ++round) {
+            std::vector<std::unique_ptr<TestJob>> jobs;
+            for (int i = 0; i < perBatch; ++i) {
+                jobs.push_back(std::make_unique<TestJob>(i));
+                pool->AddJob(jobs.back().get());
+            }
+            bool finished = false;
+            if (TakeAll(*pool, platform::GetCurrentThreadId(), finished) != Iota(perBatch) || !finished)
+                *ok = false;
+        }
+        platform::SetEvent(*done);
+    });
+    if (platform::WaitForSingleObject(*done, 120000) != WAIT_OBJECT_0) {
+        runner.detach(); // stuck for good: leave it behind
+        FAIL() << "a job was lost: its taker never returned";
+    }
+    runner.join();
+    EXPECT_TRUE(ok->load());
+}
+
 TEST(WorkerThreadPool, WithoutWorkersNothingRunsAndWaitGroupFails)
 {
     CWorkerThreadPool pool;

@@ -18,21 +18,28 @@ struct Build {
     const DSP::FFTEntries* entries;
 };
 
-void PrintTo(const Build& build, std::ostream* os) { *os << build.name; }
+void PrintTo(const Build& build, std::ostream* os)
+{
+    *os << build.name;
+}
 
 std::vector<Build> RunnableBuilds()
 {
     std::vector<Build> builds{{"Sse2", &DSP::FFT::Sse2::Entries}};
-    if (DSP::FFT::CanRunAvx2Build()) builds.push_back({"Avx2", &DSP::FFT::Avx2::Entries});
+    if (DSP::FFT::CanRunAvx2Build())
+        builds.push_back({"Avx2", &DSP::FFT::Avx2::Entries});
     return builds;
 }
 
 class BuiltinFFT : public ::testing::TestWithParam<Build> {
-protected:
+  protected:
     const DSP::FFTEntries& E() const { return *GetParam().entries; }
 };
 
-std::string BuildName(const ::testing::TestParamInfo<Build>& info) { return info.param.name; }
+std::string BuildName(const ::testing::TestParamInfo<Build>& info)
+{
+    return info.param.name;
+}
 
 // Every length the naive sums can check quickly; covers each special path
 // (2, 4, 8 and 16/32 kernels, 64/128 one step, leaves, depth first).
@@ -95,7 +102,7 @@ TEST_P(BuiltinFFT, SymmetricAndAntisymmetricTransformsMatchDefinition)
         EXPECT_LE(MaxAbsDiff(c, expectedC), Tolerance(n)) << "CosineRDFT";
 
         Vec s = RandomValues(n, 7000 + n);
-        s[0] = 123.0;  // ignored on input
+        s[0] = 123.0; // ignored on input
         const Vec expectedS = SineRDFT(s);
         E().SineRDFT(n, s.data());
         EXPECT_EQ(s[0], 0.0);
@@ -113,14 +120,56 @@ TEST_P(BuiltinFFT, RoundTripsReturnTheInput)
         Vec r = x;
         E().RealDFT(n, 1, r.data());
         E().RealDFT(n, -1, r.data());
-        for (auto& v : r) v *= 2.0 / double(n);
+        for (auto& v : r)
+            v *= 2.0 / double(n);
         EXPECT_LE(MaxAbsDiff(r, x), 1e-12);
 
         Vec c = x;
         E().ComplexDFT(n, 1, c.data());
         E().ComplexDFT(n, -1, c.data());
-        for (auto& v : c) v /= double(n / 2);
+        for (auto& v : c)
+            v /= double(n / 2);
         EXPECT_LE(MaxAbsDiff(c, x), 1e-12);
+    }
+}
+
+// The inverse relations of the cosine and sine transforms, at lengths beyond
+// the naive sums.
+TEST_P(BuiltinFFT, CosineAndSineInverseRelationsHoldUpTo65536)
+{
+    for (std::int64_t n = 2; n <= 65536; n *= 2) {
+        SCOPED_TRACE("n=" + std::to_string(n));
+        const double back = 2.0 / double(n);
+        for (auto transform : {E().DCT, E().DST}) {
+            const Vec x = RandomValues(n, 11000 + n);
+            Vec a = x;
+            transform(n, -1, a.data());
+            a[0] *= 0.5;
+            transform(n, 1, a.data());
+            for (auto& v : a)
+                v *= back;
+            EXPECT_LE(MaxAbsDiff(a, x), 1e-12);
+        }
+
+        const Vec x = RandomValues(n + 1, 12000 + n);
+        Vec c = x;
+        c[0] *= 0.5;
+        c[n] *= 0.5;
+        E().CosineRDFT(n, c.data());
+        c[0] *= 0.5;
+        c[n] *= 0.5;
+        E().CosineRDFT(n, c.data());
+        for (auto& v : c)
+            v *= back;
+        EXPECT_LE(MaxAbsDiff(c, x), 1e-12) << "CosineRDFT";
+
+        Vec s(x.begin(), x.end() - 1), expected = s;
+        expected[0] = 0.0;
+        E().SineRDFT(n, s.data());
+        E().SineRDFT(n, s.data());
+        for (auto& v : s)
+            v *= back;
+        EXPECT_LE(MaxAbsDiff(s, expected), 1e-12) << "SineRDFT";
     }
 }
 
@@ -151,7 +200,8 @@ TEST(BuiltinFFTCases, HandValues)
     for (const auto& c : cases) {
         Vec a = c.in;
         c.run(a.data());
-        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], c.out[i], 1e-15) << c.what << " [" << i << "]";
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], c.out[i], 1e-15) << c.what << " [" << i << "]";
     }
 }
 
@@ -159,7 +209,8 @@ TEST(BuiltinFFTCases, SineGivesPositiveHalfLengthAtEveryLength)
 {
     for (std::int64_t n = 4; n <= 65536; n *= 2) {
         Vec a(n);
-        for (std::int64_t j = 0; j < n; ++j) a[j] = double(SinTurn(j, n));
+        for (std::int64_t j = 0; j < n; ++j)
+            a[j] = double(SinTurn(j, n));
         DSP::RealDFT(n, 1, a.data());
         Vec expected(n, 0.0);
         expected[3] = double(n) / 2;
@@ -175,14 +226,16 @@ TEST(BuiltinFFTCases, SineRDFTTwiceGivesHalfLengthTimesInput)
         Vec a = x;
         DSP::SineRDFT(n, a.data());
         DSP::SineRDFT(n, a.data());
-        for (auto& v : a) v /= double(n) / 2;
+        for (auto& v : a)
+            v /= double(n) / 2;
         EXPECT_LE(MaxAbsDiff(a, x), 1e-13) << "n=" << n;
     }
 }
 
 TEST(BuiltinFFTCases, BuildsAgreeToRounding)
 {
-    if (!DSP::FFT::CanRunAvx2Build()) GTEST_SKIP() << "processor or system cannot run the AVX2 build";
+    if (!DSP::FFT::CanRunAvx2Build())
+        GTEST_SKIP() << "processor or system cannot run the AVX2 build";
     for (std::int64_t n = 2; n <= (std::int64_t(1) << 18); n *= 2) {
         Vec a = RandomValues(n, 10000 + n), b = a;
         DSP::FFT::Avx2::Entries.RealDFT(n, 1, a.data());
@@ -203,4 +256,4 @@ TEST(BuiltinFFTCases, TableHoldsTheBuildTheMachineCanRun)
     EXPECT_EQ(DSP::FFTEntryTable.SineRDFT, expected.SineRDFT);
 }
 
-}  // namespace
+} // namespace

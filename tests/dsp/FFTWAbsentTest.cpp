@@ -12,7 +12,7 @@ using namespace dsptest;
 namespace {
 
 class AbsentLibrary : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         DSP::SetFFTWLibraryFileName("libkorvex-no-such-fftw.so.3");
@@ -40,4 +40,4 @@ TEST_F(AbsentLibrary, DispatchersFallBackToTheBuiltinTransforms)
     EXPECT_TRUE(DSP::GetFFTWLibrary().WisdomPath().empty());
 }
 
-}  // namespace
+} // namespace

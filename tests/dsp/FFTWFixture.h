@@ -17,17 +17,19 @@ namespace dsptest {
 inline std::string InstalledFFTWPath()
 {
     void* module = ::dlopen(DSP::CFFTWLibrary::kDefaultFileName, RTLD_NOW | RTLD_LOCAL);
-    if (!module) return {};
+    if (!module)
+        return {};
     std::string path;
     struct link_map* map = nullptr;
-    if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
+    if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+        path = map->l_name;
     ::dlclose(module);
     return path;
 }
 
 // A fresh temporary folder, removed with the object.
 class TempFolder {
-public:
+  public:
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvex-dsp-XXXXXX").string();
@@ -36,11 +38,12 @@ public:
     ~TempFolder()
     {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
     }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -48,11 +51,12 @@ private:
 inline std::string CopyFFTWInto(const std::string& folder)
 {
     const std::string installed = InstalledFFTWPath();
-    if (installed.empty() || folder.empty()) return {};
+    if (installed.empty() || folder.empty())
+        return {};
     const std::string copy = folder + "/" + std::filesystem::path(installed).filename().string();
     std::error_code ec;
     std::filesystem::copy_file(installed, copy, std::filesystem::copy_options::overwrite_existing, ec);
     return ec ? std::string() : copy;
 }
 
-}  // namespace dsptest
+} // namespace dsptest

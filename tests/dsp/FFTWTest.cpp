@@ -17,11 +17,12 @@ using namespace dsptest;
 namespace {
 
 class FFTWEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override
     {
         copy_ = CopyFFTWInto(folder_.Path());
-        if (!copy_.empty()) DSP::SetFFTWLibraryFileName(copy_.c_str());
+        if (!copy_.empty())
+            DSP::SetFFTWLibraryFileName(copy_.c_str());
     }
     TempFolder folder_;
     std::string copy_;
@@ -30,10 +31,11 @@ public:
 FFTWEnvironment* const g_env = static_cast<FFTWEnvironment*>(::testing::AddGlobalTestEnvironment(new FFTWEnvironment));
 
 class FFTWBackend : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
-        if (g_env->copy_.empty()) GTEST_SKIP() << "FFTW is not installed";
+        if (g_env->copy_.empty())
+            GTEST_SKIP() << "FFTW is not installed";
         DSP::FFTWEnabled = true;
         ASSERT_TRUE(DSP::GetFFTWLibrary().IsLoaded());
     }
@@ -47,7 +49,8 @@ Vec ScaledAutocorrelation(const Vec& x)
     Vec r(n / 2 + 1);
     for (std::size_t k = 0; k <= n / 2; ++k) {
         long double s = 0;
-        for (std::size_t m = 0; m < n; ++m) s += (long double)x[m] * x[(m + k) % n];
+        for (std::size_t m = 0; m < n; ++m)
+            s += (long double)x[m] * x[(m + k) % n];
         r[k] = double(s * (n / 2));
     }
     return r;
@@ -84,7 +87,8 @@ TEST_F(FFTWBackend, InverseScalesAsTheBuiltinInverse)
         Vec round = x;
         DSP::ForwardRealFFT(round.data(), n);
         DSP::InverseRealFFT(round.data(), n);
-        for (auto& v : round) v *= 2.0 / double(n);
+        for (auto& v : round)
+            v *= 2.0 / double(n);
         EXPECT_LE(MaxAbsDiff(round, x), 1e-12);
     }
 }
@@ -111,7 +115,8 @@ TEST_F(FFTWBackend, PowerSpectrumCosineTransformGivesScaledAutocorrelationOnBoth
             impulse[0] = 1.0;
             DSP::PowerSpectrumCosineTransform(impulse.data(), n);
             EXPECT_NEAR(impulse[0], double(n) / 2, 1e-12);
-            for (std::size_t k = 1; k <= n / 2; ++k) EXPECT_NEAR(impulse[k], 0.0, 1e-12) << k;
+            for (std::size_t k = 1; k <= n / 2; ++k)
+                EXPECT_NEAR(impulse[k], 0.0, 1e-12) << k;
         }
     }
 }
@@ -123,7 +128,7 @@ TEST_F(FFTWBackend, EachLengthKeepsOneSlot)
     EXPECT_TRUE(slot.IsReady());
     EXPECT_EQ(slot.Length(), 1024u);
     EXPECT_EQ(&library.GetPlan(1024), &slot);
-    EXPECT_EQ(&library.GetPlan(1000), &slot);  // rounded up to the power of two
+    EXPECT_EQ(&library.GetPlan(1000), &slot); // rounded up to the power of two
     EXPECT_NE(&library.GetPlan(2048), &slot);
 }
 
@@ -150,8 +155,10 @@ TEST_F(FFTWBackend, ConcurrentCallersGetTheirOwnResults)
             }
         });
     }
-    for (auto& th : threads) th.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_LE(worst[t], 1e-11) << "thread " << t;
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_LE(worst[t], 1e-11) << "thread " << t;
 }
 
 // Library records of their own, not the process-wide one.
@@ -162,7 +169,7 @@ TEST(FFTWLibrary, MissingLibraryOrEntryPointsLeaveNoModule)
     EXPECT_FALSE(missing.IsLoaded());
 
     DSP::CFFTWLibrary notFFTW;
-    EXPECT_FALSE(notFFTW.Load("libm.so.6"));  // loads, but has no fftw_ entry points
+    EXPECT_FALSE(notFFTW.Load("libm.so.6")); // loads, but has no fftw_ entry points
     EXPECT_FALSE(notFFTW.IsLoaded());
 
     // A slot of an unloaded library is never ready and leaves data alone.
@@ -180,7 +187,8 @@ TEST(FFTWLibrary, WisdomIsWrittenBesideTheLibraryAndReadBack)
 {
     TempFolder folder;
     const std::string copy = CopyFFTWInto(folder.Path());
-    if (copy.empty()) GTEST_SKIP() << "FFTW is not installed";
+    if (copy.empty())
+        GTEST_SKIP() << "FFTW is not installed";
     {
         DSP::CFFTWLibrary library;
         ASSERT_TRUE(library.Load(copy.c_str()));
@@ -194,7 +202,7 @@ TEST(FFTWLibrary, WisdomIsWrittenBesideTheLibraryAndReadBack)
     EXPECT_EQ(text.rfind("(fftw-3", 0), 0u) << text.substr(0, 40);
     EXPECT_FALSE(std::filesystem::exists(copy + ".wis." + std::to_string(::getpid()) + ".tmp"));
 
-    DSP::CFFTWLibrary again;  // reads it back without complaint
+    DSP::CFFTWLibrary again; // reads it back without complaint
     ASSERT_TRUE(again.Load(copy.c_str()));
     Vec b{3.0, 1.0};
     ASSERT_TRUE(again.GetPlan(2).Forward(b.data()));
@@ -216,7 +224,8 @@ TEST(FFTWLibrary, WisdomGoesToTheCacheFolderWhenTheLibraryFolderIsNotWritable)
     const Case cases[] = {
         {"writable folder", lib, "/xdg", "/home/u", lib + ".wis"},
         {"no such folder", "/nonexistent/dir/libfftw3.so.3", "/xdg", "/home/u", "/xdg/korvex/libfftw3.so.3.wis"},
-        {"relative XDG ignored", "/nonexistent/dir/libfftw3.so.3", "rel", "/home/u", "/home/u/.cache/korvex/libfftw3.so.3.wis"},
+        {"relative XDG ignored", "/nonexistent/dir/libfftw3.so.3", "rel", "/home/u",
+         "/home/u/.cache/korvex/libfftw3.so.3.wis"},
         {"no cache folder", "/nonexistent/dir/libfftw3.so.3", "", "", ""},
         {"relative library name", "libfftw3.so.3", "/xdg", "/home/u", ""},
     };
@@ -234,8 +243,10 @@ TEST(FFTWLibrary, WisdomGoesToTheCacheFolderWhenTheLibraryFolderIsNotWritable)
 
 TEST(FFTWSwitch, OffNeverLoadsTheLibrary)
 {
-    if (g_env->copy_.empty()) GTEST_SKIP() << "FFTW is not installed";
-    if (::dlopen(g_env->copy_.c_str(), RTLD_NOW | RTLD_NOLOAD)) GTEST_SKIP() << "already loaded by an earlier test";
+    if (g_env->copy_.empty())
+        GTEST_SKIP() << "FFTW is not installed";
+    if (::dlopen(g_env->copy_.c_str(), RTLD_NOW | RTLD_NOLOAD))
+        GTEST_SKIP() << "already loaded by an earlier test";
     DSP::FFTWEnabled = false;
     Vec a = RandomValues(256, 5), expected = a;
     DSP::ForwardRealFFT(a.data(), a.size());
@@ -243,8 +254,9 @@ TEST(FFTWSwitch, OffNeverLoadsTheLibrary)
     DSP::PowerSpectrumCosineTransform(a.data(), a.size());
     void* loaded = ::dlopen(g_env->copy_.c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(loaded, nullptr);
-    if (loaded) ::dlclose(loaded);
+    if (loaded)
+        ::dlclose(loaded);
     EXPECT_FALSE(std::filesystem::exists(g_env->copy_ + ".wis"));
 }
 
-}  // namespace
+} // namespace

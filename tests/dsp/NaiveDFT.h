@@ -15,19 +15,21 @@ using Vec = std::vector<double>;
 inline long double CosTurn(std::int64_t m, std::int64_t period)
 {
     m %= period;
-    if (m < 0) m += period;
+    if (m < 0)
+        m += period;
     return std::cos(2.0L * 3.141592653589793238462643383279L * m / period);
 }
 inline long double SinTurn(std::int64_t m, std::int64_t period)
 {
     m %= period;
-    if (m < 0) m += period;
+    if (m < 0)
+        m += period;
     return std::sin(2.0L * 3.141592653589793238462643383279L * m / period);
 }
 
 // cos and sin of 2*pi*m/period for every m, computed once per reference call.
 class TurnTable {
-public:
+  public:
     explicit TurnTable(std::int64_t period) : period_(period), c_(period), s_(period)
     {
         for (std::int64_t m = 0; m < period; ++m) {
@@ -38,7 +40,7 @@ public:
     long double Cos(std::int64_t m, std::int64_t) const { return c_[Index(m)]; }
     long double Sin(std::int64_t m, std::int64_t) const { return s_[Index(m)]; }
 
-private:
+  private:
     std::size_t Index(std::int64_t m) const
     {
         m %= period_;
@@ -53,7 +55,8 @@ inline Vec RandomValues(std::size_t n, unsigned seed)
     std::mt19937_64 gen(seed);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     Vec v(n);
-    for (auto& x : v) x = dist(gen);
+    for (auto& x : v)
+        x = dist(gen);
     return v;
 }
 
@@ -108,7 +111,8 @@ inline Vec RealInverse(const Vec& a)
     Vec out(n);
     for (std::int64_t m = 0; m < n; ++m) {
         long double y = (a[0] + ((m & 1) ? -a[1] : a[1])) / 2.0L;
-        for (std::int64_t k = 1; k < n / 2; ++k) y += a[2 * k] * t.Cos(k * m, n) + a[2 * k + 1] * t.Sin(k * m, n);
+        for (std::int64_t k = 1; k < n / 2; ++k)
+            y += a[2 * k] * t.Cos(k * m, n) + a[2 * k + 1] * t.Sin(k * m, n);
         out[m] = double(y);
     }
     return out;
@@ -137,13 +141,15 @@ inline Vec DST(const Vec& a, int direction)
     if (direction >= 0) {
         for (std::int64_t k = 0; k < n; ++k) {
             long double s = 0;
-            for (std::int64_t j = 1; j <= n; ++j) s += (j == n ? a[0] : a[j]) * t.Sin(j * (2 * k + 1), 4 * n);
+            for (std::int64_t j = 1; j <= n; ++j)
+                s += (j == n ? a[0] : a[j]) * t.Sin(j * (2 * k + 1), 4 * n);
             out[k] = double(s);
         }
     } else {
         for (std::int64_t k = 1; k <= n; ++k) {
             long double s = 0;
-            for (std::int64_t j = 0; j < n; ++j) s += a[j] * t.Sin((2 * j + 1) * k, 4 * n);
+            for (std::int64_t j = 0; j < n; ++j)
+                s += a[j] * t.Sin((2 * j + 1) * k, 4 * n);
             out[k == n ? 0 : k] = double(s);
         }
     }
@@ -158,7 +164,8 @@ inline Vec CosineRDFT(const Vec& a)
     Vec out(n + 1);
     for (std::int64_t k = 0; k <= n; ++k) {
         long double c = 0;
-        for (std::int64_t j = 0; j <= n; ++j) c += a[j] * t.Cos(j * k, 2 * n);
+        for (std::int64_t j = 0; j <= n; ++j)
+            c += a[j] * t.Cos(j * k, 2 * n);
         out[k] = double(c);
     }
     return out;
@@ -172,7 +179,8 @@ inline Vec SineRDFT(const Vec& a)
     Vec out(n);
     for (std::int64_t k = 1; k < n; ++k) {
         long double s = 0;
-        for (std::int64_t j = 1; j < n; ++j) s += a[j] * t.Sin(j * k, 2 * n);
+        for (std::int64_t j = 1; j < n; ++j)
+            s += a[j] * t.Sin(j * k, 2 * n);
         out[k] = double(s);
     }
     return out;
@@ -180,13 +188,18 @@ inline Vec SineRDFT(const Vec& a)
 
 inline double MaxAbsDiff(const Vec& a, const Vec& b, std::size_t count = 0)
 {
-    if (count == 0) count = a.size();
+    if (count == 0)
+        count = a.size();
     double m = 0;
-    for (std::size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(a[i] - b[i]));
+    for (std::size_t i = 0; i < count; ++i)
+        m = std::max(m, std::fabs(a[i] - b[i]));
     return m;
 }
 
 // Rounding bound for inputs in [-1, 1]: a structural fault is off by O(1).
-inline double Tolerance(std::size_t n) { return 4e-15 * double(n) + 1e-14; }
+inline double Tolerance(std::size_t n)
+{
+    return 4e-15 * double(n) + 1e-14;
+}
 
-}  // namespace dsptest
+} // namespace dsptest

@@ -25,7 +25,8 @@ SoundFixture MakeSound(unsigned channels, unsigned bits, std::size_t frames, uns
     SoundFixture s{DSP::MakeWaveFormat(channels, 8000, bits), {}, frames};
     s.bytes.resize(frames * s.format.nBlockAlign);
     std::mt19937 gen(seed);
-    for (auto& b : s.bytes) b = BYTE(gen());
+    for (auto& b : s.bytes)
+        b = BYTE(gen());
     return s;
 }
 
@@ -37,7 +38,10 @@ std::vector<double> Joined(const SoundFixture& s, int mode, std::size_t first, s
     return {all.begin() + first, all.begin() + end};
 }
 
-std::vector<double> ToStd(const fast_vector<double>& v) { return {v.begin(), v.end()}; }
+std::vector<double> ToStd(const fast_vector<double>& v)
+{
+    return {v.begin(), v.end()};
+}
 
 // An analyser over the fixture cut into segments of the given frame counts
 // (the last count may be 0: segment unused).
@@ -65,17 +69,17 @@ TEST(PCMAnalyzer, RangesOverSegmentsEqualTheJoinedSound)
         std::size_t f1, f2, f3, first, end;
     };
     const Case cases[] = {
-        {2, 16, 2, 100, 0, 0, 10, 90},     // one segment
-        {2, 16, 3, 100, 50, 0, 20, 80},    // segment 1 only
-        {2, 16, 0, 100, 50, 0, 90, 130},   // straddles 1 and 2
-        {2, 16, 1, 100, 50, 0, 110, 150},  // segment 2 only, to its end
-        {1, 8, 2, 40, 30, 20, 5, 35},      // segment 1 only with three in use
-        {1, 8, 2, 40, 30, 20, 45, 65},     // segment 2 only
-        {1, 8, 2, 40, 30, 20, 75, 90},     // segment 3 only
-        {2, 16, 3, 40, 30, 20, 10, 60},    // 1 and 2
-        {2, 16, 2, 40, 30, 20, 50, 85},    // 2 and 3
-        {2, 32, 2, 40, 30, 20, 0, 90},     // all three, whole sound
-        {2, 16, 1, 40, 30, 20, 39, 71},    // all three, one frame of each end
+        {2, 16, 2, 100, 0, 0, 10, 90},    // one segment
+        {2, 16, 3, 100, 50, 0, 20, 80},   // segment 1 only
+        {2, 16, 0, 100, 50, 0, 90, 130},  // straddles 1 and 2
+        {2, 16, 1, 100, 50, 0, 110, 150}, // segment 2 only, to its end
+        {1, 8, 2, 40, 30, 20, 5, 35},     // segment 1 only with three in use
+        {1, 8, 2, 40, 30, 20, 45, 65},    // segment 2 only
+        {1, 8, 2, 40, 30, 20, 75, 90},    // segment 3 only
+        {2, 16, 3, 40, 30, 20, 10, 60},   // 1 and 2
+        {2, 16, 2, 40, 30, 20, 50, 85},   // 2 and 3
+        {2, 32, 2, 40, 30, 20, 0, 90},    // all three, whole sound
+        {2, 16, 1, 40, 30, 20, 39, 71},   // all three, one frame of each end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.channels << "ch " << c.bits << "bit segments " << c.f1 << "/" << c.f2
@@ -93,11 +97,13 @@ TEST(PCMAnalyzer, RangesOverSegmentsEqualTheJoinedSound)
         const DSP::AnalysisOptions options{c.mode, 1};
         const auto expected = Joined(s, c.mode, c.first, c.end);
         double lo = expected[0], hi = expected[0];
-        for (double v : expected) lo = std::min(lo, v), hi = std::max(hi, v);
+        for (double v : expected)
+            lo = std::min(lo, v), hi = std::max(hi, v);
 
         DSP::CPCMAnalyzer pcm = Over(s, options, c.f1, c.f2, c.f3);
         for (bool cached : {false, true}) {
-            if (cached) pcm.Cache();
+            if (cached)
+                pcm.Cache();
             fast_vector<double> v;
             pcm.GetData(v, c.first, c.end);
             EXPECT_EQ(ToStd(v), expected) << (cached ? "cached" : "from bytes");
@@ -117,7 +123,7 @@ TEST(PCMAnalyzer, SegmentThreeCountsOnlyAfterANonEmptySegmentTwo)
     DSP::CPCMAnalyzer pcm = Over(s, options, 60, 0, 40);
     EXPECT_EQ(pcm.FrameCount(), 60u);
     fast_vector<double> v;
-    pcm.GetData(v, 0, 100);  // clamped to the frames that are seen
+    pcm.GetData(v, 0, 100); // clamped to the frames that are seen
     EXPECT_EQ(ToStd(v), Joined(s, 2, 0, 60));
     pcm.Cache();
     EXPECT_EQ(pcm.cache.size(), 60u);
@@ -129,7 +135,8 @@ TEST(PCMAnalyzer, BlocksComeBackReservedToTheNextPowerOfTwo)
     const DSP::AnalysisOptions options{2, 1};
     DSP::CPCMAnalyzer pcm = Over(s, options, 900, 1100, 1000);
     for (bool cached : {false, true}) {
-        if (cached) pcm.Cache();
+        if (cached)
+            pcm.Cache();
         fast_vector<double> v;
         pcm.GetData(v, 500, 1500);
         EXPECT_EQ(v.size(), 1000u);
@@ -143,10 +150,11 @@ TEST(PCMAnalyzer, EmptyRangeGivesNoExtremesAndLeavesOutputs)
     const DSP::AnalysisOptions options{2, 1};
     DSP::CPCMAnalyzer pcm = Over(s, options, 50, 0, 0);
     for (bool cached : {false, true}) {
-        if (cached) pcm.Cache();
+        if (cached)
+            pcm.Cache();
         double lo = 42, hi = 43;
         EXPECT_FALSE(pcm.GetMinMax(lo, hi, 20, 20));
-        EXPECT_FALSE(pcm.GetMinMax(lo, hi, 60, 80));  // past the end
+        EXPECT_FALSE(pcm.GetMinMax(lo, hi, 60, 80)); // past the end
         EXPECT_EQ(lo, 42);
         EXPECT_EQ(hi, 43);
     }
@@ -162,11 +170,11 @@ TEST(PCMAnalyzer, CacheDecodesOnceUntilMovedOut)
     EXPECT_EQ(first, Joined(s, 2, 0, 64));
     EXPECT_EQ(pcm.cache.capacity(), 64u);
 
-    std::memset(s.bytes.data(), 0, s.bytes.size());  // the bytes change under it
+    std::memset(s.bytes.data(), 0, s.bytes.size()); // the bytes change under it
     pcm.Cache();
-    EXPECT_EQ(ToStd(pcm.cache), first);  // not decoded again
+    EXPECT_EQ(ToStd(pcm.cache), first); // not decoded again
 
-    fast_vector<double> taken;  // the owner takes the cache
+    fast_vector<double> taken; // the owner takes the cache
     taken.swap(pcm.cache);
     pcm.cached = false;
     pcm.Cache();
@@ -174,4 +182,4 @@ TEST(PCMAnalyzer, CacheDecodesOnceUntilMovedOut)
     EXPECT_EQ(ToStd(taken), first);
 }
 
-}  // namespace
+} // namespace

@@ -18,11 +18,15 @@ fast_vector<double> Make(const Vec& v)
 {
     fast_vector<double> f;
     f.resize(v.size(), 0.0);
-    for (std::size_t i = 0; i < v.size(); ++i) f[i] = v[i];
+    for (std::size_t i = 0; i < v.size(); ++i)
+        f[i] = v[i];
     return f;
 }
 
-Vec ToVec(const fast_vector<double>& f) { return Vec(f.begin(), f.end()); }
+Vec ToVec(const fast_vector<double>& f)
+{
+    return Vec(f.begin(), f.end());
+}
 
 // The textbook forms of each window at sample i of n (independent of the
 // product forms the code uses).
@@ -37,7 +41,7 @@ double WindowValue(int kind, std::size_t i, std::size_t n)
     case 3:
         return 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
     case 4: {
-        const double s = 2 * x - 2 * kPi;  // sin(s)/s, s from -2pi to 0
+        const double s = 2 * x - 2 * kPi; // sin(s)/s, s from -2pi to 0
         return (0.54 - 0.46 * std::cos(x)) * (s == 0 ? 1.0 : std::sin(s) / s);
     }
     default:
@@ -48,11 +52,21 @@ double WindowValue(int kind, std::size_t i, std::size_t n)
 void ApplyKind(int kind, double* data, std::size_t n)
 {
     switch (kind) {
-    case 0: DSP::CRectangularWindow().Apply(data, n); break;
-    case 1: DSP::CHanningWindow().Apply(data, n); break;
-    case 2: DSP::CHammingWindow().Apply(data, n); break;
-    case 3: DSP::CBlackmanWindow().Apply(data, n); break;
-    default: DSP::CFlatTopWindow().Apply(data, n); break;
+    case 0:
+        DSP::CRectangularWindow().Apply(data, n);
+        break;
+    case 1:
+        DSP::CHanningWindow().Apply(data, n);
+        break;
+    case 2:
+        DSP::CHammingWindow().Apply(data, n);
+        break;
+    case 3:
+        DSP::CBlackmanWindow().Apply(data, n);
+        break;
+    default:
+        DSP::CFlatTopWindow().Apply(data, n);
+        break;
     }
 }
 
@@ -118,14 +132,16 @@ TEST(WindowedRealFFT, PadsInPlaceWithZerosAfterTheWindow)
     fast_vector<double> v;
     v.reserve(1024);
     v.resize(1000, 0.0);
-    for (std::size_t i = 0; i < 1000; ++i) v[i] = x[i];
+    for (std::size_t i = 0; i < 1000; ++i)
+        v[i] = x[i];
     const double* block = v.data();
     DSP::WindowedRealFFT(v, DSP::CHammingWindow());
     EXPECT_EQ(v.data(), block);
     ASSERT_EQ(v.size(), 1024u);
 
     Vec windowed(1024, 0.0);
-    for (std::size_t i = 0; i < 1000; ++i) windowed[i] = x[i] * WindowValue(2, i, 1000);
+    for (std::size_t i = 0; i < 1000; ++i)
+        windowed[i] = x[i] * WindowValue(2, i, 1000);
     EXPECT_LE(MaxAbsDiff(ToVec(v), RealForward(windowed)), 1e-11);
 }
 
@@ -136,7 +152,8 @@ TEST(Spectrum, ThreeFormsMatchTheDefinitionWithRealSampleScaling)
     const std::size_t n = 1000, N = 1024;
     const Vec x = RandomValues(n, 11);
     Vec windowed(N, 0.0);
-    for (std::size_t i = 0; i < n; ++i) windowed[i] = x[i] * WindowValue(1, i, n);
+    for (std::size_t i = 0; i < n; ++i)
+        windowed[i] = x[i] * WindowValue(1, i, n);
     const Vec ref = RealForward(windowed);
     auto R = [&](std::size_t k) { return k == 0 ? ref[0] : k == N / 2 ? ref[1] : ref[2 * k]; };
     auto I = [&](std::size_t k) { return k == 0 || k == N / 2 ? 0.0 : ref[2 * k + 1]; };
@@ -186,7 +203,8 @@ TEST(Spectrum, PureTonesReadTheirAmplitudeOnTheirBin)
     };
     for (const auto& c : cases) {
         Vec x(N);
-        for (std::size_t j = 0; j < N; ++j) x[j] = c.signal(j);
+        for (std::size_t j = 0; j < N; ++j)
+            x[j] = c.signal(j);
         fast_vector<double> amp = Make(x), re = Make(x), imag, ph = Make(x), phase;
         DSP::AmplitudeSpectrum({2, 0}, amp);
         DSP::ApplyWindowAndFFT({2, 0}, re);
@@ -215,4 +233,4 @@ TEST(Spectrum, UnknownWindowKindsActAsHanning)
     }
 }
 
-}  // namespace
+} // namespace

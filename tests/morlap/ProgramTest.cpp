@@ -290,6 +290,15 @@ TEST_F(MorlapProgram, AbsurdArgumentsFailAsCommands)
     }
 }
 
+TEST_F(MorlapProgram, BlockCommandsRefuseMissingAndTakenNames)
+{
+    const std::string name = "morlap_prog_" + std::to_string(getpid()) + "_taken";
+    EXPECT_EQ(Morlap({"Deserialize " + name + "_missing"}).code, 1);
+    EXPECT_EQ(Morlap({"Generate 0 1 8000 16", "Serialize " + name, "Serialize " + name}).code, 3);
+    // The blocks end with the run, so the name is free again afterwards.
+    EXPECT_EQ(Morlap({"Generate 0 1 8000 16", "SerializeRaw " + name}).code, 0);
+}
+
 // The test plays the parent: it creates the channel, starts Morlap, follows
 // the records and releases Morlap after the final one.
 class Parent : public MorlapProgram {

@@ -11,8 +11,8 @@
 #include <map>
 #include <thread>
 
-using Utils::CSharedMemory;
 using shmtest::Narrow;
+using Utils::CSharedMemory;
 
 namespace {
 // One poll of the parent: the 0 ms test of the write event, then the record.
@@ -197,6 +197,9 @@ TEST(CrossProcess, StaleNamesOfADeadCreatorAreTakenOver)
     for (int i = 0; i < 2000 && !peerBlock.Open(name.c_str(), false); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(peerBlock.GetData(), nullptr);
+    // The block exists before the peer has written into it.
+    for (int i = 0; i < 2000 && std::strcmp(reinterpret_cast<const char*>(peerBlock.GetData()), "peer") != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     // While the creator lives, its names are not ours to take.
     CSharedMemory mine;

@@ -1,7 +1,7 @@
 // Blocks, records and the sound block within one process.
+#include "common/Utils/SharedMemory.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/ProgressChannel.h"
-#include "common/Utils/SharedMemory.h"
 
 #include "ShmTestSupport.h"
 
@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <thread>
+
+#include <sys/resource.h>
 
 using Utils::CSharedMemory;
 
@@ -41,10 +43,10 @@ TEST(FileMapping, MappingSizeRule)
         std::uint64_t size, extra, bytes;
     };
     const Case cases[] = {
-        {2048, 0, 4096},        {4092, 0, 4096},
-        {4093, 0, 8192},        {0, 0, 4096},
+        {2048, 0, 4096},       {4092, 0, 4096},
+        {4093, 0, 8192},       {0, 0, 4096},
         {4000, 4096, 8192},    {0xFFFFEFFCull, 0, 0xFFFFF000ull},
-        {0xFFFFEFFDull, 0, 0},  {0xFFFFFFFFull, 0xFFFFFFFFull, 0}, // would wrap in 32 bits
+        {0xFFFFEFFDull, 0, 0}, {0xFFFFFFFFull, 0xFFFFFFFFull, 0}, // would wrap in 32 bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utils::CFileMapping::MappingBytes(c.size, c.extra), c.bytes) << c.size << " + " << c.extra;
@@ -210,7 +212,8 @@ TEST(PcmBlock, ByteLayout)
     EXPECT_EQ(word, 0xFFFFFFFFu);
     EXPECT_FALSE(Utils::PcmBlock::SizeWordFor(0xFFFFFFF8ull, word));
     CSharedMemory huge;
-    EXPECT_FALSE(Utils::PcmBlock::Create(huge, shmtest::UniqueName("huge").c_str(), {1, 8000, 8}, frames, 0xFFFFFFF8ull));
+    EXPECT_FALSE(
+        Utils::PcmBlock::Create(huge, shmtest::UniqueName("huge").c_str(), {1, 8000, 8}, frames, 0xFFFFFFF8ull));
 }
 
 TEST(ProgressRecords, EditRecordLayoutAndPercentRewrite)
@@ -308,4 +311,29 @@ TEST(SharedMemoryLock, CloseReleasesEveryOwnershipOfTheThread)
     CSharedMemory::Lock lock(closed);
     EXPECT_FALSE(lock.IsLocked()) << "no mutex, no lock";
     EXPECT_FALSE(closed.GetWriteEvent().Set());
+}
+
+TEST(SharedMemory, SpaceThatCannotBeReservedIsAnErrorNotAFault)
+{
+    // A child whose file size limit is 1 MiB cannot reserve an 8 MiB block:
+    // Create must fail cleanly (no signal later), and Close leaves no names.
+    const std::wstring name = shmtest::UniqueName("full");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CSharedMemory block;
+        const bool made = block.Create(name.c_str(), 8 << 20, 0, true);
+        const bool mapped = block.GetData() != nullptr;
+        block.Close();
+        CSharedMemory small;
+        const bool smallMade = small.Create(name.c_str(), 1000, 0, true);
+        small.Close();
+        _exit(made ? 2 : mapped ? 3 : !smallMade ? 4 : 0);
+    }
+    EXPECT_EQ(shmtest::WaitExit(pid), 0);
+    CSharedMemory probe;
+    EXPECT_FALSE(probe.Open(name.c_str(), false)) << "nothing left behind";
 }

@@ -18,15 +18,26 @@ using platform::SharedMapping;
 using platform::SharedMutex;
 
 namespace {
-std::string DevShmPath(const std::wstring& name) { return "/dev/shm" + platform::SharedObjectName(name); }
+std::string DevShmPath(const std::wstring& name)
+{
+    return "/dev/shm" + platform::SharedObjectName(name);
+}
 } // namespace
 
 TEST(SharedObjectName, IsAValidDistinctPosixName)
 {
     const std::wstring longName(300, L'x');
     const std::wstring longName2 = longName + L"y";
-    const std::vector<std::wstring> names{L"$Korvex$1A2B",   L"$Korvex$1A2B_i1.wav", L"a/b",   L"a%2Fb", L"a_b",
-                                          L"a\\b",           L"周波数",              L"",      longName, longName2,
+    const std::vector<std::wstring> names{L"$Korvex$1A2B",
+                                          L"$Korvex$1A2B_i1.wav",
+                                          L"a/b",
+                                          L"a%2Fb",
+                                          L"a_b",
+                                          L"a\\b",
+                                          L"周波数",
+                                          L"",
+                                          longName,
+                                          longName2,
                                           std::wstring(1, static_cast<wchar_t>(0xD800))};
     std::set<std::string> seen;
     for (const auto& name : names) {

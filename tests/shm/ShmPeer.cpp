@@ -21,9 +21,15 @@
 
 namespace {
 
-std::wstring Wide(const char* s) { return std::wstring(s, s + std::strlen(s)); }
+std::wstring Wide(const char* s)
+{
+    return std::wstring(s, s + std::strlen(s));
+}
 
-int WaitResult(DWORD r) { return r == WAIT_OBJECT_0 ? 0 : r == WAIT_ABANDONED ? 3 : 4; }
+int WaitResult(DWORD r)
+{
+    return r == WAIT_OBJECT_0 ? 0 : r == WAIT_ABANDONED ? 3 : 4;
+}
 
 int Edit(const std::wstring& channelName, int count, const std::wstring& inputName, const std::wstring& outputName)
 {
@@ -100,8 +106,8 @@ int Convert(const std::wstring& channelName, const std::wstring& outputName, std
             position += n;
         }
         done += n;
-        const int percent =
-            static_cast<int>(std::min<std::uint64_t>(std::uint64_t(done) * 100 / std::max<std::uint32_t>(expected, 1), 100));
+        const int percent = static_cast<int>(
+            std::min<std::uint64_t>(std::uint64_t(done) * 100 / std::max<std::uint32_t>(expected, 1), 100));
         if (reporting && percent != lastPercent) {
             Utils::ConvertProgressRecord::WritePercent(channel, percent);
             lastPercent = percent;

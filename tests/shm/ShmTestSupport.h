@@ -17,11 +17,15 @@ namespace shmtest {
 inline std::wstring UniqueName(const char* tag)
 {
     static int counter = 0;
-    const std::string s = std::string("$KvxTest$") + tag + "$" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    const std::string s =
+        std::string("$KvxTest$") + tag + "$" + std::to_string(getpid()) + "_" + std::to_string(++counter);
     return std::wstring(s.begin(), s.end());
 }
 
-inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+inline std::string Narrow(const std::wstring& w)
+{
+    return std::string(w.begin(), w.end());
+}
 
 // Starts the peer program with the arguments; the process id, or -1.
 inline pid_t SpawnPeer(const std::vector<std::string>& args)

@@ -320,16 +320,17 @@ TEST(VirtualSound, CaptureYieldsTheExactSineFromTheStartInEveryFormat)
         WAVEFORMATEX f = Format(c.ch, c.rate, c.bits);
         std::unique_ptr<ISoundCaptureDevice> dev;
         ASSERT_EQ(SoundCaptureCreate(&kVirtualCapture, dev), S_OK);
-        // A small buffer of 10 ms periods makes the reads wrap several times.
+        // 32 periods of 10 ms: the reads wrap the buffer twice, and a reader
+        // late by up to 0.3 s on a loaded machine still loses nothing.
         DWORD period = c.rate / 100 * f.nBlockAlign;
         std::unique_ptr<ISoundCaptureBuffer> buf;
-        ASSERT_EQ(dev->CreateCaptureBuffer({period * 8, &f}, buf), S_OK);
+        ASSERT_EQ(dev->CreateCaptureBuffer({period * 32, &f}, buf), S_OK);
         Flag flag;
-        auto pos = Periods(period * 8, 8, flag);
-        ASSERT_EQ(buf->SetNotificationPositions(8, pos.data()), S_OK);
+        auto pos = Periods(period * 32, 32, flag);
+        ASSERT_EQ(buf->SetNotificationPositions(32, pos.data()), S_OK);
         ASSERT_EQ(buf->Start(SOUND_CAPTURE_LOOPING), S_OK);
         std::vector<std::uint8_t> got;
-        ASSERT_TRUE(ReadCapture(*buf, flag, period * 20, got));
+        ASSERT_TRUE(ReadCapture(*buf, flag, period * 72, got));
         ASSERT_EQ(buf->Stop(), S_OK);
         // Frame n of the run is 0.5 sin(2 pi 1000 n / rate) on every channel,
         // so any lost, repeated or reordered bytes show.
@@ -351,7 +352,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     // A 500 Hz tone at 8000 Hz, 16-bit mono, 0.1 s; captured at 16000 Hz stereo.
     WAVEFORMATEX src = Format(1, 8000, 16);
     auto samples = soundtest::SineBytes(src, 500, 0.25, 800);
-    std::string path = testing::TempDir() + "/virtual_source.wav";
+    std::string path = testing::TempDir() + "/virtual_source_" + std::to_string(getpid()) + ".wav";
     {
         std::ofstream out(path, std::ios::binary);
         auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -381,6 +382,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got));  // 0.25 s: the file loops
     buf->Stop();
+    std::remove(path.c_str());
     for (int ch : {0, 1}) {
         soundtest::ToneFigures t;
         ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), 16000, 3000, t, 0.0));
@@ -424,7 +426,7 @@ TEST(VirtualSound, BuffersRefuseFormatsAndSizesTheyCannotHold)
 
 TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
 {
-    std::string path = testing::TempDir() + "/virtual_played.wav";
+    std::string path = testing::TempDir() + "/virtual_played_" + std::to_string(getpid()) + ".wav";
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = Format(2, 8000, 16);
@@ -463,6 +465,7 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         EXPECT_EQ(buf->Restore(), S_OK);
     }
     auto file = ReadFile(path);
+    std::remove(path.c_str());
     ASSERT_GE(file.size(), 44u + size);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     WAVEFORMATEX back{};

@@ -3,7 +3,6 @@
 // PULSE_SERVER points at it while it lives; it is stopped by its process id.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -113,8 +112,10 @@ public:
         setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
         // Generous: a loaded CI machine may take seconds to bring the daemon up.
         for (int i = 0; i < 600; ++i) {
+            // With pactl at hand the server must answer; without, its socket must exist.
+            const std::string pactl = FindProgram("pactl");
             if (std::filesystem::exists(socket_) &&
-                RunProgram({FindProgram("pactl"), "--server=unix:" + socket_, "info"}) == 0) {
+                (pactl.empty() || RunProgram({pactl, "--server=unix:" + socket_, "info"}) == 0)) {
                 return {};
             }
             int status;

@@ -96,8 +96,8 @@ TEST(Correlation, CrossCorrelationMatchesDirectSums)
     struct Case {
         std::size_t nA, nB, lagsA, lagsB;
     };
-    const Case cases[] = {{2, 2, 2, 2},      {100, 37, 10, 50},  {37, 100, 200, 3},
-                          {1000, 1000, 1000, 1000}, {5, 300, 0, 7}, {300, 5, 9, 0}, {64, 64, 1, 1}};
+    const Case cases[] = {{2, 2, 2, 2},   {100, 37, 10, 50}, {37, 100, 200, 3}, {1000, 1000, 1000, 1000},
+                          {5, 300, 0, 7}, {300, 5, 9, 0},    {64, 64, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.nA) + " " + std::to_string(c.nB));
         const auto a0 = Random(c.nA, 11), b0 = Random(c.nB, 12);
@@ -126,8 +126,8 @@ TEST(Correlation, MultiplySpectraLayout)
     double p[8] = {2, 3, 1, 2, -1, 0.5, 4, -3};
     const double q[8] = {5, 7, 3, -1, 2, 2, 0, 1};
     DSP::MultiplySpectra(p, q, 8);
-    const double expected[8] = {10, 21, 1 * 3 - 2 * -1, 1 * -1 + 2 * 3, -1 * 2 - 0.5 * 2, -1 * 2 + 0.5 * 2,
-                                4 * 0 - -3 * 1, 4 * 1 + -3 * 0};
+    const double expected[8] = {
+        10, 21, 1 * 3 - 2 * -1, 1 * -1 + 2 * 3, -1 * 2 - 0.5 * 2, -1 * 2 + 0.5 * 2, 4 * 0 - -3 * 1, 4 * 1 + -3 * 0};
     for (int i = 0; i < 8; ++i)
         EXPECT_DOUBLE_EQ(p[i], expected[i]) << i;
 }
@@ -140,12 +140,12 @@ TEST(GenerateSweep, SignalsFollowTheirFormulas)
         std::uint32_t rate;
     };
     const Case cases[] = {
-        {0, 1, 0, 16, 8000},          // constant 1.0
-        {440, 0, 0, 16, 8000},        // ratio 0 without chirp: constant too
-        {1000, 1, 0, 100, 8000},      // sine
+        {0, 1, 0, 16, 8000},           // constant 1.0
+        {440, 0, 0, 16, 8000},         // ratio 0 without chirp: constant too
+        {1000, 1, 0, 100, 8000},       // sine
         {100, 1, 500, 3000000, 48000}, // linear chirp, long: the phase is not accumulated
-        {20, 2.0, 0, 400000, 44100},  // exponential chirp
-        {20, 1.5, 30, 200000, 8000},  // exponential plus linear term
+        {20, 2.0, 0, 400000, 44100},   // exponential chirp
+        {20, 1.5, 30, 200000, 8000},   // exponential plus linear term
         {0, 3.0, 100, 1000, 8000},
     };
     for (const auto& c : cases) {
@@ -165,7 +165,8 @@ TEST(GenerateSweep, SignalsFollowTheirFormulas)
             if (c.ratio == 1)
                 phase += 2 * pi * c.f0 * t;
             else if (!constant)
-                phase += 2 * pi * c.f0 * std::pow(static_cast<long double>(c.ratio), t) / std::log(static_cast<long double>(c.ratio));
+                phase += 2 * pi * c.f0 * std::pow(static_cast<long double>(c.ratio), t) /
+                         std::log(static_cast<long double>(c.ratio));
             const double expected = constant ? 1.0 : static_cast<double>(std::sin(phase));
             ASSERT_NEAR(channels[0][i], expected, 1e-6) << i;
         }
@@ -188,9 +189,9 @@ TEST(GenerateSweep, RefusesWhatItCannotMake)
         unsigned bits;
     };
     const Case cases[] = {
-        {440, 1, 0, 0, 8000, 16}, // no samples
-        {440, 1, 0, 8, 8000, 24}, // unsupported width
-        {440, 1, 0, 8, 0, 16},    // no rate
+        {440, 1, 0, 0, 8000, 16},  // no samples
+        {440, 1, 0, 8, 8000, 24},  // unsupported width
+        {440, 1, 0, 8, 0, 16},     // no rate
         {440, -2, 0, 8, 8000, 16}, // no exponential sweep for a negative ratio
         {0, 0, 5, 8, 8000, 16},    // nor for ratio 0 with a chirp
     };

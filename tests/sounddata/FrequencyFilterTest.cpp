@@ -1,6 +1,6 @@
 // The frequency-domain filter against the formulas of its curve.
-#include "common/DSP/FFT.h"
 #include "common/DSP/FrequencyFilter.h"
+#include "common/DSP/FFT.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,14 @@ TEST(FrequencyFilter, InterpolatesOnLinearAndLogarithmicAxes)
     };
     const double mid = std::sqrt(100.0 * 1000.0);
     const Case cases[] = {
-        {&lin, 550, 0.55},    {&lin, 100, 1.0},           {&lin, 50, 1.0}, {&lin, 1000, 0.1}, {&lin, 4000, 0.1},
-        {&log, mid, std::sqrt(0.1)}, {&log, 200, std::pow(10.0, -std::log10(2.0))}, {&log, 10, 1.0},
+        {&lin, 550, 0.55},
+        {&lin, 100, 1.0},
+        {&lin, 50, 1.0},
+        {&lin, 1000, 0.1},
+        {&lin, 4000, 0.1},
+        {&log, mid, std::sqrt(0.1)},
+        {&log, 200, std::pow(10.0, -std::log10(2.0))},
+        {&log, 10, 1.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.f->Gain(1.0, c.bin), c.gain, 1e-12) << c.bin;
@@ -126,8 +132,8 @@ TEST(FrequencyFilter, PointInForceWithSeveralPoints)
     struct Case {
         double bin, gain, apply;
     };
-    const Case cases[] = {{0, 1, 1},       {5, 1, 1},         {10, 0.5, 1},     {11, 0.5, 0.5},
-                          {19, 0.5, 0.5},  {20, 0.25, 0.5},   {21, 0.25, 0.25}, {30, 0.125, 0.25},
+    const Case cases[] = {{0, 1, 1},          {5, 1, 1},          {10, 0.5, 1},     {11, 0.5, 0.5},
+                          {19, 0.5, 0.5},     {20, 0.25, 0.5},    {21, 0.25, 0.25}, {30, 0.125, 0.25},
                           {31, 0.125, 0.125}, {500, 0.125, 0.125}};
     for (const auto& c : cases) {
         EXPECT_EQ(f.Gain(1.0, c.bin), c.gain) << c.bin;

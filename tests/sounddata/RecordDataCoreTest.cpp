@@ -1,7 +1,7 @@
 // One recording: rings at their wrap boundaries, linear growth, the range,
 // WAV files and the spectrum export.
-#include "common/DSP/WaveFile.h"
 #include "common/SoundData/RecordDataCore.h"
+#include "common/DSP/WaveFile.h"
 
 #include "RecordingSupport.h"
 
@@ -119,10 +119,14 @@ TEST(RecordingLinear, GrowsAndDropsItsOldestQuarterGigabyte)
     EXPECT_EQ(r.MaxFrequency, 4000);
     EXPECT_FALSE(r.HasData());
 
-    std::vector<unsigned char> big(0x20000000);
-    for (std::size_t i = 0; i < big.size(); i += 4096)
-        big[i] = static_cast<unsigned char>(i >> 12);
-    ASSERT_TRUE(Append(r, f, big));
+    // 512 MiB in 16 MiB pieces; every page starts with its page number.
+    std::vector<unsigned char> piece(16 << 20);
+    for (std::size_t at = 0; at < 0x20000000; at += piece.size()) {
+        for (std::size_t i = 0; i < piece.size(); i += 4096)
+            piece[i] = static_cast<unsigned char>((at + i) >> 12);
+        ASSERT_TRUE(Append(r, f, piece));
+    }
+    ASSERT_EQ(r.GetDataSize(), 0x20000000u);
     ASSERT_TRUE(Append(r, f, {0xAB}));
     ASSERT_EQ(r.GetDataSize(), 0x10000001u);
     const unsigned char* p = r.GetData();
@@ -174,8 +178,8 @@ TEST(RecordingRange, BytesFramesAndDuration)
         std::uint64_t first, last;
     };
     const Case cases[] = {
-        {0.5, 0.5, 200, 204},  {0, 1, 0, 400},      {0.25, 0.75, 100, 300}, {1, 1, 396, 400},
-        {-1, 2, 0, 400},       {0.9, 0.1, 360, 364}, {0.0049, 0.0051, 0, 4},  {0.00625, 0.0162, 0, 4},
+        {0.5, 0.5, 200, 204}, {0, 1, 0, 400},       {0.25, 0.75, 100, 300}, {1, 1, 396, 400},
+        {-1, 2, 0, 400},      {0.9, 0.1, 360, 364}, {0.0049, 0.0051, 0, 4}, {0.00625, 0.0162, 0, 4},
     };
     for (const auto& c : cases) {
         r.rangeStart = c.start;
@@ -312,13 +316,12 @@ TEST(FrequencyExport, BinRange)
         std::uint64_t K, first, end;
     };
     const Case cases[] = {
-        {20, 100, 44100, 513, 0, 4},     // bin width 43.07 Hz: bins 0 to 3
-        {1, 100, 44100, 513, 0, 4},      // 1 counts as 0 Hz
-        {0, 22050, 44100, 513, 0, 513},  // everything
-        {100, 200, 44100, 513, 2, 6},    // 100 Hz lies in bin 2.32: from bin 2
-        {86, 86, 44100, 513, 1, 3},
-        {30000, 40000, 44100, 513, 512, 512}, // above Nyquist: nothing
-        {20, 100, 1, 513, 0, 0},         // no Nyquist band
+        {20, 100, 44100, 513, 0, 4},                                          // bin width 43.07 Hz: bins 0 to 3
+        {1, 100, 44100, 513, 0, 4},                                           // 1 counts as 0 Hz
+        {0, 22050, 44100, 513, 0, 513},                                       // everything
+        {100, 200, 44100, 513, 2, 6},                                         // 100 Hz lies in bin 2.32: from bin 2
+        {86, 86, 44100, 513, 1, 3},     {30000, 40000, 44100, 513, 512, 512}, // above Nyquist: nothing
+        {20, 100, 1, 513, 0, 0},                                              // no Nyquist band
     };
     for (const auto& c : cases) {
         std::uint64_t first, end;

@@ -18,7 +18,8 @@ namespace {
 std::wstring BlockName(const char* tag)
 {
     static int counter = 0;
-    const std::string s = std::string("$KvxRecTest$") + tag + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    const std::string s =
+        std::string("$KvxRecTest$") + tag + std::to_string(getpid()) + "_" + std::to_string(++counter);
     return std::wstring(s.begin(), s.end());
 }
 } // namespace
@@ -97,7 +98,8 @@ TEST(RecordList, RangePositionAndSave)
     struct Range {
         double from, to, start, end;
     };
-    for (const Range r : {Range{-0.5, 2, 0, 1}, Range{0.6, 0.2, 0.6, 0.6}, Range{1.5, 2, 1, 1.5}, Range{0.2, 0.4, 0.2, 0.4}}) {
+    for (const Range r :
+         {Range{-0.5, 2, 0, 1}, Range{0.6, 0.2, 0.6, 0.6}, Range{1.5, 2, 1, 1.5}, Range{0.2, 0.4, 0.2, 0.4}}) {
         records.SetRange(r.from, r.to);
         EXPECT_DOUBLE_EQ(target.rangeStart, r.start) << r.from << " " << r.to;
         EXPECT_DOUBLE_EQ(target.rangeEnd, r.end) << r.from << " " << r.to;
@@ -147,13 +149,10 @@ TEST(RecordList, AddFromSharedMemory)
         bool added;
     };
     const Case cases[] = {
-        {{2, 44100, 16}, 0, true},
-        {{1, 8000, 32}, 0, true}, // 32 bits mean float
-        {{2, 44100, 16}, 7, false},
-        {{1, 8000, 24}, 0, false},
-        {{3, 8000, 16}, 0, false},
-        {{1, 0, 16}, 0, false},        // no rate
-        {{2, 44100, 16}, 5000, false}, // a size word beyond the mapping
+        {{2, 44100, 16}, 0, true},     {{1, 8000, 32}, 0, true}, // 32 bits mean float
+        {{2, 44100, 16}, 7, false},    {{1, 8000, 24}, 0, false},
+        {{3, 8000, 16}, 0, false},     {{1, 0, 16}, 0, false}, // no rate
+        {{2, 44100, 16}, 5000, false},                         // a size word beyond the mapping
     };
     for (const auto& c : cases) {
         Utils::CSharedMemory block;
@@ -170,7 +169,8 @@ TEST(RecordList, AddFromSharedMemory)
         }
         ASSERT_EQ(index, static_cast<std::int64_t>(before));
         const auto& added = *records.GetAt(before);
-        EXPECT_EQ(added.GetFormat().wFormatTag, c.header.bitsPerSample == 32 ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM);
+        EXPECT_EQ(added.GetFormat().wFormatTag,
+                  c.header.bitsPerSample == 32 ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM);
         EXPECT_EQ(Joined(added), std::vector<unsigned char>(pcm, pcm + 8));
         EXPECT_TRUE(added.name.empty());
         EXPECT_TRUE(added.modified);

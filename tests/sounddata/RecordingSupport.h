@@ -13,7 +13,10 @@
 
 namespace rectest {
 
-inline WAVEFORMATEX Mono8(DWORD rate = 8000) { return DSP::MakeWaveFormat(1, rate, 8); }
+inline WAVEFORMATEX Mono8(DWORD rate = 8000)
+{
+    return DSP::MakeWaveFormat(1, rate, 8);
+}
 
 // Bytes from, from + 1, ... (wrapping at 256).
 inline std::vector<unsigned char> Bytes(int from, int count)
@@ -47,7 +50,7 @@ inline std::vector<unsigned char> Joined(const SoundData::CRecordDataCore& r)
 }
 
 class TempDir {
-public:
+  public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvxrec.XXXXXX").string();
@@ -56,7 +59,7 @@ public:
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -1,7 +1,7 @@
 // The block writer: conversion per width, interleaving, blocks and flushes.
+#include "common/WaveUtil/WriteData.h"
 #include "common/DSP/DiracLibrary.h"
 #include "common/DSP/WaveFormat.h"
-#include "common/WaveUtil/WriteData.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ fast_vector<double> Of(std::initializer_list<double> values)
 
 // Records the size of every flush; fails from the flush numbered failAt on.
 class CRecordingWriter : public WaveUtil::CWriteMemory {
-public:
+  public:
     CRecordingWriter(const WAVEFORMATEX& format, fast_vector<unsigned char>& target, int failAt = -1)
         : CWriteMemory(format, target), failAt(failAt)
     {
@@ -31,7 +31,7 @@ public:
     std::vector<std::uint64_t> flushes;
     int failAt;
 
-protected:
+  protected:
     bool Flush() override
     {
         flushes.push_back(filled);
@@ -41,7 +41,10 @@ protected:
     }
 };
 
-std::vector<unsigned char> Bytes(const fast_vector<unsigned char>& v) { return {v.begin(), v.end()}; }
+std::vector<unsigned char> Bytes(const fast_vector<unsigned char>& v)
+{
+    return {v.begin(), v.end()};
+}
 
 } // namespace
 
@@ -67,7 +70,9 @@ TEST(WriteData, ConvertsEachWidth)
     const Case cases[] = {
         {DSP::MakeWaveFormat(1, 8000, 16), {Of({1.0, -1.0})}, {0xFF, 0x7F, 0x00, 0x80}},
         {DSP::MakeWaveFormat(1, 8000, 8), {Of({0.0, 1.0, -1.0, 2.0, -0.5})}, {0x80, 0xFF, 0x00, 0xFF, 0x40}},
-        {DSP::MakeWaveFormat(2, 8000, 16), {Of({0.5, 0.0}), Of({-0.5, 1.0})}, {0x00, 0x40, 0x00, 0xC0, 0, 0, 0xFF, 0x7F}},
+        {DSP::MakeWaveFormat(2, 8000, 16),
+         {Of({0.5, 0.0}), Of({-0.5, 1.0})},
+         {0x00, 0x40, 0x00, 0xC0, 0, 0, 0xFF, 0x7F}},
         {DSP::MakeWaveFormat(1, 8000, 32), {Of({third})}, f32(static_cast<float>(third))},
         {DSP::MakeWaveFormat(1, 8000, 64), {Of({third})}, d64},
         {odd, {Of({-1.0})}, {0x00, 0x80, 0x00}},
@@ -124,8 +129,8 @@ TEST(WriteData, RefusesChannelsThatDoNotMatchTheFormat)
         Channels channels;
     };
     const Case cases[] = {
-        {stereo, {Of({0.1, 0.2})}},                // one channel for a stereo format
-        {stereo, {Of({0.1, 0.2}), Of({0.1})}},     // second channel shorter
+        {stereo, {Of({0.1, 0.2})}},            // one channel for a stereo format
+        {stereo, {Of({0.1, 0.2}), Of({0.1})}}, // second channel shorter
         {narrow, {Of({0.1}), Of({0.1})}},
     };
     for (const auto& c : cases) {

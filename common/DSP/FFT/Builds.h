@@ -14,17 +14,21 @@ struct FFTEntries {
     void (*RealDFT)(std::int64_t n, std::int64_t direction, double* a);
     void (*DCT)(std::int64_t n, std::int64_t direction, double* a);
     void (*DST)(std::int64_t n, std::int64_t direction, double* a);
-    void (*CosineRDFT)(std::int64_t n, double* a);  // n + 1 values
+    void (*CosineRDFT)(std::int64_t n, double* a); // n + 1 values
     void (*SineRDFT)(std::int64_t n, double* a);
 };
 
 namespace FFT {
-namespace Avx2 { extern const FFTEntries Entries; }
-namespace Sse2 { extern const FFTEntries Entries; }
+namespace Avx2 {
+extern const FFTEntries Entries;
+}
+namespace Sse2 {
+extern const FFTEntries Entries;
+}
 
 // True when the processor has AVX2 and FMA and the operating system saves the
 // extended (YMM) register state: only then may the AVX2 build run.
 bool CanRunAvx2Build();
-}  // namespace FFT
+} // namespace FFT
 
-}  // namespace DSP
+} // namespace DSP

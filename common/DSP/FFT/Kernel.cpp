@@ -26,11 +26,11 @@ using i64 = std::int64_t;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kSqrtHalf = 0.7071067811865476;
-constexpr double kCos1_8 = 0.9238795325112867;   // cos(pi/8)
-constexpr double kSin1_8 = 0.3826834323650898;   // sin(pi/8)
-constexpr double kCos1_16 = 0.9807852804032304;  // cos(pi/16)
+constexpr double kCos1_8 = 0.9238795325112867;  // cos(pi/8)
+constexpr double kSin1_8 = 0.3826834323650898;  // sin(pi/8)
+constexpr double kCos1_16 = 0.9807852804032304; // cos(pi/16)
 constexpr double kSin1_16 = 0.19509032201612828;
-constexpr double kCos3_16 = 0.8314696123025452;  // cos(3pi/16)
+constexpr double kCos3_16 = 0.8314696123025452; // cos(3pi/16)
 constexpr double kSin3_16 = 0.5555702330196022;
 
 // Twiddle recurrences are reseeded from the library every this many values.
@@ -47,12 +47,16 @@ constexpr double kCosTable[9] = {1.0, kCos1_16, kCos1_8, kCos3_16, kSqrtHalf, kS
 constexpr double Cos16(int m)
 {
     m = ((m % 32) + 32) % 32;
-    if (m > 16) m = 32 - m;
+    if (m > 16)
+        m = 32 - m;
     return m <= 8 ? kCosTable[m] : -kCosTable[16 - m];
 }
 
 // e^(i*k*pi/16) from the exact constants
-constexpr Cx Turn16(int k) { return {Cos16(k), Cos16(k - 8)}; }
+constexpr Cx Turn16(int k)
+{
+    return {Cos16(k), Cos16(k - 8)};
+}
 
 // ---------------------------------------------------------------------------
 // Butterflies of one step: the four points p, p+s, p+2s, p+3s (s in doubles).
@@ -102,17 +106,16 @@ KX_INLINE void Butterfly1(double* p, i64 s, double w1r, double w1i, double w3r, 
 
 // Type-2 step (half-bin shifted block), with c = e^(i*pi/4):
 // ((u0+iu2) +- c(u1+iu3))*w1 and ((u0-iu2) -+ conj(c)(u1-iu3))*w3.
-template <bool Twiddle>
-KX_INLINE void Butterfly2(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
+template <bool Twiddle> KX_INLINE void Butterfly2(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
 {
     const double x0r = p[0], x1r = p[s], x2r = p[2 * s], x3r = p[3 * s];
     const double x0i = p[1], x1i = p[s + 1], x2i = p[2 * s + 1], x3i = p[3 * s + 1];
-    const double ar = x0r - x2i, ai = x0i + x2r;  // u0 + i*u2
-    const double cr = x0r + x2i, ci = x0i - x2r;  // u0 - i*u2
-    const double pr = x1r - x3i, pi = x1i + x3r;  // u1 + i*u3
-    const double qr = x1r + x3i, qi = x1i - x3r;  // u1 - i*u3
-    const double br = (pr - pi) * kSqrtHalf, bi = (pr + pi) * kSqrtHalf;  // c * p
-    const double dr = (qr + qi) * kSqrtHalf, di = (qi - qr) * kSqrtHalf;  // conj(c) * q
+    const double ar = x0r - x2i, ai = x0i + x2r;                         // u0 + i*u2
+    const double cr = x0r + x2i, ci = x0i - x2r;                         // u0 - i*u2
+    const double pr = x1r - x3i, pi = x1i + x3r;                         // u1 + i*u3
+    const double qr = x1r + x3i, qi = x1i - x3r;                         // u1 - i*u3
+    const double br = (pr - pi) * kSqrtHalf, bi = (pr + pi) * kSqrtHalf; // c * p
+    const double dr = (qr + qi) * kSqrtHalf, di = (qi - qr) * kSqrtHalf; // conj(c) * q
     if constexpr (Twiddle) {
         MulStore(p, ar + br, ai + bi, w1r, w1i);
         MulStore(p + s, ar - br, ai - bi, w1r, w1i);
@@ -130,14 +133,12 @@ KX_INLINE void Butterfly2(double* p, i64 s, double w1r, double w1i, double w3r, 
 // Unrolled kernels for blocks of 8 and 16 points: the step carried down to
 // single points with constant twiddles. Output in bit-reversed order.
 
-template <int L, int T>
-KX_INLINE void Kernel(double* a);
+template <int L, int T> KX_INLINE void Kernel(double* a);
 
-template <int L, int T, int J>
-KX_INLINE void KernelPoint(double* a)
+template <int L, int T, int J> KX_INLINE void KernelPoint(double* a)
 {
     constexpr int q = L / 4;
-    constexpr int k1 = (T == 1 ? 32 / L : 16 / L) * J;  // angle in units of pi/16
+    constexpr int k1 = (T == 1 ? 32 / L : 16 / L) * J; // angle in units of pi/16
     constexpr Cx w1 = Turn16(k1), w3 = Turn16(3 * k1);
     if constexpr (T == 1)
         Butterfly1<false, (J != 0)>(a + 2 * J, 2 * q, w1.r, w1.i, w3.r, w3.i);
@@ -145,14 +146,12 @@ KX_INLINE void KernelPoint(double* a)
         Butterfly2<(J != 0)>(a + 2 * J, 2 * q, w1.r, w1.i, w3.r, w3.i);
 }
 
-template <int L, int T, int... J>
-KX_INLINE void KernelStep(double* a, std::integer_sequence<int, J...>)
+template <int L, int T, int... J> KX_INLINE void KernelStep(double* a, std::integer_sequence<int, J...>)
 {
     (KernelPoint<L, T, J>(a), ...);
 }
 
-template <int L, int T>
-KX_INLINE void Kernel(double* a)
+template <int L, int T> KX_INLINE void Kernel(double* a)
 {
     if constexpr (L == 2) {
         const double x0r = a[0], x0i = a[1], x1r = a[2], x1i = a[3];
@@ -178,8 +177,7 @@ KX_INLINE void Kernel(double* a)
 // w3(j) = e^(3i*d*j), d = 2pi/L (type 1) or pi/L (type 2), for j < q/2 by a
 // three-term recurrence; those of q - j follow by symmetry.
 
-template <int T, bool Conj>
-KX_INLINE void Butterfly(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
+template <int T, bool Conj> KX_INLINE void Butterfly(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
 {
     if constexpr (T == 1)
         Butterfly1<Conj, true>(p, s, w1r, w1i, w3r, w3i);
@@ -203,15 +201,14 @@ KX_INLINE void ButterflyPair(double* a, i64 j, i64 q, double w1r, double w1i, do
     }
 }
 
-template <int T, bool Conj = false>
-void Step(double* a, i64 L)
+template <int T, bool Conj = false> void Step(double* a, i64 L)
 {
     const i64 q = L / 4;
     const i64 s = 2 * q;
     const double delta = (T == 1 ? 2.0 * kPi : kPi) / static_cast<double>(L);
     const double cd = std::cos(delta), sd = std::sin(delta);
-    const double c3 = cd * (1.0 - 4.0 * sd * sd);  // cos 3d
-    const double s3 = sd * (4.0 * cd * cd - 1.0);  // sin 3d
+    const double c3 = cd * (1.0 - 4.0 * sd * sd); // cos 3d
+    const double s3 = sd * (4.0 * cd * cd - 1.0); // sin 3d
     const double k1 = 2.0 * sd, k3 = 2.0 * s3;
 
     // j = 0: no multiplication
@@ -257,16 +254,14 @@ void Step(double* a, i64 L)
         Butterfly<T, Conj>(a + q, s, kCos1_8, kSin1_8, kSin1_8, kCos1_8);
 }
 
-template <int T>
-KX_INLINE void StepOf(double* a, i64 L)
+template <int T> KX_INLINE void StepOf(double* a, i64 L)
 {
     Step<T>(a, L);
 }
 
 // Leaf of 128 or 256 points whose own step is done: each quarter gets its
 // step, then its four sub-blocks their kernels, one quarter after the other.
-template <int Sub>
-void LeafQuarter(double* a, i64 L, int type)
+template <int Sub> void LeafQuarter(double* a, i64 L, int type)
 {
     const i64 q = L / 4;
     if (type == 1) {
@@ -286,7 +281,7 @@ void LeafQuarter(double* a, i64 L, int type)
 
 void Leaf(double* a, i64 L, int type)
 {
-    const i64 q = L / 4;  // 32 or 64 points
+    const i64 q = L / 4; // 32 or 64 points
     if (q == 32) {
         LeafQuarter<8>(a, q, 1);
         LeafQuarter<8>(a + 2 * q, q, 2);
@@ -324,8 +319,7 @@ void Block(double* a, i64 L, int type)
 // Bit reversal of N complex points in place; Negate also conjugates every
 // point (the last stage of the backward direction).
 
-template <bool Negate>
-void BitReverse(double* a, i64 N)
+template <bool Negate> void BitReverse(double* a, i64 N)
 {
     i64 j = 0;
     for (i64 i = 0; i < N; ++i) {
@@ -352,7 +346,8 @@ void RealBitReverse(double* a, i64 N)
 {
     i64 j = 0;
     for (i64 i = 0; i < N; ++i) {
-        if (i < j) std::swap(a[i], a[j]);
+        if (i < j)
+            std::swap(a[i], a[j]);
         i64 m = N >> 1;
         while (m >= 1 && (j & m)) {
             j ^= m;
@@ -374,10 +369,10 @@ void BackwardPermute(double* a, i64 N)
 }
 
 // Complex DFT of n/2 points; Back selects the negative exponent.
-template <bool Back>
-void Complex(i64 n, double* a)
+template <bool Back> void Complex(i64 n, double* a)
 {
-    if (n < 4) return;
+    if (n < 4)
+        return;
     if (n == 4) {
         Kernel<2, 1>(a);
         return;
@@ -432,13 +427,12 @@ void Complex(i64 n, double* a)
 // For k = n/4-1 down to 1: wr = 1/2 - sin(2pi k/n)/2, wi = cos(2pi k/n)/2,
 // i.e. with i = n/4 - k: wr = (1 - cos(i t))/2, wi = sin(i t)/2, t = 2pi/n.
 
-template <bool Pre>
-void RealProcess(i64 n, double* a)
+template <bool Pre> void RealProcess(i64 n, double* a)
 {
     const i64 quarter = n / 4;
     const double t = 2.0 * kPi / static_cast<double>(n);
     const double ct = std::cos(t), st = std::sin(t), kt = 2.0 * st;
-    double pc = 0, ps = 0, c = 0, s = 0;  // angle (i-1)t and i t
+    double pc = 0, ps = 0, c = 0, s = 0; // angle (i-1)t and i t
     for (i64 i = 1; i < quarter; ++i) {
         if ((i - 1) % kRotationReseed == 0) {
             const double x = t * static_cast<double>(i);
@@ -499,8 +493,7 @@ void RealDFT(i64 n, i64 direction, double* a)
 // Cosine and sine rotations: for j = 1..n/2-1 with angle pi*j/(2n),
 // wr = (c - s)/2, wi = (c + s)/2; then a[n/2] times sqrt(1/2).
 
-template <bool Sine>
-KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, double wi)
+template <bool Sine> KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, double wi)
 {
     const double x = a[j], y = a[m];
     if constexpr (Sine) {
@@ -512,8 +505,7 @@ KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, double wi)
     }
 }
 
-template <bool Sine>
-void Rotation(i64 n, double* a)
+template <bool Sine> void Rotation(i64 n, double* a)
 {
     if (n == 4) {
         Rotate<Sine>(a, 1, 3, 0.2705980500730985, 0.6532814824381883);
@@ -542,8 +534,7 @@ void Rotation(i64 n, double* a)
 }
 
 // Cosine (Sine = false) and sine transforms.
-template <bool Sine>
-void Trig(i64 n, i64 direction, double* a)
+template <bool Sine> void Trig(i64 n, i64 direction, double* a)
 {
     if (direction < 0) {
         const double x = a[n - 1];
@@ -606,8 +597,14 @@ void ComplexDFT(i64 n, i64 direction, double* a)
         Complex<true>(n, a);
 }
 
-void DCT(i64 n, i64 direction, double* a) { Trig<false>(n, direction, a); }
-void DST(i64 n, i64 direction, double* a) { Trig<true>(n, direction, a); }
+void DCT(i64 n, i64 direction, double* a)
+{
+    Trig<false>(n, direction, a);
+}
+void DST(i64 n, i64 direction, double* a)
+{
+    Trig<true>(n, direction, a);
+}
 
 // Cosine transform of the n + 1 values of a real symmetric sequence.
 void CosineRDFT(i64 n, double* a)
@@ -621,7 +618,8 @@ void CosineRDFT(i64 n, double* a)
     double A = a[n];
     while (m >= 2) {
         DCT(m, 1, a);
-        if (m > 2) RealBitReverse(a, m);
+        if (m > 2)
+            RealBitReverse(a, m);
         const i64 h = m / 2;
         const double t = a[m];
         a[m] = a[0];
@@ -642,7 +640,8 @@ void CosineRDFT(i64 n, double* a)
     a[1] = a[0];
     a[0] = A + t;
     a[n] = A - t;
-    if (n > 2) RealBitReverse(a, n);
+    if (n > 2)
+        RealBitReverse(a, n);
 }
 
 // Sine transform of the n values of a real antisymmetric sequence.
@@ -657,7 +656,8 @@ void SineRDFT(i64 n, double* a)
     a[0] = a[m];
     while (m >= 2) {
         DST(m, 1, a);
-        if (m > 2) RealBitReverse(a, m);
+        if (m > 2)
+            RealBitReverse(a, m);
         const i64 h = m / 2;
         for (i64 j = 1; j < h; ++j) {
             const i64 k = m - j;
@@ -674,11 +674,12 @@ void SineRDFT(i64 n, double* a)
     }
     a[1] = a[0];
     a[0] = 0.0;
-    if (n > 2) RealBitReverse(a, n);
+    if (n > 2)
+        RealBitReverse(a, n);
 }
 
-}  // namespace
+} // namespace
 
 constinit const FFTEntries Entries{&ComplexDFT, &RealDFT, &DCT, &DST, &CosineRDFT, &SineRDFT};
 
-}  // namespace DSP::FFT::KORVEX_FFT_BUILD
+} // namespace DSP::FFT::KORVEX_FFT_BUILD

@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace Morlap {
+namespace GenericUtility {
 
 // UTF-8 to wide characters; a byte that is not valid UTF-8 is taken as the
 // character of that value, so every name maps to some wide name.
-inline std::wstring Widen(const std::string& text)
+inline std::wstring Utf8ToWide(const std::string& text)
 {
     std::wstring out;
     out.reserve(text.size());
@@ -36,4 +36,4 @@ inline std::wstring Widen(const std::string& text)
     return out;
 }
 
-} // namespace Morlap
+} // namespace GenericUtility

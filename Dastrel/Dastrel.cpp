@@ -1,0 +1,143 @@
+#include "Dastrel/Dastrel.h"
+
+#include "Dastrel/Convert.h"
+#include "Dastrel/UffReader.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace Dastrel {
+
+int ExitCodeForLastPosition(long long lastConvertedPosition)
+{
+    if (lastConvertedPosition < 0)
+        return 0;
+    if (lastConvertedPosition + 1 >= kExitCodeMany)
+        return kExitCodeMany;
+    return static_cast<int>(lastConvertedPosition + 1);
+}
+
+std::string DefaultBaseName(const std::string& uffPath)
+{
+    const std::size_t slash = uffPath.find_last_of('/');
+    const std::size_t dot = uffPath.find_last_of('.');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A leading dot names a hidden file, not an extension.
+    if (dot == std::string::npos || dot <= nameStart)
+        return uffPath;
+    return uffPath.substr(0, dot);
+}
+
+void PrintUsage()
+{
+    std::fputs("Dastrel version 1.0.0\n"
+               "usage:\n"
+               "  Dastrel [<option> ...] <UFF file> [<wav file>] \n"
+               "    convert a UFF (Universal File Format) file to wav files.\n"
+               "    option :\n"
+               "      -p : output 16 bits PCM format with normalization.\n"
+               "           (by default output 32 bits IEEE Float format without normalization)\n"
+               "      -s : use the standard sampling rate. (8000,11025,12000...)\n"
+               "           (by default use the nearest sampling rate)\n"
+               "    description :\n"
+               "      Only the following datasets are converted.\n"
+               "      - Dataset Number is 58.\n"
+               "      - Function Type is Time Response.\n"
+               "      - Ordinate Data Type is real.\n"
+               "      - Abscissa Spacing is even.\n"
+               "      - Neither Ordinate Denominator Data nor Z-axis Data are used.\n"
+               "      Output file names are <wav file>_<number>.wav,\n"
+               "      where <number> is the dataset order in <UFF file>.\n"
+               "      If <wav file> is not specified, <UFF file> (except extension) is used.\n",
+               stderr);
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    bool pcm = false;
+    bool standardRate = false;
+    std::vector<std::string> positional;
+    for (const std::string& a : args) {
+        if (a == "-p")
+            pcm = true;
+        else if (a == "-s")
+            standardRate = true;
+        else
+            positional.push_back(a);
+    }
+    if (positional.empty() || positional.size() > 2) {
+        PrintUsage();
+        return 0;
+    }
+    const std::string& uffPath = positional[0];
+    const std::string base = positional.size() == 2 ? positional[1] : DefaultBaseName(uffPath);
+
+    UffFile uff;
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(uffPath.c_str(), "r"), &std::fclose);
+        if (!file || !ReadUFFFile(file.get(), uff) || std::ferror(file.get())) {
+            std::fprintf(stderr, "failed to read \"%s\"\n", uffPath.c_str());
+            return 0;
+        }
+    }
+    if (uff.numbers.empty()) {
+        std::fprintf(stderr, "no dataset found in \"%s\"\n", uffPath.c_str());
+        return 0;
+    }
+
+    std::fprintf(stderr, "processing \"%s\"...\n", uffPath.c_str());
+    long long lastConverted = -1;
+    for (std::size_t j = 0; j < uff.numbers.size(); ++j) {
+        std::fprintf(stderr, "dataset %zu: ", j);
+        if (uff.numbers[j] != 58) {
+            std::fprintf(stderr, "unsupported dataset number %lld\n", static_cast<long long>(uff.numbers[j]));
+            continue;
+        }
+        Dataset58 d;
+        const std::int32_t code = ParseDataset58(uff.datasets[j], d);
+        if (code < 0) {
+            std::fputs("invalid dataset\n", stderr);
+            continue;
+        }
+        switch (code) {
+        case kParseOk:
+            break;
+        case kUnsupportedOrdinateType:
+            std::fprintf(stderr, "unsupported ordinate data type %d\n", d.ordinateDataType);
+            continue;
+        case kUnsupportedSpacing:
+            std::fprintf(stderr, "unsupported abscissa spacing %d\n", d.abscissaSpacing);
+            continue;
+        case kDenominatorInUse:
+            std::fputs("ordinate denominator is not supported\n", stderr);
+            continue;
+        case kZAxisInUse:
+            std::fputs("Z-axis is not supported\n", stderr);
+            continue;
+        default:
+            std::fputs("invalid data values\n", stderr);
+            continue;
+        }
+        if (d.functionType != 1) {
+            std::fprintf(stderr, "unsupported function type %d\n", d.functionType);
+            continue;
+        }
+        RateChoice rate;
+        if (!ChooseSampleRate(d.abscissaIncrement, standardRate, rate)) {
+            std::fprintf(stderr, "unsupported abscissa increment %g\n", d.abscissaIncrement);
+            continue;
+        }
+        const std::string fileName = base + "_" + std::to_string(j) + ".wav";
+        if (ConvertDataset(d.values, d.abscissaIncrement, fileName, pcm, standardRate)) {
+            std::fprintf(stderr, "%s data (axis label \"%s\") has been converted to \"%s\"\n",
+                         GetSpecificDataTypeName(d.ordinateNumerator.specificDataType),
+                         d.ordinateNumerator.axisLabel.c_str(), fileName.c_str());
+            lastConverted = static_cast<long long>(j);
+        } else {
+            std::fprintf(stderr, "failed to write %s\n", fileName.c_str());
+        }
+    }
+    return ExitCodeForLastPosition(lastConverted);
+}
+
+} // namespace Dastrel

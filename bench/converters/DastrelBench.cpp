@@ -1,0 +1,60 @@
+// Reading and parsing dataset-58 text: the converter's hot path.
+#include "Dastrel/UffReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string MakeUff(std::size_t values, int type)
+{
+    const std::string delim = "    -1" + std::string(74, ' ') + "\n";
+    std::string s = delim + "    58\n";
+    for (int i = 0; i < 5; ++i)
+        s += "ID\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d\n", 1, 1, 0, 0, "R", "1", 3, "R", "2", 3);
+    s += line;
+    std::snprintf(line, sizeof line, "%10d%10zu%10d%13.5E%13.5E%13.5E\n", type, values, 1, 0.0, 1.0 / 48000, 0.0);
+    s += line;
+    for (int r = 0; r < 4; ++r) {
+        std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s\n", r == 1 ? 12 : (r == 0 ? 17 : 0), 0, 0, 0,
+                      "Label", "Unit");
+        s += line;
+    }
+    const std::size_t k = type == 2 ? 6 : 4;
+    s.reserve(s.size() + values * (type == 2 ? 13 : 20) + values / k + 100);
+    for (std::size_t i = 0; i < values; ++i) {
+        const double v = 0.7 * std::sin(i * 0.01);
+        std::snprintf(line, sizeof line, type == 2 ? "%13.5E" : "%20.12E", v);
+        s += line;
+        if ((i + 1) % k == 0 || i + 1 == values)
+            s += "\n";
+    }
+    return s + delim;
+}
+
+void ReadAndParse(benchmark::State& state)
+{
+    const int type = static_cast<int>(state.range(0));
+    std::string text = MakeUff(1 << 20, type);
+    for (auto _ : state) {
+        std::FILE* f = fmemopen(text.data(), text.size(), "r");
+        Dastrel::UffFile uff;
+        Dastrel::ReadUFFFile(f, uff);
+        std::fclose(f);
+        Dastrel::Dataset58 d;
+        if (Dastrel::ParseDataset58(uff.datasets.at(0), d) != Dastrel::kParseOk)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(d.values.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReadAndParse)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,110 @@
+// Appending captured chunks to a linear recording for hours, and a sound
+// crossing to another process through a shared-memory block.
+#include "common/DSP/WaveFormat.h"
+#include "common/SoundData/RecordDataCore.h"
+#include "common/Utils/PcmBlock.h"
+#include "common/Utils/SharedMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 125 ms chunks of 48 kHz stereo 16-bit sound, for the given minutes; the
+// worst single append and the total are reported. Past 512 MiB an append
+// first moves the newest 256 MiB to the front; those appends are counted
+// apart.
+void LinearAppend(benchmark::State& state)
+{
+    const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
+    const std::size_t chunk = 48000 / 8 * 4;
+    const std::size_t chunks = static_cast<std::size_t>(state.range(0)) * 60 * 8;
+    std::vector<unsigned char> bytes(chunk, 0x11);
+    double worst = 0, worstOther = 0, total = 0;
+    int drops = 0;
+    for (auto _ : state) {
+        SoundData::CRecordDataCore recording;
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < chunks; ++i) {
+            const std::uint64_t before = recording.GetDataSize();
+            const auto t0 = Clock::now();
+            recording.AppendBytes(format, bytes.data(), bytes.size());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            worst = std::max(worst, ms);
+            // The appends that dropped the oldest 256 MiB are counted apart.
+            if (recording.GetDataSize() < before)
+                ++drops;
+            else
+                worstOther = std::max(worstOther, ms);
+        }
+        total = std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(recording.GetDataSize());
+    }
+    state.counters["worst_append_ms"] = worst;
+    state.counters["total_s"] = total;
+    state.counters["worst_append_without_drop_ms"] = worstOther;
+    state.counters["drops"] = drops;
+}
+BENCHMARK(LinearAppend)->Arg(5)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 10-minute 48 kHz stereo 16-bit sound: written into a block here, read
+// out by a child process, which then sets the block's read event. Timed from
+// the making of the block to the read event.
+void PcmBlockToAnotherProcess(benchmark::State& state)
+{
+    const std::size_t bytes = 600 * 48000 * 4;
+    std::vector<unsigned char> pcm(bytes, 0x5A);
+    int run = 0;
+    for (auto _ : state) {
+        const std::string n = "$KvxBench$" + std::to_string(getpid()) + "_" + std::to_string(++run);
+        const std::wstring name(n.begin(), n.end());
+        const auto start = Clock::now();
+        Utils::CSharedMemory block;
+        if (!Utils::PcmBlock::Create(block, name.c_str(), {2, 48000, 16}, pcm.data(), pcm.size())) {
+            state.SkipWithError("no block");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            Utils::CSharedMemory reader;
+            if (!reader.Open(name.c_str(), false))
+                _exit(1);
+            std::vector<unsigned char> copy;
+            {
+                Utils::CSharedMemory::Lock lock(reader);
+                Utils::PcmBlockHeader header{};
+                const unsigned char* data = nullptr;
+                std::uint32_t size = 0;
+                if (!Utils::PcmBlock::Read(reader, header, data, size))
+                    _exit(1);
+                copy.assign(data, data + size);
+            }
+            reader.GetReadEvent().Set();
+            _exit(copy.size() == bytes ? 0 : 1);
+        }
+        block.GetReadEvent().Wait(INFINITE);
+        // The exchange ends when the child has its copy; its exit is not part
+        // of it.
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the child failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(PcmBlockToAnotherProcess)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

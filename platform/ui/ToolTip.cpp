@@ -1,0 +1,202 @@
+#include "platform/ui/ToolTip.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QString ColorCss(COLORREF c) { return QString::asprintf("#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+} // namespace
+
+CToolTipCtrl::CToolTipCtrl() = default;
+
+CToolTipCtrl::~CToolTipCtrl() { DestroyWindow(); }
+
+bool CToolTipCtrl::Create(CWnd* ownerWnd)
+{
+    if (popup || !ownerWnd || !ownerWnd->GetWidget())
+        return false;
+    owner = ownerWnd;
+    popup = new QLabel(ownerWnd->GetWidget(), Qt::ToolTip | Qt::FramelessWindowHint);
+    popup->setTextFormat(Qt::PlainText);
+    popup->setMargin(3);
+    initialTimer = new QTimer(popup);
+    initialTimer->setSingleShot(true);
+    QObject::connect(initialTimer, &QTimer::timeout, popup, [this] { Show(lastScreen); });
+    popTimer = new QTimer(popup);
+    popTimer->setSingleShot(true);
+    QObject::connect(popTimer, &QTimer::timeout, popup, [this] { Hide(); });
+    SetTipTextColor(textColor);
+    return true;
+}
+
+void CToolTipCtrl::DestroyWindow()
+{
+    if (!popup)
+        return;
+    // The popup is a child of the owner's widget, which may already be gone
+    // (then the pointer is already null).
+    delete popup.data();
+    popup = nullptr;
+    initialTimer = popTimer = nullptr;
+    shown = false;
+}
+
+void CToolTipCtrl::Activate(bool on)
+{
+    active = on;
+    if (!on)
+        Hide();
+}
+
+void CToolTipCtrl::SetDelayTime(UINT which, int ms)
+{
+    switch (which) {
+    case TTDT_INITIAL:
+        delayInitial = ms;
+        break;
+    case TTDT_RESHOW:
+        delayReshow = ms;
+        break;
+    case TTDT_AUTOPOP:
+        delayAutopop = ms;
+        break;
+    default:
+        delayInitial = ms;
+        delayReshow = ms / 5;
+        delayAutopop = ms * 10;
+    }
+}
+
+int CToolTipCtrl::GetDelayTime(UINT which) const
+{
+    return which == TTDT_RESHOW ? delayReshow : which == TTDT_AUTOPOP ? delayAutopop : delayInitial;
+}
+
+void CToolTipCtrl::SetTipTextColor(COLORREF c)
+{
+    textColor = c & 0xFFFFFF;
+    if (popup)
+        popup->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid #767676; }")
+                                 .arg(ColorCss(textColor), ColorCss(bkColor)));
+}
+
+void CToolTipCtrl::SetTipBkColor(COLORREF c)
+{
+    bkColor = c & 0xFFFFFF;
+    SetTipTextColor(textColor);
+}
+
+bool CToolTipCtrl::AddTool(const TOOLINFOW& info)
+{
+    if (!popup)
+        return false;
+    tool = info;
+    hasTool = true;
+    return true;
+}
+
+bool CToolTipCtrl::GetToolInfo(TOOLINFOW& info) const
+{
+    if (!popup || !hasTool || info.hwnd != tool.hwnd || info.uId != tool.uId)
+        return false;
+    info = tool;
+    return true;
+}
+
+bool CToolTipCtrl::SetToolInfo(const TOOLINFOW& info)
+{
+    if (!popup || !hasTool || info.hwnd != tool.hwnd || info.uId != tool.uId)
+        return false;
+    tool = info;
+    return true;
+}
+
+bool CToolTipCtrl::RequestText()
+{
+    if (!owner || !hasTool)
+        return false;
+    ++requests;
+    if (tool.lpszText != LPSTR_TEXTCALLBACKW) {
+        text = tool.lpszText ? tool.lpszText : L"";
+        return !text.empty();
+    }
+    NMTTDISPINFOW info;
+    info.hdr.hwndFrom = owner;
+    info.hdr.idFrom = tool.uId;
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = tool.uFlags;
+    info.lpszText = info.szText;
+    owner->SendMessage(WM_NOTIFY, tool.uId, reinterpret_cast<LPARAM>(&info));
+    text = info.lpszText ? info.lpszText : L"";
+    return !text.empty();
+}
+
+void CToolTipCtrl::Show(POINT screen)
+{
+    if (!popup || !owner->GetWidget() || !active || !RequestText()) {
+        Hide();
+        return;
+    }
+    popup->setText(QString::fromStdWString(text));
+    if (maxWidth > 0)
+        popup->setMaximumWidth(maxWidth);
+    popup->adjustSize();
+    popup->move(screen.x + 2, screen.y + 20);
+    popup->show();
+    shown = true;
+    if (delayAutopop > 0)
+        popTimer->start(delayAutopop);
+}
+
+void CToolTipCtrl::Hide()
+{
+    if (initialTimer)
+        initialTimer->stop();
+    if (popTimer)
+        popTimer->stop();
+    if (popup)
+        popup->hide();
+    shown = false;
+}
+
+void CToolTipCtrl::Update()
+{
+    if (shown)
+        Show(lastScreen);
+}
+
+void CToolTipCtrl::RelayEvent(const MSG* msg)
+{
+    if (!popup || !msg || !hasTool)
+        return;
+    switch (msg->message) {
+    case WM_MOUSEMOVE: {
+        if (!active)
+            return;
+        lastScreen = msg->pt;
+        const POINT client{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        const bool inside = msg->hwnd == tool.hwnd && PtInRect(tool.rect, client);
+        if (!inside) {
+            Hide();
+        } else if (shown) {
+            popup->move(msg->pt.x + 2, msg->pt.y + 20);
+        } else if (delayInitial <= 0) {
+            Show(msg->pt);
+        } else if (!initialTimer->isActive()) {
+            initialTimer->start(delayInitial);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSELEAVE:
+        Hide();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,128 @@
+#include "Dastrel/Convert.h"
+
+#include "common/DSP/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+using namespace Dastrel;
+
+TEST(DastrelRate, ChoiceTable)
+{
+    struct Case {
+        double dx;
+        bool standard;
+        std::uint32_t rate;
+        bool matching;
+    };
+    const Case cases[] = {
+        {1.0 / 8000, false, 8000, true},
+        {1.0 / 8000, true, 8000, true},
+        {0.0001, false, 10000, true},
+        {0.0001, true, 11025, false},
+        {1.0 / (44100 * (1 + 3e-6)), false, 44100, true}, // a few millionths off: still matching
+        {1.0 / 44100.5, false, 44101, false},             // between two integers: rounded up
+        {2.5, false, 1, false},                           // 0.4 Hz rounds to 0: no match
+        {1.0 / 200000, true, 192000, false},              // above every standard rate
+    };
+    for (const Case& c : cases) {
+        RateChoice r;
+        ASSERT_TRUE(ChooseSampleRate(c.dx, c.standard, r)) << c.dx;
+        EXPECT_EQ(r.rate, c.rate) << c.dx;
+        EXPECT_EQ(r.matching, c.matching) << c.dx;
+    }
+}
+
+TEST(DastrelRate, RefusesSpacingsWithoutAUsableRate)
+{
+    RateChoice r;
+    for (double dx : {0.0, -1e-4, std::nan(""), std::numeric_limits<double>::infinity(), 1e-12, 1e-320})
+        EXPECT_FALSE(ChooseSampleRate(dx, false, r)) << dx;
+}
+
+namespace {
+
+std::filesystem::path TempWav(const char* name)
+{
+    return std::filesystem::temp_directory_path() / (std::string("dastrel_") + std::to_string(getpid()) + name);
+}
+
+std::vector<unsigned char> ReadData(const std::filesystem::path& p, WAVEFORMATEX& format)
+{
+    DSP::CWaveFile f;
+    EXPECT_EQ(f.Open(p.c_str(), nullptr, 1), S_OK);
+    format = *f.GetFormat();
+    std::vector<unsigned char> bytes(f.GetSize());
+    DWORD got = 0;
+    EXPECT_EQ(f.Read(bytes.data(), static_cast<DWORD>(bytes.size()), &got), S_OK);
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
+TEST(DastrelConvert, FloatOutputKeepsValuesAndPcmIsNormalised)
+{
+    const std::vector<double> values = {0.0, 0.25, -0.125, 0.0625};
+    const auto floatPath = TempWav("_f.wav");
+    ASSERT_TRUE(ConvertDataset(values, 1.0 / 8000, floatPath, false, false));
+    WAVEFORMATEX f{};
+    auto bytes = ReadData(floatPath, f);
+    EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_IEEE_FLOAT);
+    EXPECT_EQ(f.nSamplesPerSec, 8000u);
+    ASSERT_EQ(bytes.size(), values.size() * 4);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        float v;
+        std::memcpy(&v, &bytes[i * 4], 4);
+        EXPECT_EQ(v, static_cast<float>(values[i]));
+    }
+
+    // Peak 0.25 is scaled by 4 before the 16-bit write.
+    const auto pcmPath = TempWav("_p.wav");
+    ASSERT_TRUE(ConvertDataset(values, 1.0 / 8000, pcmPath, true, false));
+    bytes = ReadData(pcmPath, f);
+    EXPECT_EQ(f.wBitsPerSample, 16);
+    ASSERT_EQ(bytes.size(), 8u);
+    const std::int16_t expected[] = {0, 32767, -16384, 8192};
+    for (int i = 0; i < 4; ++i) {
+        std::int16_t s;
+        std::memcpy(&s, &bytes[i * 2], 2);
+        EXPECT_EQ(s, expected[i]) << i;
+    }
+    std::filesystem::remove(floatPath);
+    std::filesystem::remove(pcmPath);
+}
+
+TEST(DastrelConvert, MismatchedSpacingIsResampledBySpline)
+{
+    // 100 samples at 0.4 Hz spacing 2.5 s become 1 Hz data: factor 2.5,
+    // about (n - 1) * 2.5 samples.
+    std::vector<double> values(100);
+    for (int i = 0; i < 100; ++i)
+        values[i] = std::sin(i * 0.1) * 0.5;
+    const auto path = TempWav("_r.wav");
+    ASSERT_TRUE(ConvertDataset(values, 2.5, path, false, false));
+    WAVEFORMATEX f{};
+    auto bytes = ReadData(path, f);
+    EXPECT_EQ(f.nSamplesPerSec, 1u);
+    const std::size_t n = bytes.size() / 4;
+    EXPECT_NEAR(static_cast<double>(n), 99 * 2.5, 1.0);
+    // Every 5th output sample lands on an input sample (t = 2 k).
+    for (std::size_t j = 0; j < n; j += 5) {
+        float v;
+        std::memcpy(&v, &bytes[j * 4], 4);
+        EXPECT_NEAR(v, values[j * 2 / 5], 1e-6) << j;
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(DastrelConvert, UnwritableTargetLeavesNoFile)
+{
+    const std::filesystem::path path = "/nonexistent-folder/x.wav";
+    EXPECT_FALSE(ConvertDataset({0.1, 0.2}, 1.0 / 8000, path, false, false));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}

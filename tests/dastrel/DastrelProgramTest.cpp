@@ -1,0 +1,161 @@
+// Runs the built program the way the analyser does.
+#include "Dastrel/Dastrel.h"
+#include "UffFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using uff_fixture::Dataset;
+using uff_fixture::Render;
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string err;
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+RunResult RunDastrel(const std::vector<std::string>& args, const fs::path& dir)
+{
+    std::string cmd = Quote(std::string(KORVEX_BIN_DIR) + "/Dastrel");
+    for (const auto& a : args)
+        cmd += " " + Quote(a);
+    const fs::path errFile = dir / "stderr.txt";
+    cmd += " 2>" + Quote(errFile.string());
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::string err((std::istreambuf_iterator<char>(in)), {});
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+class DastrelProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("dastrel_prog_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text)
+    {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    fs::path dir;
+};
+
+Dataset Tone(int n = 12)
+{
+    Dataset d;
+    for (int i = 0; i < n; ++i)
+        d.values.push_back(0.5 * std::sin(i * 0.3));
+    return d;
+}
+
+} // namespace
+
+TEST_F(DastrelProgram, ConvertsDataset58AfterAnUnsupportedOne)
+{
+    Dataset other = Tone();
+    other.number = 164;
+    // A folder name with a quote and a dot: paths are taken as they are.
+    fs::create_directories(dir / "it's.here");
+    const fs::path uff = Write("it's.here/input file.uff", Render(other) + Render(Tone()));
+    const RunResult r = RunDastrel({uff.string()}, dir);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("dataset 0: unsupported dataset number 164\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("dataset 1: acceleration data (axis label \"Accel\") has been converted to"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "it's.here/input file_0.wav"));
+    EXPECT_TRUE(fs::exists(dir / "it's.here/input file_1.wav"));
+}
+
+TEST_F(DastrelProgram, OptionsAnywhereAndSecondDatasetFailing)
+{
+    Dataset bad = Tone(13);
+    bad.dropLastValue = true;
+    const fs::path uff = Write("in.uff", Render(Tone()) + Render(bad));
+    const std::string base = (dir / "out").string();
+    const RunResult r = RunDastrel({uff.string(), base, "-p", "-s"}, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("dataset 1: invalid data values\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(base + "_0.wav"));
+    EXPECT_FALSE(fs::exists(base + "_1.wav"));
+}
+
+TEST_F(DastrelProgram, UsageAndFileMessagesEndWithZero)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const fs::path empty = Write("empty.uff", "nothing here\n");
+    const Case cases[] = {
+        {{}, "usage:\n"},
+        {{"a", "b", "c"}, "usage:\n"},
+        {{(dir / "missing.uff").string()}, "failed to read \""},
+        {{empty.string()}, "no dataset found in \""},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunDastrel(c.args, dir);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(DastrelProgram, SpacingWithoutARateIsRefused)
+{
+    Dataset d = Tone();
+    d.dx = 0;
+    const fs::path uff = Write("zero.uff", Render(d));
+    const RunResult r = RunDastrel({uff.string()}, dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("unsupported abscissa increment"), std::string::npos) << r.err;
+}
+
+TEST_F(DastrelProgram, ManyDatasetsNeverWrapTheExitCodeToZero)
+{
+    // 300 convertible datasets: an 8-bit exit code of 1 + 299 would wrap to 44.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += Render(Tone(2));
+    const fs::path uff = Write("many.uff", text);
+    const RunResult r = RunDastrel({uff.string()}, dir);
+    EXPECT_EQ(r.exitCode, Dastrel::kExitCodeMany);
+    EXPECT_TRUE(fs::exists(dir / "many_0.wav"));
+    EXPECT_TRUE(fs::exists(dir / "many_299.wav"));
+}
+
+TEST(DastrelExitCode, NeverWrapsToZero)
+{
+    const struct {
+        long long last;
+        int code;
+    } cases[] = {{-1, 0}, {0, 1}, {253, 254}, {254, 255}, {255, 255}, {1000, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Dastrel::ExitCodeForLastPosition(c.last), c.code) << c.last;
+}
+
+TEST(DastrelBaseName, StripsOnlyTheFileExtension)
+{
+    EXPECT_EQ(Dastrel::DefaultBaseName("/data/run.1/meas.uff"), "/data/run.1/meas");
+    EXPECT_EQ(Dastrel::DefaultBaseName("/data/run.1/meas"), "/data/run.1/meas");
+    EXPECT_EQ(Dastrel::DefaultBaseName("/data/.hidden"), "/data/.hidden");
+    const std::string longName(400, 'x');
+    EXPECT_EQ(Dastrel::DefaultBaseName("/tmp/" + longName + ".uff"), "/tmp/" + longName);
+}

@@ -1,0 +1,290 @@
+// Runs the built program on MP3 files made with lame, the way the analyser
+// runs it, and compares its PCM with the mpg123 command-line decoder's.
+#include "common/DSP/WaveFile.h"
+#include "common/Utils/PcmBlock.h"
+#include "common/Utils/ProgressChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sstream>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+const std::string kQuillet = std::string(KORVEX_BIN_DIR) + "/Quillet";
+
+struct Child {
+    pid_t pid = -1;
+    fs::path out, err;
+};
+
+Child Spawn(const std::vector<std::string>& args, const fs::path& dir)
+{
+    Child c;
+    c.out = dir / ("out" + std::to_string(std::rand()) + ".txt");
+    c.err = dir / ("err" + std::to_string(std::rand()) + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argv{kQuillet};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> p;
+    for (auto& a : argv)
+        p.push_back(a.data());
+    p.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&c.pid, kQuillet.c_str(), &actions, nullptr, p.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return c;
+}
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+RunResult RunQuillet(const std::vector<std::string>& args, const fs::path& dir)
+{
+    Child c = Spawn(args, dir);
+    const int code = Wait(c.pid);
+    return {code, Slurp(c.out), Slurp(c.err)};
+}
+
+std::vector<unsigned char> WavData(const fs::path& p, WAVEFORMATEX& format)
+{
+    DSP::CWaveFile f;
+    EXPECT_EQ(f.Open(p.string(), nullptr, DSP::WAVEFILE_READ), S_OK) << p;
+    if (!f.GetFormat())
+        return {};
+    format = *f.GetFormat();
+    std::vector<unsigned char> bytes(f.GetSize());
+    DWORD got = 0;
+    EXPECT_EQ(f.Read(bytes.data(), static_cast<DWORD>(bytes.size()), &got), S_OK);
+    bytes.resize(got);
+    return bytes;
+}
+
+class QuilletProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::system("command -v lame >/dev/null && command -v sox >/dev/null && command -v mpg123 >/dev/null") !=
+            0)
+            return;
+        fixtures = fs::temp_directory_path() / ("quillet_fixtures_" + std::to_string(getpid()));
+        fs::create_directories(fixtures);
+        const std::string d = Quote(fixtures.string());
+        const std::string cmd = "cd " + d +
+                                " && sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 sine 660 gain -6 2>/dev/null"
+                                " && lame --quiet -b 128 tone.wav tone.mp3"
+                                " && sox -n -r 22050 -c 1 -b 16 mono.wav synth 1 sine 1000 gain -3 2>/dev/null"
+                                " && lame --quiet -b 64 mono.wav mono.mp3"
+                                " && mpg123 -q -w tone_ref.wav tone.mp3 && mpg123 -q -w mono_ref.wav mono.mp3";
+        ready = std::system(cmd.c_str()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!fixtures.empty())
+            fs::remove_all(fixtures);
+    }
+    void SetUp() override
+    {
+        if (!ready)
+            GTEST_SKIP() << "lame, sox and mpg123 are needed for these tests";
+        dir = fixtures / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(dir);
+    }
+    static inline fs::path fixtures;
+    static inline bool ready = false;
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(QuilletProgram, FileOutputMatchesTheReferenceDecoder)
+{
+    for (const char* name : {"tone", "mono"}) {
+        const fs::path out = dir / (std::string(name) + ".wav");
+        const RunResult r = RunQuillet({(fixtures / (std::string(name) + ".mp3")).string(), out.string()}, dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        WAVEFORMATEX got{}, ref{};
+        const auto pcm = WavData(out, got);
+        const auto refPcm = WavData(fixtures / (std::string(name) + "_ref.wav"), ref);
+        EXPECT_EQ(got.nChannels, ref.nChannels);
+        EXPECT_EQ(got.nSamplesPerSec, ref.nSamplesPerSec);
+        EXPECT_EQ(got.wBitsPerSample, 16);
+        ASSERT_EQ(pcm.size(), refPcm.size()) << name;
+        EXPECT_TRUE(pcm == refPcm) << name;
+    }
+}
+
+TEST_F(QuilletProgram, UsageAndOpenFailures)
+{
+    const std::string mp3 = (fixtures / "tone.mp3").string();
+    const std::string out = (dir / "o.wav").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{out}, "usage:\n"},
+        {{"-X", mp3, out}, "usage:\n"},
+        {{"foo", mp3, out}, "usage:\n"},
+        {{(dir / "missing.mp3").string(), out}, "failed to open "},
+        {{mp3, (dir / "no-such-folder" / "o.wav").string()}, "failed to open "},
+        {{"-Pno-such-channel", mp3, "block"}, "failed to open no-such-channel\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunQuillet(c.args, dir);
+        EXPECT_EQ(r.code, 255) << c.text;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(QuilletProgram, VerbosePrintsEachPercentOnceInRisingOrder)
+{
+    const RunResult r = RunQuillet({"-Vanything", (fixtures / "tone.mp3").string(), (dir / "v.wav").string()}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_GE(r.out.size(), 10u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 10), "completed\n");
+    std::istringstream in(r.out.substr(0, r.out.size() - 10));
+    int previous = -1, value = 0;
+    while (in >> value) {
+        EXPECT_GT(value, previous);
+        previous = value;
+    }
+    EXPECT_EQ(previous, 100);
+    EXPECT_NE(r.err.find("  2 ch, 44100 Hz, "), std::string::npos) << r.err;
+}
+
+TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
+{
+    const std::wstring channelName = L"$QuilletTestChannel$" + std::to_wstring(getpid());
+    const std::string blockName = "$QuilletTestBlock$" + std::to_string(getpid());
+    Utils::CSharedMemory channel;
+    ASSERT_TRUE(Utils::ProgressChannel::Create(channel, channelName.c_str()));
+    const std::string narrowChannel(channelName.begin(), channelName.end());
+    Child c = Spawn({"-P" + narrowChannel, (fixtures / "tone.mp3").string(), blockName}, dir);
+
+    // Poll like the analyser: until the final record, then open the block.
+    Utils::ConvertProgressRecord record;
+    int lastPercent = -1;
+    bool final = false;
+    for (int i = 0; i < 3000 && !final; ++i) {
+        if (channel.GetWriteEvent().Wait(10) == WAIT_OBJECT_0 && Utils::ConvertProgressRecord::Read(channel, record)) {
+            EXPECT_GE(record.percent, lastPercent);
+            lastPercent = record.percent;
+            final = record.done != 0;
+        }
+    }
+    ASSERT_TRUE(final);
+    EXPECT_EQ(record.percent, 100);
+
+    Utils::CSharedMemory block;
+    ASSERT_TRUE(block.Open(std::wstring(blockName.begin(), blockName.end()).c_str(), false));
+    std::vector<unsigned char> pcm;
+    {
+        Utils::CSharedMemory::Lock lock(block);
+        Utils::PcmBlockHeader header{};
+        const unsigned char* p = nullptr;
+        std::uint32_t bytes = 0;
+        ASSERT_TRUE(Utils::PcmBlock::Read(block, header, p, bytes));
+        EXPECT_EQ(+header.channels, 2);
+        EXPECT_EQ(+header.samplesPerSec, 44100u);
+        pcm.assign(p, p + bytes);
+    }
+    // Still running: it waits for the acknowledgement.
+    EXPECT_EQ(waitpid(c.pid, nullptr, WNOHANG), 0);
+    channel.GetReadEvent().Set();
+    EXPECT_EQ(Wait(c.pid), 0) << Slurp(c.err);
+
+    WAVEFORMATEX ref{};
+    const auto refPcm = WavData(fixtures / "tone_ref.wav", ref);
+    ASSERT_GE(pcm.size(), refPcm.size());
+    EXPECT_TRUE(std::equal(refPcm.begin(), refPcm.end(), pcm.begin()));
+    // Anything past the decoded bytes is the zero tail of the prediction.
+    for (std::size_t i = refPcm.size(); i < pcm.size(); ++i)
+        ASSERT_EQ(pcm[i], 0);
+}
+
+TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)
+{
+    // This process adopts orphans, so it can reap Quillet after its parent died.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const std::string blockName = "$QuilletOrphanBlock$" + std::to_string(getpid());
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        // The stand-in parent: makes the channel, starts Quillet, sees the
+        // final record and dies without acknowledging.
+        const std::wstring name = L"$QuilletOrphanChannel$" + std::to_wstring(getpid());
+        Utils::CSharedMemory channel;
+        if (!Utils::ProgressChannel::Create(channel, name.c_str()))
+            _exit(10);
+        Child c = Spawn({"-P" + std::string(name.begin(), name.end()), (fixtures / "mono.mp3").string(), blockName},
+                        fixtures);
+        if (write(pipeFd[1], &c.pid, sizeof c.pid) != sizeof c.pid)
+            _exit(11);
+        Utils::ConvertProgressRecord record;
+        for (int i = 0; i < 3000; ++i)
+            if (channel.GetWriteEvent().Wait(10) == WAIT_OBJECT_0 &&
+                Utils::ConvertProgressRecord::Read(channel, record) && record.done)
+                _exit(0);
+        _exit(12);
+    }
+    pid_t quillet = -1;
+    ASSERT_EQ(read(pipeFd[0], &quillet, sizeof quillet), static_cast<ssize_t>(sizeof quillet));
+    EXPECT_EQ(Wait(parent), 0);
+    // Bounded: a Quillet that hangs is killed and the test fails.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && done == 0; ++i) {
+        done = waitpid(quillet, &status, WNOHANG);
+        if (done == 0)
+            usleep(10000);
+    }
+    if (done == 0) {
+        kill(quillet, SIGKILL);
+        waitpid(quillet, &status, 0);
+    }
+    EXPECT_NE(done, 0) << "Quillet kept waiting after its parent was gone";
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+}
