@@ -5,6 +5,13 @@
 #include "common/DSP/FIRFilter.h"
 #include "common/DSP/FrequencyFilter.h"
 #include "common/DSP/IIRFilter.h"
+#include "common/GenericUtility/ProcessWorkerPool.h"
+#include "common/GenericUtility/ProcessorInfo.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace WaveUtil {
 
@@ -21,6 +28,32 @@ void Pos(DSP::IProgress* progress, std::uint64_t pos)
     if (progress)
         progress->SetPos(pos);
 }
+// Centred FFT convolution of one channel on a pool worker.
+class CConvolveJob : public GenericUtility::CWorkerThread::IJob {
+public:
+    CConvolveJob(DWORD groupId, CWaveFileEx::Channel* channel, const fast_stl::fast_vector<double>* taps,
+                 std::atomic<bool>* outOfMemory)
+        : m_groupId(groupId), m_channel(channel), m_taps(taps), m_outOfMemory(outOfMemory)
+    {
+    }
+
+    void Run() override
+    {
+        // Nothing may escape a worker thread.
+        try {
+            DSP::ConvolveFFT(*m_channel, *m_taps);
+        } catch (const std::bad_alloc&) {
+            m_outOfMemory->store(true);
+        }
+    }
+    DWORD GetGroupId() const override { return m_groupId; }
+
+private:
+    DWORD m_groupId;
+    CWaveFileEx::Channel* m_channel;
+    const fast_stl::fast_vector<double>* m_taps;
+    std::atomic<bool>* m_outOfMemory;
+};
 } // namespace
 
 void CWaveFileEx::AutoCorrelation(DSP::IProgress* progress)
@@ -79,13 +112,39 @@ void CWaveFileEx::ApplyFIRFilterFFT(DSP::CFIRFilter& filter, DSP::IProgress* pro
 {
     const std::uint64_t length = GetLength();
     Begin(progress, channels.size() * length);
+    // The first channel decides: one ConvolveFFT refuses filters it directly.
+    if (channels.empty() || channels[0].size() < 2 || filter.taps.size() < 2) {
+        if (!channels.empty())
+            ApplyFIRFilter(filter);
+        return;
+    }
+    // Channels do not depend on each other: each is one job on the worker
+    // pool, with the same samples as on this thread. A pool without workers
+    // would never run the jobs: then this thread works.
+    if (channels.size() >= 2 && GenericUtility::GetProcessorInfo().maskBits >= 2 &&
+        GenericUtility::GetWorkerThreadPool().GetWorkerCount() > 0) {
+        const DWORD group = platform::GetCurrentThreadId();
+        GenericUtility::CWorkerThreadPool& pool = GenericUtility::GetWorkerThreadPool();
+        pool.WaitGroup(group);
+        std::atomic<bool> outOfMemory{false};
+        std::vector<std::unique_ptr<CConvolveJob>> jobs;
+        jobs.reserve(channels.size());
+        for (Channel& ch : channels) {
+            jobs.push_back(std::make_unique<CConvolveJob>(group, &ch, &filter.taps, &outOfMemory));
+            pool.AddJob(jobs.back().get());
+        }
+        pool.WaitAndDiscardGroup(group);
+        if (progress)
+            progress->SetPos((channels.size() - 1) * length);
+        // As on this thread: a channel whose buffers cannot be had fails the command.
+        if (outOfMemory.load())
+            throw std::bad_alloc();
+        return;
+    }
     for (std::size_t c = 0; c < channels.size(); ++c) {
         Pos(progress, c * length);
-        const bool done = !channels[c].empty() && !filter.taps.empty() && DSP::ConvolveFFT(channels[c], filter.taps);
-        if (!done && c == 0) {
-            ApplyFIRFilter(filter);
-            return;
-        }
+        // A later channel too short to convolve stays as it is.
+        DSP::ConvolveFFT(channels[c], filter.taps);
     }
 }
 

@@ -122,6 +122,26 @@ TEST(FirConvolution, DirectAndFFTAgreeWithTheConvolutionSum)
     }
 }
 
+TEST(FirConvolution, ChannelsFilteredTogetherMatchEachFilteredAlone)
+{
+    // Several channels run side by side on the worker pool; a mono item runs
+    // on the calling thread. Distinct signals show a channel mixed up with
+    // another; the samples must not differ at all.
+    const std::size_t n = 20000;
+    std::vector<std::vector<double>> in;
+    for (unsigned c = 0; c < 3; ++c)
+        in.push_back(Noise(n, 7 + c));
+    auto f = LowPass(1500, 100);
+    CWaveFileEx together = MakeItem(in);
+    together.ApplyFIRFilterFFT(f);
+    for (std::size_t c = 0; c < in.size(); ++c) {
+        SCOPED_TRACE(c);
+        CWaveFileEx alone = MakeItem({in[c]});
+        alone.ApplyFIRFilterFFT(f);
+        EXPECT_EQ(Values(together, c), Values(alone));
+    }
+}
+
 TEST(FirConvolution, ConvolveFFTRefusesTooShortInput)
 {
     fast_stl::fast_vector<double> one(1, 0.5);
