@@ -45,25 +45,46 @@ struct Stretcher {
     std::vector<std::vector<float>> in, out;
 };
 
+// The options and why each is chosen. Nearly all the time of a stretch is
+// spent inside the engine (its FFTs and the polar conversions of every bin
+// of every frame, or the finer engine's bin classification); the feeding
+// below costs next to nothing, whatever the block size.
+//
+// - Real-time mode: input arrives through the read callback with no end
+//   known in advance and no study pass possible. The offline mode's ratio
+//   comes from that study; without one it does not stretch at all.
+// - Threading never: a mono stream gains nothing from the engine's
+//   per-channel threads, and one thread keeps results repeatable.
+// - Channels apart: the binding always makes one-channel instances.
+// - Quality, cheapest first (per second of sound the finer engine with
+//   short frames costs about what the fast engine does):
+//   0: the fast engine, short frames, phases advanced per bin independently.
+//      The preview: pure tones waver a little; laminar phases would cost
+//      about 15% more for a smoother tone.
+//   1: the finer engine, short frames: better tones at the same speed.
+//   2 and above: the finer engine, standard frames: the best result, about
+//      three times the cost.
+// - Pitch, high-quality resampler: with the faster one the finer engine
+//   misreports its start delay for pitch factors above 1, and the output
+//   would no longer line up. At pitch 1 no resampler runs, so it costs
+//   nothing then.
+// - Formants shifted (the default): preserving them costs an extra
+//   spectral envelope per frame and the binding has no way to ask for it.
+// - Transients crisp: phases reset at onsets; without that a tone after
+//   silence comes out weakened when sped up.
+// - Lambda picks the onset detector for the kind of material (general,
+//   percussive, soft); the upper three also keep phases per bin, which
+//   suits dense tonal material.
 RubberBandStretcher::Options MapOptions(std::int32_t lambda, std::int32_t quality)
 {
     using R = RubberBandStretcher;
-    R::Options o = R::OptionProcessRealTime | R::OptionThreadingNever | R::OptionChannelsApart;
-    // Quality, cheapest first: 0 the fast engine with short frames (a
-    // preview: pure tones waver a little), 1 the finer engine with short
-    // frames, 2 and above the finer engine with standard frames. Pitch
-    // changes always take the better resampler: with the faster one the
-    // finer engine misreports its start delay for pitch factors above 1.
+    R::Options o = R::OptionProcessRealTime | R::OptionThreadingNever | R::OptionChannelsApart |
+                   R::OptionPitchHighQuality | R::OptionTransientsCrisp;
     switch (quality - DSP::kDiracQualityFirst) {
-    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPitchHighQuality; break;
-    case 1: o |= R::OptionEngineFiner | R::OptionWindowShort | R::OptionPitchHighQuality; break;
-    default: o |= R::OptionEngineFiner | R::OptionPitchHighQuality; break;
+    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPhaseIndependent; break;
+    case 1: o |= R::OptionEngineFiner | R::OptionWindowShort; break;
+    default: o |= R::OptionEngineFiner; break;
     }
-    // Lambda: the onset detector for the kind of material (general,
-    // percussive, soft), the upper three with phases kept per bin, which
-    // suits dense tonal material. Phases are always reset at onsets: without
-    // that, a tone after silence comes out weakened when sped up.
-    o |= R::OptionTransientsCrisp;
     const int kind = lambda - DSP::kDiracLambdaFirst;
     switch (kind % 3) {
     case 0: o |= R::OptionDetectorCompound; break;
