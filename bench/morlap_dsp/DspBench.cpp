@@ -10,6 +10,8 @@
 #include "common/DSP/FIRFilter.h"
 #include "common/DSP/IIRFilter.h"
 #include "common/DSP/PhaseVocoder.h"
+#include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/WaveFileEx.h"
 #include "common/fast_stl/fast_vector.h"
 
 namespace {
@@ -46,6 +48,26 @@ void BM_ConvolveFFT(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSamples));
 }
 BENCHMARK(BM_ConvolveFFT)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A stereo item as the command filters it: pieces of the channels side by
+// side on the worker pool. Wall time is what counts here.
+void BM_FIRFilterFFTItem(benchmark::State& state)
+{
+    const auto input = Input();
+    DSP::CLowPassFilter filter(0);
+    LowPass(filter, static_cast<std::uint64_t>(state.range(0)));
+    WaveUtil::CWaveFileEx item;
+    item.format = DSP::MakeWaveFormat(2, 44100, 16);
+    for (auto _ : state) {
+        state.PauseTiming();
+        item.channels.assign(2, input);
+        state.ResumeTiming();
+        item.ApplyFIRFilterFFT(filter);
+        benchmark::DoNotOptimize(item.channels[1].data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kSamples));
+}
+BENCHMARK(BM_FIRFilterFFTItem)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DirectFIR(benchmark::State& state)
 {

@@ -168,48 +168,85 @@ bool DesignBandReject(CFIRFilter& filter, double rate, double upper, double lowe
     return true;
 }
 
-bool ConvolveFFT(fast_stl::fast_vector<double>& channel, const fast_stl::fast_vector<double>& taps)
+bool CFFTConvolver::Prepare(std::size_t n, const fast_stl::fast_vector<double>& taps)
 {
-    const std::size_t n = channel.size();
     const std::size_t l = taps.size();
     if (n < 2 || l < 2)
         return false;
     const std::size_t d = l / 2;
+    // 12 L per block measured fastest: smaller blocks waste more of each
+    // transform on the 2D overlap, larger ones leave the cache.
     std::size_t N = static_cast<std::size_t>(CeilPowerOfTwo(12 * l));
     if (N - l >= n)
         N = static_cast<std::size_t>(CeilPowerOfTwo(n + l - 1));
+    m_n = n;
+    m_size = N;
+    m_degree = d;
     // Each block yields B outputs from B + 2D inputs (D before, D after).
-    const std::size_t B = N - 2 * d;
+    m_block = N - 2 * d;
+    m_kernel.resize(N);
+    std::copy_n(taps.data(), l, m_kernel.data());
+    std::fill(m_kernel.data() + l, m_kernel.data() + N, 0.0);
+    ForwardRealFFT(m_kernel.data(), N);
+    return true;
+}
 
-    fast_stl::fast_vector<double> kernel;
-    kernel.resize(N, 0.0);
-    std::copy_n(taps.data(), l, kernel.data());
-    ForwardRealFFT(kernel.data(), N);
+CFFTConvolver::Piece CFFTConvolver::MakePiece(double* x, std::size_t begin, std::size_t end) const
+{
+    const std::size_t d = m_degree;
+    Piece p;
+    p.x = x;
+    p.begin = begin;
+    p.end = end;
+    p.before.assign(d, 0.0);
+    if (begin > 0) {
+        const std::size_t k = std::min(begin, d);
+        std::copy_n(x + begin - k, k, p.before.data() + d - k);
+    }
+    p.after.assign(x + end, x + std::min(m_n, end + d));
+    return p;
+}
 
+void CFFTConvolver::Run(Piece& p) const
+{
+    const std::size_t N = m_size, d = m_degree, B = m_block, n = m_n;
     fast_stl::fast_vector<double> work;
     work.resize(N);
     // The D inputs before the block, saved before the previous block's
     // outputs overwrote them.
-    std::vector<double> before(d, 0.0);
+    std::vector<double>& before = p.before;
     const double scale = 2.0 / static_cast<double>(N);
-    double* x = channel.data();
-    for (std::size_t s = 0; s < n; s += B) {
+    double* x = p.x;
+    for (std::size_t s = p.begin; s < p.end; s += B) {
         std::copy(before.begin(), before.end(), work.data());
         const std::size_t avail = std::min(N - d, n - s);
-        std::copy_n(x + s, avail, work.data() + d);
+        // Inputs past the piece come from its copy: the next piece may have
+        // written its outputs there already.
+        const std::size_t own = std::min(avail, p.end - s);
+        std::copy_n(x + s, own, work.data() + d);
+        std::copy_n(p.after.data(), avail - own, work.data() + d + own);
         std::fill(work.data() + d + avail, work.data() + N, 0.0);
         // work[B + i] holds x[s + B - D + i]: the next block's leading inputs.
         std::copy_n(work.data() + B, d, before.begin());
 
         ForwardRealFFT(work.data(), N);
-        MultiplySpectra(work.data(), kernel.data(), N);
+        MultiplySpectra(work.data(), m_kernel.data(), N);
         InverseRealFFT(work.data(), N);
         // Symmetric taps: the circular result at 2D + t is the centred output
         // at s + t, free of wrap-around.
-        const std::size_t count = std::min(B, n - s);
+        const std::size_t count = std::min(B, p.end - s);
         for (std::size_t t = 0; t < count; ++t)
             x[s + t] = scale * work[2 * d + t];
     }
+}
+
+bool ConvolveFFT(fast_stl::fast_vector<double>& channel, const fast_stl::fast_vector<double>& taps)
+{
+    CFFTConvolver convolver;
+    if (!convolver.Prepare(channel.size(), taps))
+        return false;
+    auto whole = convolver.MakePiece(channel.data(), 0, channel.size());
+    convolver.Run(whole);
     return true;
 }
 

@@ -87,4 +87,32 @@ bool DesignBandReject(CFIRFilter& filter, double rate, double upper, double lowe
 // False (channel untouched) for fewer than two samples or taps.
 bool ConvolveFFT(fast_stl::fast_vector<double>& channel, const fast_stl::fast_vector<double>& taps);
 
+// ConvolveFFT cut into pieces that may run at the same time, on one channel
+// or several of one length. Blocks never straddle pieces, so the samples are
+// those of ConvolveFFT whatever the cut.
+class CFFTConvolver {
+public:
+    // Sizes the blocks and transforms the kernel for channels of n samples;
+    // false where ConvolveFFT would refuse.
+    bool Prepare(std::size_t n, const fast_stl::fast_vector<double>& taps);
+    // Outputs per block; piece bounds other than 0 and n are multiples of it.
+    std::size_t BlockLength() const { return m_block; }
+
+    // Samples begin ... end - 1 of channel x (n samples). Made before any
+    // piece of the same channel runs: it keeps the inputs around its bounds
+    // that the neighbouring pieces overwrite.
+    struct Piece {
+        double* x = nullptr;
+        std::size_t begin = 0, end = 0;
+        std::vector<double> before, after;
+    };
+    Piece MakePiece(double* x, std::size_t begin, std::size_t end) const;
+    // Filters the piece in place; several pieces may run at once.
+    void Run(Piece& piece) const;
+
+private:
+    std::size_t m_n = 0, m_size = 0, m_degree = 0, m_block = 0;
+    fast_stl::fast_vector<double> m_kernel;
+};
+
 } // namespace DSP

@@ -8,6 +8,7 @@
 #include "common/GenericUtility/ProcessWorkerPool.h"
 #include "common/GenericUtility/ProcessorInfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -28,12 +29,12 @@ void Pos(DSP::IProgress* progress, std::uint64_t pos)
     if (progress)
         progress->SetPos(pos);
 }
-// Centred FFT convolution of one channel on a pool worker.
+// One piece of a channel's FFT convolution on a pool worker.
 class CConvolveJob : public GenericUtility::CWorkerThread::IJob {
 public:
-    CConvolveJob(DWORD groupId, CWaveFileEx::Channel* channel, const fast_stl::fast_vector<double>* taps,
+    CConvolveJob(DWORD groupId, const DSP::CFFTConvolver* convolver, DSP::CFFTConvolver::Piece piece,
                  std::atomic<bool>* outOfMemory)
-        : m_groupId(groupId), m_channel(channel), m_taps(taps), m_outOfMemory(outOfMemory)
+        : m_groupId(groupId), m_convolver(convolver), m_piece(std::move(piece)), m_outOfMemory(outOfMemory)
     {
     }
 
@@ -41,7 +42,7 @@ public:
     {
         // Nothing may escape a worker thread.
         try {
-            DSP::ConvolveFFT(*m_channel, *m_taps);
+            m_convolver->Run(m_piece);
         } catch (const std::bad_alloc&) {
             m_outOfMemory->store(true);
         }
@@ -50,10 +51,13 @@ public:
 
 private:
     DWORD m_groupId;
-    CWaveFileEx::Channel* m_channel;
-    const fast_stl::fast_vector<double>* m_taps;
+    const DSP::CFFTConvolver* m_convolver;
+    DSP::CFFTConvolver::Piece m_piece;
     std::atomic<bool>* m_outOfMemory;
 };
+
+// Blocks per piece at least, so a job outweighs its hand-over.
+constexpr std::size_t kMinBlocksPerPiece = 32;
 } // namespace
 
 void CWaveFileEx::AutoCorrelation(DSP::IProgress* progress)
@@ -112,27 +116,46 @@ void CWaveFileEx::ApplyFIRFilterFFT(DSP::CFIRFilter& filter, DSP::IProgress* pro
 {
     const std::uint64_t length = GetLength();
     Begin(progress, channels.size() * length);
-    // The first channel decides: one ConvolveFFT refuses filters it directly.
+    // A first channel (or taps) the FFT cannot take: every channel is
+    // filtered directly.
     if (channels.empty() || channels[0].size() < 2 || filter.taps.size() < 2) {
         if (!channels.empty())
             ApplyFIRFilter(filter);
         return;
     }
-    // Channels do not depend on each other: each is one job on the worker
-    // pool, with the same samples as on this thread. A pool without workers
-    // would never run the jobs: then this thread works.
-    if (channels.size() >= 2 && GenericUtility::GetProcessorInfo().maskBits >= 2 &&
-        GenericUtility::GetWorkerThreadPool().GetWorkerCount() > 0) {
+    // Channels do not depend on each other, nor do the blocks of one: the
+    // channels are cut into pieces of whole blocks, about one per worker, and
+    // the pieces run side by side on the worker pool with the same samples
+    // as on this thread. A pool without workers would never run the jobs:
+    // then this thread works.
+    GenericUtility::CWorkerThreadPool& pool = GenericUtility::GetWorkerThreadPool();
+    const std::size_t workers = pool.GetWorkerCount();
+    if (GenericUtility::GetProcessorInfo().maskBits >= 2 && workers >= 2) {
         const DWORD group = platform::GetCurrentThreadId();
-        GenericUtility::CWorkerThreadPool& pool = GenericUtility::GetWorkerThreadPool();
-        pool.WaitGroup(group);
-        std::atomic<bool> outOfMemory{false};
+        std::vector<DSP::CFFTConvolver> convolvers(channels.size());
         std::vector<std::unique_ptr<CConvolveJob>> jobs;
-        jobs.reserve(channels.size());
-        for (Channel& ch : channels) {
-            jobs.push_back(std::make_unique<CConvolveJob>(group, &ch, &filter.taps, &outOfMemory));
-            pool.AddJob(jobs.back().get());
+        std::atomic<bool> outOfMemory{false};
+        const std::size_t perChannel = std::max<std::size_t>(1, (workers + channels.size() - 1) / channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            // A later channel too short to convolve stays as it is.
+            if (!convolvers[c].Prepare(channels[c].size(), filter.taps))
+                continue;
+            const std::size_t n = channels[c].size(), b = convolvers[c].BlockLength();
+            const std::size_t blocks = (n + b - 1) / b;
+            const std::size_t k = std::clamp<std::size_t>(blocks / kMinBlocksPerPiece, 1, perChannel);
+            // Every piece is made before any runs: each keeps the inputs at
+            // its bounds that its neighbours overwrite.
+            for (std::size_t i = 0; i < k; ++i) {
+                const std::size_t begin = std::min(n, blocks * i / k * b);
+                const std::size_t end = std::min(n, blocks * (i + 1) / k * b);
+                if (begin < end)
+                    jobs.push_back(std::make_unique<CConvolveJob>(
+                        group, &convolvers[c], convolvers[c].MakePiece(channels[c].data(), begin, end), &outOfMemory));
+            }
         }
+        pool.WaitGroup(group);
+        for (auto& job : jobs)
+            pool.AddJob(job.get());
         pool.WaitAndDiscardGroup(group);
         if (progress)
             progress->SetPos((channels.size() - 1) * length);

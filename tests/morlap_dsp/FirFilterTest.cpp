@@ -122,23 +122,50 @@ TEST(FirConvolution, DirectAndFFTAgreeWithTheConvolutionSum)
     }
 }
 
-TEST(FirConvolution, ChannelsFilteredTogetherMatchEachFilteredAlone)
+TEST(FirConvolution, PiecesRunInAnyOrderGiveTheWholeChannelsSamples)
 {
-    // Several channels run side by side on the worker pool; a mono item runs
-    // on the calling thread. Distinct signals show a channel mixed up with
-    // another; the samples must not differ at all.
-    const std::size_t n = 20000;
+    // Degree 10: 256-point blocks of 236 outputs. Pieces run last first, so
+    // every piece finds its neighbours' outputs where its edge inputs were.
+    const std::size_t n = 21 * 236 + 5, b = 236;
+    const auto x = Noise(n, 3);
+    const auto f = LowPass(1500, 10);
+    fast_stl::fast_vector<double> whole(x.data(), x.data() + n);
+    ASSERT_TRUE(DSP::ConvolveFFT(whole, f.taps));
+    const std::vector<std::vector<std::size_t>> cuts = {
+        {0, b, n}, {0, 3 * b, 4 * b, 21 * b, n}, {0, 21 * b, n}, // the last piece shorter than the degree
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.size());
+        fast_stl::fast_vector<double> y(x.data(), x.data() + n);
+        DSP::CFFTConvolver convolver;
+        ASSERT_TRUE(convolver.Prepare(n, f.taps));
+        ASSERT_EQ(convolver.BlockLength(), b);
+        std::vector<DSP::CFFTConvolver::Piece> pieces;
+        for (std::size_t i = 0; i + 1 < cut.size(); ++i)
+            pieces.push_back(convolver.MakePiece(y.data(), cut[i], cut[i + 1]));
+        for (auto p = pieces.rbegin(); p != pieces.rend(); ++p)
+            convolver.Run(*p);
+        EXPECT_TRUE(std::equal(y.begin(), y.end(), whole.begin()));
+    }
+}
+
+TEST(FirConvolution, AnItemsChannelsMatchEachConvolvedAlone)
+{
+    // The item's channels are cut into pieces on the worker pool. Distinct
+    // signals show a channel or piece mixed up with another; the samples
+    // must not differ at all from one channel convolved on this thread.
+    const std::size_t n = 60000;
     std::vector<std::vector<double>> in;
     for (unsigned c = 0; c < 3; ++c)
         in.push_back(Noise(n, 7 + c));
-    auto f = LowPass(1500, 100);
-    CWaveFileEx together = MakeItem(in);
-    together.ApplyFIRFilterFFT(f);
+    auto f = LowPass(1500, 10);
+    CWaveFileEx item = MakeItem(in);
+    item.ApplyFIRFilterFFT(f);
     for (std::size_t c = 0; c < in.size(); ++c) {
         SCOPED_TRACE(c);
-        CWaveFileEx alone = MakeItem({in[c]});
-        alone.ApplyFIRFilterFFT(f);
-        EXPECT_EQ(Values(together, c), Values(alone));
+        fast_stl::fast_vector<double> alone(in[c].data(), in[c].data() + n);
+        ASSERT_TRUE(DSP::ConvolveFFT(alone, f.taps));
+        EXPECT_EQ(Values(item, c), std::vector<double>(alone.begin(), alone.end()));
     }
 }
 
