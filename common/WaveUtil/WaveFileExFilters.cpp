@@ -2,6 +2,8 @@
 #include "common/WaveUtil/WaveFileEx.h"
 
 #include "common/DSP/Correlation.h"
+#include "common/DSP/FFT.h"
+#include "common/DSP/FFTW.h"
 #include "common/DSP/FIRFilter.h"
 #include "common/DSP/FrequencyFilter.h"
 #include "common/DSP/IIRFilter.h"
@@ -127,10 +129,12 @@ void CWaveFileEx::ApplyFIRFilterFFT(DSP::CFIRFilter& filter, DSP::IProgress* pro
     // channels are cut into pieces of whole blocks, about one per worker, and
     // the pieces run side by side on the worker pool with the same samples
     // as on this thread. A pool without workers would never run the jobs:
-    // then this thread works.
+    // then this thread works. So it does with FFTW: its plans transform one
+    // array at a time, and pieces would only queue for them.
     GenericUtility::CWorkerThreadPool& pool = GenericUtility::GetWorkerThreadPool();
     const std::size_t workers = pool.GetWorkerCount();
-    if (GenericUtility::GetProcessorInfo().maskBits >= 2 && workers >= 2) {
+    const bool fftw = DSP::FFTWEnabled && DSP::GetFFTWLibrary().IsLoaded();
+    if (!fftw && GenericUtility::GetProcessorInfo().maskBits >= 2 && workers >= 2) {
         const DWORD group = platform::GetCurrentThreadId();
         std::vector<DSP::CFFTConvolver> convolvers(channels.size());
         std::vector<std::unique_ptr<CConvolveJob>> jobs;
@@ -155,7 +159,8 @@ void CWaveFileEx::ApplyFIRFilterFFT(DSP::CFIRFilter& filter, DSP::IProgress* pro
         }
         pool.WaitGroup(group);
         for (auto& job : jobs)
-            pool.AddJob(job.get());
+            if (!pool.AddJob(job.get()))
+                job->Run();
         pool.WaitAndDiscardGroup(group);
         if (progress)
             progress->SetPos((channels.size() - 1) * length);
