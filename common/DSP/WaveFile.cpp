@@ -17,6 +17,7 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 256 * 1024;
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr std::uint32_t kFactPlaceholder = 0xFFFFFFFFu;
 
 std::uint32_t GetU32(const std::uint8_t* p)
@@ -453,6 +454,8 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     m_targetPath = std::move(target);
     m_mode = Mode::Write;
     m_writeFailed = false;
+    m_fileWritten = 0;
+    m_writebackStart = 0;
     m_dataWritten = 0;
     m_format = format;
 
@@ -509,6 +512,14 @@ bool CWaveFile::WriteAll(const void* data, std::size_t size)
         }
         p += n;
         size -= static_cast<std::size_t>(n);
+        m_fileWritten += static_cast<std::uint64_t>(n);
+    }
+    // Starts the disk writes of every few MiB at once (without waiting), so
+    // that the fsync before the rename only waits for the tail.
+    if (m_fileWritten - m_writebackStart >= kWritebackStep) {
+        (void)::sync_file_range(m_fd, static_cast<off_t>(m_writebackStart),
+                                static_cast<off_t>(m_fileWritten - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_fileWritten;
     }
     return true;
 }

@@ -414,26 +414,6 @@ void GetMinMax(const double* values, std::size_t count, double& minimum, double&
 // in range; the cast truncates toward zero like the rule's truncation, and
 // adding 0.5 with the sign of y is the rule's half away from zero (-0 and 0
 // both give 0) without a branch on the sign.
-std::uint8_t EncodeSample8(double x)
-{
-    double y = x * 128.0;
-    if (std::isnan(y)) {
-        return 128;
-    }
-    y = std::min(std::max(y, -128.0), 127.0);
-    return static_cast<std::uint8_t>(static_cast<int>(y + std::copysign(0.5, y)) + 128);
-}
-
-std::int16_t EncodeSample16(double x)
-{
-    double y = x * 32768.0;
-    if (std::isnan(y)) {
-        return 0;
-    }
-    y = std::min(std::max(y, -32768.0), 32767.0);
-    return static_cast<std::int16_t>(static_cast<int>(y + std::copysign(0.5, y)));
-}
-
 std::size_t EncodePCM(const WAVEFORMATEX& format, const double* samples, std::size_t count, void* out)
 {
     if (!IsEncodableWidth(format)) {

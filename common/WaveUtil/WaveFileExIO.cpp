@@ -11,14 +11,16 @@
 #include "common/Utils/SharedMemory.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WaveIO.h"
+#include "platform/core/Memory.h"
 
 namespace WaveUtil {
 
 // ---------------------------------------------------------------- reading
 
-CReadData::CReadData(CWaveFileEx& target, std::uint64_t totalBytes) : m_totalBytes(totalBytes), m_target(&target)
+CReadData::CReadData(CWaveFileEx& target, std::uint64_t totalBytes)
+    : m_totalBytes(totalBytes), m_target(&target),
+      m_blockBytes(static_cast<std::uint64_t>(target.format.nBlockAlign) * FramesPerBlock)
 {
-    m_block.resize(static_cast<std::size_t>(target.format.nBlockAlign) * FramesPerBlock);
 }
 
 bool CReadData::ReadAll(DSP::IProgress* progress)
@@ -29,8 +31,10 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
         return false;
     CWaveFileEx::ChannelList channels(f.nChannels);
     const std::uint64_t expected = (m_totalBytes + align - 1) / align;
-    for (CWaveFileEx::Channel& ch : channels)
+    for (CWaveFileEx::Channel& ch : channels) {
         ch.reserve(expected);
+        platform::AdviseLargePages(ch.data(), expected * sizeof(double));
+    }
     for (;;) {
         if (!FillBlock())
             return false;
@@ -46,10 +50,10 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
             const std::size_t at = channels[0].size();
             for (CWaveFileEx::Channel& ch : channels)
                 ch.resize(at + frames);
-            DSP::DecodePCMChannels(f, m_block.data(), frames * align, channels[0].data() + at,
+            DSP::DecodePCMChannels(f, m_blockData, frames * align, channels[0].data() + at,
                                    channels.size() > 1 ? channels[1].data() + at : nullptr, frames);
         }
-        if (m_bytesInBlock < m_block.size())
+        if (m_bytesInBlock < m_blockBytes)
             break;
         if (progress)
             progress->Step(m_bytesInBlock);
@@ -58,24 +62,40 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     return true;
 }
 
-CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file) : CReadData(target, file.GetSize()), m_file(&file) {}
-
-bool CReadFile::FillBlock()
+CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file)
+    : CReadData(target, file.GetSize()), m_file(&file), m_stage(m_blockBytes * BlocksPerRead)
 {
-    const std::size_t want = m_block.size();
+}
+
+bool CReadFile::FillStage()
+{
+    const std::size_t want = m_stage.size();
     std::size_t got = 0;
-    // DWORD-sized reads; a block is at most 16 KiB anyway.
+    // DWORD-sized reads; the buffer is a few MiB at most.
     while (got < want) {
         DWORD n = 0;
-        if (FAILED(m_file->Read(m_block.data() + got, static_cast<DWORD>(want - got), &n)))
+        if (FAILED(m_file->Read(m_stage.data() + got, static_cast<DWORD>(want - got), &n)))
             return false;
         if (n == 0)
             break;
         got += n;
     }
+    m_stageBytes = got;
+    m_stagePos = 0;
+    return true;
+}
+
+bool CReadFile::FillBlock()
+{
+    if (m_stagePos == m_stageBytes && !FillStage())
+        return false;
+    // The buffer holds whole blocks, so only its last block can be short.
+    const std::size_t got = std::min<std::size_t>(m_stageBytes - m_stagePos, m_blockBytes);
+    m_blockData = m_stage.data() + m_stagePos;
+    m_stagePos += got;
     m_bytesInBlock = got;
     const unsigned align = m_target->format.nBlockAlign;
-    return got == want || got % align == 0;
+    return got == m_blockBytes || got % align == 0;
 }
 
 CReadRawMemory::CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, std::uint64_t size)
@@ -85,11 +105,11 @@ CReadRawMemory::CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, 
 
 bool CReadRawMemory::FillBlock()
 {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(m_end - m_current, m_block.size()));
-    std::memcpy(m_block.data(), m_current, n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(m_end - m_current, m_blockBytes));
+    m_blockData = m_current;
     m_current += n;
     m_bytesInBlock = n;
-    return n == m_block.size() || n % m_target->format.nBlockAlign == 0;
+    return n == m_blockBytes || n % m_target->format.nBlockAlign == 0;
 }
 
 // ---------------------------------------------------------------- writing

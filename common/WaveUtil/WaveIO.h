@@ -1,6 +1,6 @@
 // Block loops that move a wave item's samples to and from interleaved PCM:
-// a reader fills one block of 1024 frames at a time and appends it to the
-// channels; the writers are targets of the common block writer.
+// a reader hands over one block of 1024 frames at a time and appends it to
+// the channels; the writers are targets of the common block writer.
 #pragma once
 
 #include <cstdint>
@@ -27,25 +27,34 @@ public:
 
 protected:
     CReadData(CWaveFileEx& target, std::uint64_t totalBytes);
-    // Fills the block; sets the bytes in it. A short block must be whole
-    // frames.
+    // Makes the next block available at m_blockData; sets the bytes in it
+    // (at most m_blockBytes). A short block must be whole frames.
     virtual bool FillBlock() = 0;
 
     std::uint64_t m_totalBytes;
     CWaveFileEx* m_target;
-    fast_stl::fast_vector<unsigned char> m_block;
+    std::uint64_t m_blockBytes;
+    const unsigned char* m_blockData = nullptr;
     std::uint64_t m_bytesInBlock = 0;
 };
 
+// Reads the file many blocks at a time (far fewer system calls) and hands
+// them out one by one from that buffer.
 class CReadFile : public CReadData {
 public:
     CReadFile(CWaveFileEx& target, DSP::CWaveFile& file);
 
 private:
+    static constexpr std::size_t BlocksPerRead = 256;
     bool FillBlock() override;
+    bool FillStage();
     DSP::CWaveFile* m_file;
+    fast_stl::fast_vector<unsigned char> m_stage;
+    std::size_t m_stageBytes = 0;
+    std::size_t m_stagePos = 0;
 };
 
+// Blocks are read in place, straight from the range.
 class CReadRawMemory : public CReadData {
 public:
     CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, std::uint64_t size);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace WaveUtil {
 namespace {
 
@@ -46,6 +50,56 @@ void Convert(unsigned char* out, std::size_t align, const double* left, const do
             Put(out + Width, right[i], Width);
     }
 }
+
+#ifdef __SSE2__
+// Two samples by DSP::EncodeSample16's rule, bit for bit: NaN is made 0.0
+// first (which then rounds to 0), the clamps and the truncating conversion
+// are the same operations, and copysign is done on the sign bit.
+inline __m128i EncodeTwo16(const double* p)
+{
+    __m128d y = _mm_mul_pd(_mm_loadu_pd(p), _mm_set1_pd(32768.0));
+    y = _mm_and_pd(y, _mm_cmpord_pd(y, y));
+    y = _mm_min_pd(_mm_max_pd(y, _mm_set1_pd(-32768.0)), _mm_set1_pd(32767.0));
+    const __m128d half = _mm_or_pd(_mm_and_pd(y, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5));
+    return _mm_cvttpd_epi32(_mm_add_pd(y, half)); // two int32 in the low half
+}
+
+// 16-bit frames, four at a time; the values are in range, so the saturating
+// pack only narrows.
+template <>
+void Convert<2, 2>(unsigned char* out, std::size_t align, const double* left, const double* right,
+                   std::size_t frames)
+{
+    std::size_t i = 0;
+    if (align == 4) {
+        for (; i + 4 <= frames; i += 4, out += 16) {
+            const __m128i l = _mm_unpacklo_epi64(EncodeTwo16(left + i), EncodeTwo16(left + i + 2));
+            const __m128i r = _mm_unpacklo_epi64(EncodeTwo16(right + i), EncodeTwo16(right + i + 2));
+            const __m128i frames4 = _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), frames4);
+        }
+    }
+    for (; i < frames; ++i, out += align) {
+        Put(out, left[i], 2);
+        Put(out + 2, right[i], 2);
+    }
+}
+
+template <>
+void Convert<2, 1>(unsigned char* out, std::size_t align, const double* left, const double*, std::size_t frames)
+{
+    std::size_t i = 0;
+    if (align == 2) {
+        for (; i + 8 <= frames; i += 8, out += 16) {
+            const __m128i a = _mm_unpacklo_epi64(EncodeTwo16(left + i), EncodeTwo16(left + i + 2));
+            const __m128i b = _mm_unpacklo_epi64(EncodeTwo16(left + i + 4), EncodeTwo16(left + i + 6));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a, b));
+        }
+    }
+    for (; i < frames; ++i, out += align)
+        Put(out, left[i], 2);
+}
+#endif
 
 template <int Width>
 void ConvertWidth(unsigned char* out, std::size_t align, int channels, const double* left, const double* right,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -230,6 +231,44 @@ TEST_F(WaveIO, ToPCMBytesInterleavesInTheItemsFormat)
     ASSERT_TRUE(MakeWave({{0.0}, {0.5}}, 8000, 8).ToPCMBytes(bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Bytes({128, 192}));
     EXPECT_FALSE(MakeWave({{}}, 8000, 8).ToPCMBytes(bytes));
+}
+
+TEST(WaveIOEncoding, SixteenBitBytesFollowTheSampleRuleForEveryValue)
+{
+    // The wide conversion loop must give exactly what the one-sample rule
+    // gives: NaN, infinities, signed zeros, the clamp edges and the ties of
+    // the rounding, at every position of a frame group and across blocks.
+    const double q = 1.0 / 32768.0;
+    std::vector<double> values = {std::nan(""), -std::nan(""), INFINITY, -INFINITY, 0.0, -0.0, 1.0, -1.0,
+                                  32767.5 * q, 32766.5 * q, -32768.5 * q, -32767.5 * q, 0.5 * q, -0.5 * q,
+                                  1.5 * q, -1.5 * q, std::nextafter(0.5 * q, 0.0), std::nextafter(-0.5 * q, 0.0),
+                                  1e300, -1e300, 4.9e-324, -4.9e-324, 0.49999999999999994 * q};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> dist(-1.5, 1.5);
+    while (values.size() < 2 * 1024 + 77)
+        values.push_back(dist(rng));
+    // Every value in the left and in the right channel, shifted against each
+    // other, and lengths that leave a partial group at the end.
+    for (std::size_t frames : {values.size(), values.size() - 1, std::size_t{3}}) {
+        std::vector<double> left(values.begin(), values.begin() + frames);
+        std::vector<double> right(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            right[i] = values[(i + 5) % frames];
+        for (int channels : {1, 2}) {
+            const CWaveFileEx w = channels == 1 ? MakeWave({left}, 8000, 16) : MakeWave({left, right}, 8000, 16);
+            fast_stl::fast_vector<unsigned char> bytes;
+            ASSERT_TRUE(w.ToPCMBytes(bytes));
+            ASSERT_EQ(bytes.size(), frames * 2 * channels);
+            for (std::size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const double x = c == 0 ? left[i] : right[i];
+                    std::int16_t got;
+                    std::memcpy(&got, bytes.data() + (i * channels + c) * 2, 2);
+                    ASSERT_EQ(got, DSP::EncodeSample16(x))
+                        << "value " << x << " frame " << i << " of " << frames << ", channels " << channels;
+                }
+        }
+    }
 }
 
 TEST(SharedBlock, SerializeWritesTheHeaderAndSamplesAndSignals)
