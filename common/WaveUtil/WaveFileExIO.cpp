@@ -2,6 +2,7 @@
 // in named shared memory. Samples move in blocks of 1024 frames through one
 // reused buffer.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -11,11 +12,21 @@
 #include "common/Utils/SharedMemory.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WaveIO.h"
+#include "common/WaveUtil/BackgroundJob.h"
 #include "platform/core/Memory.h"
 
 namespace WaveUtil {
 
 // ---------------------------------------------------------------- reading
+
+namespace {
+
+// Sounds from this many frames on have their buffers prepared by a second
+// thread, in steps of this many bytes per channel.
+constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 20;
+constexpr std::size_t PrefaultStep = std::size_t{4} << 20;
+
+} // namespace
 
 CReadData::CReadData(CWaveFileEx& target, std::uint64_t totalBytes)
     : m_totalBytes(totalBytes), m_target(&target),
@@ -31,21 +42,43 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
         return false;
     CWaveFileEx::ChannelList channels(f.nChannels);
     const std::uint64_t expected = (m_totalBytes + align - 1) / align;
-    for (CWaveFileEx::Channel& ch : channels) {
+    for (CWaveFileEx::Channel& ch : channels)
         ch.reserve(expected);
-        platform::AdviseLargePages(ch.data(), expected * sizeof(double));
-    }
+    // The page faults of a long sound's fresh buffers cost about as much as
+    // its conversion: a thread per channel takes them, a few MiB at a time
+    // ahead of the blocks, while this one converts.
+    std::atomic<bool> stop{false};
+    CBackgroundJob prefault[2];
+    if (expected >= PrefaultFrames)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            prefault[c].Start([ch = channels[c].data(), &stop, expected] {
+                const std::size_t bytes = expected * sizeof(double);
+                for (std::size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += PrefaultStep)
+                    if (!platform::PrefaultPages(reinterpret_cast<unsigned char*>(ch) + at,
+                                                 std::min(PrefaultStep, bytes - at)))
+                        return;
+            });
+    auto stopPrefault = [&] {
+        stop = true;
+        for (CBackgroundJob& job : prefault)
+            job.Wait();
+    };
     for (;;) {
-        if (!FillBlock())
+        if (!FillBlock()) {
+            stopPrefault();
             return false;
+        }
         const std::size_t frames = static_cast<std::size_t>(m_bytesInBlock / align);
         if (frames != 0) {
             // Grow by doubling beyond the reserved size (a block that
-            // delivers more than its size word promised).
+            // delivers more than its size word promised); never under the
+            // other thread's feet.
             for (CWaveFileEx::Channel& ch : channels) {
                 const std::size_t need = ch.size() + frames;
-                if (need > ch.capacity())
+                if (need > ch.capacity()) {
+                    stopPrefault();
                     ch.reserve(std::max<std::size_t>(need, ch.capacity() * 2));
+                }
             }
             const std::size_t at = channels[0].size();
             for (CWaveFileEx::Channel& ch : channels)
@@ -58,6 +91,7 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
         if (progress)
             progress->Step(m_bytesInBlock);
     }
+    stopPrefault();
     m_target->channels.swap(channels);
     return true;
 }
@@ -122,7 +156,7 @@ CWriteFile::CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IP
 bool CWriteFile::Flush()
 {
     DWORD written = 0;
-    if (FAILED(m_file->Write(static_cast<DWORD>(filled), block.data(), &written)) || written != filled)
+    if (FAILED(m_file->Write(static_cast<DWORD>(filled), blockData, &written)) || written != filled)
         return false;
     if (m_progress)
         m_progress->Step(filled);
@@ -139,7 +173,7 @@ bool CWriteRawMemory::Flush()
 {
     const std::uint64_t room = static_cast<std::uint64_t>(m_end - m_current);
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, filled));
-    std::memcpy(m_current, block.data(), n);
+    std::memcpy(m_current, blockData, n);
     m_current += n;
     if (n != filled)
         return false;

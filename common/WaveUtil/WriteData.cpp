@@ -1,6 +1,7 @@
 #include "common/WaveUtil/WriteData.h"
 
 #include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/BackgroundJob.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,6 +112,11 @@ void ConvertWidth(unsigned char* out, std::size_t align, int channels, const dou
         Convert<Width, 1>(out, align, left, right, frames);
 }
 
+// Blocks converted ahead on the second thread, per chunk.
+constexpr std::size_t BlocksAhead = 256;
+// Threads that convert chunks ahead.
+constexpr std::size_t Converters = 2;
+
 } // namespace
 
 CWriteData::CWriteData(const WAVEFORMATEX& format)
@@ -138,28 +144,70 @@ bool CWriteData::WriteChannels(const std::vector<fast_stl::fast_vector<double>>&
 
     const double* left = channels[0].data();
     const double* right = count == 2 ? channels[1].data() : nullptr;
-    const std::size_t framesPerBlock = block.size() / align;
-    for (std::size_t done = 0; done < frames;) {
-        const std::size_t n = std::min(framesPerBlock, frames - done);
-        unsigned char* out = block.data();
+    auto convert = [&](unsigned char* out, std::size_t from, std::size_t n) {
+        const double* r = right ? right + from : nullptr;
         switch (width) {
         case 1:
-            ConvertWidth<1>(out, align, count, left + done, right ? right + done : nullptr, n);
+            ConvertWidth<1>(out, align, count, left + from, r, n);
             break;
         case 4:
-            ConvertWidth<4>(out, align, count, left + done, right ? right + done : nullptr, n);
+            ConvertWidth<4>(out, align, count, left + from, r, n);
             break;
         case 8:
-            ConvertWidth<8>(out, align, count, left + done, right ? right + done : nullptr, n);
+            ConvertWidth<8>(out, align, count, left + from, r, n);
             break;
         default:
-            ConvertWidth<2>(out, align, count, left + done, right ? right + done : nullptr, n);
+            ConvertWidth<2>(out, align, count, left + from, r, n);
             break;
         }
-        filled = n * align;
-        if (!Flush())
-            return false;
-        done += n;
+    };
+    const std::size_t framesPerBlock = block.size() / align;
+    const std::size_t chunkFrames = framesPerBlock * BlocksAhead;
+    if (frames < 4 * chunkFrames) {
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t n = std::min(framesPerBlock, frames - done);
+            convert(block.data(), done, n);
+            blockData = block.data();
+            filled = n * align;
+            if (!Flush())
+                return false;
+            done += n;
+        }
+        return true;
+    }
+    // Converters threads convert the next chunks while this thread flushes
+    // the current one block by block; chunk k goes to converter k mod
+    // Converters and buffer k mod (Converters + 1), so a buffer is reused
+    // only once its chunk has been flushed. The buffers are declared before
+    // the jobs, so that they outlive them.
+    std::vector<fast_stl::fast_vector<unsigned char>> chunks;
+    for (std::size_t b = 0; b <= Converters; ++b)
+        chunks.emplace_back(chunkFrames * align);
+    CBackgroundJob converters[Converters];
+    const std::size_t chunkCount = (frames + chunkFrames - 1) / chunkFrames;
+    auto start = [&](std::size_t k) {
+        if (k < chunkCount)
+            converters[k % Converters].Start([&convert, &chunks, &frames, chunkFrames, k] {
+                const std::size_t from = k * chunkFrames;
+                convert(chunks[k % (Converters + 1)].data(), from, std::min(chunkFrames, frames - from));
+            });
+    };
+    for (std::size_t k = 0; k < Converters; ++k)
+        start(k);
+    for (std::size_t k = 0; k < chunkCount; ++k) {
+        converters[k % Converters].Wait();
+        start(k + Converters);
+        const std::size_t from = k * chunkFrames;
+        const std::size_t n = std::min(chunkFrames, frames - from);
+        const unsigned char* chunk = chunks[k % (Converters + 1)].data();
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t m = std::min(framesPerBlock, n - done);
+            blockData = chunk + done * align;
+            filled = m * align;
+            if (!Flush())
+                return false;
+            done += m;
+        }
     }
     return true;
 }
@@ -177,7 +225,7 @@ CWriteMemory::CWriteMemory(const WAVEFORMATEX& format, fast_stl::fast_vector<uns
 
 bool CWriteMemory::Flush()
 {
-    target->insert(target->end(), block.data(), block.data() + filled);
+    target->insert(target->end(), blockData, blockData + filled);
     return true;
 }
 

@@ -1,15 +1,16 @@
-// Hints about how the program will use large blocks of memory.
+// Preparing large blocks of memory before they are filled.
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
-// Asks for large pages behind the whole 2 MiB pieces of [begin, begin + bytes)
-// of a block that is about to be filled: one page fault then brings in 2 MiB
-// instead of 4 KiB, which dominates the time of filling hundreds of megabytes
-// once. Only a hint: nothing changes when the system declines or the block is
-// small.
-void AdviseLargePages(void* begin, std::size_t bytes);
+// Makes the system back [begin, begin + bytes) of a block the caller owns
+// with memory now (the contents stay as they are), so that filling it later
+// takes no page faults. Done on another thread while this one fills the
+// block from the front, the faults of hundreds of megabytes no longer hold
+// up the filling. Only a preparation: false (and nothing changed) when the
+// system cannot do it.
+bool PrefaultPages(void* begin, std::size_t bytes);
 
 } // namespace platform
