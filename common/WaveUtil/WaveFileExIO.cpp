@@ -96,36 +96,62 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     return true;
 }
 
-CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file)
-    : CReadData(target, file.GetSize()), m_file(&file), m_stage(m_blockBytes * BlocksPerRead)
+CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file) : CReadData(target, file.GetSize()), m_file(&file)
 {
+    for (Stage& stage : m_stages)
+        stage.bytes.resize(m_blockBytes * BlocksPerRead);
+}
+
+void CReadFile::ReadStage(Stage& stage)
+{
+    const std::size_t want = stage.bytes.size();
+    stage.got = 0;
+    stage.ok = true;
+    // DWORD-sized reads; the buffer is a few MiB at most.
+    while (stage.got < want) {
+        DWORD n = 0;
+        if (FAILED(m_file->Read(stage.bytes.data() + stage.got, static_cast<DWORD>(want - stage.got), &n))) {
+            stage.ok = false;
+            return;
+        }
+        if (n == 0)
+            break;
+        stage.got += n;
+    }
 }
 
 bool CReadFile::FillStage()
 {
-    const std::size_t want = m_stage.size();
-    std::size_t got = 0;
-    // DWORD-sized reads; the buffer is a few MiB at most.
-    while (got < want) {
-        DWORD n = 0;
-        if (FAILED(m_file->Read(m_stage.data() + got, static_cast<DWORD>(want - got), &n)))
-            return false;
-        if (n == 0)
-            break;
-        got += n;
+    if (!m_started) {
+        ReadStage(m_stages[0]);
+        m_started = true;
+        m_current = 0;
+    } else {
+        m_ahead.Wait();
+        m_current ^= 1;
     }
-    m_stageBytes = got;
     m_stagePos = 0;
-    return true;
+    const Stage& stage = m_stages[m_current];
+    // Only after a full read can more follow; otherwise the next stage is
+    // the empty one that ends the reading.
+    Stage& next = m_stages[m_current ^ 1];
+    if (stage.ok && stage.got == stage.bytes.size()) {
+        m_ahead.Start([this, &next] { ReadStage(next); });
+    } else {
+        next.got = 0;
+        next.ok = true;
+    }
+    return stage.ok;
 }
 
 bool CReadFile::FillBlock()
 {
-    if (m_stagePos == m_stageBytes && !FillStage())
+    if (m_stagePos == m_stages[m_current].got && !FillStage())
         return false;
-    // The buffer holds whole blocks, so only its last block can be short.
-    const std::size_t got = std::min<std::size_t>(m_stageBytes - m_stagePos, m_blockBytes);
-    m_blockData = m_stage.data() + m_stagePos;
+    const Stage& stage = m_stages[m_current];
+    // A read holds whole blocks, so only its last block can be short.
+    const std::size_t got = std::min<std::size_t>(stage.got - m_stagePos, m_blockBytes);
+    m_blockData = stage.bytes.data() + m_stagePos;
     m_stagePos += got;
     m_bytesInBlock = got;
     const unsigned align = m_target->format.nBlockAlign;
@@ -208,8 +234,13 @@ bool CWaveFileEx::Read(const std::string& path, DSP::IProgress* progress)
         progress->SetTotal(file.GetSize());
         progress->SetPos(0);
     }
-    CReadFile reader(*this, file);
-    const bool ok = reader.ReadAll(progress);
+    bool ok;
+    {
+        // The reader reads ahead on another thread: it is gone before the
+        // file closes.
+        CReadFile reader(*this, file);
+        ok = reader.ReadAll(progress);
+    }
     file.Close();
     if (!ok)
         Clear();

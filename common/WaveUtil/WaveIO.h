@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/DSP/IProgress.h"
+#include "common/WaveUtil/BackgroundJob.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WriteData.h"
 #include "common/fast_stl/fast_vector.h"
@@ -39,19 +40,29 @@ protected:
 };
 
 // Reads the file many blocks at a time (far fewer system calls) and hands
-// them out one by one from that buffer.
+// them out one by one from that buffer, while the next such read runs on a
+// second thread. The file must not be touched otherwise until the reader is
+// gone.
 class CReadFile : public CReadData {
 public:
     CReadFile(CWaveFileEx& target, DSP::CWaveFile& file);
 
 private:
     static constexpr std::size_t BlocksPerRead = 256;
+    struct Stage {
+        fast_stl::fast_vector<unsigned char> bytes;
+        std::size_t got = 0;
+        bool ok = true;
+    };
     bool FillBlock() override;
+    void ReadStage(Stage& stage);
     bool FillStage();
     DSP::CWaveFile* m_file;
-    fast_stl::fast_vector<unsigned char> m_stage;
-    std::size_t m_stageBytes = 0;
+    Stage m_stages[2];
+    int m_current = 0;
+    bool m_started = false;
     std::size_t m_stagePos = 0;
+    CBackgroundJob m_ahead; // last: it ends before the stages go
 };
 
 // Blocks are read in place, straight from the range.

@@ -149,8 +149,12 @@ TEST_F(WaveIO, ReadsTheValuesOfEachWidth)
 
 TEST_F(WaveIO, StereoRoundTripAndBlockBoundaries)
 {
-    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over.
-    for (std::size_t frames : {1u, 1023u, 1024u, 1025u, 3000u}) {
+    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over. Files
+    // are read 256 blocks at a time with the next read ahead: exactly one
+    // read, whole blocks over two reads (the second short), a partial block
+    // in a third read, and a sound long enough to be converted ahead when
+    // written.
+    for (std::size_t frames : {1u, 1023u, 1024u, 1025u, 3000u, 262144u, 263168u, 524289u, 1049576u}) {
         std::vector<double> left(frames), right(frames);
         for (std::size_t i = 0; i < frames; ++i) {
             left[i] = double(int(i % 65536) - 32768) / 32768;
