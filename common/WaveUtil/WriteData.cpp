@@ -53,6 +53,9 @@ void Convert(unsigned char* out, std::size_t align, const double* left, const do
 }
 
 #ifdef __SSE2__
+// Samples ahead of the conversion that are asked for early (1 KiB).
+constexpr std::size_t PrefetchAhead = 128;
+
 // Two samples by DSP::EncodeSample16's rule, bit for bit: NaN is made 0.0
 // first (which then rounds to 0), the clamps and the truncating conversion
 // are the same operations, and copysign is done on the sign bit.
@@ -74,6 +77,10 @@ void Convert<2, 2>(unsigned char* out, std::size_t align, const double* left, co
     std::size_t i = 0;
     if (align == 4) {
         for (; i + 4 <= frames; i += 4, out += 16) {
+            // The hardware's own prefetch stops at page ends; asking ahead
+            // keeps the loads from waiting on memory.
+            _mm_prefetch(reinterpret_cast<const char*>(left + i + PrefetchAhead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(right + i + PrefetchAhead), _MM_HINT_T0);
             const __m128i l = _mm_unpacklo_epi64(EncodeTwo16(left + i), EncodeTwo16(left + i + 2));
             const __m128i r = _mm_unpacklo_epi64(EncodeTwo16(right + i), EncodeTwo16(right + i + 2));
             const __m128i frames4 = _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r));
@@ -92,6 +99,7 @@ void Convert<2, 1>(unsigned char* out, std::size_t align, const double* left, co
     std::size_t i = 0;
     if (align == 2) {
         for (; i + 8 <= frames; i += 8, out += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(left + i + PrefetchAhead), _MM_HINT_T0);
             const __m128i a = _mm_unpacklo_epi64(EncodeTwo16(left + i), EncodeTwo16(left + i + 2));
             const __m128i b = _mm_unpacklo_epi64(EncodeTwo16(left + i + 4), EncodeTwo16(left + i + 6));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a, b));
