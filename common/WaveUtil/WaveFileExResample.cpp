@@ -108,7 +108,12 @@ void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* 
     const double drift = s < 1.0 ? std::ceil(static_cast<double>(expected) * (1.0 - s)) : 0.0;
     const std::uint64_t D = static_cast<std::uint64_t>(drift) + 64 + expected / 65536;
     CWaveFileEx::Channel result;
-    result.reserve(std::max(expected, D + L));
+    try {
+        result.reserve(std::max(expected, D + L));
+    } catch (...) {
+        ch.swap(y); // the channel keeps its samples when there is no room
+        throw;
+    }
     ComputeNaturalSpline(y.data(), L, result.data() + D, progress);
     const double* yd = y.data();
     const double* y2 = result.data() + D;
