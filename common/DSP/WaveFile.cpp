@@ -80,11 +80,17 @@ std::string RandomSuffix()
     return s;
 }
 
-bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
+// Writes all bytes through `put` (one write call), resuming after short
+// writes and interrupts.
+template <class Put>
+bool WriteFully(const void* data, std::size_t size, Put put)
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, offset);
+        const ssize_t n = put(p, size);
+        if (n == 0) {
+            return false; // no progress: fail rather than spin
+        }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -93,9 +99,19 @@ bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
         }
         p += n;
         size -= static_cast<std::size_t>(n);
-        offset += n;
     }
     return true;
+}
+
+bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
+{
+    return WriteFully(data, size, [&](const std::uint8_t* p, std::size_t n) {
+        const ssize_t done = ::pwrite(fd, p, n, offset);
+        if (done > 0) {
+            offset += done;
+        }
+        return done;
+    });
 }
 
 } // namespace
@@ -501,19 +517,10 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
 
 bool CWaveFile::WriteAll(const void* data, std::size_t size)
 {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        m_fileWritten += static_cast<std::uint64_t>(n);
+    if (!WriteFully(data, size, [this](const std::uint8_t* p, std::size_t n) { return ::write(m_fd, p, n); })) {
+        return false;
     }
+    m_fileWritten += size;
     // Starts the disk writes of every few MiB at once (without waiting), so
     // that the fsync before the rename only waits for the tail.
     if (m_fileWritten - m_writebackStart >= kWritebackStep) {
