@@ -17,6 +17,7 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 256 * 1024;
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr std::uint32_t kFactPlaceholder = 0xFFFFFFFFu;
 
 std::uint32_t GetU32(const std::uint8_t* p)
@@ -469,6 +470,8 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     m_targetPath = std::move(target);
     m_mode = Mode::Write;
     m_writeFailed = false;
+    m_fileWritten = 0;
+    m_writebackStart = 0;
     m_dataWritten = 0;
     m_format = format;
 
@@ -514,7 +517,18 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
 
 bool CWaveFile::WriteAll(const void* data, std::size_t size)
 {
-    return WriteFully(data, size, [this](const std::uint8_t* p, std::size_t n) { return ::write(m_fd, p, n); });
+    if (!WriteFully(data, size, [this](const std::uint8_t* p, std::size_t n) { return ::write(m_fd, p, n); })) {
+        return false;
+    }
+    m_fileWritten += size;
+    // Starts the disk writes of every few MiB at once (without waiting), so
+    // that the fsync before the rename only waits for the tail.
+    if (m_fileWritten - m_writebackStart >= kWritebackStep) {
+        (void)::sync_file_range(m_fd, static_cast<off_t>(m_writebackStart),
+                                static_cast<off_t>(m_fileWritten - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_fileWritten;
+    }
+    return true;
 }
 
 HRESULT CWaveFile::Flush()

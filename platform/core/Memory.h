@@ -1,0 +1,16 @@
+// Preparing large blocks of memory before they are filled.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Makes the system back [begin, begin + bytes) of a block the caller owns
+// with memory now (the contents stay as they are), so that filling it later
+// takes no page faults. Done on another thread while this one fills the
+// block from the front, the faults of hundreds of megabytes no longer hold
+// up the filling. Only a preparation: false (and nothing changed) when the
+// system cannot do it.
+bool PrefaultPages(void* begin, std::size_t bytes);
+
+} // namespace platform
