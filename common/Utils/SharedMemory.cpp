@@ -113,6 +113,17 @@ std::uint64_t CFileMapping::MappingBytes(std::uint64_t size, std::uint64_t extra
     return bytes > 0xFFFFFFFFull ? 0 : bytes;
 }
 
+std::uint64_t CFileMapping::FitExtraRoom(std::uint64_t size, std::uint64_t extra)
+{
+    if (MappingBytes(size, extra) != 0)
+        return extra;
+    // Spare room is only a convenience: near the 32-bit limit it shrinks so
+    // that the data itself still fits.
+    const std::uint64_t page = platform::PageSize();
+    const std::uint64_t limit = 0xFFFFFFFFull / page * page;
+    return size + 4 >= limit ? 0 : limit - 4 - size;
+}
+
 bool CFileMapping::Create(const wchar_t* name, std::uint32_t size, std::uint32_t extra, bool writable)
 {
     return Map(name, size, extra, writable, true);
@@ -130,7 +141,7 @@ bool CFileMapping::Map(const wchar_t* name, std::uint32_t size, std::uint32_t ex
         return false;
     const std::wstring joined = Joined(name, nullptr);
     if (create) {
-        const std::uint64_t bytes = MappingBytes(size, extra);
+        const std::uint64_t bytes = MappingBytes(size, FitExtraRoom(size, extra));
         if (bytes == 0 || mapping_.Create(joined, bytes, size, writable) != platform::CreateResult::Created)
             return false;
         size_ = size;
@@ -205,7 +216,7 @@ bool CFileMapping::Resize(std::uint32_t newSize, std::uint32_t extra)
     if (!mapping_.View() || !mapping_.IsCreator() || !mapping_.IsWritable())
         return false;
     if (newSize > capacity_) {
-        const std::uint64_t bytes = MappingBytes(newSize, extra);
+        const std::uint64_t bytes = MappingBytes(newSize, FitExtraRoom(newSize, extra));
         // The object grows in place, keeping its name and the bytes in use.
         if (bytes == 0 || !mapping_.Grow(bytes))
             return false;

@@ -100,6 +100,9 @@ class CFileMapping {
     // The mapping size for `size` + `extra` data bytes; 0 when it exceeds
     // the 32-bit limit of a block.
     static std::uint64_t MappingBytes(std::uint64_t size, std::uint64_t extra);
+    // `extra`, or less where size + extra would pass the 32-bit limit of a
+    // block while size alone still fits.
+    static std::uint64_t FitExtraRoom(std::uint64_t size, std::uint64_t extra);
 
   protected:
     // Creator only: makes room for `newSize` data bytes, growing the mapping

@@ -51,6 +51,21 @@ TEST(FileMapping, MappingSizeRule)
     for (const auto& c : cases)
         EXPECT_EQ(Utils::CFileMapping::MappingBytes(c.size, c.extra), c.bytes) << c.size << " + " << c.extra;
 
+    // Spare room near the limit shrinks so that the data itself still fits:
+    // a block of nearly 4 GiB must not fail for the sake of its growth room.
+    const Case fitted[] = {
+        {1000, 4096, 4096},                          // far from the limit: kept
+        {0xFFFF0000ull, 0xFFFF0000ull / 128, 0xEFFC}, // shrunk to what is left below the limit
+        {0xFFFFEFFCull, 4096, 0},                    // no room left at all
+        {0xFFFFEFFDull, 4096, 0},                    // the data alone does not fit
+    };
+    for (const auto& c : fitted) {
+        const std::uint64_t extra = Utils::CFileMapping::FitExtraRoom(c.size, c.extra);
+        EXPECT_EQ(extra, c.bytes) << c.size;
+        if (c.size <= 0xFFFFEFFCull)
+            EXPECT_NE(Utils::CFileMapping::MappingBytes(c.size, extra), 0u) << c.size;
+    }
+
     const std::wstring name = shmtest::UniqueName("cap");
     CSharedMemory block;
     ASSERT_TRUE(block.Create(name.c_str(), 2048, 0, true));
