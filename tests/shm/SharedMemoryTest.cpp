@@ -62,8 +62,9 @@ TEST(FileMapping, MappingSizeRule)
     for (const auto& c : fitted) {
         const std::uint64_t extra = Utils::CFileMapping::FitExtraRoom(c.size, c.extra);
         EXPECT_EQ(extra, c.bytes) << c.size;
-        if (c.size <= 0xFFFFEFFCull)
+        if (c.size <= 0xFFFFEFFCull) {
             EXPECT_NE(Utils::CFileMapping::MappingBytes(c.size, extra), 0u) << c.size;
+        }
     }
 
     const std::wstring name = shmtest::UniqueName("cap");
