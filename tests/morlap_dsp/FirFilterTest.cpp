@@ -202,8 +202,9 @@ TEST(FirCommands, KindIsChosenByTheEdgesAndFailsUnderItsName)
             EXPECT_EQ(Failure([&] { fft ? calc.FIRFilterFFT(c.low, c.high, c.degree)
                                         : calc.FIRFilter(c.low, c.high, c.degree); }),
                       c.failure);
-            if (*c.failure)
+            if (*c.failure) {
                 EXPECT_EQ(Values(calc.Stack().front()), (std::vector<double>{0.1, 0.2, 0.3}));
+            }
         }
     CWaveFileCalculator empty;
     EXPECT_EQ(Failure([&] { empty.FIRFilter(-1, 1000, 10); }), "LowPassFilter");

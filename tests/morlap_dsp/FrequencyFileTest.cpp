@@ -207,8 +207,9 @@ TEST_F(FrequencyFile, ColouredNoiseRefusesBoundsWithoutASlope)
         if (c.stacked)
             calc.Stack().push_front(MakeItem({x}));
         EXPECT_EQ(Failure([&] { calc.ColoredNoiseFilter(c.s, c.lo, c.hi); }), c.failure);
-        if (c.stacked)
+        if (c.stacked) {
             EXPECT_EQ(Values(calc.Stack().front()), x);
+        }
     }
 }
 

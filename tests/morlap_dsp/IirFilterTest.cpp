@@ -106,8 +106,9 @@ TEST(Equalizer, APeakWhoseBandReachesHalfTheRateIsRefused)
         calc.Stack().push_front(MakeItem({x}));
         EXPECT_EQ(Failure([&] { calc.Equalizer(2.0, c.f, c.width); }), c.refused ? "Equalizer" : "");
         const auto y = Values(calc.Stack().front());
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(y, x);
+        }
         for (double v : y)
             ASSERT_TRUE(std::isfinite(v));
     }
