@@ -126,7 +126,7 @@ void CRecordDataCoreBase::DropStep(std::uint64_t appended)
     unsigned char* old = retired.empty() ? data.data() : retired.data();
     const std::uint64_t limit = retired.empty() ? head : retired.size();
     if (released < limit) {
-        const std::uint64_t n = std::min(kDropReleaseStepBytes, limit - released);
+        const std::uint64_t n = std::min(std::max(kDropReleaseStepBytes, 4 * appended), limit - released);
         platform::ReleasePages(old + released, static_cast<std::size_t>(n));
         released += n;
     }

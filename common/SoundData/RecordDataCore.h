@@ -37,7 +37,8 @@ class CRecordDataCoreBase {
     // Moving the newest 256 MiB to the front at once would stall the capture
     // for tens of milliseconds. A drop only moves the start of the bytes in
     // use forward and gives the memory of the dropped bytes back in steps of
-    // kDropReleaseStepBytes per append. Once the dropped bytes reach
+    // kDropReleaseStepBytes per append (at least four times the appended
+    // bytes). Once the dropped bytes reach
     // kCompactAtBytes of address space, the bytes in use are copied to a
     // buffer of their own in steps of at least kCompactStepBytes per append
     // (and at least twice the appended bytes).

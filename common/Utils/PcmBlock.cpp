@@ -1,5 +1,7 @@
 #include "common/Utils/PcmBlock.h"
 
+#include "platform/core/Memory.h"
+
 #include <cstring>
 
 namespace Utils::PcmBlock {
@@ -37,6 +39,15 @@ bool Read(const CSharedMemory& block, PcmBlockHeader& header, const unsigned cha
     pcm = data + kHeaderBytes;
     pcmBytes = sizeWord - kHeaderBytes;
     return true;
+}
+
+void CopyPcm(const unsigned char* pcm, std::uint32_t pcmBytes, fast_stl::fast_vector<unsigned char>& out)
+{
+    fast_stl::fast_vector<unsigned char> bytes(pcmBytes);
+    platform::PrefaultPages(bytes.data(), pcmBytes);
+    if (pcmBytes)
+        std::memcpy(bytes.data(), pcm, pcmBytes);
+    out.swap(bytes);
 }
 
 } // namespace Utils::PcmBlock

@@ -30,4 +30,14 @@ void ReleasePages(void* begin, std::size_t bytes)
     Advise(begin, bytes, MADV_DONTNEED);
 }
 
+void PrefaultPages(void* begin, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    Advise(begin, bytes, MADV_POPULATE_WRITE); // older kernels refuse it: the copy then faults as usual
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 } // namespace platform

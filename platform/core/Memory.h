@@ -11,4 +11,9 @@ namespace platform {
 // passed. Only for bytes that are no longer needed.
 void ReleasePages(void* begin, std::size_t bytes);
 
+// Backs the whole pages inside the range with memory in one go, ahead of a
+// large copy into a fresh block: far cheaper than taking a fault per page.
+// The contents are unchanged. Advice only; a system without it does nothing.
+void PrefaultPages(void* begin, std::size_t bytes);
+
 } // namespace platform

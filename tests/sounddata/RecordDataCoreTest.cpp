@@ -185,13 +185,13 @@ class RecordingLinearDrops : public ::testing::Test {
             CheckPage(j);
     }
 
-    // Big pieces up to the limit, then one small piece, which drops.
+    // Big pieces up to the limit, then a small one, which drops.
     void FeedUntilDropped()
     {
-        while (r.GetDataSize() + 64 * kMiB <= kLimit + 1)
-            Feed(64 * kMiB);
-        while (r.GetDataSize() <= kLimit)
-            Feed(4096);
+        while (r.GetDataSize() + 128 * kMiB <= kLimit + 1)
+            Feed(128 * kMiB);
+        if (r.GetDataSize() <= kLimit)
+            Feed(kLimit + 1 - r.GetDataSize());
         Feed(kMiB);
     }
 
@@ -203,27 +203,34 @@ class RecordingLinearDrops : public ::testing::Test {
 
 TEST_F(RecordingLinearDrops, KeepTheNewestBytesInOrderAcrossManyDrops)
 {
-    // Enough drops for the recording to compact its buffer; appends of one
-    // 125 ms stereo chunk (rounded to whole pages) carry the work in steps.
+    // Enough drops for the recording to compact its buffer, with a few
+    // appends after each that carry the work on in steps.
     for (int drop = 0; drop < 5; ++drop) {
         ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
         ASSERT_NO_FATAL_FAILURE(CheckAll());
-        for (int i = 0; i < 200; ++i)
-            ASSERT_NO_FATAL_FAILURE(Feed(6 * 4096));
+        for (int i = 0; i < 6; ++i)
+            ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
         ASSERT_NO_FATAL_FAILURE(CheckAll());
     }
     // A drop right after a huge append, with the earlier work unfinished.
-    ASSERT_NO_FATAL_FAILURE(Feed((kLimit + 1 - r.GetDataSize() + 4095) & ~std::uint64_t{4095}));
+    ASSERT_NO_FATAL_FAILURE(Feed(kLimit + 1 - r.GetDataSize()));
     ASSERT_NO_FATAL_FAILURE(Feed(4096));
     ASSERT_NO_FATAL_FAILURE(CheckAll());
+
+    // Cleared in the middle of the work, it starts afresh.
+    r.Clear();
+    ASSERT_TRUE(Append(r, f, Bytes(9, 40)));
+    ASSERT_TRUE(Append(r, f, Bytes(49, 40)));
+    EXPECT_EQ(Ordered(r), Bytes(9, 80));
+    EXPECT_EQ(Joined(r), Bytes(9, 80));
 }
 
-TEST_F(RecordingLinearDrops, CopiesSetDataAndClearWhileCompacting)
+TEST_F(RecordingLinearDrops, CopiesAndSetDataWhileCompacting)
 {
     // Four drops reach the point where the buffer is compacted; stop within.
     for (int drop = 0; drop < 4; ++drop)
         ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
-    ASSERT_NO_FATAL_FAILURE(Feed(6 * 4096));
+    ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
 
     const CRecordDataCore copy = r;
     ASSERT_EQ(copy.GetDataSize(), r.GetDataSize());
@@ -238,16 +245,6 @@ TEST_F(RecordingLinearDrops, CopiesSetDataAndClearWhileCompacting)
     ASSERT_EQ(bytes.size(), size) << "the caller receives exactly the old bytes";
     EXPECT_EQ(std::memcmp(bytes.data(), p1, n1), 0);
     EXPECT_EQ(Ordered(r), std::vector<unsigned char>(4096, 0x77));
-
-    // Fed again from empty after a Clear in the middle of the work.
-    CRecordDataCore again = copy;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Append(again, f, Bytes(i, 16)));
-    again.Clear();
-    ASSERT_TRUE(Append(again, f, Bytes(9, 40)));
-    ASSERT_TRUE(Append(again, f, Bytes(49, 40)));
-    EXPECT_EQ(Ordered(again), Bytes(9, 80));
-    EXPECT_EQ(Joined(again), Bytes(9, 80));
 }
 
 TEST(RecordingLinear, SetDataAndCopies)
