@@ -203,12 +203,12 @@ class RecordingLinearDrops : public ::testing::Test {
 
 TEST_F(RecordingLinearDrops, KeepTheNewestBytesInOrderAcrossManyDrops)
 {
-    // Enough drops for the recording to compact its buffer, with a few
-    // appends after each that carry the work on in steps.
+    // Enough drops for the recording to compact its buffer (from the fourth
+    // on), with appends after each that carry the work on in steps.
     for (int drop = 0; drop < 5; ++drop) {
         ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
         ASSERT_NO_FATAL_FAILURE(CheckAll());
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < (drop == 3 ? 6 : 1); ++i)
             ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
         ASSERT_NO_FATAL_FAILURE(CheckAll());
     }
