@@ -38,9 +38,9 @@ bool Create(CSharedMemory& block, const wchar_t* name, const PcmBlockHeader& hea
 bool Read(const CSharedMemory& block, PcmBlockHeader& header, const unsigned char*& pcm, std::uint32_t& pcmBytes);
 
 // Copies the PCM bytes that Read located into `out`, which then holds
-// exactly them. The new block is backed with memory before the copy, which
-// makes the copy of a long sound several times cheaper than faulting its
-// pages one by one. Throws std::bad_alloc like any growth of `out`.
+// exactly them. The new block is backed with memory before the copy rather
+// than page by page, and a long sound is copied in two halves at once.
+// Throws std::bad_alloc like any growth of `out`.
 void CopyPcm(const unsigned char* pcm, std::uint32_t pcmBytes, fast_stl::fast_vector<unsigned char>& out);
 
 } // namespace PcmBlock
