@@ -1,10 +1,13 @@
 #include "Dastrel/Convert.h"
 
+#include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/WaveUtil/WaveFileEx.h"
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace Dastrel {
 
@@ -58,12 +61,26 @@ bool ConvertDataset(const std::vector<double>& values, double dx, const std::str
     const WAVEFORMATEX format = DSP::MakeWaveFormat(1, choice.rate, pcm ? 16 : 32);
     if (!DSP::IsSupportedWaveFormat(format) || values.empty())
         return false;
-    sound.format = format;
-    sound.channels.emplace_back();
-    sound.channels[0].assign(values.data(), values.data() + values.size());
     // Interpolated onto the chosen rate: the new rate over the data's own.
-    if (!choice.matching && !sound.ResampleByRatio(choice.rate * dx))
+    // A large spacing (rate 1 Hz for a spacing of hours) asks for more
+    // samples than a WAV file can hold: refused before they are made, so
+    // that such a dataset fails alone instead of exhausting the memory.
+    const double factor = choice.matching ? 1.0 : choice.rate * dx;
+    const double frames =
+        choice.matching ? static_cast<double>(values.size()) : static_cast<double>(values.size() - 1) * factor;
+    if (!(frames * format.nBlockAlign <= static_cast<double>(DSP::CWaveFile::MaxDataSize(format))))
         return false;
+    try {
+        sound.format = format;
+        sound.channels.emplace_back();
+        sound.channels[0].assign(values.data(), values.data() + values.size());
+        if (!choice.matching && !sound.ResampleByRatio(factor))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
     if (pcm)
         sound.Normalize(true);
     if (sound.GetLength() == 0)

@@ -190,8 +190,9 @@ bool ReadUFFFile(std::FILE* file, UffFile& out)
             // A delimiter right after a delimiter closes nothing: look for the next one.
             if (IsDelimiter(line))
                 continue;
-            int number = 0;
-            if (std::sscanf(line.c_str(), "%d", &number) == 1 && number != 0) {
+            // Read in 64 bits: an int would wrap 2^32 + 58 to 58.
+            long long number = 0;
+            if (std::sscanf(line.c_str(), "%lld", &number) == 1 && number != 0) {
                 if (number == -1)
                     continue;
                 Lines lines;

@@ -153,6 +153,17 @@ const std::vector<CWaveFileCalculator::Command>& CWaveFileCalculator::CommandTab
         BindArguments<&C::Deserialize>("Deserialize"),
         BindArguments<&C::Serialize>("Serialize"),
         BindArguments<&C::SerializeRaw>("SerializeRaw"),
+        BindArguments<&C::AutoCorrelation>("AutoCorrelation"),
+        BindArguments<&C::CrossCorrelation>("CrossCorrelation"),
+        BindArguments<&C::FIRFilter>("FIRFilter"),
+        BindArguments<&C::FIRFilterFFT>("FIRFilterFFT"),
+        BindArguments<&C::AverageFilter>("AverageFilter"),
+        BindArguments<&C::Equalizer>("Equalizer"),
+        BindArguments<&C::FrequencyFilterLinear>("FrequencyFilterLinear"),
+        BindArguments<&C::FrequencyFilterLogarithmic>("FrequencyFilterLogarithmic"),
+        BindArguments<&C::ColoredNoiseFilter>("ColoredNoiseFilter"),
+        BindArguments<&C::PitchShift>("PitchShift"),
+        BindArguments<&C::Dirac>("Dirac"),
     };
     return table;
 }

@@ -113,6 +113,27 @@ public:
     void Serialize(const std::string& name);
     void SerializeRaw(const std::string& name);
 
+    // --- signal processing commands (WaveFileCalculatorDsp.cpp) ---
+    void AutoCorrelation();
+    void CrossCorrelation();
+    void FIRFilter(double low, double high, std::int64_t degree);
+    void FIRFilterFFT(double low, double high, std::int64_t degree);
+    void AverageFilter(std::int64_t degree);
+    void Equalizer(double gain, double frequency, double width);
+    void FrequencyFilterLinear(const std::string& file, double smoothing);
+    void FrequencyFilterLogarithmic(const std::string& file, double ratio);
+    void ColoredNoiseFilter(double dbPerOctave, double minHz, double maxHz);
+    void PitchShift(double pitch, std::int64_t frameSize, std::int64_t oversampling);
+    void Dirac(double time, double pitch, std::int64_t lambda, std::int64_t quality);
+    // The FIR filter kinds; a negative edge means none. False on an empty
+    // stack or a design that cannot be made.
+    void DoFilter(double low, double high, std::int64_t degree, bool useFFT);
+    bool LowPassFilter(double cutoff, std::uint64_t degree, bool useFFT);
+    bool HighPassFilter(double cutoff, std::uint64_t degree, bool useFFT);
+    bool BandPassFilter(double upper, double lower, std::uint64_t degree, bool useFFT);
+    bool BandRejectFilter(double upper, double lower, std::uint64_t degree, bool useFFT);
+    void FrequencyFilter(const std::string& file, double value, bool logarithmic);
+
 private:
     CWaveFileEx& Top(const char* name);
     // Pushes an empty item and runs a generator on it; removes it on failure.

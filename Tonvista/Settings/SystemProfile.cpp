@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
+#include <type_traits>
 
 using platform::CIniFile;
 
@@ -89,12 +90,47 @@ int ParseName(const EnumNames& e, const std::string& text)
     return e.fallback;
 }
 
-// ---- reading and writing keys ------------------------------------------
+// ---- reading, writing and comparing keys -------------------------------
+// Each section lists its keys once, in the order they are written, as a
+// generic function `(v, s...)` that calls v.Kind("Key", s.Field...) per key.
+// A Reader gets one record and reads into it, a Writer one record and writes
+// it, a Comparer two records and compares them; so the three can never
+// disagree on the keys. Hidden keys stand under `if (v.Hidden())`.
+
+// Hidden keys of every section after System follow the current settings'
+// switch, also when a copy is loaded or saved.
+bool HiddenOn() { return CSystemProfile::GetCurrent().System.EnableHiddenProfile; }
+
+// The key names of the wave format and of the FFT group (Capture and Analysis).
+constexpr const char* kChannels = "Channels";
+constexpr const char* kSamplesPerSec = "SamplesPerSec";
+constexpr const char* kBitsPerSample = "BitsPerSample";
+constexpr const char* kFFTWindowRatio = "FFTWindowRatio"; // of older files: read, then deleted
+
+// What Reader and Writer share: the section and the hidden-profile switch.
+class SectionKeys {
+public:
+    // `ownSwitch`: the record's own switch (System), else the current
+    // settings' one.
+    SectionKeys(const char* section, const bool* ownSwitch) : section_(section), ownSwitch_(ownSwitch) {}
+    bool Hidden() const { return ownSwitch_ ? *ownSwitch_ : HiddenOn(); }
+
+protected:
+    const char* section_;
+
+private:
+    const bool* ownSwitch_;
+};
+
 // Every key is read with the field's current value as the default, so a
 // missing key leaves the field as it was.
-class Reader {
+class Reader : public SectionKeys {
 public:
-    Reader(const CIniFile& ini, const char* section) : ini_(ini), section_(section) {}
+    Reader(const CIniFile& ini, const char* section, const bool* ownSwitch = nullptr)
+        : SectionKeys(section, ownSwitch), ini_(ini)
+    {
+    }
+
     void Bool(const char* key, bool& v) const
     {
         v = CSystemProfile::ParseYesNo(ini_.GetString(section_, key, CSystemProfile::FormatYesNo(v)), v);
@@ -113,36 +149,247 @@ public:
     {
         v = CSystemProfile::ParseGuid(ini_.GetString(section_, key, CSystemProfile::FormatGuid(v)));
     }
-    void Name(const char* key, int& v, const EnumNames& e) const
+    void Name(const char* key, const EnumNames& e, int& v) const
     {
         v = ParseName(e, ini_.GetString(section_, key, FormatName(e, v)));
+    }
+    // The four older integer keys (left, top, right, bottom) are the defaults
+    // of the rectangle key.
+    void RectWithOldKeys(const char* key, const char* const (&oldKeys)[4], RECT& v) const
+    {
+        Int(oldKeys[0], v.left);
+        Int(oldKeys[1], v.top);
+        Int(oldKeys[2], v.right);
+        Int(oldKeys[3], v.bottom);
+        Rect(key, v);
+    }
+    // A graph pane: shown, "Scale" and "Grid"; without a Scale key the scale
+    // follows the grid.
+    void Pane(const char* key, bool& shown, bool& scale, bool& grid) const
+    {
+        const std::string k = key;
+        Bool(key, shown);
+        Bool((k + "Grid").c_str(), grid);
+        scale = grid;
+        Bool((k + "Scale").c_str(), scale);
+    }
+    // An unsupported channel count, rate or sample size falls back to 1, 8000
+    // or 8.
+    void Format(WAVEFORMATEX& f) const
+    {
+        int channels = f.nChannels;
+        Int(kChannels, channels);
+        if (channels != 1 && channels != 2)
+            channels = 1;
+        int rate = static_cast<int>(f.nSamplesPerSec);
+        Int(kSamplesPerSec, rate);
+        static constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100,
+                                         48000, 64000, 88200, 96000, 128000, 176400, 192000};
+        if (std::find(std::begin(kRates), std::end(kRates), rate) == std::end(kRates))
+            rate = 8000;
+        int bits = f.wBitsPerSample;
+        Int(kBitsPerSample, bits);
+        if (bits != 8 && bits != 16 && bits != 32 && bits != 64)
+            bits = 8;
+        f = DSP::MakeWaveFormat(static_cast<unsigned>(channels), static_cast<DWORD>(rate),
+                                static_cast<unsigned>(bits));
+    }
+    // The older millisecond keys give the defaults of FFTLine and OverlapRatio.
+    template <class S>
+    void FFT(S& s) const
+    {
+        Int("Interval", s.Interval);
+        double windowRatio = 1;
+        Double(kFFTWindowRatio, windowRatio);
+        s.FFTBlockSize = static_cast<double>(s.Interval) * windowRatio;
+        Double("FFTBlockSize", s.FFTBlockSize);
+        CSystemProfile::ConvertOldFFTKeys(s.Interval, s.FFTBlockSize, s.FFTLine, s.OverlapRatio);
+        Int("FFTLine", s.FFTLine);
+        Double("OverlapRatio", s.OverlapRatio);
     }
 
 private:
     const CIniFile& ini_;
-    const char* section_;
 };
 
-class Writer {
+class Writer : public SectionKeys {
 public:
-    Writer(CIniFile& ini, const char* section) : ini_(ini), section_(section) {}
+    Writer(CIniFile& ini, const char* section, const bool* ownSwitch = nullptr)
+        : SectionKeys(section, ownSwitch), ini_(ini)
+    {
+    }
+
     void Bool(const char* key, bool v) const { ini_.WriteString(section_, key, CSystemProfile::FormatYesNo(v)); }
     void Int(const char* key, int v) const { ini_.WriteInt(section_, key, v); }
     void Double(const char* key, double v) const { ini_.WriteString(section_, key, CSystemProfile::FormatDouble(v)); }
     void Text(const char* key, const std::string& v) const { ini_.WriteString(section_, key, v); }
     void Rect(const char* key, const RECT& v) const { ini_.WriteString(section_, key, CSystemProfile::FormatRect(v)); }
     void Guid(const char* key, const GUID& v) const { ini_.WriteString(section_, key, CSystemProfile::FormatGuid(v)); }
-    void Name(const char* key, int v, const EnumNames& e) const { ini_.WriteString(section_, key, FormatName(e, v)); }
+    void Name(const char* key, const EnumNames& e, int v) const { ini_.WriteString(section_, key, FormatName(e, v)); }
     void Delete(const char* key) const { ini_.DeleteKey(section_, key); }
+    void RectWithOldKeys(const char* key, const char* const (&oldKeys)[4], const RECT& v) const
+    {
+        Rect(key, v);
+        for (const char* old : oldKeys)
+            Delete(old);
+    }
+    void Pane(const char* key, bool shown, bool scale, bool grid) const
+    {
+        const std::string k = key;
+        Bool(key, shown);
+        Bool((k + "Scale").c_str(), scale);
+        Bool((k + "Grid").c_str(), grid);
+    }
+    void Format(const WAVEFORMATEX& f) const
+    {
+        Int(kChannels, f.nChannels);
+        Int(kSamplesPerSec, static_cast<int>(f.nSamplesPerSec));
+        Int(kBitsPerSample, f.wBitsPerSample);
+    }
+    template <class S>
+    void FFT(const S& s) const
+    {
+        Int("FFTLine", s.FFTLine);
+        Double("OverlapRatio", s.OverlapRatio);
+        Int("Interval", s.Interval);
+        Double("FFTBlockSize", s.FFTBlockSize);
+        Delete(kFFTWindowRatio);
+    }
 
 private:
     CIniFile& ini_;
-    const char* section_;
 };
 
-// Hidden keys of every section after System follow the current settings'
-// switch, also when a copy is loaded or saved.
-bool HiddenOn() { return CSystemProfile::GetCurrent().System.EnableHiddenProfile; }
+bool OverlapEqual(double a, double b) { return a == b || std::fabs(a - b) < 1e-12; }
+
+// Equal when every key's field is; hidden fields count whatever the switch.
+class Comparer {
+public:
+    bool Hidden() const { return true; }
+    bool Equal() const { return equal_; }
+
+    template <class T>
+    void Bool(const char*, const T& a, const T& b) { Same(a, b); }
+    template <class T>
+    void Int(const char*, const T& a, const T& b) { Same(a, b); }
+    template <class T>
+    void Double(const char*, const T& a, const T& b) { Same(a, b); }
+    template <class T>
+    void Text(const char*, const T& a, const T& b) { Same(a, b); }
+    template <class T>
+    void Guid(const char*, const T& a, const T& b) { Same(a, b); }
+    void Name(const char*, const EnumNames&, int a, int b) { Same(a, b); }
+    void Format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) { equal_ = equal_ && DSP::IsSameWaveFormat(a, b); }
+    // The overlap ratios match within 1e-12.
+    template <class S>
+    void FFT(const S& a, const S& b)
+    {
+        Same(a.FFTLine, b.FFTLine);
+        equal_ = equal_ && OverlapEqual(a.OverlapRatio, b.OverlapRatio);
+        Same(a.Interval, b.Interval);
+        Same(a.FFTBlockSize, b.FFTBlockSize);
+    }
+
+private:
+    template <class T>
+    void Same(const T& a, const T& b) { equal_ = equal_ && a == b; }
+
+    bool equal_ = true;
+};
+
+// Passes over a key: see Unwritten and Uncompared.
+struct Skip {
+    template <class... A>
+    void Bool(A&&...) const {}
+    template <class... A>
+    void Int(A&&...) const {}
+    template <class... A>
+    void Text(A&&...) const {}
+};
+
+// The visitor itself, or a Skip when it is the one that passes over the key.
+template <class Skipped, class V>
+decltype(auto) Except(V& v)
+{
+    if constexpr (std::is_same_v<std::remove_cv_t<V>, Skipped>)
+        return Skip{};
+    else
+        return (v);
+}
+
+// A key that is read (and compared) but never written.
+template <class V>
+decltype(auto) Unwritten(V& v) { return Except<Writer>(v); }
+
+// A key that is read and written but takes no part in equality.
+template <class V>
+decltype(auto) Uncompared(V& v) { return Except<Comparer>(v); }
+
+// Load, Save and IsEqual from a section's key list.
+template <class S, class Keys>
+void LoadSection(int flags, const CIniFile& ini, const char* section, S& record, Keys keys)
+{
+    if (!(flags & CSystemProfile::kSections))
+        return;
+    keys(Reader(ini, section), record);
+    record.Normalize();
+}
+
+template <class S, class Keys>
+void SaveSection(int flags, CIniFile& ini, const char* section, const S& record, Keys keys)
+{
+    if (flags & CSystemProfile::kSections)
+        keys(Writer(ini, section), record);
+}
+
+template <class S, class Keys>
+bool SameKeys(const S& a, const S& b, Keys keys)
+{
+    Comparer c;
+    keys(c, a, b);
+    return c.Equal();
+}
+
+// Load, Save and IsEqual of a section that is its key list alone; the INI
+// section is named after the record.
+#define KEYED_SECTION(Type, keys)                                                                                 \
+    void CSystemProfile::Type::Load(int flags, const CIniFile& ini)                                               \
+    {                                                                                                             \
+        LoadSection(flags, ini, #Type, *this, keys);                                                              \
+    }                                                                                                             \
+    void CSystemProfile::Type::Save(int flags, CIniFile& ini) const                                               \
+    {                                                                                                             \
+        SaveSection(flags, ini, #Type, *this, keys);                                                              \
+    }                                                                                                             \
+    bool CSystemProfile::Type::IsEqual(const Type& o) const { return SameKeys(*this, o, keys); }
+
+// ---- key groups shared by sections ---------------------------------------
+
+// Capture and Analysis (hidden in both).
+constexpr auto kDisplayKeys = [](auto&& v, auto&... s) {
+    v.Bool("AutoDisplaySetting", s.AutoDisplaySetting...);
+    v.Bool("BoostDisplay", s.BoostDisplay...);
+    v.Double("DisplayUpdateRatio", s.DisplayUpdateRatio...);
+};
+
+// FrequencyGraph and Sonograph (hidden in both).
+constexpr auto kAutoRangeKeys = [](auto&& v, auto&... s) {
+    v.Double("AutoRangeMarginUpper", s.AutoRangeMarginUpper...);
+    v.Double("AutoRangeMarginLower", s.AutoRangeMarginLower...);
+    v.Double("AutoRangeDiscardUpper", s.AutoRangeDiscardUpper...);
+    v.Double("AutoRangeDiscardLower", s.AutoRangeDiscardLower...);
+    v.Int("AutoRangeSignificantDigits", s.AutoRangeSignificantDigits...);
+};
+
+template <class S>
+void NormalizeAutoRange(S& s)
+{
+    s.AutoRangeMarginLower = ClampHighThenLow(s.AutoRangeMarginLower, 1, -0.45);
+    s.AutoRangeMarginUpper = ClampHighThenLow(s.AutoRangeMarginUpper, 1, -0.45);
+    s.AutoRangeDiscardLower = ClampHighThenLow(s.AutoRangeDiscardLower, 0.45, 0);
+    s.AutoRangeDiscardUpper = ClampHighThenLow(s.AutoRangeDiscardUpper, 0.45, 0);
+    s.AutoRangeSignificantDigits = ClampInt(s.AutoRangeSignificantDigits, 1, 8);
+}
 
 constexpr const char* kGroupOrder[] = {"File", "Edit", "View", "Sound", "Tool", "Help"};
 
@@ -160,46 +407,12 @@ void NormalizeFFT(int& fftLine, double& overlap, double& effective, int& interva
     interval = static_cast<int>(step);
 }
 
-// The older millisecond keys give the defaults of FFTLine and OverlapRatio.
-void ReadFFTKeys(const Reader& r, int& fftLine, double& overlap, int& interval, double& blockMs)
-{
-    r.Int("Interval", interval);
-    double windowRatio = 1;
-    r.Double("FFTWindowRatio", windowRatio);
-    blockMs = static_cast<double>(interval) * windowRatio;
-    r.Double("FFTBlockSize", blockMs);
-    CSystemProfile::ConvertOldFFTKeys(interval, blockMs, fftLine, overlap);
-    r.Int("FFTLine", fftLine);
-    r.Double("OverlapRatio", overlap);
-}
-
-void WriteFFTKeys(const Writer& w, int fftLine, double overlap, int interval, double blockMs)
-{
-    w.Int("FFTLine", fftLine);
-    w.Double("OverlapRatio", overlap);
-    w.Int("Interval", interval);
-    w.Double("FFTBlockSize", blockMs);
-    w.Delete("FFTWindowRatio");
-}
-
-bool OverlapEqual(double a, double b) { return a == b || std::fabs(a - b) < 1e-12; }
-
 // MinValue/MaxValue of the frequency graph and the sonograph.
 void NormalizeValueRange(double& minValue, double& maxValue)
 {
     const double top = std::min(maxValue, 10000.0);
     minValue = ClampHighThenLow(minValue, top - 1e-8, 1e-8);
     maxValue = ClampHighThenLow(maxValue, 10000, minValue + 1e-8);
-}
-
-void NormalizeAutoRange(double& marginLower, double& marginUpper, double& discardLower, double& discardUpper,
-                        int& digits)
-{
-    marginLower = ClampHighThenLow(marginLower, 1, -0.45);
-    marginUpper = ClampHighThenLow(marginUpper, 1, -0.45);
-    discardLower = ClampHighThenLow(discardLower, 0.45, 0);
-    discardUpper = ClampHighThenLow(discardUpper, 0.45, 0);
-    digits = ClampInt(digits, 1, 8);
 }
 
 std::string& ProfileFileName()
@@ -376,34 +589,42 @@ void CSystemProfile::ConvertOldFFTKeys(double intervalMs, double blockMs, int& f
 
 // ---- System ---------------------------------------------------------------
 
+namespace {
+// Version and EnableHiddenProfile come first and are handled by Load, Save
+// and IsEqual themselves.
+constexpr auto kSystemKeys = [](auto&& v, auto&... s) {
+    if (v.Hidden()) {
+        v.Bool("EnableDebugConsole", s.EnableDebugConsole...);
+        v.Bool("EnableMultiThread", s.EnableMultiThread...);
+        v.Bool("EnableVisualStyle", s.EnableVisualStyle...);
+        v.Double("HitTestMaxSize", s.HitTestMaxSize...);
+        v.Double("HitTestResolution", s.HitTestResolution...);
+        v.Bool("EnableToolHelp", s.EnableToolHelp...);
+        v.Text("Resource", s.Resource...);
+        Unwritten(v).Bool("EnableFFTW", s.EnableFFTW...);
+        Unwritten(v).Bool("EnableDIRAC", s.EnableDIRAC...);
+        v.Bool("EnableSyncWindows", s.EnableSyncWindows...);
+        v.Int("SnappingThreshold", s.SnappingThreshold...);
+        v.Bool("ClientAreaSimulatesCaption", s.ClientAreaSimulatesCaption...);
+    }
+    Uncompared(v).Text("FileDialogLastVisited", s.FileDialogLastVisited...);
+    v.Int("OperationIndicate", s.OperationIndicate...);
+    v.Int("OperationRange", s.OperationRange...);
+    v.Int("OperationMove", s.OperationMove...);
+    v.Int("OperationZoom", s.OperationZoom...);
+};
+} // namespace
+
 void CSystemProfile::System::Load(int flags, const CIniFile& ini)
 {
     if (!(flags & kSections))
         return;
-    const Reader r(ini, "System");
+    const Reader r(ini, "System", &EnableHiddenProfile);
     r.Text("Version", Version);
     r.Bool("EnableHiddenProfile", EnableHiddenProfile);
     if (EnableHiddenProfile && GetEnvironment().isCtrlDown())
         EnableHiddenProfile = false; // Ctrl held at the load: off for this run only
-    if (EnableHiddenProfile) {
-        r.Bool("EnableDebugConsole", EnableDebugConsole);
-        r.Bool("EnableMultiThread", EnableMultiThread);
-        r.Bool("EnableVisualStyle", EnableVisualStyle);
-        r.Double("HitTestMaxSize", HitTestMaxSize);
-        r.Double("HitTestResolution", HitTestResolution);
-        r.Bool("EnableToolHelp", EnableToolHelp);
-        r.Text("Resource", Resource);
-        r.Bool("EnableFFTW", EnableFFTW);
-        r.Bool("EnableDIRAC", EnableDIRAC);
-        r.Bool("EnableSyncWindows", EnableSyncWindows);
-        r.Int("SnappingThreshold", SnappingThreshold);
-        r.Bool("ClientAreaSimulatesCaption", ClientAreaSimulatesCaption);
-    }
-    r.Text("FileDialogLastVisited", FileDialogLastVisited);
-    r.Int("OperationIndicate", OperationIndicate);
-    r.Int("OperationRange", OperationRange);
-    r.Int("OperationMove", OperationMove);
-    r.Int("OperationZoom", OperationZoom);
+    kSystemKeys(r, *this);
     Normalize();
 }
 
@@ -411,26 +632,15 @@ void CSystemProfile::System::Save(int flags, CIniFile& ini)
 {
     if (!(flags & kSections))
         return;
-    const Writer w(ini, "System");
+    const Writer w(ini, "System", &EnableHiddenProfile);
     Version = FormatVersion(GetExeVersion());
     w.Text("Version", Version);
-    if (EnableHiddenProfile) {
-        w.Bool("EnableDebugConsole", EnableDebugConsole);
-        w.Bool("EnableMultiThread", EnableMultiThread);
-        w.Bool("EnableVisualStyle", EnableVisualStyle);
-        w.Double("HitTestMaxSize", HitTestMaxSize);
-        w.Double("HitTestResolution", HitTestResolution);
-        w.Bool("EnableToolHelp", EnableToolHelp);
-        w.Text("Resource", Resource);
-        w.Bool("EnableSyncWindows", EnableSyncWindows);
-        w.Int("SnappingThreshold", SnappingThreshold);
-        w.Bool("ClientAreaSimulatesCaption", ClientAreaSimulatesCaption);
-    }
-    w.Text("FileDialogLastVisited", FileDialogLastVisited);
-    w.Int("OperationIndicate", OperationIndicate);
-    w.Int("OperationRange", OperationRange);
-    w.Int("OperationMove", OperationMove);
-    w.Int("OperationZoom", OperationZoom);
+    kSystemKeys(w, *this); // EnableHiddenProfile is never written
+}
+
+bool CSystemProfile::System::IsEqual(const System& o) const
+{
+    return EnableHiddenProfile == o.EnableHiddenProfile && SameKeys(*this, o, kSystemKeys);
 }
 
 namespace {
@@ -478,18 +688,6 @@ void CSystemProfile::System::NormalizeOperations(int& range, int& move, int& zoo
         isFree[combo] = false;
         *words[i] = Bits((Bits(*words[i]) & kRightButtonMenu) | combo);
     }
-}
-
-bool CSystemProfile::System::IsEqual(const System& o) const
-{
-    return EnableHiddenProfile == o.EnableHiddenProfile && EnableDebugConsole == o.EnableDebugConsole
-           && EnableMultiThread == o.EnableMultiThread && EnableVisualStyle == o.EnableVisualStyle
-           && HitTestMaxSize == o.HitTestMaxSize && HitTestResolution == o.HitTestResolution
-           && EnableToolHelp == o.EnableToolHelp && Resource == o.Resource && EnableFFTW == o.EnableFFTW
-           && EnableDIRAC == o.EnableDIRAC && EnableSyncWindows == o.EnableSyncWindows
-           && SnappingThreshold == o.SnappingThreshold && ClientAreaSimulatesCaption == o.ClientAreaSimulatesCaption
-           && OperationIndicate == o.OperationIndicate && OperationRange == o.OperationRange
-           && OperationMove == o.OperationMove && OperationZoom == o.OperationZoom;
 }
 
 std::string CSystemProfile::System::GetFileDialogLastVisited() const
@@ -594,53 +792,20 @@ void CSystemProfile::SaveAccelerators(int flags, CIniFile& ini) const
 
 CSystemProfile::Capture::Capture() : Format(DSP::MakeWaveFormat(2, 44100, 16)) { Normalize(); }
 
-void CSystemProfile::Capture::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "Capture");
-    r.Guid("CaptureDevice", CaptureDevice);
-    int channels = ini.GetInt("Capture", "Channels", Format.nChannels);
-    if (channels != 1 && channels != 2)
-        channels = 1;
-    int rate = ini.GetInt("Capture", "SamplesPerSec", static_cast<int>(Format.nSamplesPerSec));
-    static constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100,
-                                     48000, 64000, 88200, 96000, 128000, 176400, 192000};
-    if (std::find(std::begin(kRates), std::end(kRates), rate) == std::end(kRates))
-        rate = 8000;
-    int bits = ini.GetInt("Capture", "BitsPerSample", Format.wBitsPerSample);
-    if (bits != 8 && bits != 16 && bits != 32 && bits != 64)
-        bits = 8;
-    Format = DSP::MakeWaveFormat(static_cast<unsigned>(channels), static_cast<DWORD>(rate), static_cast<unsigned>(bits));
-    ReadFFTKeys(r, FFTLine, OverlapRatio, Interval, FFTBlockSize);
-    if (HiddenOn()) {
-        r.Bool("WarnOverRange", WarnOverRange);
-        r.Double("OverRangeThreshold", OverRangeThreshold);
-        r.Bool("AutoDisplaySetting", AutoDisplaySetting);
-        r.Bool("BoostDisplay", BoostDisplay);
-        r.Double("DisplayUpdateRatio", DisplayUpdateRatio);
+namespace {
+constexpr auto kCaptureKeys = [](auto&& v, auto&... s) {
+    v.Guid("CaptureDevice", s.CaptureDevice...);
+    v.Format(s.Format...);
+    v.FFT(s...);
+    if (v.Hidden()) {
+        v.Bool("WarnOverRange", s.WarnOverRange...);
+        v.Double("OverRangeThreshold", s.OverRangeThreshold...);
+        kDisplayKeys(v, s...);
     }
-    Normalize();
-}
+};
+} // namespace
 
-void CSystemProfile::Capture::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "Capture");
-    w.Guid("CaptureDevice", CaptureDevice);
-    w.Int("Channels", Format.nChannels);
-    w.Int("SamplesPerSec", static_cast<int>(Format.nSamplesPerSec));
-    w.Int("BitsPerSample", Format.wBitsPerSample);
-    WriteFFTKeys(w, FFTLine, OverlapRatio, Interval, FFTBlockSize);
-    if (HiddenOn()) {
-        w.Bool("WarnOverRange", WarnOverRange);
-        w.Double("OverRangeThreshold", OverRangeThreshold);
-        w.Bool("AutoDisplaySetting", AutoDisplaySetting);
-        w.Bool("BoostDisplay", BoostDisplay);
-        w.Double("DisplayUpdateRatio", DisplayUpdateRatio);
-    }
-}
+KEYED_SECTION(Capture, kCaptureKeys)
 
 void CSystemProfile::Capture::Normalize()
 {
@@ -655,53 +820,25 @@ void CSystemProfile::Capture::Normalize()
     DisplayUpdateRatio = ClampHighThenLow(DisplayUpdateRatio, 100, 0);
 }
 
-bool CSystemProfile::Capture::IsEqual(const Capture& o) const
-{
-    return DSP::IsSameWaveFormat(Format, o.Format) && CaptureDevice == o.CaptureDevice && FFTLine == o.FFTLine
-           && Interval == o.Interval && FFTBlockSize == o.FFTBlockSize && WarnOverRange == o.WarnOverRange
-           && OverRangeThreshold == o.OverRangeThreshold && AutoDisplaySetting == o.AutoDisplaySetting
-           && BoostDisplay == o.BoostDisplay && DisplayUpdateRatio == o.DisplayUpdateRatio
-           && OverlapEqual(OverlapRatio, o.OverlapRatio);
-}
-
 // ---- Record ---------------------------------------------------------------
 
-void CSystemProfile::Record::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "Record");
-    r.Bool("LimitTime", LimitTime);
-    r.Bool("StopOnOverTimeLimit", StopOnOverTimeLimit);
-    r.Int("MaxTime", MaxTime);
-    r.Bool("DuplicateUnSavedData", DuplicateUnSavedData);
-    r.Bool("WaitForTriggered", WaitForTriggered);
-    r.Double("ThresholdToTrigger", ThresholdToTrigger);
-    r.Double("PreTriggerTime", PreTriggerTime);
-    if (HiddenOn()) {
-        r.Bool("OpenSavedRecordData", OpenSavedRecordData);
-        r.Int("DiscardTimeOnStartCapturing", DiscardTimeOnStartCapturing);
+namespace {
+constexpr auto kRecordKeys = [](auto&& v, auto&... s) {
+    v.Bool("LimitTime", s.LimitTime...);
+    v.Bool("StopOnOverTimeLimit", s.StopOnOverTimeLimit...);
+    v.Int("MaxTime", s.MaxTime...);
+    v.Bool("DuplicateUnSavedData", s.DuplicateUnSavedData...);
+    v.Bool("WaitForTriggered", s.WaitForTriggered...);
+    v.Double("ThresholdToTrigger", s.ThresholdToTrigger...);
+    v.Double("PreTriggerTime", s.PreTriggerTime...);
+    if (v.Hidden()) {
+        v.Bool("OpenSavedRecordData", s.OpenSavedRecordData...);
+        v.Int("DiscardTimeOnStartCapturing", s.DiscardTimeOnStartCapturing...);
     }
-    Normalize();
-}
+};
+} // namespace
 
-void CSystemProfile::Record::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "Record");
-    w.Bool("LimitTime", LimitTime);
-    w.Bool("StopOnOverTimeLimit", StopOnOverTimeLimit);
-    w.Int("MaxTime", MaxTime);
-    w.Bool("DuplicateUnSavedData", DuplicateUnSavedData);
-    w.Bool("WaitForTriggered", WaitForTriggered);
-    w.Double("ThresholdToTrigger", ThresholdToTrigger);
-    w.Double("PreTriggerTime", PreTriggerTime);
-    if (HiddenOn()) {
-        w.Bool("OpenSavedRecordData", OpenSavedRecordData);
-        w.Int("DiscardTimeOnStartCapturing", DiscardTimeOnStartCapturing);
-    }
-}
+KEYED_SECTION(Record, kRecordKeys)
 
 void CSystemProfile::Record::Normalize()
 {
@@ -709,15 +846,6 @@ void CSystemProfile::Record::Normalize()
     ThresholdToTrigger = ClampHighThenLow(ThresholdToTrigger, 1, 0);
     PreTriggerTime = ClampHighThenLow(PreTriggerTime, 10, 0);
     DiscardTimeOnStartCapturing = ClampInt(DiscardTimeOnStartCapturing, 0, 100);
-}
-
-bool CSystemProfile::Record::IsEqual(const Record& o) const
-{
-    return LimitTime == o.LimitTime && StopOnOverTimeLimit == o.StopOnOverTimeLimit && MaxTime == o.MaxTime
-           && DuplicateUnSavedData == o.DuplicateUnSavedData && WaitForTriggered == o.WaitForTriggered
-           && ThresholdToTrigger == o.ThresholdToTrigger && PreTriggerTime == o.PreTriggerTime
-           && OpenSavedRecordData == o.OpenSavedRecordData
-           && DiscardTimeOnStartCapturing == o.DiscardTimeOnStartCapturing;
 }
 
 // ---- Play -----------------------------------------------------------------
@@ -732,38 +860,21 @@ void CSystemProfile::Play::Validate()
 
 // ---- LevelMeter -----------------------------------------------------------
 
-void CSystemProfile::LevelMeter::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "LevelMeter");
-    r.Name("ValueScale", ValueScale, kValueScaleNames);
-    r.Double("MinValue", MinValue);
-    r.Bool("DeactivateAfterRecording", DeactivateAfterRecording);
-    r.Bool("ResetOnRecording", ResetOnRecording);
-    r.Bool("AutoStopRecording", AutoStopRecording);
-    r.Double("StopRecordingThreshold", StopRecordingThreshold);
-    r.Double("PeakLevelAcceleration", PeakLevelAcceleration);
-    if (HiddenOn())
-        r.Bool("ActivateWhileRecordingOnly", ActivateWhileRecordingOnly);
-    Normalize();
-}
+namespace {
+constexpr auto kLevelMeterKeys = [](auto&& v, auto&... s) {
+    v.Name("ValueScale", kValueScaleNames, s.ValueScale...);
+    v.Double("MinValue", s.MinValue...);
+    v.Bool("DeactivateAfterRecording", s.DeactivateAfterRecording...);
+    v.Bool("ResetOnRecording", s.ResetOnRecording...);
+    v.Bool("AutoStopRecording", s.AutoStopRecording...);
+    v.Double("StopRecordingThreshold", s.StopRecordingThreshold...);
+    v.Double("PeakLevelAcceleration", s.PeakLevelAcceleration...);
+    if (v.Hidden())
+        v.Bool("ActivateWhileRecordingOnly", s.ActivateWhileRecordingOnly...);
+};
+} // namespace
 
-void CSystemProfile::LevelMeter::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "LevelMeter");
-    w.Name("ValueScale", ValueScale, kValueScaleNames);
-    w.Double("MinValue", MinValue);
-    w.Bool("DeactivateAfterRecording", DeactivateAfterRecording);
-    w.Bool("ResetOnRecording", ResetOnRecording);
-    w.Bool("AutoStopRecording", AutoStopRecording);
-    w.Double("StopRecordingThreshold", StopRecordingThreshold);
-    w.Double("PeakLevelAcceleration", PeakLevelAcceleration);
-    if (HiddenOn())
-        w.Bool("ActivateWhileRecordingOnly", ActivateWhileRecordingOnly);
-}
+KEYED_SECTION(LevelMeter, kLevelMeterKeys)
 
 void CSystemProfile::LevelMeter::Normalize()
 {
@@ -772,47 +883,19 @@ void CSystemProfile::LevelMeter::Normalize()
     PeakLevelAcceleration = ClampHighThenLow(PeakLevelAcceleration, 10, 0);
 }
 
-bool CSystemProfile::LevelMeter::IsEqual(const LevelMeter& o) const
-{
-    return ValueScale == o.ValueScale && MinValue == o.MinValue
-           && ActivateWhileRecordingOnly == o.ActivateWhileRecordingOnly
-           && DeactivateAfterRecording == o.DeactivateAfterRecording && ResetOnRecording == o.ResetOnRecording
-           && AutoStopRecording == o.AutoStopRecording && StopRecordingThreshold == o.StopRecordingThreshold
-           && PeakLevelAcceleration == o.PeakLevelAcceleration;
-}
-
 // ---- Analysis -------------------------------------------------------------
 
-void CSystemProfile::Analysis::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "Analysis");
-    ReadFFTKeys(r, FFTLine, OverlapRatio, Interval, FFTBlockSize);
-    r.Name("WindowFunction", WindowFunction, kWindowFunctionNames);
-    r.Name("StereoOperation", StereoOperation, kStereoOperationNames);
-    if (HiddenOn()) {
-        r.Bool("AutoDisplaySetting", AutoDisplaySetting);
-        r.Bool("BoostDisplay", BoostDisplay);
-        r.Double("DisplayUpdateRatio", DisplayUpdateRatio);
-    }
-    Normalize();
-}
+namespace {
+constexpr auto kAnalysisKeys = [](auto&& v, auto&... s) {
+    v.FFT(s...);
+    v.Name("WindowFunction", kWindowFunctionNames, s.WindowFunction...);
+    v.Name("StereoOperation", kStereoOperationNames, s.StereoOperation...);
+    if (v.Hidden())
+        kDisplayKeys(v, s...);
+};
+} // namespace
 
-void CSystemProfile::Analysis::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "Analysis");
-    WriteFFTKeys(w, FFTLine, OverlapRatio, Interval, FFTBlockSize);
-    w.Name("WindowFunction", WindowFunction, kWindowFunctionNames);
-    w.Name("StereoOperation", StereoOperation, kStereoOperationNames);
-    if (HiddenOn()) {
-        w.Bool("AutoDisplaySetting", AutoDisplaySetting);
-        w.Bool("BoostDisplay", BoostDisplay);
-        w.Double("DisplayUpdateRatio", DisplayUpdateRatio);
-    }
-}
+KEYED_SECTION(Analysis, kAnalysisKeys)
 
 void CSystemProfile::Analysis::Normalize()
 {
@@ -820,48 +903,23 @@ void CSystemProfile::Analysis::Normalize()
     DisplayUpdateRatio = ClampHighThenLow(DisplayUpdateRatio, 100, 0);
 }
 
-bool CSystemProfile::Analysis::IsEqual(const Analysis& o) const
-{
-    return FFTLine == o.FFTLine && OverlapEqual(OverlapRatio, o.OverlapRatio) && Interval == o.Interval
-           && FFTBlockSize == o.FFTBlockSize && WindowFunction == o.WindowFunction
-           && StereoOperation == o.StereoOperation && AutoDisplaySetting == o.AutoDisplaySetting
-           && BoostDisplay == o.BoostDisplay && DisplayUpdateRatio == o.DisplayUpdateRatio;
-}
-
 // ---- TimeGraph ------------------------------------------------------------
 
-void CSystemProfile::TimeGraph::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "TimeGraph");
-    r.Name("Mode", Mode, kTimeGraphModeNames);
-    r.Double("MaxValue", MaxValue);
-    if (HiddenOn()) {
-        r.Bool("SampleDisplay", SampleDisplay);
-        r.Int("SamplingParameter", SamplingParameter);
-        r.Double("AutoRangeMargin", AutoRangeMargin);
-        r.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-        r.Bool("DisplayActualTimeInCursor", DisplayActualTimeInCursor);
+namespace {
+constexpr auto kTimeGraphKeys = [](auto&& v, auto&... s) {
+    v.Name("Mode", kTimeGraphModeNames, s.Mode...);
+    v.Double("MaxValue", s.MaxValue...);
+    if (v.Hidden()) {
+        v.Bool("SampleDisplay", s.SampleDisplay...);
+        v.Int("SamplingParameter", s.SamplingParameter...);
+        v.Double("AutoRangeMargin", s.AutoRangeMargin...);
+        v.Int("AutoRangeSignificantDigits", s.AutoRangeSignificantDigits...);
+        v.Bool("DisplayActualTimeInCursor", s.DisplayActualTimeInCursor...);
     }
-    Normalize();
-}
+};
+} // namespace
 
-void CSystemProfile::TimeGraph::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "TimeGraph");
-    w.Name("Mode", Mode, kTimeGraphModeNames);
-    w.Double("MaxValue", MaxValue);
-    if (HiddenOn()) {
-        w.Bool("SampleDisplay", SampleDisplay);
-        w.Int("SamplingParameter", SamplingParameter);
-        w.Double("AutoRangeMargin", AutoRangeMargin);
-        w.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-        w.Bool("DisplayActualTimeInCursor", DisplayActualTimeInCursor);
-    }
-}
+KEYED_SECTION(TimeGraph, kTimeGraphKeys)
 
 void CSystemProfile::TimeGraph::Normalize()
 {
@@ -871,64 +929,26 @@ void CSystemProfile::TimeGraph::Normalize()
     AutoRangeSignificantDigits = ClampInt(AutoRangeSignificantDigits, 1, 8);
 }
 
-bool CSystemProfile::TimeGraph::IsEqual(const TimeGraph& o) const
-{
-    return Mode == o.Mode && MaxValue == o.MaxValue && SampleDisplay == o.SampleDisplay
-           && SamplingParameter == o.SamplingParameter && AutoRangeMargin == o.AutoRangeMargin
-           && AutoRangeSignificantDigits == o.AutoRangeSignificantDigits
-           && DisplayActualTimeInCursor == o.DisplayActualTimeInCursor;
-}
-
 // ---- FrequencyGraph -------------------------------------------------------
 
-void CSystemProfile::FrequencyGraph::Load(int flags, const CIniFile& ini)
-{
-    if (!(flags & kSections))
-        return;
-    const Reader r(ini, "FrequencyGraph");
-    r.Name("Mode", Mode, kFrequencyGraphModeNames);
-    r.Name("ValueScale", ValueScale, kValueScaleNames);
-    r.Name("FrequencyScale", FrequencyScale, kFrequencyScaleNames);
-    r.Double("MinValue", MinValue);
-    r.Double("MaxValue", MaxValue);
-    r.Int("MinFrequency", MinFrequency);
-    r.Int("MaxFrequency", MaxFrequency);
-    r.Double("PeakLevelAcceleration", PeakLevelAcceleration);
-    r.Bool("LimitTime", LimitTime);
-    r.Int("MaxTime", MaxTime);
-    if (HiddenOn()) {
-        r.Double("AutoRangeMarginUpper", AutoRangeMarginUpper);
-        r.Double("AutoRangeMarginLower", AutoRangeMarginLower);
-        r.Double("AutoRangeDiscardUpper", AutoRangeDiscardUpper);
-        r.Double("AutoRangeDiscardLower", AutoRangeDiscardLower);
-        r.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-    }
-    Normalize();
-}
+namespace {
+constexpr auto kFrequencyGraphKeys = [](auto&& v, auto&... s) {
+    v.Name("Mode", kFrequencyGraphModeNames, s.Mode...);
+    v.Name("ValueScale", kValueScaleNames, s.ValueScale...);
+    v.Name("FrequencyScale", kFrequencyScaleNames, s.FrequencyScale...);
+    v.Double("MinValue", s.MinValue...);
+    v.Double("MaxValue", s.MaxValue...);
+    Uncompared(v).Int("MinFrequency", s.MinFrequency...);
+    Uncompared(v).Int("MaxFrequency", s.MaxFrequency...);
+    v.Double("PeakLevelAcceleration", s.PeakLevelAcceleration...);
+    v.Bool("LimitTime", s.LimitTime...);
+    v.Int("MaxTime", s.MaxTime...);
+    if (v.Hidden())
+        kAutoRangeKeys(v, s...);
+};
+} // namespace
 
-void CSystemProfile::FrequencyGraph::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "FrequencyGraph");
-    w.Name("Mode", Mode, kFrequencyGraphModeNames);
-    w.Name("ValueScale", ValueScale, kValueScaleNames);
-    w.Name("FrequencyScale", FrequencyScale, kFrequencyScaleNames);
-    w.Double("MinValue", MinValue);
-    w.Double("MaxValue", MaxValue);
-    w.Int("MinFrequency", MinFrequency);
-    w.Int("MaxFrequency", MaxFrequency);
-    w.Double("PeakLevelAcceleration", PeakLevelAcceleration);
-    w.Bool("LimitTime", LimitTime);
-    w.Int("MaxTime", MaxTime);
-    if (HiddenOn()) {
-        w.Double("AutoRangeMarginUpper", AutoRangeMarginUpper);
-        w.Double("AutoRangeMarginLower", AutoRangeMarginLower);
-        w.Double("AutoRangeDiscardUpper", AutoRangeDiscardUpper);
-        w.Double("AutoRangeDiscardLower", AutoRangeDiscardLower);
-        w.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-    }
-}
+KEYED_SECTION(FrequencyGraph, kFrequencyGraphKeys)
 
 void CSystemProfile::FrequencyGraph::Normalize()
 {
@@ -940,18 +960,7 @@ void CSystemProfile::FrequencyGraph::Normalize()
     MaxFrequency = SaturateInt(maxF);
     PeakLevelAcceleration = ClampHighThenLow(PeakLevelAcceleration, 10, 0);
     MaxTime = ClampInt(MaxTime, 1000, 120000);
-    NormalizeAutoRange(AutoRangeMarginLower, AutoRangeMarginUpper, AutoRangeDiscardLower, AutoRangeDiscardUpper,
-                       AutoRangeSignificantDigits);
-}
-
-bool CSystemProfile::FrequencyGraph::IsEqual(const FrequencyGraph& o) const
-{
-    return Mode == o.Mode && ValueScale == o.ValueScale && FrequencyScale == o.FrequencyScale
-           && MinValue == o.MinValue && MaxValue == o.MaxValue && PeakLevelAcceleration == o.PeakLevelAcceleration
-           && LimitTime == o.LimitTime && MaxTime == o.MaxTime && AutoRangeMarginLower == o.AutoRangeMarginLower
-           && AutoRangeMarginUpper == o.AutoRangeMarginUpper && AutoRangeDiscardLower == o.AutoRangeDiscardLower
-           && AutoRangeDiscardUpper == o.AutoRangeDiscardUpper
-           && AutoRangeSignificantDigits == o.AutoRangeSignificantDigits;
+    NormalizeAutoRange(*this);
 }
 
 // ---- Sonograph ------------------------------------------------------------
@@ -975,25 +984,42 @@ SIZE CSystemProfile::Sonograph::GetScreenSize() const
     return s;
 }
 
+namespace {
+constexpr auto kSonographKeys = [](auto&& v, auto&... s) {
+    v.Int("Width", s.Width...);
+    v.Int("Height", s.Height...);
+    v.Bool("AutoAdjustBufferSize", s.AutoAdjustBufferSize...);
+    v.Int("WidthPerData", s.WidthPerData...);
+    v.Name("ValueScale", kValueScaleNames, s.ValueScale...);
+    v.Name("FrequencyScale", kFrequencyScaleNames, s.FrequencyScale...);
+    v.Name("Display", kDisplayNames, s.Display...);
+    v.Double("MinValue", s.MinValue...);
+    v.Double("MaxValue", s.MaxValue...);
+    v.Bool("LimitTime", s.LimitTime...);
+    v.Int("MaxTime", s.MaxTime...);
+    v.Bool("DisplayOnTimeLimited", s.DisplayOnTimeLimited...);
+    v.Int("DisplaySizeOnTimeLimited", s.DisplaySizeOnTimeLimited...);
+    v.Int("LookAheadSizeOnTimeLimited", s.LookAheadSizeOnTimeLimited...);
+    if (v.Hidden()) {
+        kAutoRangeKeys(v, s...);
+        v.Name("SizeCriterion", kSizeCriterionNames, s.SizeCriterion...);
+        v.Int("MaxHeightRatio", s.MaxHeightRatio...);
+    }
+};
+} // namespace
+
+void CSystemProfile::Sonograph::Save(int flags, CIniFile& ini) const
+{
+    SaveSection(flags, ini, "Sonograph", *this, kSonographKeys);
+}
+
+bool CSystemProfile::Sonograph::IsEqual(const Sonograph& o) const { return SameKeys(*this, o, kSonographKeys); }
+
 void CSystemProfile::Sonograph::Load(int flags, const CIniFile& ini)
 {
     if (!(flags & kSections))
         return;
-    const Reader r(ini, "Sonograph");
-    r.Int("Width", Width);
-    r.Int("Height", Height);
-    r.Bool("AutoAdjustBufferSize", AutoAdjustBufferSize);
-    r.Int("WidthPerData", WidthPerData);
-    r.Name("ValueScale", ValueScale, kValueScaleNames);
-    r.Name("FrequencyScale", FrequencyScale, kFrequencyScaleNames);
-    r.Name("Display", Display, kDisplayNames);
-    r.Double("MinValue", MinValue);
-    r.Double("MaxValue", MaxValue);
-    r.Bool("LimitTime", LimitTime);
-    r.Int("MaxTime", MaxTime);
-    r.Bool("DisplayOnTimeLimited", DisplayOnTimeLimited);
-    r.Int("DisplaySizeOnTimeLimited", DisplaySizeOnTimeLimited);
-    r.Int("LookAheadSizeOnTimeLimited", LookAheadSizeOnTimeLimited);
+    kSonographKeys(Reader(ini, "Sonograph"), *this);
     // Files of versions before 3 meant other things by these two values.
     if (GetCurrent().System.VersionNumber.major < 3) {
         if (Display == 0)
@@ -1001,46 +1027,7 @@ void CSystemProfile::Sonograph::Load(int flags, const CIniFile& ini)
         if (DisplaySizeOnTimeLimited == 1)
             DisplaySizeOnTimeLimited = 0;
     }
-    if (HiddenOn()) {
-        r.Double("AutoRangeMarginUpper", AutoRangeMarginUpper);
-        r.Double("AutoRangeMarginLower", AutoRangeMarginLower);
-        r.Double("AutoRangeDiscardUpper", AutoRangeDiscardUpper);
-        r.Double("AutoRangeDiscardLower", AutoRangeDiscardLower);
-        r.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-        r.Name("SizeCriterion", SizeCriterion, kSizeCriterionNames);
-        r.Int("MaxHeightRatio", MaxHeightRatio);
-    }
     Normalize();
-}
-
-void CSystemProfile::Sonograph::Save(int flags, CIniFile& ini) const
-{
-    if (!(flags & kSections))
-        return;
-    const Writer w(ini, "Sonograph");
-    w.Int("Width", Width);
-    w.Int("Height", Height);
-    w.Bool("AutoAdjustBufferSize", AutoAdjustBufferSize);
-    w.Int("WidthPerData", WidthPerData);
-    w.Name("ValueScale", ValueScale, kValueScaleNames);
-    w.Name("FrequencyScale", FrequencyScale, kFrequencyScaleNames);
-    w.Name("Display", Display, kDisplayNames);
-    w.Double("MinValue", MinValue);
-    w.Double("MaxValue", MaxValue);
-    w.Bool("LimitTime", LimitTime);
-    w.Int("MaxTime", MaxTime);
-    w.Bool("DisplayOnTimeLimited", DisplayOnTimeLimited);
-    w.Int("DisplaySizeOnTimeLimited", DisplaySizeOnTimeLimited);
-    w.Int("LookAheadSizeOnTimeLimited", LookAheadSizeOnTimeLimited);
-    if (HiddenOn()) {
-        w.Double("AutoRangeMarginUpper", AutoRangeMarginUpper);
-        w.Double("AutoRangeMarginLower", AutoRangeMarginLower);
-        w.Double("AutoRangeDiscardUpper", AutoRangeDiscardUpper);
-        w.Double("AutoRangeDiscardLower", AutoRangeDiscardLower);
-        w.Int("AutoRangeSignificantDigits", AutoRangeSignificantDigits);
-        w.Name("SizeCriterion", SizeCriterion, kSizeCriterionNames);
-        w.Int("MaxHeightRatio", MaxHeightRatio);
-    }
 }
 
 void CSystemProfile::Sonograph::Normalize()
@@ -1054,110 +1041,54 @@ void CSystemProfile::Sonograph::Normalize()
     MaxTime = ClampInt(MaxTime, 1000, 120000);
     DisplaySizeOnTimeLimited = ClampInt(DisplaySizeOnTimeLimited, 0, 1000);
     LookAheadSizeOnTimeLimited = ClampInt(LookAheadSizeOnTimeLimited, 0, 1000);
-    NormalizeAutoRange(AutoRangeMarginLower, AutoRangeMarginUpper, AutoRangeDiscardLower, AutoRangeDiscardUpper,
-                       AutoRangeSignificantDigits);
-}
-
-bool CSystemProfile::Sonograph::IsEqual(const Sonograph& o) const
-{
-    return Width == o.Width && Height == o.Height && AutoAdjustBufferSize == o.AutoAdjustBufferSize
-           && WidthPerData == o.WidthPerData && ValueScale == o.ValueScale && FrequencyScale == o.FrequencyScale
-           && Display == o.Display && MinValue == o.MinValue && MaxValue == o.MaxValue && LimitTime == o.LimitTime
-           && MaxTime == o.MaxTime && DisplayOnTimeLimited == o.DisplayOnTimeLimited
-           && DisplaySizeOnTimeLimited == o.DisplaySizeOnTimeLimited
-           && LookAheadSizeOnTimeLimited == o.LookAheadSizeOnTimeLimited
-           && AutoRangeMarginUpper == o.AutoRangeMarginUpper && AutoRangeMarginLower == o.AutoRangeMarginLower
-           && AutoRangeDiscardUpper == o.AutoRangeDiscardUpper && AutoRangeDiscardLower == o.AutoRangeDiscardLower
-           && AutoRangeSignificantDigits == o.AutoRangeSignificantDigits && SizeCriterion == o.SizeCriterion
-           && MaxHeightRatio == o.MaxHeightRatio;
+    NormalizeAutoRange(*this);
 }
 
 // ---- View -----------------------------------------------------------------
 
 namespace {
-struct Pane {
-    const char* key;
-    bool CSystemProfile::View::*shown;
-    bool CSystemProfile::View::*scale;
-    bool CSystemProfile::View::*grid;
+// View takes no part in equality: only Reader and Writer walk these.
+constexpr const char* kOldDialogKeys[4] = {"DialogLeft", "DialogTop", "DialogRight", "DialogBottom"};
+
+constexpr auto kViewGeometryKeys = [](auto&& v, auto& s) {
+    v.Int("TimeGraphHeight", s.TimeGraphHeight);
+    v.Int("FrequencyGraphHeight", s.FrequencyGraphHeight);
+    v.Int("SonographHeight", s.SonographHeight);
+    v.Name("DialogMode", kDialogModeNames, s.DialogMode);
+    v.RectWithOldKeys("DialogRect", kOldDialogKeys, s.DialogRect);
+    v.Bool("OptionDlg", s.OptionDlg);
+    v.Rect("OptionDlgRect", s.OptionDlgRect);
+    v.Bool("ViewSettingDlg", s.ViewSettingDlg);
+    v.Rect("ViewSettingDlgRect", s.ViewSettingDlgRect);
+    if (v.Hidden()) {
+        v.Bool("GraphRangeDlg", s.GraphRangeDlg);
+        v.Rect("GraphRangeDlgRect", s.GraphRangeDlgRect);
+    }
+    v.Bool("LevelMeterDlg", s.LevelMeterDlg);
+    v.Rect("LevelMeterDlgRect", s.LevelMeterDlgRect);
 };
-using V = struct CSystemProfile::View;
-const Pane kPanes[] = {
-    {"TimeGraph", &V::TimeGraph, &V::TimeGraphScale, &V::TimeGraphGrid},
-    {"FrequencyGraph", &V::FrequencyGraph, &V::FrequencyGraphScale, &V::FrequencyGraphGrid},
-    {"Sonograph", &V::Sonograph, &V::SonographScale, &V::SonographGrid},
+
+constexpr auto kViewGraphKeys = [](auto&& v, auto& s) {
+    v.Pane("TimeGraph", s.TimeGraph, s.TimeGraphScale, s.TimeGraphGrid);
+    v.Pane("FrequencyGraph", s.FrequencyGraph, s.FrequencyGraphScale, s.FrequencyGraphGrid);
+    v.Pane("Sonograph", s.Sonograph, s.SonographScale, s.SonographGrid);
 };
+
+template <class V, class S>
+void ViewKeys(int flags, V&& v, S& s)
+{
+    if (flags & CSystemProfile::kViewGeometry)
+        kViewGeometryKeys(v, s);
+    if (flags & CSystemProfile::kViewGraphFlags)
+        kViewGraphKeys(v, s);
+}
 } // namespace
 
-void CSystemProfile::View::Load(int flags, const CIniFile& ini)
-{
-    const Reader r(ini, "View");
-    if (flags & kViewGeometry) {
-        r.Int("TimeGraphHeight", TimeGraphHeight);
-        r.Int("FrequencyGraphHeight", FrequencyGraphHeight);
-        r.Int("SonographHeight", SonographHeight);
-        // The four older keys are defaults of DialogRect.
-        r.Int("DialogLeft", DialogRect.left);
-        r.Int("DialogTop", DialogRect.top);
-        r.Int("DialogRight", DialogRect.right);
-        r.Int("DialogBottom", DialogRect.bottom);
-        r.Name("DialogMode", DialogMode, kDialogModeNames);
-        r.Rect("DialogRect", DialogRect);
-        r.Bool("OptionDlg", OptionDlg);
-        r.Rect("OptionDlgRect", OptionDlgRect);
-        r.Bool("ViewSettingDlg", ViewSettingDlg);
-        r.Rect("ViewSettingDlgRect", ViewSettingDlgRect);
-        if (HiddenOn()) {
-            r.Bool("GraphRangeDlg", GraphRangeDlg);
-            r.Rect("GraphRangeDlgRect", GraphRangeDlgRect);
-        }
-        r.Bool("LevelMeterDlg", LevelMeterDlg);
-        r.Rect("LevelMeterDlgRect", LevelMeterDlgRect);
-    }
-    if (flags & kViewGraphFlags) {
-        for (const Pane& p : kPanes) {
-            const std::string key = p.key;
-            r.Bool(p.key, this->*p.shown);
-            r.Bool((key + "Grid").c_str(), this->*p.grid);
-            this->*p.scale = this->*p.grid; // no Scale key: the scale follows the grid
-            r.Bool((key + "Scale").c_str(), this->*p.scale);
-        }
-    }
-}
+void CSystemProfile::View::Load(int flags, const CIniFile& ini) { ViewKeys(flags, Reader(ini, "View"), *this); }
 
-void CSystemProfile::View::Save(int flags, CIniFile& ini) const
-{
-    const Writer w(ini, "View");
-    if (flags & kViewGeometry) {
-        w.Int("TimeGraphHeight", TimeGraphHeight);
-        w.Int("FrequencyGraphHeight", FrequencyGraphHeight);
-        w.Int("SonographHeight", SonographHeight);
-        w.Name("DialogMode", DialogMode, kDialogModeNames);
-        w.Rect("DialogRect", DialogRect);
-        w.Delete("DialogLeft");
-        w.Delete("DialogTop");
-        w.Delete("DialogRight");
-        w.Delete("DialogBottom");
-        w.Bool("OptionDlg", OptionDlg);
-        w.Rect("OptionDlgRect", OptionDlgRect);
-        w.Bool("ViewSettingDlg", ViewSettingDlg);
-        w.Rect("ViewSettingDlgRect", ViewSettingDlgRect);
-        if (HiddenOn()) {
-            w.Bool("GraphRangeDlg", GraphRangeDlg);
-            w.Rect("GraphRangeDlgRect", GraphRangeDlgRect);
-        }
-        w.Bool("LevelMeterDlg", LevelMeterDlg);
-        w.Rect("LevelMeterDlgRect", LevelMeterDlgRect);
-    }
-    if (flags & kViewGraphFlags) {
-        for (const Pane& p : kPanes) {
-            const std::string key = p.key;
-            w.Bool(p.key, this->*p.shown);
-            w.Bool((key + "Scale").c_str(), this->*p.scale);
-            w.Bool((key + "Grid").c_str(), this->*p.grid);
-        }
-    }
-}
+void CSystemProfile::View::Save(int flags, CIniFile& ini) const { ViewKeys(flags, Writer(ini, "View"), *this); }
+
+#undef KEYED_SECTION
 
 // ---- the whole record -----------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "common/DSP/DiracLibrary.h"
 
 #include "common/GenericUtility/AppUtility.h"
+#include "common/GenericUtility/CriticalSection.h"
 
 namespace DSP {
 
@@ -49,6 +50,19 @@ bool IsDiracLibraryAvailable()
         return library.Load();
     }();
     return available;
+}
+
+CDiracLibrary& GetDiracLibrary()
+{
+    static platform::CriticalSection lock;
+    GenericUtility::CCriticalSectionLock held(lock);
+    static CDiracLibrary library;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        library.Load();
+    }
+    return library;
 }
 
 } // namespace DSP

@@ -9,7 +9,7 @@
 namespace DSP {
 
 // File name of the time-stretch library in the programs' folder.
-inline constexpr const char* kDiracLibraryFileName = "libDiracLE.so";
+inline constexpr const char* kDiracLibraryFileName = "libkorvex_timestretch.so";
 
 class CDiracLibrary {
   public:
@@ -37,5 +37,11 @@ class CDiracLibrary {
 // Loads and frees the library once per process and remembers whether all
 // five entry points were there.
 bool IsDiracLibraryAvailable();
+
+// The process-wide binding used by the time-stretch command: loaded from the
+// program's folder on the first call, under a process-wide lock that every
+// call takes, and kept to process exit (its module handle is null when the
+// library is absent or incomplete).
+CDiracLibrary& GetDiracLibrary();
 
 } // namespace DSP

@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <list>
 
+#include "common/fast_stl/fast_vector.h"
+#include <string>
+
 namespace DSP {
 
 class IFrequencyFilter {
@@ -76,6 +79,11 @@ class CFrequencyFilter : public CFrequencyFilterBase {
 
     // Appends a point while collecting; ignored once prepared.
     void AddPoint(double frequency, double gain, bool flat);
+    // Adds the points of a filter data file: one "%lf, %lf, %d" point per
+    // line (frequency, ratio, flat flag), "#" starts a comment, other lines
+    // are ignored. False when the path is empty, the response is already
+    // built or the file cannot be opened.
+    bool LoadFile(const std::string& path);
 
     void Prepare(std::uint64_t n) override;
     void Apply(double* bins, std::size_t count, std::size_t firstBin) const override;
@@ -90,5 +98,11 @@ class CFrequencyFilter : public CFrequencyFilterBase {
 
     std::list<Point> points;
 };
+
+class IProgress;
+
+// Filters a whole channel by one transform (zero-phase, circular over the
+// length padded to a power of two); fewer than two samples empty it.
+void ApplyFrequencyFilterFFT(fast_stl::fast_vector<double>& channel, CFrequencyFilter& filter, IProgress* progress);
 
 } // namespace DSP

@@ -17,6 +17,7 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 256 * 1024;
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr std::uint32_t kFactPlaceholder = 0xFFFFFFFFu;
 
 std::uint32_t GetU32(const std::uint8_t* p)
@@ -79,11 +80,17 @@ std::string RandomSuffix()
     return s;
 }
 
-bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
+// Writes all bytes through `put` (one write call), resuming after short
+// writes and interrupts.
+template <class Put>
+bool WriteFully(const void* data, std::size_t size, Put put)
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, offset);
+        const ssize_t n = put(p, size);
+        if (n == 0) {
+            return false; // no progress: fail rather than spin
+        }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -92,9 +99,19 @@ bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
         }
         p += n;
         size -= static_cast<std::size_t>(n);
-        offset += n;
     }
     return true;
+}
+
+bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
+{
+    return WriteFully(data, size, [&](const std::uint8_t* p, std::size_t n) {
+        const ssize_t done = ::pwrite(fd, p, n, offset);
+        if (done > 0) {
+            offset += done;
+        }
+        return done;
+    });
 }
 
 } // namespace
@@ -453,6 +470,8 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     m_targetPath = std::move(target);
     m_mode = Mode::Write;
     m_writeFailed = false;
+    m_fileWritten = 0;
+    m_writebackStart = 0;
     m_dataWritten = 0;
     m_format = format;
 
@@ -498,17 +517,16 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
 
 bool CWaveFile::WriteAll(const void* data, std::size_t size)
 {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
+    if (!WriteFully(data, size, [this](const std::uint8_t* p, std::size_t n) { return ::write(m_fd, p, n); })) {
+        return false;
+    }
+    m_fileWritten += size;
+    // Starts the disk writes of every few MiB at once (without waiting), so
+    // that the fsync before the rename only waits for the tail.
+    if (m_fileWritten - m_writebackStart >= kWritebackStep) {
+        (void)::sync_file_range(m_fd, static_cast<off_t>(m_writebackStart),
+                                static_cast<off_t>(m_fileWritten - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_fileWritten;
     }
     return true;
 }

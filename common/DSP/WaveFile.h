@@ -142,6 +142,10 @@ private:
     std::uint32_t m_factOffset = 0;
     std::uint32_t m_dataHeaderOffset = 0;
     bool m_writeFailed = false;
+    // Bytes written to the file, and how many of them were handed to the
+    // disk early (see WriteAll).
+    std::uint64_t m_fileWritten = 0;
+    std::uint64_t m_writebackStart = 0;
 
     // memory mode
     bool m_memoryMode = false;

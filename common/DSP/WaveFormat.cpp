@@ -1,6 +1,9 @@
 #include "common/DSP/WaveFormat.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -293,6 +296,41 @@ std::size_t DecodePCM(const WAVEFORMATEX& format, const void* bytes, std::size_t
     });
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Packed 16-bit frames, four at a time, with the same exact conversion and
+// the same product as the loop; returns the frames done.
+std::size_t DecodePacked16(const std::uint8_t* p, std::size_t frames, bool stereo, double* left, double* right)
+{
+    const __m128d scale = _mm_set1_pd(Pcm16::oneScale);
+    std::size_t i = 0;
+    if (stereo) {
+        for (; i + 4 <= frames; i += 4, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16); // L0 R0 L1 R1
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16); // L2 R2 L3 R3
+            const __m128d f0 = _mm_cvtepi32_pd(lo), f1 = _mm_cvtepi32_pd(_mm_srli_si128(lo, 8));
+            const __m128d f2 = _mm_cvtepi32_pd(hi), f3 = _mm_cvtepi32_pd(_mm_srli_si128(hi, 8));
+            _mm_storeu_pd(left + i, _mm_mul_pd(_mm_unpacklo_pd(f0, f1), scale));
+            _mm_storeu_pd(left + i + 2, _mm_mul_pd(_mm_unpacklo_pd(f2, f3), scale));
+            _mm_storeu_pd(right + i, _mm_mul_pd(_mm_unpackhi_pd(f0, f1), scale));
+            _mm_storeu_pd(right + i + 2, _mm_mul_pd(_mm_unpackhi_pd(f2, f3), scale));
+        }
+    } else {
+        for (; i + 4 <= frames; i += 4, p += 8) {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            const __m128i v = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+            _mm_storeu_pd(left + i, _mm_mul_pd(_mm_cvtepi32_pd(v), scale));
+            _mm_storeu_pd(left + i + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(v, 8)), scale));
+        }
+    }
+    return i;
+}
+
+} // namespace
+#endif
+
 std::size_t DecodePCMChannels(const WAVEFORMATEX& format, const void* bytes, std::size_t size, double* left,
                               double* right, std::size_t maxFrames)
 {
@@ -300,13 +338,22 @@ std::size_t DecodePCMChannels(const WAVEFORMATEX& format, const void* bytes, std
         const Layout layout = MakeLayout(format, size, S::width);
         const std::size_t n = std::min(layout.frames, maxFrames);
         const std::uint8_t* p = Bytes(bytes);
+        std::size_t i = 0;
+#ifdef __SSE2__
+        if constexpr (std::is_same_v<S, Pcm16>) {
+            if (layout.stride == (layout.stereo ? 4u : 2u) && (!layout.stereo || right)) {
+                i = DecodePacked16(p, n, layout.stereo, left, right);
+                p += i * layout.stride;
+            }
+        }
+#endif
         if (layout.stereo) {
-            for (std::size_t i = 0; i < n; ++i, p += layout.stride) {
+            for (; i < n; ++i, p += layout.stride) {
                 left[i] = static_cast<double>(PickLeft<S>::Raw(p)) * S::oneScale;
                 right[i] = static_cast<double>(PickRight<S>::Raw(p)) * S::oneScale;
             }
         } else {
-            for (std::size_t i = 0; i < n; ++i, p += layout.stride) {
+            for (; i < n; ++i, p += layout.stride) {
                 left[i] = static_cast<double>(PickLeft<S>::Raw(p)) * S::oneScale;
             }
         }
@@ -414,26 +461,6 @@ void GetMinMax(const double* values, std::size_t count, double& minimum, double&
 // in range; the cast truncates toward zero like the rule's truncation, and
 // adding 0.5 with the sign of y is the rule's half away from zero (-0 and 0
 // both give 0) without a branch on the sign.
-std::uint8_t EncodeSample8(double x)
-{
-    double y = x * 128.0;
-    if (std::isnan(y)) {
-        return 128;
-    }
-    y = std::min(std::max(y, -128.0), 127.0);
-    return static_cast<std::uint8_t>(static_cast<int>(y + std::copysign(0.5, y)) + 128);
-}
-
-std::int16_t EncodeSample16(double x)
-{
-    double y = x * 32768.0;
-    if (std::isnan(y)) {
-        return 0;
-    }
-    y = std::min(std::max(y, -32768.0), 32767.0);
-    return static_cast<std::int16_t>(static_cast<int>(y + std::copysign(0.5, y)));
-}
-
 std::size_t EncodePCM(const WAVEFORMATEX& format, const double* samples, std::size_t count, void* out)
 {
     if (!IsEncodableWidth(format)) {

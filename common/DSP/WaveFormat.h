@@ -21,6 +21,8 @@
 #include "common/fast_stl/fast_vector.h"
 #include "platform/core/WinTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -104,9 +106,27 @@ std::size_t FindLevel(const WAVEFORMATEX& format, const void* bytes, std::size_t
 // Minimum and maximum of count >= 1 values; the first seeds both.
 void GetMinMax(const double* values, std::size_t count, double& minimum, double& maximum);
 
-// One sample to PCM by the rule above. NaN becomes silence.
-std::uint8_t EncodeSample8(double x);
-std::int16_t EncodeSample16(double x);
+// One sample to PCM by the rule above. NaN becomes silence. Inline: the
+// writers of long sounds call them once per sample.
+inline std::uint8_t EncodeSample8(double x)
+{
+    double y = x * 128.0;
+    if (std::isnan(y)) {
+        return 128;
+    }
+    y = std::min(std::max(y, -128.0), 127.0);
+    return static_cast<std::uint8_t>(static_cast<int>(y + std::copysign(0.5, y)) + 128);
+}
+
+inline std::int16_t EncodeSample16(double x)
+{
+    double y = x * 32768.0;
+    if (std::isnan(y)) {
+        return 0;
+    }
+    y = std::min(std::max(y, -32768.0), 32767.0);
+    return static_cast<std::int16_t>(static_cast<int>(y + std::copysign(0.5, y)));
+}
 
 // Encodes count interleaved samples (frames * channels) into out by the
 // format's sample width; returns the bytes written (0 for a width other than

@@ -10,10 +10,9 @@ namespace WaveUtil {
 
 // Second derivatives y2[0..n-1] of the natural cubic spline through (i, y[i]),
 // n >= 2. Reports about 2 * n units of progress (steps of 8192). y and y2 must
-// not overlap. work, when given, holds n - 1 doubles of scratch room (callers
-// that run many splines reuse it instead of allocating each time).
-void ComputeNaturalSpline(const double* y, std::uint64_t n, double* y2, DSP::IProgress* progress = nullptr,
-                          double* work = nullptr);
+// not overlap; y2 doubles as the sweep's scratch row, so nothing else is
+// allocated for it.
+void ComputeNaturalSpline(const double* y, std::uint64_t n, double* y2, DSP::IProgress* progress = nullptr);
 
 // The spline's value between samples m and m + 1 at fraction f in [0, 1).
 inline double SplineValue(const double* y, const double* y2, std::uint64_t m, double f)

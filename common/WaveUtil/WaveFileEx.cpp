@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/BackgroundJob.h"
 
 namespace WaveUtil {
 
@@ -46,13 +47,27 @@ double PeakOf(const double* v, std::size_t n)
     return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
 }
 
+constexpr std::size_t ParallelPeakLength = std::size_t{1} << 20;
+
 } // namespace
 
 void CWaveFileEx::Normalize(bool always)
 {
     double peak = 0.0;
-    for (const Channel& ch : channels)
-        peak = std::max(peak, PeakOf(ch.data(), ch.size()));
+    std::size_t c = 0;
+    // A long stereo item scans its second channel on another thread (the
+    // scan is what a write of an unchanged sound spends most time on).
+    if (channels.size() == 2 && channels[1].size() >= ParallelPeakLength) {
+        double second = 0.0;
+        CBackgroundJob side;
+        side.Start([&] { second = PeakOf(channels[1].data(), channels[1].size()); });
+        peak = PeakOf(channels[0].data(), channels[0].size());
+        side.Wait();
+        peak = std::max(peak, second);
+        c = 2;
+    }
+    for (; c < channels.size(); ++c)
+        peak = std::max(peak, PeakOf(channels[c].data(), channels[c].size()));
     if (peak > 1.0 || (always && peak > 1e-16))
         Scale(1.0 / peak);
 }

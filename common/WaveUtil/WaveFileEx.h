@@ -16,6 +16,12 @@ namespace Utils {
 class CSharedMemory;
 }
 
+namespace DSP {
+class CFIRFilter;
+class IIIRFilter;
+class CFrequencyFilter;
+} // namespace DSP
+
 namespace WaveUtil {
 
 class CWaveFileEx {
@@ -94,6 +100,30 @@ public:
                             std::uint64_t bitsPerSample, DSP::IProgress* progress = nullptr);
     bool GenerateWhiteNoise(double sigma, std::uint64_t samples, std::uint64_t samplesPerSec,
                             std::uint64_t bitsPerSample, DSP::IProgress* progress, std::uint32_t seed);
+
+    // --- signal processing: correlation, filters, pitch and time ---
+    // Each channel becomes its unbiased autocorrelation (32-bit float item).
+    void AutoCorrelation(DSP::IProgress* progress = nullptr);
+    // Cross-correlation of each channel pair: this item keeps the lags where
+    // other is moved forward (0, 1, ...), other the lags -(n-1) ... 0. False
+    // unless both have the same channels and rate.
+    bool CrossCorrelation(CWaveFileEx& other, DSP::IProgress* progress = nullptr);
+    // Centred (delay-free) FIR filtering of every channel, directly or by FFT.
+    void ApplyFIRFilter(DSP::CFIRFilter& filter);
+    void ApplyFIRFilterFFT(DSP::CFIRFilter& filter, DSP::IProgress* progress = nullptr);
+    // Causal recursive filtering of every channel from a fresh state.
+    void ApplyIIRFilter(DSP::IIIRFilter& filter, DSP::IProgress* progress = nullptr);
+    // Zero-phase filtering of every channel by one transform each.
+    void ApplyFrequencyFilter(DSP::CFrequencyFilter& filter, DSP::IProgress* progress = nullptr);
+    // Phase-vocoder pitch change keeping length and timing, one pool job per
+    // channel when there are two channels and two processors. False when the
+    // frame size cannot be allocated.
+    bool PitchShift(double pitch, std::uint64_t frameSize, std::uint64_t oversampling,
+                    DSP::IProgress* progress = nullptr);
+    // Time stretch by time and pitch change by pitch through the time-stretch
+    // library beside the program; lambda 0...5, quality 0...3.
+    bool Dirac(double time, double pitch, std::int64_t lambda, std::int64_t quality,
+               DSP::IProgress* progress = nullptr);
 
     // Largest sigma for which the redraw loop still ends in reasonable time.
     static constexpr double MaxNoiseSigma = 100.0;

@@ -2,6 +2,7 @@
 // in named shared memory. Samples move in blocks of 1024 frames through one
 // reused buffer.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -11,14 +12,26 @@
 #include "common/Utils/SharedMemory.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WaveIO.h"
+#include "common/WaveUtil/BackgroundJob.h"
+#include "platform/core/Memory.h"
 
 namespace WaveUtil {
 
 // ---------------------------------------------------------------- reading
 
-CReadData::CReadData(CWaveFileEx& target, std::uint64_t totalBytes) : m_totalBytes(totalBytes), m_target(&target)
+namespace {
+
+// Sounds from this many frames on have their buffers prepared by a second
+// thread, in steps of this many bytes per channel.
+constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 20;
+constexpr std::size_t PrefaultStep = std::size_t{4} << 20;
+
+} // namespace
+
+CReadData::CReadData(CWaveFileEx& target, std::uint64_t totalBytes)
+    : m_totalBytes(totalBytes), m_target(&target),
+      m_blockBytes(static_cast<std::uint64_t>(target.format.nBlockAlign) * FramesPerBlock)
 {
-    m_block.resize(static_cast<std::size_t>(target.format.nBlockAlign) * FramesPerBlock);
 }
 
 bool CReadData::ReadAll(DSP::IProgress* progress)
@@ -31,51 +44,118 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     const std::uint64_t expected = (m_totalBytes + align - 1) / align;
     for (CWaveFileEx::Channel& ch : channels)
         ch.reserve(expected);
+    // The page faults of a long sound's fresh buffers cost about as much as
+    // its conversion: a thread per channel takes them, a few MiB at a time
+    // ahead of the blocks, while this one converts.
+    std::atomic<bool> stop{false};
+    CBackgroundJob prefault[2];
+    if (expected >= PrefaultFrames)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            prefault[c].Start([ch = channels[c].data(), &stop, expected] {
+                const std::size_t bytes = expected * sizeof(double);
+                for (std::size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += PrefaultStep)
+                    if (!platform::PrefaultPages(reinterpret_cast<unsigned char*>(ch) + at,
+                                                 std::min(PrefaultStep, bytes - at)))
+                        return;
+            });
+    auto stopPrefault = [&] {
+        stop = true;
+        for (CBackgroundJob& job : prefault)
+            job.Wait();
+    };
     for (;;) {
-        if (!FillBlock())
+        if (!FillBlock()) {
+            stopPrefault();
             return false;
+        }
         const std::size_t frames = static_cast<std::size_t>(m_bytesInBlock / align);
         if (frames != 0) {
             // Grow by doubling beyond the reserved size (a block that
-            // delivers more than its size word promised).
+            // delivers more than its size word promised); never under the
+            // other thread's feet.
             for (CWaveFileEx::Channel& ch : channels) {
                 const std::size_t need = ch.size() + frames;
-                if (need > ch.capacity())
+                if (need > ch.capacity()) {
+                    stopPrefault();
                     ch.reserve(std::max<std::size_t>(need, ch.capacity() * 2));
+                }
             }
             const std::size_t at = channels[0].size();
             for (CWaveFileEx::Channel& ch : channels)
                 ch.resize(at + frames);
-            DSP::DecodePCMChannels(f, m_block.data(), frames * align, channels[0].data() + at,
+            DSP::DecodePCMChannels(f, m_blockData, frames * align, channels[0].data() + at,
                                    channels.size() > 1 ? channels[1].data() + at : nullptr, frames);
         }
-        if (m_bytesInBlock < m_block.size())
+        if (m_bytesInBlock < m_blockBytes)
             break;
         if (progress)
             progress->Step(m_bytesInBlock);
     }
+    stopPrefault();
     m_target->channels.swap(channels);
     return true;
 }
 
-CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file) : CReadData(target, file.GetSize()), m_file(&file) {}
+CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file) : CReadData(target, file.GetSize()), m_file(&file)
+{
+    for (Stage& stage : m_stages)
+        stage.bytes.resize(m_blockBytes * BlocksPerRead);
+}
+
+void CReadFile::ReadStage(Stage& stage)
+{
+    const std::size_t want = stage.bytes.size();
+    stage.got = 0;
+    stage.ok = true;
+    // DWORD-sized reads; the buffer is a few MiB at most.
+    while (stage.got < want) {
+        DWORD n = 0;
+        if (FAILED(m_file->Read(stage.bytes.data() + stage.got, static_cast<DWORD>(want - stage.got), &n))) {
+            stage.ok = false;
+            return;
+        }
+        if (n == 0)
+            break;
+        stage.got += n;
+    }
+}
+
+bool CReadFile::FillStage()
+{
+    if (!m_started) {
+        ReadStage(m_stages[0]);
+        m_started = true;
+        m_current = 0;
+    } else {
+        m_ahead.Wait();
+        m_current ^= 1;
+    }
+    m_stagePos = 0;
+    const Stage& stage = m_stages[m_current];
+    // Only after a full read can more follow; otherwise the next stage is
+    // the empty one that ends the reading.
+    Stage& next = m_stages[m_current ^ 1];
+    if (stage.ok && stage.got == stage.bytes.size()) {
+        m_ahead.Start([this, &next] { ReadStage(next); });
+    } else {
+        next.got = 0;
+        next.ok = true;
+    }
+    return stage.ok;
+}
 
 bool CReadFile::FillBlock()
 {
-    const std::size_t want = m_block.size();
-    std::size_t got = 0;
-    // DWORD-sized reads; a block is at most 16 KiB anyway.
-    while (got < want) {
-        DWORD n = 0;
-        if (FAILED(m_file->Read(m_block.data() + got, static_cast<DWORD>(want - got), &n)))
-            return false;
-        if (n == 0)
-            break;
-        got += n;
-    }
+    if (m_stagePos == m_stages[m_current].got && !FillStage())
+        return false;
+    const Stage& stage = m_stages[m_current];
+    // A read holds whole blocks, so only its last block can be short.
+    const std::size_t got = std::min<std::size_t>(stage.got - m_stagePos, m_blockBytes);
+    m_blockData = stage.bytes.data() + m_stagePos;
+    m_stagePos += got;
     m_bytesInBlock = got;
     const unsigned align = m_target->format.nBlockAlign;
-    return got == want || got % align == 0;
+    return got == m_blockBytes || got % align == 0;
 }
 
 CReadRawMemory::CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, std::uint64_t size)
@@ -85,11 +165,11 @@ CReadRawMemory::CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, 
 
 bool CReadRawMemory::FillBlock()
 {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(m_end - m_current, m_block.size()));
-    std::memcpy(m_block.data(), m_current, n);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(m_end - m_current, m_blockBytes));
+    m_blockData = m_current;
     m_current += n;
     m_bytesInBlock = n;
-    return n == m_block.size() || n % m_target->format.nBlockAlign == 0;
+    return n == m_blockBytes || n % m_target->format.nBlockAlign == 0;
 }
 
 // ---------------------------------------------------------------- writing
@@ -102,7 +182,7 @@ CWriteFile::CWriteFile(const WAVEFORMATEX& format, DSP::CWaveFile& file, DSP::IP
 bool CWriteFile::Flush()
 {
     DWORD written = 0;
-    if (FAILED(m_file->Write(static_cast<DWORD>(filled), block.data(), &written)) || written != filled)
+    if (FAILED(m_file->Write(static_cast<DWORD>(filled), blockData, &written)) || written != filled)
         return false;
     if (m_progress)
         m_progress->Step(filled);
@@ -119,7 +199,7 @@ bool CWriteRawMemory::Flush()
 {
     const std::uint64_t room = static_cast<std::uint64_t>(m_end - m_current);
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room, filled));
-    std::memcpy(m_current, block.data(), n);
+    std::memcpy(m_current, blockData, n);
     m_current += n;
     if (n != filled)
         return false;
@@ -154,8 +234,13 @@ bool CWaveFileEx::Read(const std::string& path, DSP::IProgress* progress)
         progress->SetTotal(file.GetSize());
         progress->SetPos(0);
     }
-    CReadFile reader(*this, file);
-    const bool ok = reader.ReadAll(progress);
+    bool ok;
+    {
+        // The reader reads ahead on another thread: it is gone before the
+        // file closes.
+        CReadFile reader(*this, file);
+        ok = reader.ReadAll(progress);
+    }
     file.Close();
     if (!ok)
         Clear();

@@ -1,11 +1,16 @@
 // Changing the number of samples by cubic-spline interpolation (stretching)
 // or by keeping every n-th sample (shrinking by an integer factor).
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "common/DSP/WaveFormat.h"
+#include "common/GenericUtility/ProcessorInfo.h"
+#include "common/GenericUtility/WorkerThreadPool.h"
 #include "common/WaveUtil/Spline.h"
 #include "common/WaveUtil/WaveFileEx.h"
 
@@ -45,19 +50,13 @@ void Shrink(CWaveFileEx::Channel& ch, std::uint64_t n, DSP::IProgress* progress)
 }
 
 // The spline's second derivatives, one buffer shared by the channels of one
-// call. Its scratch row goes into room the output needs later anyway.
+// call.
 struct SplineRoom {
-    std::vector<double> y2, work;
+    std::vector<double> y2;
     void Fit(std::uint64_t n)
     {
         if (y2.size() < n)
             y2.resize(n);
-    }
-    double* Work(std::uint64_t n)
-    {
-        if (work.size() < n)
-            work.resize(n);
-        return work.data();
     }
 };
 
@@ -67,10 +66,8 @@ void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, SplineRoom& room, DSP::I
     const std::uint64_t newLength = CheckedMul(n, L - 1) + 1;
     room.Fit(L);
     const double* y2 = room.y2.data();
-    // The grown channel's tail (at least L - 1 doubles past the old samples)
-    // is the spline's scratch row until the output overwrites it.
     ch.resize(newLength);
-    ComputeNaturalSpline(ch.data(), L, room.y2.data(), progress, ch.data() + L);
+    ComputeNaturalSpline(ch.data(), L, room.y2.data(), progress);
     double* out = ch.data();
     const double inv = 1.0 / static_cast<double>(n);
     std::uint64_t done = 0;
@@ -91,6 +88,118 @@ void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, SplineRoom& room, DSP::I
     }
     if (progress)
         progress->Step(SaturatingMul(n, L % 8192));
+}
+
+// One channel (at least 2 samples) by the ratio x, s = 1 / x. The second
+// derivatives live in the tail of the new channel's buffer, D doubles past its
+// start: output j is written after reading y2[m] and y2[m + 1] with
+// m = floor(t_j), and later outputs read only y2[m] onwards, so the writes
+// stay clear of what is still needed as long as j < D + m. D covers the drift
+// of j - m over the whole run with room to spare; should rounding ever eat
+// that room, the rest of y2 moves to a buffer of its own first. This keeps a
+// channel's peak at its old and new samples alone, so channels can run side
+// by side within the memory the items need.
+void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* progress)
+{
+    const std::uint64_t L = ch.size();
+    CWaveFileEx::Channel y;
+    y.swap(ch);
+    const std::uint64_t expected = static_cast<std::uint64_t>(std::ceil(static_cast<double>(L) * x));
+    const double drift = s < 1.0 ? std::ceil(static_cast<double>(expected) * (1.0 - s)) : 0.0;
+    const std::uint64_t D = static_cast<std::uint64_t>(drift) + 64 + expected / 65536;
+    CWaveFileEx::Channel result;
+    try {
+        result.reserve(std::max(expected, D + L));
+    } catch (...) {
+        ch.swap(y); // the channel keeps its samples when there is no room
+        throw;
+    }
+    ComputeNaturalSpline(y.data(), L, result.data() + D, progress);
+    const double* yd = y.data();
+    const double* y2 = result.data() + D;
+    std::vector<double> moved;
+    bool inTail = true;
+    double t = 0.0;
+    const double last = static_cast<double>(L - 1);
+    for (;;) {
+        // t >= 0: truncation is the floor, without a library call.
+        if (!(t < last))
+            break;
+        const std::uint64_t m = static_cast<std::uint64_t>(t);
+        if (inTail && result.size() >= D + m) {
+            moved.assign(y2 + m, y2 + L);
+            y2 = moved.data() - m;
+            inTail = false;
+        }
+        result.push_back(SplineValue(yd, y2, m, t - static_cast<double>(m)));
+        if (progress && result.size() % 8192 == 0)
+            progress->Step(8192);
+        t += s;
+    }
+    if (progress)
+        progress->Step(result.size() % 8192);
+    ch.swap(result);
+}
+
+class CRatioJob : public GenericUtility::CWorkerThread::IJob {
+public:
+    CRatioJob(CWaveFileEx::Channel& ch, double x, double s) : m_ch(&ch), m_x(x), m_s(s) {}
+    void Run() override
+    {
+        try {
+            RatioChannel(*m_ch, m_x, m_s, nullptr);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+    std::exception_ptr m_error;
+
+private:
+    CWaveFileEx::Channel* m_ch;
+    double m_x, m_s;
+};
+
+// Channels of at least this length are worth a thread of their own.
+constexpr std::uint64_t ParallelLength = 1 << 16;
+
+// Runs the channels after the first on worker threads and the first on this
+// one; false when no worker could be had (nothing is changed then). Each
+// channel's samples come from the same code with the same operands either
+// way, so the results do not depend on the threading.
+bool RatioChannelsInParallel(CWaveFileEx::ChannelList& channels, double x, double s)
+{
+    const long usable = static_cast<long>(GenericUtility::GetProcessorInfo().maskBits);
+    const long workers = std::min<long>(static_cast<long>(channels.size()) - 1, usable - 1);
+    if (workers < 1)
+        return false;
+    GenericUtility::CWorkerThreadPool pool;
+    if (!pool.Create(static_cast<int>(workers - usable)))
+        return false;
+    std::vector<std::unique_ptr<CRatioJob>> jobs;
+    for (std::size_t c = 1; c < channels.size(); ++c)
+        if (channels[c].size() >= 2)
+            jobs.push_back(std::make_unique<CRatioJob>(channels[c], x, s));
+    std::size_t added = 0;
+    for (; added < jobs.size(); ++added)
+        if (!pool.AddJob(jobs[added].get()))
+            break;
+    // Jobs the pool did not take run here.
+    std::exception_ptr error;
+    try {
+        if (channels[0].size() >= 2)
+            RatioChannel(channels[0], x, s, nullptr);
+        for (std::size_t k = added; k < jobs.size(); ++k)
+            jobs[k]->Run();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    pool.WaitGroup(platform::GetCurrentThreadId());
+    for (const auto& job : jobs)
+        if (!error && job->m_error)
+            error = job->m_error;
+    if (error)
+        std::rethrow_exception(error);
+    return true;
 }
 
 } // namespace
@@ -159,39 +268,13 @@ bool CWaveFileEx::ResampleByRatio(double x, DSP::IProgress* progress)
         progress->SetPos(0);
     }
     const double step = 1.0 / x;
-    SplineRoom room;
-    for (std::uint64_t c = 0; c < C; ++c) {
+    // Without progress records to keep in order, channels run side by side.
+    const bool parallel = !progress && C >= 2 && L0 >= ParallelLength && RatioChannelsInParallel(channels, x, step);
+    for (std::uint64_t c = 0; c < C && !parallel; ++c) {
         if (progress)
             progress->SetPos(SaturatingMul(c, B));
-        Channel& ch = channels[c];
-        const std::uint64_t L = ch.size();
-        if (L < 2)
-            continue;
-        Channel y;
-        y.swap(ch);
-        Channel result;
-        result.reserve(static_cast<std::uint64_t>(std::ceil(static_cast<double>(L) * x)));
-        room.Fit(L);
-        const double* y2 = room.y2.data();
-        // Until it is filled, the reserved output holds the spline's scratch
-        // row when it is long enough.
-        double* work = result.capacity() >= L - 1 ? result.data() : room.Work(L - 1);
-        ComputeNaturalSpline(y.data(), L, room.y2.data(), progress, work);
-        double t = 0.0;
-        const double last = static_cast<double>(L - 1);
-        for (;;) {
-            // t >= 0: truncation is the floor, without a library call.
-            if (!(t < last))
-                break;
-            const std::uint64_t m = static_cast<std::uint64_t>(t);
-            result.push_back(SplineValue(y.data(), y2, m, t - static_cast<double>(m)));
-            if (progress && result.size() % 8192 == 0)
-                progress->Step(8192);
-            t += step;
-        }
-        if (progress)
-            progress->Step(result.size() % 8192);
-        ch.swap(result);
+        if (channels[c].size() >= 2)
+            RatioChannel(channels[c], x, step, progress);
     }
     for (std::uint64_t c = 1; c < C; ++c)
         channels[c].resize(channels[0].size(), 0.0);

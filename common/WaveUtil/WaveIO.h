@@ -1,11 +1,12 @@
 // Block loops that move a wave item's samples to and from interleaved PCM:
-// a reader fills one block of 1024 frames at a time and appends it to the
-// channels; the writers are targets of the common block writer.
+// a reader hands over one block of 1024 frames at a time and appends it to
+// the channels; the writers are targets of the common block writer.
 #pragma once
 
 #include <cstdint>
 
 #include "common/DSP/IProgress.h"
+#include "common/WaveUtil/BackgroundJob.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WriteData.h"
 #include "common/fast_stl/fast_vector.h"
@@ -27,25 +28,44 @@ public:
 
 protected:
     CReadData(CWaveFileEx& target, std::uint64_t totalBytes);
-    // Fills the block; sets the bytes in it. A short block must be whole
-    // frames.
+    // Makes the next block available at m_blockData; sets the bytes in it
+    // (at most m_blockBytes). A short block must be whole frames.
     virtual bool FillBlock() = 0;
 
     std::uint64_t m_totalBytes;
     CWaveFileEx* m_target;
-    fast_stl::fast_vector<unsigned char> m_block;
+    std::uint64_t m_blockBytes;
+    const unsigned char* m_blockData = nullptr;
     std::uint64_t m_bytesInBlock = 0;
 };
 
+// Reads the file many blocks at a time (far fewer system calls) and hands
+// them out one by one from that buffer, while the next such read runs on a
+// second thread. The file must not be touched otherwise until the reader is
+// gone.
 class CReadFile : public CReadData {
 public:
     CReadFile(CWaveFileEx& target, DSP::CWaveFile& file);
 
 private:
+    static constexpr std::size_t BlocksPerRead = 256;
+    struct Stage {
+        fast_stl::fast_vector<unsigned char> bytes;
+        std::size_t got = 0;
+        bool ok = true;
+    };
     bool FillBlock() override;
+    void ReadStage(Stage& stage);
+    bool FillStage();
     DSP::CWaveFile* m_file;
+    Stage m_stages[2];
+    int m_current = 0;
+    bool m_started = false;
+    std::size_t m_stagePos = 0;
+    CBackgroundJob m_ahead; // last: it ends before the stages go
 };
 
+// Blocks are read in place, straight from the range.
 class CReadRawMemory : public CReadData {
 public:
     CReadRawMemory(CWaveFileEx& target, const unsigned char* begin, std::uint64_t size);

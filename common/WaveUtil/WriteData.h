@@ -1,5 +1,7 @@
 // The block writer that turns channels of doubles into interleaved PCM bytes,
-// 1024 frames at a time, handing each block to its target through Flush.
+// 1024 frames at a time, handing each block to its target through Flush. A
+// long sound is converted 256 blocks ahead on a second thread while the
+// blocks before are flushed; the blocks and their order stay the same.
 #pragma once
 
 #include "common/fast_stl/fast_vector.h"
@@ -30,11 +32,14 @@ class CWriteData {
     explicit CWriteData(const WAVEFORMATEX& format);
     CWriteData(const WAVEFORMATEX& format, std::size_t blockBytes);
 
-    // Takes the first `filled` bytes of the block; false aborts the writing.
+    // Takes the `filled` bytes at blockData; false aborts the writing.
     virtual bool Flush() = 0;
 
     const WAVEFORMATEX* format;
     fast_stl::fast_vector<unsigned char> block;
+    // The block being flushed: block's bytes, or for a long sound a block of
+    // a larger buffer that was converted ahead on another thread.
+    const unsigned char* blockData = nullptr;
     std::uint64_t filled = 0;
 };
 

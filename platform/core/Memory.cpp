@@ -1,43 +1,47 @@
 #include "platform/core/Memory.h"
 
-#include "platform/core/SharedMemory.h"
-
+#include <cerrno>
 #include <cstdint>
-
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform {
 
-namespace {
-
-// Advice for the whole pages inside the range; failure leaves things as they
-// were, which is always correct.
-void Advise(void* begin, std::size_t bytes, int advice)
-{
-    const std::uintptr_t page = PageSize();
-    const auto from = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (from + page - 1) / page * page;
-    const std::uintptr_t end = (from + bytes) / page * page;
-    if (bytes == 0 || end <= first)
-        return;
-    madvise(reinterpret_cast<void*>(first), end - first, advice);
-}
-
-} // namespace
-
-void ReleasePages(void* begin, std::size_t bytes)
-{
-    Advise(begin, bytes, MADV_DONTNEED);
-}
-
-void PrefaultPages(void* begin, std::size_t bytes)
+bool PrefaultPages(void* begin, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    Advise(begin, bytes, MADV_POPULATE_WRITE); // older kernels refuse it: the copy then faults as usual
+    // madvise wants a page-aligned start; the partial first page is left to
+    // the ordinary fault.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    if (page == 0 || bytes == 0 || from > UINTPTR_MAX - bytes)
+        return false;
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = from + bytes;
+    if (end <= first)
+        return true;
+    int rc;
+    do
+        rc = ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
 #else
     (void)begin;
     (void)bytes;
+    return false;
 #endif
+}
+
+void ReleasePages(void* begin, std::size_t bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    if (page == 0 || bytes == 0 || from > UINTPTR_MAX - bytes)
+        return;
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 } // namespace platform

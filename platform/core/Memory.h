@@ -1,19 +1,24 @@
-// Giving memory pages back to the system while keeping the addresses.
+// Preparing large blocks of memory before they are filled, and giving back
+// the memory of bytes no longer needed.
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
+// Makes the system back [begin, begin + bytes) of a block the caller owns
+// with memory now (the contents stay as they are), so that filling it later
+// takes no page faults. Done on another thread while this one fills the
+// block from the front, the faults of hundreds of megabytes no longer hold
+// up the filling. Only a preparation: false (and nothing changed) when the
+// system cannot do it.
+bool PrefaultPages(void* begin, std::size_t bytes);
+
 // Returns the physical pages lying wholly inside [begin, begin + bytes) to
 // the system; the range stays mapped and reads as zero afterwards. Partial
 // pages at either end are left alone, so any block of this process may be
-// passed. Only for bytes that are no longer needed.
+// passed. Only for bytes that are no longer needed; when the system refuses,
+// the pages simply stay in use.
 void ReleasePages(void* begin, std::size_t bytes);
-
-// Backs the whole pages inside the range with memory in one go, ahead of a
-// large copy into a fresh block: far cheaper than taking a fault per page.
-// The contents are unchanged. Advice only; a system without it does nothing.
-void PrefaultPages(void* begin, std::size_t bytes);
 
 } // namespace platform

@@ -42,12 +42,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+// False when the file cannot be read; `missing` tells a file that does not
+// exist (an empty profile) from one that exists but could not be read.
+bool ReadWholeFile(const std::string& path, std::string& out, bool* missing = nullptr)
 {
     out.clear();
+    if (missing)
+        *missing = false;
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
+        if (missing)
+            *missing = errno == ENOENT;
         return false;
+    }
     char buf[8192];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -290,8 +297,12 @@ bool CIniFile::Save()
         return true;
     if (path_.empty())
         return false;
+    // Rebuilt from what the file holds now; a file that exists but cannot be
+    // read is left alone, since replacing it would keep only these writes.
     std::string current;
-    ReadWholeFile(path_, current);
+    bool missing = false;
+    if (!ReadWholeFile(path_, current, &missing) && !missing)
+        return false;
     CIniText text(current);
     for (const IniWrite& w : pending_)
         text.Apply(w);

@@ -132,15 +132,15 @@ pa_sample_format_t ServerSampleFormat(const WAVEFORMATEX& f)
 }
 
 // A stream on a connection, feeding or draining a ring.
-class Stream {
+class Stream final : public RingDriver {
 public:
     Stream(std::shared_ptr<Connection> conn, DWORD bytes, const WAVEFORMATEX& format, bool capture)
-        : ring_(bytes, format), conn_(std::move(conn)), capture_(capture),
+        : RingDriver(bytes, format), conn_(std::move(conn)), capture_(capture),
           serverFrame_(ServerBytesPerFrame(format))
     {
     }
 
-    ~Stream()
+    ~Stream() override
     {
         if (!stream_) {
             return;
@@ -219,7 +219,7 @@ public:
         }
     }
 
-    HRESULT Run(bool run, bool looping)
+    HRESULT Run(bool run, bool looping) override
     {
         if (ring_.Failed()) {
             return SOUND_E_NODRIVER;
@@ -249,8 +249,23 @@ public:
         return S_OK;
     }
 
-    // Playback: the ring cursor less what the server holds and has not yet
-    // played, so that the bytes before it have really been heard.
+    // Bytes between the two cursors are with the server: taken, not yet heard.
+    void PlaybackCursors(DWORD& play, DWORD& write) override
+    {
+        play = PlayCursor();
+        write = ring_.Cursor();
+    }
+
+    void Seek(DWORD cursor) override
+    {
+        MainLoopLock lock(conn_->ml_);
+        ring_.SetCursor(cursor);
+        fed_ = 0;
+    }
+
+private:
+    // The ring cursor less what the server holds and has not yet played, so
+    // that the bytes before it have really been heard.
     DWORD PlayCursor()
     {
         MainLoopLock lock(conn_->ml_);
@@ -271,16 +286,6 @@ public:
         return static_cast<DWORD>((cursor + ring_.Size() - lag) % ring_.Size());
     }
 
-    void SetCursor(DWORD cursor)
-    {
-        MainLoopLock lock(conn_->ml_);
-        ring_.SetCursor(cursor);
-        fed_ = 0;
-    }
-
-    SoundRing ring_;
-
-private:
     static void OnState(pa_stream* s, void* p)
     {
         auto self = static_cast<Stream*>(p);
@@ -366,216 +371,19 @@ private:
     std::vector<uint8_t> convert_;
 };
 
-class PulseCaptureBuffer final : public ISoundCaptureBuffer {
-public:
-    explicit PulseCaptureBuffer(std::unique_ptr<Stream> s) : s_(std::move(s)) {}
-    HRESULT GetBufferBytes(DWORD* bytes) override
-    {
-        if (!bytes) {
-            return E_INVALIDARG;
-        }
-        *bytes = s_->ring_.Size();
-        return S_OK;
-    }
-    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
-    {
-        return s_->ring_.SetNotifications(count, p);
-    }
-    HRESULT Start(DWORD flags) override { return s_->Run(true, (flags & SOUND_CAPTURE_LOOPING) != 0); }
-    HRESULT Stop() override
-    {
-        if (s_->ring_.Failed()) {
-            return SOUND_E_NODRIVER;
-        }
-        return s_->Run(false, false);
-    }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status) {
-            return E_INVALIDARG;
-        }
-        *status = s_->ring_.Running() ? SOUND_STATUS_PLAYING | (s_->ring_.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
-        return s_->ring_.Failed() ? SOUND_E_NODRIVER : S_OK;
-    }
-    HRESULT GetCurrentPosition(DWORD* capture, DWORD* read) override
-    {
-        if (s_->ring_.Failed()) {
-            return SOUND_E_NODRIVER;
-        }
-        DWORD cur = s_->ring_.Cursor();
-        if (capture) {
-            *capture = (cur + s_->ring_.Busy()) % s_->ring_.Size();
-        }
-        if (read) {
-            *read = cur;
-        }
-        return S_OK;
-    }
-    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
-    {
-        return s_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, false);
-    }
-    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return s_->ring_.Unlock(p1, n1, p2, n2); }
-
-private:
-    std::unique_ptr<Stream> s_;
-};
-
-class PulseBuffer final : public ISoundBuffer {
-public:
-    explicit PulseBuffer(std::unique_ptr<Stream> s) : s_(std::move(s)) {}
-    HRESULT GetBufferBytes(DWORD* bytes) override
-    {
-        if (!bytes) {
-            return E_INVALIDARG;
-        }
-        *bytes = s_->ring_.Size();
-        return S_OK;
-    }
-    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
-    {
-        return s_->ring_.SetNotifications(count, p);
-    }
-    HRESULT Play(DWORD, DWORD, DWORD flags) override { return s_->Run(true, (flags & SOUND_PLAY_LOOPING) != 0); }
-    HRESULT Stop() override
-    {
-        if (s_->ring_.Failed()) {
-            return SOUND_E_NODRIVER;
-        }
-        return s_->Run(false, false);
-    }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status) {
-            return E_INVALIDARG;
-        }
-        *status = s_->ring_.Running() ? SOUND_STATUS_PLAYING | (s_->ring_.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
-        return s_->ring_.Failed() ? SOUND_E_NODRIVER : S_OK;
-    }
-    HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
-    {
-        if (s_->ring_.Failed()) {
-            return SOUND_E_NODRIVER;
-        }
-        // Bytes between the two cursors are with the server: taken, not yet heard.
-        if (play) {
-            *play = s_->PlayCursor();
-        }
-        if (write) {
-            *write = s_->ring_.Cursor();
-        }
-        return S_OK;
-    }
-    HRESULT SetCurrentPosition(DWORD play) override
-    {
-        if (play >= s_->ring_.Size()) {
-            return E_INVALIDARG;
-        }
-        s_->SetCursor(play);
-        return S_OK;
-    }
-    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
-    {
-        return s_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, true);
-    }
-    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return s_->ring_.Unlock(p1, n1, p2, n2); }
-    HRESULT Restore() override { return S_OK; }
-
-private:
-    std::unique_ptr<Stream> s_;
-};
-
-class PulseCaptureDevice final : public ISoundCaptureDevice {
-public:
-    PulseCaptureDevice(std::shared_ptr<Connection> c, std::string name) : conn_(std::move(c)), name_(std::move(name))
-    {
-    }
-    HRESULT CreateCaptureBuffer(const SoundCaptureBufferDesc& desc, std::unique_ptr<ISoundCaptureBuffer>& out) override
-    {
-        out.reset();
-        if (!IsDeviceFormat(desc.format)) {
-            return SOUND_E_BADFORMAT;
-        }
-        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
-            return E_INVALIDARG;
-        }
-        auto s = std::make_unique<Stream>(conn_, desc.bufferBytes, *desc.format, true);
-        HRESULT hr = s->Connect(name_, "capture");
-        if (FAILED(hr)) {
-            return hr;
-        }
-        out = std::make_unique<PulseCaptureBuffer>(std::move(s));
-        return S_OK;
-    }
-
-private:
-    std::shared_ptr<Connection> conn_;
-    std::string name_;
-};
-
-class PulseDevice final : public ISoundDevice {
-public:
-    PulseDevice(std::shared_ptr<Connection> c, std::string name) : conn_(std::move(c)), name_(std::move(name)) {}
-    HRESULT SetCooperativeLevel(const void*, DWORD) override { return S_OK; }
-    HRESULT CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<ISoundBuffer>& out) override
-    {
-        out.reset();
-        if (!IsDeviceFormat(desc.format)) {
-            return SOUND_E_BADFORMAT;
-        }
-        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
-            return E_INVALIDARG;
-        }
-        auto s = std::make_unique<Stream>(conn_, desc.bufferBytes, *desc.format, false);
-        HRESULT hr = s->Connect(name_, "playback");
-        if (FAILED(hr)) {
-            return hr;
-        }
-        out = std::make_unique<PulseBuffer>(std::move(s));
-        return S_OK;
-    }
-
-private:
-    std::shared_ptr<Connection> conn_;
-    std::string name_;
-};
-
-struct ListState {
-    std::vector<ServerDevice>* out;
-};
-
-void OnSource(pa_context*, const pa_source_info* i, int eol, void* p)
-{
-    if (eol == 0 && i) {
-        static_cast<ListState*>(p)->out->push_back({i->name ? i->name : "", i->description ? i->description : ""});
-    }
-}
-
-void OnSink(pa_context*, const pa_sink_info* i, int eol, void* p)
-{
-    if (eol == 0 && i) {
-        static_cast<ListState*>(p)->out->push_back({i->name ? i->name : "", i->description ? i->description : ""});
-    }
-}
-
+// Collects one source or sink per call; signals the waiting caller at the end.
 struct ListCall {
-    ListState state;
+    std::vector<ServerDevice>* out;
     pa_threaded_mainloop* ml;
 };
 
-void OnSourceSignal(pa_context* c, const pa_source_info* i, int eol, void* p)
+template <class Info>
+void OnDeviceInfo(pa_context*, const Info* i, int eol, void* p)
 {
     auto call = static_cast<ListCall*>(p);
-    OnSource(c, i, eol, &call->state);
-    if (eol != 0) {
-        pa_threaded_mainloop_signal(call->ml, 0);
+    if (eol == 0 && i) {
+        call->out->push_back({i->name ? i->name : "", i->description ? i->description : ""});
     }
-}
-
-void OnSinkSignal(pa_context* c, const pa_sink_info* i, int eol, void* p)
-{
-    auto call = static_cast<ListCall*>(p);
-    OnSink(c, i, eol, &call->state);
     if (eol != 0) {
         pa_threaded_mainloop_signal(call->ml, 0);
     }
@@ -592,6 +400,25 @@ HRESULT OpenConnection(const std::string& what, std::shared_ptr<Connection>& out
     return S_OK;
 }
 
+// A device keeps one connection; each of its buffers is a stream on it.
+HRESULT OpenDevice(bool capture, const std::string& name, DriverOpener& out)
+{
+    std::shared_ptr<Connection> conn;
+    HRESULT hr = OpenConnection(capture ? "capture" : "playback", conn);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    out = [conn, name, capture](DWORD bytes, const WAVEFORMATEX& f, std::unique_ptr<RingDriver>& d) {
+        auto s = std::make_unique<Stream>(conn, bytes, f, capture);
+        HRESULT connected = s->Connect(name, capture ? "capture" : "playback");
+        if (SUCCEEDED(connected)) {
+            d = std::move(s);
+        }
+        return connected;
+    };
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT PulseList(bool capture, std::vector<ServerDevice>& out)
@@ -601,10 +428,10 @@ HRESULT PulseList(bool capture, std::vector<ServerDevice>& out)
     if (FAILED(hr)) {
         return hr;
     }
-    ListCall call{{&out}, conn->ml_};
+    ListCall call{&out, conn->ml_};
     bool ok = conn->RunAndWait([&] {
-        return capture ? pa_context_get_source_info_list(conn->ctx_, &OnSourceSignal, &call)
-                       : pa_context_get_sink_info_list(conn->ctx_, &OnSinkSignal, &call);
+        return capture ? pa_context_get_source_info_list(conn->ctx_, &OnDeviceInfo<pa_source_info>, &call)
+                       : pa_context_get_sink_info_list(conn->ctx_, &OnDeviceInfo<pa_sink_info>, &call);
     });
     if (!ok) {
         ReportSoundError(std::string("device list: ") + conn->ErrorText());
@@ -615,24 +442,22 @@ HRESULT PulseList(bool capture, std::vector<ServerDevice>& out)
 
 HRESULT PulseCreateCapture(const std::string& name, std::unique_ptr<ISoundCaptureDevice>& out)
 {
-    std::shared_ptr<Connection> conn;
-    HRESULT hr = OpenConnection("capture", conn);
-    if (FAILED(hr)) {
-        return hr;
+    DriverOpener open;
+    HRESULT hr = OpenDevice(true, name, open);
+    if (SUCCEEDED(hr)) {
+        out = MakeCaptureDevice(std::move(open));
     }
-    out = std::make_unique<PulseCaptureDevice>(std::move(conn), name);
-    return S_OK;
+    return hr;
 }
 
 HRESULT PulseCreatePlayback(const std::string& name, std::unique_ptr<ISoundDevice>& out)
 {
-    std::shared_ptr<Connection> conn;
-    HRESULT hr = OpenConnection("playback", conn);
-    if (FAILED(hr)) {
-        return hr;
+    DriverOpener open;
+    HRESULT hr = OpenDevice(false, name, open);
+    if (SUCCEEDED(hr)) {
+        out = MakePlaybackDevice(std::move(open));
     }
-    out = std::make_unique<PulseDevice>(std::move(conn), name);
-    return S_OK;
+    return hr;
 }
 
 } // namespace platform::sound_detail

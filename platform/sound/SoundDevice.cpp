@@ -77,6 +77,30 @@ bool ResolveName(bool capture, const GUID& guid, std::string& name, bool& isVirt
     return false;
 }
 
+template <class Device>
+HRESULT Create(bool capture, const GUID* device, std::unique_ptr<Device>& out,
+               HRESULT (*pulseCreate)(const std::string&, std::unique_ptr<Device>&),
+               HRESULT (*virtualCreate)(std::unique_ptr<Device>&))
+{
+    out.reset();
+    std::string name;
+    if (!IsZero(device)) {
+        bool isVirtual = false;
+        if (!ResolveName(capture, *device, name, isVirtual)) {
+            return SOUND_E_NODRIVER;
+        }
+        if (isVirtual) {
+            return virtualCreate(out);
+        }
+    }
+    HRESULT hr = pulseCreate(name, out);
+    // Without a server the default device is the virtual one, when it is on.
+    if (FAILED(hr) && IsZero(device) && VirtualEnabled()) {
+        return virtualCreate(out);
+    }
+    return hr;
+}
+
 } // namespace
 
 GUID SoundDeviceGuid(bool capture, const std::string& serverName)
@@ -108,43 +132,12 @@ HRESULT SoundPlaybackEnumerate(SoundEnumCallback callback, void* context)
 
 HRESULT SoundCaptureCreate(const GUID* device, std::unique_ptr<ISoundCaptureDevice>& out)
 {
-    out.reset();
-    std::string name;
-    if (!IsZero(device)) {
-        bool isVirtual = false;
-        if (!ResolveName(true, *device, name, isVirtual)) {
-            return SOUND_E_NODRIVER;
-        }
-        if (isVirtual) {
-            return VirtualCreateCapture(out);
-        }
-    }
-    HRESULT hr = PulseCreateCapture(name, out);
-    // Without a server the default device is the virtual one, when it is on.
-    if (FAILED(hr) && IsZero(device) && VirtualEnabled()) {
-        return VirtualCreateCapture(out);
-    }
-    return hr;
+    return Create(true, device, out, &PulseCreateCapture, &VirtualCreateCapture);
 }
 
 HRESULT SoundPlaybackCreate(const GUID* device, std::unique_ptr<ISoundDevice>& out)
 {
-    out.reset();
-    std::string name;
-    if (!IsZero(device)) {
-        bool isVirtual = false;
-        if (!ResolveName(false, *device, name, isVirtual)) {
-            return SOUND_E_NODRIVER;
-        }
-        if (isVirtual) {
-            return VirtualCreatePlayback(out);
-        }
-    }
-    HRESULT hr = PulseCreatePlayback(name, out);
-    if (FAILED(hr) && IsZero(device) && VirtualEnabled()) {
-        return VirtualCreatePlayback(out);
-    }
-    return hr;
+    return Create(false, device, out, &PulseCreatePlayback, &VirtualCreatePlayback);
 }
 
 } // namespace platform

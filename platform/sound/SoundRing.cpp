@@ -112,33 +112,37 @@ WORD ServerBytesPerFrame(const WAVEFORMATEX& f)
     return NeedsConversion(f) ? static_cast<WORD>(4 * f.nChannels) : f.nBlockAlign;
 }
 
+namespace {
+
+// Converts n samples of one floating type to another, unaligned on both sides.
+template <class From, class To>
+void ConvertSamples(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        From v;
+        std::memcpy(&v, in + sizeof(From) * i, sizeof(From));
+        To w = static_cast<To>(v);
+        std::memcpy(out + sizeof(To) * i, &w, sizeof(To));
+    }
+}
+
+} // namespace
+
 void ServerToClient(const WAVEFORMATEX& f, const std::uint8_t* in, std::size_t frames, std::uint8_t* out)
 {
-    if (!NeedsConversion(f)) {
+    if (NeedsConversion(f)) {
+        ConvertSamples<float, double>(in, frames * f.nChannels, out);
+    } else {
         std::memcpy(out, in, frames * f.nBlockAlign);
-        return;
-    }
-    std::size_t n = frames * f.nChannels;
-    for (std::size_t i = 0; i < n; ++i) {
-        float v;
-        std::memcpy(&v, in + 4 * i, 4);
-        double d = v;
-        std::memcpy(out + 8 * i, &d, 8);
     }
 }
 
 void ClientToServer(const WAVEFORMATEX& f, const std::uint8_t* in, std::size_t frames, std::uint8_t* out)
 {
-    if (!NeedsConversion(f)) {
+    if (NeedsConversion(f)) {
+        ConvertSamples<double, float>(in, frames * f.nChannels, out);
+    } else {
         std::memcpy(out, in, frames * f.nBlockAlign);
-        return;
-    }
-    std::size_t n = frames * f.nChannels;
-    for (std::size_t i = 0; i < n; ++i) {
-        double d;
-        std::memcpy(&d, in + 8 * i, 8);
-        float v = static_cast<float>(d);
-        std::memcpy(out + 4 * i, &v, 4);
     }
 }
 
@@ -357,6 +361,154 @@ void SoundRing::FireAll()
     for (auto& f : fire) {
         f();
     }
+}
+
+namespace {
+
+// What capture and playback buffers answer alike. A playback buffer's write
+// cursor is its play cursor, which Lock may start from.
+template <class Interface, bool kPlayback>
+class RingBuffer : public Interface {
+public:
+    explicit RingBuffer(std::unique_ptr<RingDriver> d) : d_(std::move(d)) {}
+    HRESULT GetBufferBytes(DWORD* bytes) override
+    {
+        if (!bytes) {
+            return E_INVALIDARG;
+        }
+        *bytes = d_->ring_.Size();
+        return S_OK;
+    }
+    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
+    {
+        return d_->ring_.SetNotifications(count, p);
+    }
+    HRESULT Stop() override { return d_->Run(false, false); }
+    HRESULT GetStatus(DWORD* status) override
+    {
+        const SoundRing& ring = d_->ring_;
+        if (!status) {
+            return E_INVALIDARG;
+        }
+        *status = ring.Running() ? SOUND_STATUS_PLAYING | (ring.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
+        return ring.Failed() ? SOUND_E_NODRIVER : S_OK;
+    }
+    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
+    {
+        return d_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, kPlayback);
+    }
+    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return d_->ring_.Unlock(p1, n1, p2, n2); }
+
+protected:
+    std::unique_ptr<RingDriver> d_;
+};
+
+class RingCaptureBuffer final : public RingBuffer<ISoundCaptureBuffer, false> {
+public:
+    using RingBuffer::RingBuffer;
+    HRESULT Start(DWORD flags) override { return d_->Run(true, (flags & SOUND_CAPTURE_LOOPING) != 0); }
+    HRESULT GetCurrentPosition(DWORD* capture, DWORD* read) override
+    {
+        const SoundRing& ring = d_->ring_;
+        if (ring.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        DWORD cur = ring.Cursor();
+        if (capture) {
+            *capture = (cur + ring.Busy()) % ring.Size();
+        }
+        if (read) {
+            *read = cur;
+        }
+        return S_OK;
+    }
+};
+
+class RingPlaybackBuffer final : public RingBuffer<ISoundBuffer, true> {
+public:
+    using RingBuffer::RingBuffer;
+    HRESULT Play(DWORD, DWORD, DWORD flags) override { return d_->Run(true, (flags & SOUND_PLAY_LOOPING) != 0); }
+    HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
+    {
+        if (d_->ring_.Failed()) {
+            return SOUND_E_NODRIVER;
+        }
+        DWORD p = 0, w = 0;
+        d_->PlaybackCursors(p, w);
+        if (play) {
+            *play = p;
+        }
+        if (write) {
+            *write = w;
+        }
+        return S_OK;
+    }
+    HRESULT SetCurrentPosition(DWORD play) override
+    {
+        if (play >= d_->ring_.Size()) {
+            return E_INVALIDARG;
+        }
+        d_->Seek(play);
+        return S_OK;
+    }
+    HRESULT Restore() override { return S_OK; }
+};
+
+// Checks the request, lets the back end open its driver and puts the buffer
+// object over it.
+template <class Buffer, class Interface, class Desc>
+HRESULT CreateBuffer(const DriverOpener& open, const Desc& desc, std::unique_ptr<Interface>& out)
+{
+    out.reset();
+    if (!IsDeviceFormat(desc.format)) {
+        return SOUND_E_BADFORMAT;
+    }
+    if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
+        return E_INVALIDARG;
+    }
+    std::unique_ptr<RingDriver> d;
+    HRESULT hr = open(desc.bufferBytes, *desc.format, d);
+    if (SUCCEEDED(hr)) {
+        out = std::make_unique<Buffer>(std::move(d));
+    }
+    return hr;
+}
+
+class RingCaptureDevice final : public ISoundCaptureDevice {
+public:
+    explicit RingCaptureDevice(DriverOpener open) : open_(std::move(open)) {}
+    HRESULT CreateCaptureBuffer(const SoundCaptureBufferDesc& desc, std::unique_ptr<ISoundCaptureBuffer>& out) override
+    {
+        return CreateBuffer<RingCaptureBuffer>(open_, desc, out);
+    }
+
+private:
+    DriverOpener open_;
+};
+
+class RingPlaybackDevice final : public ISoundDevice {
+public:
+    explicit RingPlaybackDevice(DriverOpener open) : open_(std::move(open)) {}
+    HRESULT SetCooperativeLevel(const void*, DWORD) override { return S_OK; }
+    HRESULT CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<ISoundBuffer>& out) override
+    {
+        return CreateBuffer<RingPlaybackBuffer>(open_, desc, out);
+    }
+
+private:
+    DriverOpener open_;
+};
+
+} // namespace
+
+std::unique_ptr<ISoundCaptureDevice> MakeCaptureDevice(DriverOpener open)
+{
+    return std::make_unique<RingCaptureDevice>(std::move(open));
+}
+
+std::unique_ptr<ISoundDevice> MakePlaybackDevice(DriverOpener open)
+{
+    return std::make_unique<RingPlaybackDevice>(std::move(open));
 }
 
 } // namespace platform::sound_detail

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -62,6 +64,35 @@ private:
     bool looping_ = false;
     std::atomic<bool> failed_{false};
 };
+
+// What a back end puts under a buffer: the ring it fills or drains in real
+// time and how the device starts, stops and seeks. The buffer objects the
+// callers see are the same for every back end and built on this.
+class RingDriver {
+public:
+    RingDriver(DWORD bytes, const WAVEFORMATEX& format) : ring_(bytes, format) {}
+    virtual ~RingDriver() = default;
+    RingDriver(const RingDriver&) = delete;
+    RingDriver& operator=(const RingDriver&) = delete;
+
+    // Starts or stops the device; a failed device answers SOUND_E_NODRIVER.
+    virtual HRESULT Run(bool run, bool looping) = 0;
+    // Playback: the next byte heard and the next byte the device takes.
+    // Without a latency of its own a device hears what it takes.
+    virtual void PlaybackCursors(DWORD& play, DWORD& write) { play = write = ring_.Cursor(); }
+    // Playback: moves the cursor (already checked to lie in the buffer).
+    virtual void Seek(DWORD cursor) { ring_.SetCursor(cursor); }
+
+    SoundRing ring_;
+};
+
+// Opens a back end's driver for a buffer whose size and format have been
+// checked: whole frames of a device format.
+using DriverOpener = std::function<HRESULT(DWORD bytes, const WAVEFORMATEX& format, std::unique_ptr<RingDriver>& out)>;
+
+// The device objects of a back end, given how it opens its drivers.
+std::unique_ptr<ISoundCaptureDevice> MakeCaptureDevice(DriverOpener open);
+std::unique_ptr<ISoundDevice> MakePlaybackDevice(DriverOpener open);
 
 // Frame conversion between the caller's format and what the server takes.
 // Only 64-bit float needs it: the server takes 32-bit float instead.

@@ -281,17 +281,17 @@ private:
 };
 
 // A ring driven by a clocked thread.
-class Pump {
+class Pump final : public RingDriver {
 public:
     Pump(DWORD bytes, const WAVEFORMATEX& f, std::unique_ptr<Source> source, std::string outPath)
-        : ring_(bytes, f), source_(std::move(source))
+        : RingDriver(bytes, f), source_(std::move(source))
     {
         if (!outPath.empty()) {
             sink_ = std::make_unique<WavSink>(outPath, f);
         }
         thread_ = std::thread([this] { Loop(); });
     }
-    ~Pump()
+    ~Pump() override
     {
         {
             std::lock_guard<std::mutex> g(m_);
@@ -300,7 +300,7 @@ public:
         cv_.notify_all();
         thread_.join();
     }
-    HRESULT Run(bool run, bool looping)
+    HRESULT Run(bool run, bool looping) override
     {
         {
             std::lock_guard<std::mutex> g(m_);
@@ -310,8 +310,6 @@ public:
         cv_.notify_all();
         return S_OK;
     }
-
-    SoundRing ring_;
 
 private:
     void Loop()
@@ -384,160 +382,29 @@ private:
     std::thread thread_;
 };
 
-class VirtualCaptureBuffer final : public ISoundCaptureBuffer {
-public:
-    explicit VirtualCaptureBuffer(std::unique_ptr<Pump> p) : p_(std::move(p)) {}
-    HRESULT GetBufferBytes(DWORD* bytes) override
-    {
-        if (!bytes) {
-            return E_INVALIDARG;
-        }
-        *bytes = p_->ring_.Size();
-        return S_OK;
-    }
-    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
-    {
-        return p_->ring_.SetNotifications(count, p);
-    }
-    HRESULT Start(DWORD flags) override { return p_->Run(true, (flags & SOUND_CAPTURE_LOOPING) != 0); }
-    HRESULT Stop() override { return p_->Run(false, false); }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status) {
-            return E_INVALIDARG;
-        }
-        *status = p_->ring_.Running() ? SOUND_STATUS_PLAYING : 0;
-        return S_OK;
-    }
-    HRESULT GetCurrentPosition(DWORD* capture, DWORD* read) override
-    {
-        DWORD cur = p_->ring_.Cursor();
-        if (capture) {
-            *capture = (cur + p_->ring_.Busy()) % p_->ring_.Size();
-        }
-        if (read) {
-            *read = cur;
-        }
-        return S_OK;
-    }
-    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
-    {
-        return p_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, false);
-    }
-    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return p_->ring_.Unlock(p1, n1, p2, n2); }
-
-private:
-    std::unique_ptr<Pump> p_;
-};
-
-class VirtualBuffer final : public ISoundBuffer {
-public:
-    explicit VirtualBuffer(std::unique_ptr<Pump> p) : p_(std::move(p)) {}
-    HRESULT GetBufferBytes(DWORD* bytes) override
-    {
-        if (!bytes) {
-            return E_INVALIDARG;
-        }
-        *bytes = p_->ring_.Size();
-        return S_OK;
-    }
-    HRESULT SetNotificationPositions(DWORD count, const SoundPositionNotify* p) override
-    {
-        return p_->ring_.SetNotifications(count, p);
-    }
-    HRESULT Play(DWORD, DWORD, DWORD flags) override { return p_->Run(true, (flags & SOUND_PLAY_LOOPING) != 0); }
-    HRESULT Stop() override { return p_->Run(false, false); }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status) {
-            return E_INVALIDARG;
-        }
-        *status = p_->ring_.Running() ? SOUND_STATUS_PLAYING | (p_->ring_.Looping() ? SOUND_STATUS_LOOPING : 0) : 0;
-        return S_OK;
-    }
-    HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
-    {
-        DWORD cur = p_->ring_.Cursor();
-        if (play) {
-            *play = cur;
-        }
-        if (write) {
-            *write = cur;
-        }
-        return S_OK;
-    }
-    HRESULT SetCurrentPosition(DWORD play) override
-    {
-        if (play >= p_->ring_.Size()) {
-            return E_INVALIDARG;
-        }
-        p_->ring_.SetCursor(play);
-        return S_OK;
-    }
-    HRESULT Lock(DWORD offset, DWORD bytes, void** p1, DWORD* n1, void** p2, DWORD* n2, DWORD flags) override
-    {
-        return p_->ring_.Lock(offset, bytes, p1, n1, p2, n2, flags, true);
-    }
-    HRESULT Unlock(void* p1, DWORD n1, void* p2, DWORD n2) override { return p_->ring_.Unlock(p1, n1, p2, n2); }
-    HRESULT Restore() override { return S_OK; }
-
-private:
-    std::unique_ptr<Pump> p_;
-};
-
-class VirtualCaptureDevice final : public ISoundCaptureDevice {
-public:
-    HRESULT CreateCaptureBuffer(const SoundCaptureBufferDesc& desc, std::unique_ptr<ISoundCaptureBuffer>& out) override
-    {
-        out.reset();
-        if (!IsDeviceFormat(desc.format)) {
-            return SOUND_E_BADFORMAT;
-        }
-        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
-            return E_INVALIDARG;
-        }
-        std::unique_ptr<Source> source;
-        HRESULT hr = MakeSource(source);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        out = std::make_unique<VirtualCaptureBuffer>(
-            std::make_unique<Pump>(desc.bufferBytes, *desc.format, std::move(source), std::string()));
-        return S_OK;
-    }
-};
-
-class VirtualDevice final : public ISoundDevice {
-public:
-    HRESULT SetCooperativeLevel(const void*, DWORD) override { return S_OK; }
-    HRESULT CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<ISoundBuffer>& out) override
-    {
-        out.reset();
-        if (!IsDeviceFormat(desc.format)) {
-            return SOUND_E_BADFORMAT;
-        }
-        if (desc.bufferBytes == 0 || desc.bufferBytes % desc.format->nBlockAlign != 0) {
-            return E_INVALIDARG;
-        }
-        out = std::make_unique<VirtualBuffer>(
-            std::make_unique<Pump>(desc.bufferBytes, *desc.format, nullptr, Env("KORVEX_VIRTUAL_SOUND_OUT")));
-        return S_OK;
-    }
-};
-
 } // namespace
 
 bool VirtualEnabled() { return !Env("KORVEX_VIRTUAL_SOUND").empty(); }
 
 HRESULT VirtualCreateCapture(std::unique_ptr<ISoundCaptureDevice>& out)
 {
-    out = std::make_unique<VirtualCaptureDevice>();
+    out = MakeCaptureDevice([](DWORD bytes, const WAVEFORMATEX& f, std::unique_ptr<RingDriver>& d) {
+        std::unique_ptr<Source> source;
+        HRESULT hr = MakeSource(source);
+        if (SUCCEEDED(hr)) {
+            d = std::make_unique<Pump>(bytes, f, std::move(source), std::string());
+        }
+        return hr;
+    });
     return S_OK;
 }
 
 HRESULT VirtualCreatePlayback(std::unique_ptr<ISoundDevice>& out)
 {
-    out = std::make_unique<VirtualDevice>();
+    out = MakePlaybackDevice([](DWORD bytes, const WAVEFORMATEX& f, std::unique_ptr<RingDriver>& d) {
+        d = std::make_unique<Pump>(bytes, f, nullptr, Env("KORVEX_VIRTUAL_SOUND_OUT"));
+        return S_OK;
+    });
     return S_OK;
 }
 

@@ -115,3 +115,20 @@ TEST_F(DastrelConvert, UnwritableTargetLeavesNoFile)
     EXPECT_FALSE(ConvertDataset({0.1, 0.2}, 1.0 / 8000, path, false, false));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+TEST_F(DastrelConvert, OutputTooLongForAWavFileIsRefusedWithoutBuildingIt)
+{
+    // A spacing of 10^7 s gives the rate 1 Hz and a resampling factor of
+    // 10^7: 1000 values would become 10^10 samples, beyond any WAV file.
+    const std::vector<double> values(1000, 0.5);
+    for (bool pcm : {false, true}) {
+        const auto path = TempWav(pcm ? "_long_p.wav" : "_long_f.wav");
+        EXPECT_FALSE(ConvertDataset(values, 1e7, path, pcm, false)) << pcm;
+        EXPECT_FALSE(std::filesystem::exists(path)) << pcm;
+    }
+    // Two values at that spacing make 10^7 samples, which still fit.
+    const auto path = TempWav("_two.wav");
+    ASSERT_TRUE(ConvertDataset({0.5, -0.5}, 1e7, path, false, false));
+    WAVEFORMATEX f{};
+    EXPECT_NEAR(static_cast<double>(ReadWavData(path, f).size() / 4), 1e7, 1.0);
+}

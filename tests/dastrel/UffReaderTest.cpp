@@ -85,6 +85,32 @@ TEST(UffReader, SkipsNumbersZeroMinusOneAndNonNumbers)
     EXPECT_EQ(uff.numbers[0], 58);
 }
 
+TEST(UffReader, DatasetNumbersAreReadInSixtyFourBits)
+{
+    // Numbers beyond 32 bits must not wrap onto 58 and be converted.
+    Dataset d;
+    d.values = Ramp(2);
+    const std::string dataset58 = Render(d);
+    const std::string numberLine = "\n    58\n";
+    ASSERT_NE(dataset58.find(numberLine), std::string::npos);
+    const struct {
+        const char* line;
+        std::int64_t number;
+    } cases[] = {
+        {"4294967354", 4294967354LL},   // 2^32 + 58
+        {"-4294967238", -4294967238LL}, // 58 - 2^32
+        {"8589934650", 8589934650LL},   // 2^33 + 58
+    };
+    for (const auto& c : cases) {
+        std::string text = dataset58;
+        text.replace(text.find(numberLine), numberLine.size(), std::string("\n") + c.line + "\n");
+        UffFile uff;
+        ASSERT_TRUE(Read(text, uff)) << c.line;
+        ASSERT_EQ(uff.numbers.size(), 1u) << c.line;
+        EXPECT_EQ(uff.numbers[0], c.number) << c.line;
+    }
+}
+
 TEST(UffReader, EndOfFileInsideADatasetFailsTheRead)
 {
     Dataset d;

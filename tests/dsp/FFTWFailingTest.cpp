@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DispatchCheck.h"
 #include "NaiveDFT.h"
 #include "common/DSP/FFT.h"
 #include "common/DSP/FFTW.h"
@@ -25,19 +26,12 @@ TEST_F(FailingPlanner, DispatchersFallBackToTheBuiltinTransforms)
     ASSERT_TRUE(DSP::GetFFTWLibrary().IsLoaded());
     for (std::size_t n : {2u, 64u, 4096u}) {
         const Vec x = RandomValues(n, 31 + n);
-        Vec a = x, b = x;
+        Vec a = x;
         ASSERT_TRUE(DSP::GetFFTWLibrary().GetPlan(n).IsReady());
         EXPECT_FALSE(DSP::GetFFTWLibrary().GetPlan(n).Forward(a.data()));
         EXPECT_EQ(a, x); // a failed operation leaves the array alone
 
-        DSP::ForwardRealFFT(a.data(), n);
-        DSP::RealDFT(std::int64_t(n), 1, b.data());
-        EXPECT_EQ(a, b) << "forward n=" << n;
-
-        a = x, b = x;
-        DSP::InverseRealFFT(a.data(), n);
-        DSP::RealDFT(std::int64_t(n), -1, b.data());
-        EXPECT_EQ(a, b) << "inverse n=" << n;
+        ExpectDispatchersMatchBuiltin(n, 31 + n);
     }
 
     const Vec x = RandomValues(64, 5);

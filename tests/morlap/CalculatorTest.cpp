@@ -116,8 +116,8 @@ TEST(Dispatch, UnknownNamesAndWrongCountsFailWithTheRightHookCalls)
         {"MoveToTop 0", true, {"B", "E"}},
         {"pop", false, {}},
         {"Filter 1000 2000 100", false, {}},
-        {"FIRFilter 1000 2000 100", false, {}}, // not part of this command set
-        {"AutoCorrelation", false, {}},
+        {"FIRFilter 1000 2000 100", false, {"B"}}, // known, fails on the empty stack
+        {"AutoCorrelation", false, {"B"}},
         {"Scale", false, {"B"}},
         {"Scale 1 2", false, {"B"}},
         {"Pop", false, {"B"}},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <new>
 #include <random>
@@ -168,4 +170,113 @@ TEST(Resample, RateZeroIsRefusedEitherWay)
     w.format.nAvgBytesPerSec = 0;
     EXPECT_FALSE(w.Resample(44100));
     EXPECT_EQ(w.GetLength(), 2u);
+}
+
+namespace {
+
+// The textbook recurrences written plainly (own scratch row, a division per
+// step), as the bit-exact reference for the optimised spline and the ratio
+// loop, whatever memory layout or threading those use.
+std::vector<double> ReferenceSpline(const std::vector<double>& y)
+{
+    const std::size_t n = y.size();
+    std::vector<double> y2(n, 0.0), u(n - 1, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double p = 0.5 * y2[i - 1] + 2.0;
+        y2[i] = -0.5 / p;
+        u[i] = (3.0 * ((y[i + 1] - y[i]) - (y[i] - y[i - 1])) - 0.5 * u[i - 1]) * (1.0 / p);
+    }
+    y2[n - 1] = 0.0;
+    for (std::size_t k = n - 1; k-- > 0;)
+        y2[k] = y2[k] * y2[k + 1] + u[k];
+    return y2;
+}
+
+std::vector<double> ReferenceRatio(const std::vector<double>& y, double x)
+{
+    const std::vector<double> y2 = ReferenceSpline(y);
+    std::vector<double> out;
+    const double s = 1.0 / x;
+    for (double t = 0.0; t < static_cast<double>(y.size() - 1); t += s) {
+        const std::size_t m = static_cast<std::size_t>(std::floor(t));
+        out.push_back(WaveUtil::SplineValue(y.data(), y2.data(), m, t - static_cast<double>(m)));
+    }
+    return out;
+}
+
+std::vector<double> Noise(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = dist(rng);
+    return v;
+}
+
+// Bitwise, so that -0.0 against 0.0 or a last-bit change shows.
+void ExpectSameBits(const std::vector<double>& got, const std::vector<double>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << what << " at " << i << ": " << got[i] << " vs " << want[i];
+}
+
+} // namespace
+
+TEST(Spline, MatchesThePlainRecurrenceBitForBit)
+{
+    for (std::size_t n : {2u, 3u, 4u, 40u, 70000u}) {
+        const std::vector<double> y = Noise(n, 11);
+        std::vector<double> y2(n, 99.0);
+        WaveUtil::ComputeNaturalSpline(y.data(), n, y2.data());
+        ExpectSameBits(y2, ReferenceSpline(y), "n=" + std::to_string(n));
+    }
+}
+
+TEST(Resample, RatioGivesTheSameBitsThreadedOrNot)
+{
+    // Long enough for the channels to run on worker threads when no progress
+    // is asked for; with a progress object they run one after the other.
+    // Ratios above and below 1 place the spline's derivatives differently in
+    // the new buffer.
+    const std::vector<double> left = Noise(70001, 1), right = Noise(70001, 2);
+    for (double x : {48000.0 / 44100.0, 2.5, 32000.0 / 44100.0, 0.1}) {
+        const std::vector<double> wantLeft = ReferenceRatio(left, x), wantRight = ReferenceRatio(right, x);
+        const std::string name = "x=" + std::to_string(x);
+
+        CWaveFileEx threaded = MakeWave({left, right});
+        ASSERT_TRUE(threaded.ResampleByRatio(x));
+        ExpectSameBits(Samples(threaded, 0), wantLeft, name + " threaded left");
+        ExpectSameBits(Samples(threaded, 1), wantRight, name + " threaded right");
+
+        RecordingProgress p;
+        CWaveFileEx serial = MakeWave({left, right});
+        ASSERT_TRUE(serial.ResampleByRatio(x, &p));
+        ExpectSameBits(Samples(serial, 0), wantLeft, name + " serial left");
+        ExpectSameBits(Samples(serial, 1), wantRight, name + " serial right");
+    }
+    // The rate conversion takes the same path.
+    CWaveFileEx rate = MakeWave({left, right}, 44100);
+    ASSERT_TRUE(rate.Resample(48000));
+    ExpectSameBits(Samples(rate, 1), ReferenceRatio(right, 48000.0 / 44100.0), "44100->48000");
+}
+
+TEST(Resample, StretchGivesTheSplineOfThePlainRecurrence)
+{
+    const std::vector<double> y = Noise(5000, 3);
+    const std::vector<double> y2 = ReferenceSpline(y);
+    CWaveFileEx w = MakeWave({y});
+    ASSERT_TRUE(w.ResampleByFactor(3, false));
+    std::vector<double> want{y[0]};
+    for (std::size_t k = 1; k < y.size(); ++k) {
+        for (std::size_t j = 2; j >= 1; --j) {
+            const double h = static_cast<double>(3 - j) * (1.0 / 3.0), m = 1.0 - h;
+            want.push_back(((m * m * m - m) * y2[k - 1] + (h * h * h - h) * y2[k]) * 0.16666666666666666 +
+                           (m * y[k - 1] + h * y[k]));
+        }
+        want.push_back(y[k]);
+    }
+    ExpectSameBits(Samples(w), want, "factor 3");
 }

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <unistd.h>
 
 #include "TestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
+#include "common/WaveUtil/WriteData.h"
 
 using MorlapTest::MakeWave;
 using MorlapTest::RecordingProgress;
@@ -147,8 +149,12 @@ TEST_F(WaveIO, ReadsTheValuesOfEachWidth)
 
 TEST_F(WaveIO, StereoRoundTripAndBlockBoundaries)
 {
-    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over.
-    for (std::size_t frames : {1u, 1023u, 1024u, 1025u, 3000u}) {
+    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over. Files
+    // are read 256 blocks at a time with the next read ahead: exactly one
+    // read, whole blocks over two reads (the second short), a partial block
+    // in a third read, and a sound long enough to be converted ahead when
+    // written.
+    for (std::size_t frames : {1u, 1023u, 1024u, 1025u, 3000u, 262144u, 263168u, 524289u, 1049576u}) {
         std::vector<double> left(frames), right(frames);
         for (std::size_t i = 0; i < frames; ++i) {
             left[i] = double(int(i % 65536) - 32768) / 32768;
@@ -230,6 +236,133 @@ TEST_F(WaveIO, ToPCMBytesInterleavesInTheItemsFormat)
     ASSERT_TRUE(MakeWave({{0.0}, {0.5}}, 8000, 8).ToPCMBytes(bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Bytes({128, 192}));
     EXPECT_FALSE(MakeWave({{}}, 8000, 8).ToPCMBytes(bytes));
+}
+
+TEST(WaveIOEncoding, SixteenBitBytesFollowTheSampleRuleForEveryValue)
+{
+    // The wide conversion loop must give exactly what the one-sample rule
+    // gives: NaN, infinities, signed zeros, the clamp edges and the ties of
+    // the rounding, at every position of a frame group and across blocks.
+    const double q = 1.0 / 32768.0;
+    std::vector<double> values = {std::nan(""), -std::nan(""), INFINITY, -INFINITY, 0.0, -0.0, 1.0, -1.0,
+                                  32767.5 * q, 32766.5 * q, -32768.5 * q, -32767.5 * q, 0.5 * q, -0.5 * q,
+                                  1.5 * q, -1.5 * q, std::nextafter(0.5 * q, 0.0), std::nextafter(-0.5 * q, 0.0),
+                                  1e300, -1e300, 4.9e-324, -4.9e-324, 0.49999999999999994 * q};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> dist(-1.5, 1.5);
+    while (values.size() < 2 * 1024 + 77)
+        values.push_back(dist(rng));
+    // Every value in the left and in the right channel, shifted against each
+    // other, and lengths that leave a partial group at the end.
+    for (std::size_t frames : {values.size(), values.size() - 1, std::size_t{3}}) {
+        std::vector<double> left(values.begin(), values.begin() + frames);
+        std::vector<double> right(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            right[i] = values[(i + 5) % frames];
+        for (int channels : {1, 2}) {
+            const CWaveFileEx w = channels == 1 ? MakeWave({left}, 8000, 16) : MakeWave({left, right}, 8000, 16);
+            fast_stl::fast_vector<unsigned char> bytes;
+            ASSERT_TRUE(w.ToPCMBytes(bytes));
+            ASSERT_EQ(bytes.size(), frames * 2 * channels);
+            for (std::size_t i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const double x = c == 0 ? left[i] : right[i];
+                    std::int16_t got;
+                    std::memcpy(&got, bytes.data() + (i * channels + c) * 2, 2);
+                    ASSERT_EQ(got, DSP::EncodeSample16(x))
+                        << "value " << x << " frame " << i << " of " << frames << ", channels " << channels;
+                }
+        }
+    }
+}
+
+TEST(WaveIOEncoding, SixteenBitDecodingGivesEveryValueExactly)
+{
+    // Every 16-bit value, in the left and (shifted) in the right channel,
+    // with frame counts that end between the groups of the wide loop.
+    std::vector<std::int16_t> all(65536);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::int16_t>(i - 32768);
+    for (std::size_t frames : {std::size_t{65536}, std::size_t{65533}, std::size_t{3}}) {
+        for (unsigned channels : {1u, 2u}) {
+            std::vector<std::int16_t> pcm;
+            for (std::size_t i = 0; i < frames; ++i) {
+                pcm.push_back(all[i]);
+                if (channels == 2)
+                    pcm.push_back(all[(i + 7) % frames]);
+            }
+            const WAVEFORMATEX f = DSP::MakeWaveFormat(channels, 8000, 16);
+            std::vector<double> left(frames, 9.0), right(frames, 9.0);
+            ASSERT_EQ(DSP::DecodePCMChannels(f, pcm.data(), pcm.size() * 2, left.data(),
+                                             channels == 2 ? right.data() : nullptr, frames),
+                      frames);
+            for (std::size_t i = 0; i < frames; ++i) {
+                ASSERT_EQ(left[i], all[i] / 32768.0) << i << " of " << frames << ", channels " << channels;
+                ASSERT_EQ(right[i], channels == 2 ? all[(i + 7) % frames] / 32768.0 : 9.0) << i;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Records every flushed block; refuses the flush numbered failAt.
+class CBlockRecorder : public WaveUtil::CWriteMemory {
+public:
+    CBlockRecorder(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target, long failAt)
+        : CWriteMemory(format, target), failAt(failAt)
+    {
+    }
+    std::vector<std::uint64_t> sizes;
+    long failAt;
+
+protected:
+    bool Flush() override
+    {
+        sizes.push_back(filled);
+        return static_cast<long>(sizes.size()) - 1 != failAt && CWriteMemory::Flush();
+    }
+};
+
+} // namespace
+
+TEST(WaveIOEncoding, LongSoundsAreConvertedAheadIntoTheSameBlocks)
+{
+    // Long enough for the conversion to run a chunk ahead on another thread:
+    // the bytes, the block sizes and their order must be those of the plain
+    // loop, and a refused flush in a later chunk still ends the write there.
+    const std::size_t frames = 4 * 256 * 1024 + 1000;
+    std::vector<double> left(frames), right(frames);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> dist(-1.2, 1.2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        left[i] = dist(rng);
+        right[i] = dist(rng);
+    }
+    const CWaveFileEx w = MakeWave({left, right}, 8000, 16);
+    struct Case {
+        long failAt;
+        bool ok;
+        std::size_t blocks;
+    };
+    for (const Case& c : {Case{-1, true, 1025}, Case{700, false, 701}, Case{0, false, 1}}) {
+        fast_stl::fast_vector<unsigned char> bytes;
+        CBlockRecorder writer(w.format, bytes, c.failAt);
+        EXPECT_EQ(writer.WriteChannels(w.channels), c.ok) << c.failAt;
+        ASSERT_EQ(writer.sizes.size(), c.blocks) << c.failAt;
+        for (std::size_t b = 0; b + 1 < writer.sizes.size(); ++b)
+            ASSERT_EQ(writer.sizes[b], 4096u) << "block " << b;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(writer.sizes.back(), 1000u * 4);
+        ASSERT_EQ(bytes.size(), frames * 4);
+        for (std::size_t i = 0; i < frames; ++i) {
+            std::int16_t pair[2];
+            std::memcpy(pair, bytes.data() + i * 4, 4);
+            ASSERT_EQ(pair[0], DSP::EncodeSample16(left[i])) << i;
+            ASSERT_EQ(pair[1], DSP::EncodeSample16(right[i])) << i;
+        }
+    }
 }
 
 TEST(SharedBlock, SerializeWritesTheHeaderAndSamplesAndSignals)

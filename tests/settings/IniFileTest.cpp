@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -275,6 +276,40 @@ TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
     fs::create_directory(sub);
     EXPECT_TRUE(ro.Save());
     EXPECT_EQ(ReadFile(sub / "x.ini"), "[A]\nK=w\n");
+}
+
+TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
+{
+    // The file exists but this process may not read it: a save rebuilt from
+    // nothing would keep only the new key and lose every other setting.
+    const fs::path p = dir / "locked.ini";
+    WriteFile(p, kFixture);
+    ASSERT_EQ(::chmod(p.c_str(), 0200), 0);
+    // Root reads any file: the check runs in a child without those rights.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            if (::chown(p.c_str(), 65534, 65534) != 0 || ::chmod(dir.c_str(), 0777) != 0 ||
+                ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(10);
+        }
+        if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+            std::fclose(f);
+            ::_exit(11); // still readable: nothing to check here
+        }
+        CIniFile ini(p.string());
+        ini.WriteString("Capture", "FFTLine", "8192");
+        ::_exit(ini.Save() ? 1 : (ini.HasPendingWrites() ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 10)
+        GTEST_SKIP() << "no way to make the file unreadable here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save claimed success, 2: the writes were dropped";
+    ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(p), kFixture);
 }
 
 TEST_F(TempDir, LineBreaksInValuesCannotInjectKeys)

@@ -738,3 +738,261 @@ TEST_F(SettingsTest, LastVisitedFolderFallsBackToTheCurrentDirectory)
     p.System.SetFileDialogLastVisited("/data/");
     EXPECT_EQ(p.System.GetFileDialogLastVisited(), "/data/");
 }
+
+namespace {
+
+// Every stored field away from its default (and Upper/Lower pairs apart), so
+// that a key read into or written from the wrong field shows.
+void SetEveryField(CSystemProfile& p)
+{
+    auto& s = p.System;
+    s.EnableDebugConsole = true;
+    s.EnableMultiThread = false;
+    s.EnableVisualStyle = false;
+    s.HitTestMaxSize = 20;
+    s.HitTestResolution = 0.5;
+    s.EnableToolHelp = false;
+    s.Resource = "en";
+    s.EnableSyncWindows = true;
+    s.SnappingThreshold = 7;
+    s.ClientAreaSimulatesCaption = false;
+    s.FileDialogLastVisited = "/music/";
+    s.OperationIndicate = INT_MIN;
+    s.OperationRange = 2;
+    s.OperationMove = 3;
+    s.OperationZoom = 1;
+    p.ToolBar.Commands = {33000, 57670};
+
+    auto& c = p.Capture;
+    c.CaptureDevice = kKnownCapture;
+    c.Format = DSP::MakeWaveFormat(1, 96000, 32);
+    c.WarnOverRange = true;
+    c.OverRangeThreshold = 0.5;
+    c.AutoDisplaySetting = false;
+    c.BoostDisplay = true;
+    c.DisplayUpdateRatio = 2;
+    auto& a = p.Analysis;
+    a.WindowFunction = 4;
+    a.StereoOperation = 3;
+    a.AutoDisplaySetting = false;
+    a.BoostDisplay = true;
+    a.DisplayUpdateRatio = 3;
+    for (int* line : {&c.FFTLine, &a.FFTLine})
+        *line = 4096;
+    for (double* overlap : {&c.OverlapRatio, &a.OverlapRatio})
+        *overlap = 0.5;
+    c.Normalize();
+    a.Normalize();
+
+    auto& r = p.Record;
+    r.LimitTime = true;
+    r.StopOnOverTimeLimit = true;
+    r.MaxTime = 5000;
+    r.DuplicateUnSavedData = true;
+    r.WaitForTriggered = true;
+    r.ThresholdToTrigger = 0.25;
+    r.PreTriggerTime = 1.5;
+    r.OpenSavedRecordData = true;
+    r.DiscardTimeOnStartCapturing = 20;
+
+    auto& l = p.LevelMeter;
+    l.ValueScale = 1;
+    l.MinValue = 0.002;
+    l.ActivateWhileRecordingOnly = true;
+    l.DeactivateAfterRecording = false;
+    l.ResetOnRecording = false;
+    l.AutoStopRecording = true;
+    l.StopRecordingThreshold = 0.05;
+    l.PeakLevelAcceleration = 2;
+
+    auto& t = p.TimeGraph;
+    t.Mode = 1;
+    t.MaxValue = 0.5;
+    t.SampleDisplay = false;
+    t.SamplingParameter = 64;
+    t.AutoRangeMargin = 0.1;
+    t.AutoRangeSignificantDigits = 4;
+    t.DisplayActualTimeInCursor = false;
+
+    auto& f = p.FrequencyGraph;
+    f.Mode = 2;
+    f.ValueScale = 1;
+    f.FrequencyScale = 2;
+    f.MinValue = 1e-6;
+    f.MaxValue = 0.5;
+    f.MinFrequency = 30;
+    f.MaxFrequency = 15000;
+    f.PeakLevelAcceleration = 3;
+    f.LimitTime = false;
+    f.MaxTime = 30000;
+    f.AutoRangeMarginLower = 0.1;
+    f.AutoRangeMarginUpper = 0.2;
+    f.AutoRangeDiscardLower = 0.05;
+    f.AutoRangeDiscardUpper = 0.15;
+    f.AutoRangeSignificantDigits = 3;
+
+    auto& g = p.Sonograph;
+    g.Width = 800;
+    g.Height = 600;
+    g.AutoAdjustBufferSize = false;
+    g.WidthPerData = 3;
+    g.ValueScale = 1;
+    g.FrequencyScale = 1;
+    g.Display = 3;
+    g.MinValue = 1e-5;
+    g.MaxValue = 0.2;
+    g.LimitTime = false;
+    g.MaxTime = 40000;
+    g.DisplayOnTimeLimited = false;
+    g.DisplaySizeOnTimeLimited = 100;
+    g.LookAheadSizeOnTimeLimited = 50;
+    g.AutoRangeMarginUpper = 0.3;
+    g.AutoRangeMarginLower = 0.25;
+    g.AutoRangeDiscardUpper = 0.2;
+    g.AutoRangeDiscardLower = 0.1;
+    g.AutoRangeSignificantDigits = 5;
+    g.SizeCriterion = 0;
+    g.MaxHeightRatio = 3;
+
+    auto& v = p.View;
+    v.TimeGraph = false;
+    v.TimeGraphScale = true;
+    v.TimeGraphGrid = false;
+    v.TimeGraphHeight = 100;
+    v.FrequencyGraph = false;
+    v.FrequencyGraphScale = false;
+    v.FrequencyGraphGrid = true;
+    v.FrequencyGraphHeight = 200;
+    v.Sonograph = false;
+    v.SonographScale = true;
+    v.SonographGrid = false;
+    v.SonographHeight = 300;
+    v.DialogMode = 2;
+    v.DialogRect = RECT{1, 2, 3, 4};
+    v.OptionDlg = true;
+    v.OptionDlgRect = RECT{5, 6, 7, 8};
+    v.ViewSettingDlg = true;
+    v.ViewSettingDlgRect = RECT{9, 10, 11, 12};
+    v.GraphRangeDlg = true;
+    v.GraphRangeDlgRect = RECT{13, 14, 15, 16};
+    v.LevelMeterDlg = true;
+    v.LevelMeterDlgRect = RECT{17, 18, 19, 20};
+}
+
+} // namespace
+
+// With the hidden profile on: every key, hidden ones included, by name and in
+// the order written; read back, the same record and the same bytes again.
+TEST_F(SettingsTest, HiddenProfileWritesEveryKeyInOrderAndReadsItBack)
+{
+    CSystemProfile& p = LoadCurrent(std::string(kHiddenOn));
+    ASSERT_TRUE(p.System.EnableHiddenProfile);
+    SetEveryField(p);
+    ASSERT_TRUE(p.Save(P::kAll)); // over the file that switched it on
+    const std::string written = Read();
+    EXPECT_EQ(written,
+              std::string(
+                  "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\nEnableDebugConsole=Yes\nEnableMultiThread=No\n"
+                  "EnableVisualStyle=No\nHitTestMaxSize=20\nHitTestResolution=0.5\nEnableToolHelp=No\nResource=en\n"
+                  "EnableSyncWindows=Yes\nSnappingThreshold=7\nClientAreaSimulatesCaption=No\n"
+                  "FileDialogLastVisited=/music/\nOperationIndicate=-2147483648\nOperationRange=2\nOperationMove=3\n"
+                  "OperationZoom=1\n\n"
+                  "[ToolBar]\nFile=FileCloseAll\nEdit=\nView=\nSound=\nTool=\nHelp=HelpHelp\n\n")
+                  + AcceleratorSection() + "\n"
+                  "[Capture]\nCaptureDevice={11111111-2222-3333-0102-030405060708}\nChannels=1\nSamplesPerSec=96000\n"
+                  "BitsPerSample=32\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
+                  "WarnOverRange=Yes\nOverRangeThreshold=0.5\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
+                  "DisplayUpdateRatio=2\n\n"
+                  "[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=5000\nDuplicateUnSavedData=Yes\n"
+                  "WaitForTriggered=Yes\nThresholdToTrigger=0.25\nPreTriggerTime=1.5\nOpenSavedRecordData=Yes\n"
+                  "DiscardTimeOnStartCapturing=20\n\n"
+                  "[LevelMeter]\nValueScale=Linear\nMinValue=0.002\nDeactivateAfterRecording=No\nResetOnRecording=No\n"
+                  "AutoStopRecording=Yes\nStopRecordingThreshold=0.05\nPeakLevelAcceleration=2\n"
+                  "ActivateWhileRecordingOnly=Yes\n\n"
+                  "[Analysis]\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
+                  "WindowFunction=FlatTop\nStereoOperation=Difference\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
+                  "DisplayUpdateRatio=3\n\n"
+                  "[TimeGraph]\nMode=GraphCursor\nMaxValue=0.5\nSampleDisplay=No\nSamplingParameter=64\n"
+                  "AutoRangeMargin=0.1\nAutoRangeSignificantDigits=4\nDisplayActualTimeInCursor=No\n\n"
+                  "[FrequencyGraph]\nMode=RealImaginary\nValueScale=Linear\nFrequencyScale=Pitch\nMinValue=1e-06\n"
+                  "MaxValue=0.5\nMinFrequency=30\nMaxFrequency=15000\nPeakLevelAcceleration=3\nLimitTime=No\n"
+                  "MaxTime=30000\nAutoRangeMarginUpper=0.2\nAutoRangeMarginLower=0.1\nAutoRangeDiscardUpper=0.15\n"
+                  "AutoRangeDiscardLower=0.05\nAutoRangeSignificantDigits=3\n\n"
+                  "[Sonograph]\nWidth=800\nHeight=600\nAutoAdjustBufferSize=No\nWidthPerData=3\nValueScale=Linear\n"
+                  "FrequencyScale=Linear\nDisplay=GrayScale2\nMinValue=1e-05\nMaxValue=0.2\nLimitTime=No\n"
+                  "MaxTime=40000\nDisplayOnTimeLimited=No\nDisplaySizeOnTimeLimited=100\n"
+                  "LookAheadSizeOnTimeLimited=50\nAutoRangeMarginUpper=0.3\nAutoRangeMarginLower=0.25\n"
+                  "AutoRangeDiscardUpper=0.2\nAutoRangeDiscardLower=0.1\nAutoRangeSignificantDigits=5\n"
+                  "SizeCriterion=Desktop\nMaxHeightRatio=3\n\n"
+                  "[View]\nTimeGraphHeight=100\nFrequencyGraphHeight=200\nSonographHeight=300\nDialogMode=Minimized\n"
+                  "DialogRect=1,2,3,4\nOptionDlg=Yes\nOptionDlgRect=5,6,7,8\nViewSettingDlg=Yes\n"
+                  "ViewSettingDlgRect=9,10,11,12\nGraphRangeDlg=Yes\nGraphRangeDlgRect=13,14,15,16\n"
+                  "LevelMeterDlg=Yes\nLevelMeterDlgRect=17,18,19,20\nTimeGraph=No\nTimeGraphScale=Yes\n"
+                  "TimeGraphGrid=No\nFrequencyGraph=No\nFrequencyGraphScale=No\nFrequencyGraphGrid=Yes\nSonograph=No\n"
+                  "SonographScale=Yes\nSonographGrid=No\n");
+
+    const CSystemProfile saved = p;
+    CSystemProfile& back = LoadCurrent(written);
+    EXPECT_TRUE(back.IsEqual(saved));
+    ASSERT_TRUE(back.Save(P::kAll));
+    EXPECT_EQ(Read(), written);
+}
+
+// Each field that the comparison covers, alone taken from the changed record.
+TEST_F(SettingsTest, IsEqualSeesEveryComparedField)
+{
+    CSystemProfile all;
+    SetEveryField(all);
+    all.System.EnableHiddenProfile = all.System.EnableFFTW = all.System.EnableDIRAC = true;
+    all.Capture.Interval = all.Analysis.Interval = 1;
+#define FIELD(f) {#f, [](CSystemProfile& p, const CSystemProfile& a) { p.f = a.f; }}
+    const struct {
+        const char* name;
+        void (*take)(CSystemProfile&, const CSystemProfile&);
+    } fields[] = {
+        FIELD(System.EnableHiddenProfile), FIELD(System.EnableDebugConsole), FIELD(System.EnableMultiThread),
+        FIELD(System.EnableVisualStyle), FIELD(System.HitTestMaxSize), FIELD(System.HitTestResolution),
+        FIELD(System.EnableToolHelp), FIELD(System.Resource), FIELD(System.EnableFFTW), FIELD(System.EnableDIRAC),
+        FIELD(System.EnableSyncWindows), FIELD(System.SnappingThreshold), FIELD(System.ClientAreaSimulatesCaption),
+        FIELD(System.OperationIndicate), FIELD(System.OperationRange), FIELD(System.OperationMove),
+        FIELD(System.OperationZoom),
+        FIELD(Capture.CaptureDevice), FIELD(Capture.Format), FIELD(Capture.FFTLine), FIELD(Capture.OverlapRatio),
+        FIELD(Capture.Interval), FIELD(Capture.FFTBlockSize), FIELD(Capture.WarnOverRange),
+        FIELD(Capture.OverRangeThreshold), FIELD(Capture.AutoDisplaySetting), FIELD(Capture.BoostDisplay),
+        FIELD(Capture.DisplayUpdateRatio),
+        FIELD(Record.LimitTime), FIELD(Record.StopOnOverTimeLimit), FIELD(Record.MaxTime),
+        FIELD(Record.DuplicateUnSavedData), FIELD(Record.WaitForTriggered), FIELD(Record.ThresholdToTrigger),
+        FIELD(Record.PreTriggerTime), FIELD(Record.OpenSavedRecordData), FIELD(Record.DiscardTimeOnStartCapturing),
+        FIELD(LevelMeter.ValueScale), FIELD(LevelMeter.MinValue), FIELD(LevelMeter.ActivateWhileRecordingOnly),
+        FIELD(LevelMeter.DeactivateAfterRecording), FIELD(LevelMeter.ResetOnRecording),
+        FIELD(LevelMeter.AutoStopRecording), FIELD(LevelMeter.StopRecordingThreshold),
+        FIELD(LevelMeter.PeakLevelAcceleration),
+        FIELD(Analysis.FFTLine), FIELD(Analysis.OverlapRatio), FIELD(Analysis.Interval), FIELD(Analysis.FFTBlockSize),
+        FIELD(Analysis.WindowFunction), FIELD(Analysis.StereoOperation), FIELD(Analysis.AutoDisplaySetting),
+        FIELD(Analysis.BoostDisplay), FIELD(Analysis.DisplayUpdateRatio),
+        FIELD(TimeGraph.Mode), FIELD(TimeGraph.MaxValue), FIELD(TimeGraph.SampleDisplay),
+        FIELD(TimeGraph.SamplingParameter), FIELD(TimeGraph.AutoRangeMargin),
+        FIELD(TimeGraph.AutoRangeSignificantDigits), FIELD(TimeGraph.DisplayActualTimeInCursor),
+        FIELD(FrequencyGraph.Mode), FIELD(FrequencyGraph.ValueScale), FIELD(FrequencyGraph.FrequencyScale),
+        FIELD(FrequencyGraph.MinValue), FIELD(FrequencyGraph.MaxValue), FIELD(FrequencyGraph.PeakLevelAcceleration),
+        FIELD(FrequencyGraph.LimitTime), FIELD(FrequencyGraph.MaxTime), FIELD(FrequencyGraph.AutoRangeMarginLower),
+        FIELD(FrequencyGraph.AutoRangeMarginUpper), FIELD(FrequencyGraph.AutoRangeDiscardLower),
+        FIELD(FrequencyGraph.AutoRangeDiscardUpper), FIELD(FrequencyGraph.AutoRangeSignificantDigits),
+        FIELD(Sonograph.Width), FIELD(Sonograph.Height), FIELD(Sonograph.AutoAdjustBufferSize),
+        FIELD(Sonograph.WidthPerData), FIELD(Sonograph.ValueScale), FIELD(Sonograph.FrequencyScale),
+        FIELD(Sonograph.Display), FIELD(Sonograph.MinValue), FIELD(Sonograph.MaxValue), FIELD(Sonograph.LimitTime),
+        FIELD(Sonograph.MaxTime), FIELD(Sonograph.DisplayOnTimeLimited), FIELD(Sonograph.DisplaySizeOnTimeLimited),
+        FIELD(Sonograph.LookAheadSizeOnTimeLimited), FIELD(Sonograph.AutoRangeMarginUpper),
+        FIELD(Sonograph.AutoRangeMarginLower), FIELD(Sonograph.AutoRangeDiscardUpper),
+        FIELD(Sonograph.AutoRangeDiscardLower), FIELD(Sonograph.AutoRangeSignificantDigits),
+        FIELD(Sonograph.SizeCriterion), FIELD(Sonograph.MaxHeightRatio),
+    };
+#undef FIELD
+    const CSystemProfile base;
+    for (const auto& f : fields) {
+        CSystemProfile p = base;
+        f.take(p, all);
+        EXPECT_FALSE(p.IsEqual(base)) << f.name;
+        EXPECT_FALSE(base.IsEqual(p)) << f.name;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include "PulseDaemon.h"
 #include "SignalCheck.h"
+#include "SoundFixtures.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,47 +16,12 @@
 
 using namespace platform;
 using platform::sound_detail::SoundRing;
+using soundtest::EnvVar;
 using soundtest::Flag;
 using soundtest::Format;
+using soundtest::LogCapture;
 
 namespace {
-
-// Collects log lines for the duration of a test.
-struct LogCapture {
-    std::vector<std::string> lines;
-    std::mutex m;
-    LogCapture()
-    {
-        SetSoundLog([this](const std::string& t) {
-            std::lock_guard<std::mutex> g(m);
-            lines.push_back(t);
-        });
-    }
-    ~LogCapture() { SetSoundLog({}); }
-    std::string All()
-    {
-        std::lock_guard<std::mutex> g(m);
-        std::string s;
-        for (auto& l : lines) {
-            s += l + "\n";
-        }
-        return s;
-    }
-};
-
-// Sets one environment variable for a scope.
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const char* v) : name(n)
-    {
-        if (v) {
-            setenv(n, v, 1);
-        } else {
-            unsetenv(n);
-        }
-    }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 // Reads a capture buffer after each notification, whole bytes as available,
 // until `want` bytes are collected; false on a failure or a time-out.
@@ -102,6 +69,25 @@ std::vector<SoundPositionNotify> Periods(DWORD size, DWORD count, Flag& flag)
         p.push_back({size / count * (i + 1) - 1, [&flag] { flag.Set(); }});
     }
     return p;
+}
+
+// A capture buffer of `count` periods, each end notifying flag (which must
+// outlive the buffer), started looping.
+testing::AssertionResult StartCapture(ISoundCaptureDevice& dev, const WAVEFORMATEX& f, DWORD period, DWORD count,
+                                      Flag& flag, std::unique_ptr<ISoundCaptureBuffer>& buf)
+{
+    HRESULT hr = dev.CreateCaptureBuffer({period * count, &f}, buf);
+    if (hr != S_OK) {
+        return testing::AssertionFailure() << "CreateCaptureBuffer " << std::hex << hr << ": " << GetLastSoundError();
+    }
+    auto pos = Periods(period * count, count, flag);
+    if ((hr = buf->SetNotificationPositions(count, pos.data())) != S_OK) {
+        return testing::AssertionFailure() << "SetNotificationPositions " << std::hex << hr;
+    }
+    if ((hr = buf->Start(SOUND_CAPTURE_LOOPING)) != S_OK) {
+        return testing::AssertionFailure() << "Start " << std::hex << hr << ": " << GetLastSoundError();
+    }
+    return testing::AssertionSuccess();
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)
@@ -323,15 +309,17 @@ TEST(VirtualSound, CaptureYieldsTheExactSineFromTheStartInEveryFormat)
         // 32 periods of 10 ms: the reads wrap the buffer twice, and a reader
         // late by up to 0.3 s on a loaded machine still loses nothing.
         DWORD period = c.rate / 100 * f.nBlockAlign;
-        std::unique_ptr<ISoundCaptureBuffer> buf;
-        ASSERT_EQ(dev->CreateCaptureBuffer({period * 32, &f}, buf), S_OK);
         Flag flag;
-        auto pos = Periods(period * 32, 32, flag);
-        ASSERT_EQ(buf->SetNotificationPositions(32, pos.data()), S_OK);
-        ASSERT_EQ(buf->Start(SOUND_CAPTURE_LOOPING), S_OK);
+        std::unique_ptr<ISoundCaptureBuffer> buf;
+        ASSERT_TRUE(StartCapture(*dev, f, period, 32, flag, buf));
+        DWORD status = 0;
+        EXPECT_EQ(buf->GetStatus(&status), S_OK);
+        EXPECT_EQ(status, SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING);
         std::vector<std::uint8_t> got;
         ASSERT_TRUE(ReadCapture(*buf, flag, period * 72, got));
         ASSERT_EQ(buf->Stop(), S_OK);
+        EXPECT_EQ(buf->GetStatus(&status), S_OK);
+        EXPECT_EQ(status, 0u);
         // Frame n of the run is 0.5 sin(2 pi 1000 n / rate) on every channel,
         // so any lost, repeated or reordered bytes show.
         std::vector<std::uint8_t> want = soundtest::SineBytes(f, 1000, 0.5, got.size() / f.nBlockAlign);
@@ -352,7 +340,8 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     // A 500 Hz tone at 8000 Hz, 16-bit mono, 0.1 s; captured at 16000 Hz stereo.
     WAVEFORMATEX src = Format(1, 8000, 16);
     auto samples = soundtest::SineBytes(src, 500, 0.25, 800);
-    std::string path = testing::TempDir() + "/virtual_source_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("source.wav");
     {
         std::ofstream out(path, std::ios::binary);
         auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -372,17 +361,12 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     WAVEFORMATEX f = Format(2, 16000, 32);
     std::unique_ptr<ISoundCaptureDevice> dev;
     ASSERT_EQ(SoundCaptureCreate(&kVirtualCapture, dev), S_OK);
-    std::unique_ptr<ISoundCaptureBuffer> buf;
-    DWORD period = 160 * f.nBlockAlign;
-    ASSERT_EQ(dev->CreateCaptureBuffer({period * 16, &f}, buf), S_OK);
     Flag flag;
-    auto pos = Periods(period * 16, 16, flag);
-    buf->SetNotificationPositions(16, pos.data());
-    buf->Start(SOUND_CAPTURE_LOOPING);
+    std::unique_ptr<ISoundCaptureBuffer> buf;
+    ASSERT_TRUE(StartCapture(*dev, f, 160 * f.nBlockAlign, 16, flag, buf));
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got));  // 0.25 s: the file loops
     buf->Stop();
-    std::remove(path.c_str());
     for (int ch : {0, 1}) {
         soundtest::ToneFigures t;
         ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), 16000, 3000, t, 0.0));
@@ -426,7 +410,8 @@ TEST(VirtualSound, BuffersRefuseFormatsAndSizesTheyCannotHold)
 
 TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
 {
-    std::string path = testing::TempDir() + "/virtual_played_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("played.wav");
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = Format(2, 8000, 16);
@@ -465,7 +450,6 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         EXPECT_EQ(buf->Restore(), S_OK);
     }
     auto file = ReadFile(path);
-    std::remove(path.c_str());
     ASSERT_GE(file.size(), 44u + size);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     WAVEFORMATEX back{};
@@ -494,13 +478,7 @@ protected:
         delete daemon_;
         daemon_ = nullptr;
     }
-    void SetUp() override
-    {
-        if (why_ == "pulseaudio is not installed") {
-            GTEST_SKIP() << "pulseaudio is not installed: device tests skipped";
-        }
-        ASSERT_EQ(why_, "") << why_;
-    }
+    void SetUp() override { soundtest::RequireDaemon(why_); }
     static soundtest::PulseDaemon* daemon_;
     static std::string why_;
 };
@@ -567,17 +545,17 @@ TEST_F(PulseSound, AToneIntoTheNullSinkComesBackFromItsMonitor)
 
         std::unique_ptr<ISoundCaptureDevice> in;
         ASSERT_EQ(SoundCaptureCreate(&monitorGuid, in), S_OK) << GetLastSoundError();
-        std::unique_ptr<ISoundCaptureBuffer> cap;
-        DWORD period = c.rate / 20 * f.nBlockAlign;
-        ASSERT_EQ(in->CreateCaptureBuffer({period * 40, &f}, cap), S_OK) << GetLastSoundError();
         Flag flag;
-        auto pos = Periods(period * 40, 40, flag);
-        ASSERT_EQ(cap->SetNotificationPositions(40, pos.data()), S_OK);
-        ASSERT_EQ(cap->Start(SOUND_CAPTURE_LOOPING), S_OK);
+        std::unique_ptr<ISoundCaptureBuffer> cap;
+        ASSERT_TRUE(StartCapture(*in, f, c.rate / 20 * f.nBlockAlign, 40, flag, cap));
+        DWORD status = 0;
+        EXPECT_EQ(cap->GetStatus(&status), S_OK);
+        EXPECT_EQ(status, SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING);
         ASSERT_EQ(play->Play(0, 0, SOUND_PLAY_LOOPING), S_OK);
         std::vector<std::uint8_t> got;
-        // One second of sound; the tone shows after the server's latency.
-        ASSERT_TRUE(ReadCapture(*cap, flag, static_cast<std::size_t>(c.rate) * f.nBlockAlign, got));
+        // Two seconds of sound: the tone shows after the server's latency,
+        // which grows on a loaded machine; half a second of it is judged.
+        ASSERT_TRUE(ReadCapture(*cap, flag, static_cast<std::size_t>(c.rate) * 2 * f.nBlockAlign, got));
         EXPECT_EQ(cap->Stop(), S_OK);
         EXPECT_EQ(play->Stop(), S_OK);
         for (int ch = 0; ch < c.ch; ++ch) {
@@ -610,13 +588,10 @@ TEST_F(PulseSound, ADeviceThatGoesAwayWakesTheReaderWithAFailure)
     WAVEFORMATEX f = Format(2, 48000, 16);
     std::unique_ptr<ISoundCaptureDevice> dev;
     ASSERT_EQ(SoundCaptureCreate(&g, dev), S_OK) << GetLastSoundError();
-    std::unique_ptr<ISoundCaptureBuffer> cap;
-    DWORD period = 480 * f.nBlockAlign;
-    ASSERT_EQ(dev->CreateCaptureBuffer({period * 20, &f}, cap), S_OK);
     Flag flag;
-    auto pos = Periods(period * 20, 20, flag);
-    cap->SetNotificationPositions(20, pos.data());
-    ASSERT_EQ(cap->Start(SOUND_CAPTURE_LOOPING), S_OK);
+    std::unique_ptr<ISoundCaptureBuffer> cap;
+    const DWORD period = 480 * f.nBlockAlign;
+    ASSERT_TRUE(StartCapture(*dev, f, period, 20, flag, cap));
     std::vector<std::uint8_t> got;
     ASSERT_TRUE(ReadCapture(*cap, flag, period * 4, got));
     ASSERT_TRUE(daemon_->Pactl({"unload-module", "module-null-sink"}));

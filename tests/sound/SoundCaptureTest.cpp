@@ -6,33 +6,22 @@
 #include "common/Sound/DeviceList.h"
 #include "common/Sound/SoundCapture.h"
 
+#include "CaptureRun.h"
 #include "PulseDaemon.h"
 #include "ScriptedBuffer.h"
 #include "SignalCheck.h"
+#include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 using namespace Sound;
+using soundtest::CaptureRun;
+using soundtest::EnvVar;
 using soundtest::ScriptedCaptureBuffer;
 using soundtest::WindowDouble;
 
 namespace {
-
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const char* v) : name(n)
-    {
-        if (v) {
-            setenv(n, v, 1);
-        } else {
-            unsetenv(n);
-        }
-    }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 struct QuietLog {
     QuietLog() { platform::SetSoundLog({}); }
@@ -370,42 +359,18 @@ TEST(CaptureBuffer, CreateRefusesSizesOfZeroOrBeyondThirtyTwoBits)
 
 // ---------------------------------------------------------------- whole runs
 
-// Takes from the listener until `want` bytes came or the thread ended.
-bool TakeUntil(CCaptureListener& listener, GenericUtility::CThread& thread, std::size_t want,
-               std::vector<unsigned char>& got, DWORD* exitCode)
-{
-    fast_stl::fast_vector<unsigned char> block;
-    for (int i = 0; i < 4000 && got.size() < want; ++i) {
-        listener.TakeData(block);
-        got.insert(got.end(), block.begin(), block.end());
-        if (thread.IsFinished(exitCode)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return got.size() >= want;
-}
-
 TEST(CaptureRun, VirtualDeviceDeliversWholePeriodsOfTheExactSignal)
 {
     EnvVar on("KORVEX_VIRTUAL_SOUND", "sine:1000:0.5");
-    CCaptureListener listener;
-    CCaptureRunner runner;
-    ASSERT_TRUE(listener.Prepare());
     WAVEFORMATEX f = DSP::MakeWaveFormat(2, 48000, 16);
-    runner.SetListener(&listener);
-    runner.SetDevice(platform::SoundDeviceGuid(true, "korvex-virtual"));
-    runner.SetFormat(f);
-    runner.SetPeriod(10);
-    runner.UpdateListenerReserve();
-    GenericUtility::CThread thread;
-    ASSERT_TRUE(thread.Start(&runner));
+    CaptureRun run;
+    ASSERT_TRUE(run.Start(platform::SoundDeviceGuid(true, "korvex-virtual"), f, 10));
     std::vector<unsigned char> got;
     DWORD code = 99;
-    ASSERT_TRUE(TakeUntil(listener, thread, 1920 * 50, got, &code)) << "exit code " << code;
-    ASSERT_TRUE(thread.Stop());
+    ASSERT_TRUE(run.TakeUntil(1920 * 50, got, &code)) << "exit code " << code;
+    ASSERT_TRUE(run.thread.Stop());
     fast_stl::fast_vector<unsigned char> rest;
-    listener.TakeData(rest);
+    run.listener.TakeData(rest);
     got.insert(got.end(), rest.begin(), rest.end());
     EXPECT_EQ(got.size() % 1920, 0u) << "whole 10 ms periods only";
     std::vector<std::uint8_t> want = soundtest::SineBytes(f, 1000, 0.5, got.size() / 4);
@@ -424,66 +389,36 @@ TEST(CaptureRun, ANoDeviceEndsTheThreadWithExitCodeOne)
         runner.SetDevice(device);
         GenericUtility::CThread thread;
         ASSERT_TRUE(thread.Start(&runner));
-        DWORD code = 0;
-        for (int i = 0; i < 2000 && !thread.IsFinished(&code); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_EQ(code, 1u);
+        EXPECT_EQ(soundtest::WaitForExit(thread), 1u);
     }
 }
 
-class PulseCapture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why = daemon_.Start();
-        if (why == "pulseaudio is not installed") {
-            GTEST_SKIP() << "pulseaudio is not installed: device tests skipped";
-        }
-        ASSERT_EQ(why, "");
-    }
-    soundtest::PulseDaemon daemon_;
-};
+using PulseCapture = soundtest::PulseTest;
 
 TEST_F(PulseCapture, AVanishingDeviceEndsTheThreadWithExitCodeOne)
 {
     QuietLog quiet;
     ASSERT_TRUE(daemon_.Pactl({"load-module", "module-null-sink", "sink_name=korvex_doomed"}));
-    CCaptureListener listener;
-    CCaptureRunner runner;
-    ASSERT_TRUE(listener.Prepare());
-    runner.SetListener(&listener);
-    runner.SetDevice(platform::SoundDeviceGuid(true, "korvex_doomed.monitor"));
-    runner.SetFormat(DSP::MakeWaveFormat(2, 48000, 16));
-    runner.SetPeriod(20);
-    GenericUtility::CThread thread;
-    ASSERT_TRUE(thread.Start(&runner));
+    CaptureRun run;
+    ASSERT_TRUE(run.Start(platform::SoundDeviceGuid(true, "korvex_doomed.monitor"), DSP::MakeWaveFormat(2, 48000, 16),
+                          20));
     std::vector<unsigned char> got;
     DWORD code = 99;
-    ASSERT_TRUE(TakeUntil(listener, thread, 3840 * 5, got, &code)) << "exit code " << code;
+    ASSERT_TRUE(run.TakeUntil(3840 * 5, got, &code)) << "exit code " << code;
     ASSERT_TRUE(daemon_.Pactl({"unload-module", "module-null-sink"}));
-    code = 99;
-    for (int i = 0; i < 4000 && !thread.IsFinished(&code); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(soundtest::WaitForExit(run.thread), 1u);
 }
 
 TEST_F(PulseCapture, StopWakesTheThreadWhileTheDeviceIsSilent)
 {
-    CCaptureListener listener;
-    CCaptureRunner runner;
-    ASSERT_TRUE(listener.Prepare());
-    runner.SetListener(&listener);
-    runner.SetFormat(DSP::MakeWaveFormat(1, 8000, 8));
-    runner.SetPeriod(1000);  // the first notification is a second away
-    GenericUtility::CThread thread;
-    ASSERT_TRUE(thread.Start(&runner));
+    CaptureRun run;
+    // The first notification is a second away.
+    ASSERT_TRUE(run.Start(GUID_NULL, DSP::MakeWaveFormat(1, 8000, 8), 1000));
     // Stop returns once the thread has ended: it waited on the stop event,
     // not on the device.
-    EXPECT_TRUE(thread.Stop());
+    EXPECT_TRUE(run.thread.Stop());
     DWORD code = 99;
-    EXPECT_FALSE(thread.IsFinished(&code)) << "Stop has collected the thread";
+    EXPECT_FALSE(run.thread.IsFinished(&code)) << "Stop has collected the thread";
 }
 
 } // namespace

@@ -6,33 +6,23 @@
 #include "common/Sound/PlayThread.h"
 #include "common/Sound/SoundCapture.h"
 
+#include "CaptureRun.h"
 #include "PulseDaemon.h"
 #include "SignalCheck.h"
+#include "SoundFixtures.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace platform;
 using DSP::CStreamingSound;
+using soundtest::EnvVar;
 
 namespace {
-
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const char* v) : name(n)
-    {
-        if (v) {
-            setenv(n, v, 1);
-        } else {
-            unsetenv(n);
-        }
-    }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
 
 // A playback buffer whose cursors and status the test sets by hand.
 class ScriptedSoundBuffer : public ISoundBuffer {
@@ -158,6 +148,12 @@ struct StreamFixture {
     {
         return {buffer->bytes.begin() + offset, buffer->bytes.begin() + offset + n};
     }
+    // The device has played up to cursor (both cursors there) and notified.
+    HRESULT PlayedTo(DWORD cursor)
+    {
+        buffer->play = buffer->write = cursor;
+        return sound->OnNotification();
+    }
 };
 
 TEST(StreamingSound, SegmentIsThreeSixteenthsOfASecondInWholeFrames)
@@ -236,14 +232,12 @@ TEST(StreamingSound, NotificationRefillsWhatWasPlayedInOneOrTwoParts)
     StreamFixture f(1000);
     f.buffer->playing = true;
     // Two segments played: bytes 0..19 get data 160..179.
-    f.buffer->play = f.buffer->write = 20;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(20), S_OK);
     EXPECT_EQ(f.sound->GetPosition(), 20u);
     EXPECT_EQ(f.Buffer(0, 20), f.Data(160, 20));
     EXPECT_EQ(f.sound->GetNextWrite(), 20u);
     // The play cursor went round: 20..159 then 0..4 get data 180..324.
-    f.buffer->play = f.buffer->write = 5;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(5), S_OK);
     EXPECT_EQ(f.buffer->locks.back().offset, 20u);
     EXPECT_EQ(f.buffer->locks.back().bytes, 145u);
     EXPECT_EQ(f.Buffer(20, 140), f.Data(180, 140));
@@ -274,8 +268,7 @@ TEST(StreamingSound, EndOfDataWritesSilenceAndStopsAfterThePlayCursorPassesIt)
     int notifications = 0;
     while (f.buffer->playing && notifications < 100) {
         cursor = (cursor + 10) % 160;
-        f.buffer->play = f.buffer->write = cursor;
-        ASSERT_EQ(f.sound->OnNotification(), S_OK);
+        ASSERT_EQ(f.PlayedTo(cursor), S_OK);
         ++notifications;
         if (f.buffer->playing) {
             EXPECT_LE(f.sound->GetPosition(), 200u);
@@ -309,8 +302,7 @@ TEST(StreamingSound, ALostBufferIsRestoredAndRefilledFromThePosition)
 {
     StreamFixture f(1000);
     f.buffer->playing = true;
-    f.buffer->play = f.buffer->write = 50;
-    ASSERT_EQ(f.sound->OnNotification(), S_OK);
+    ASSERT_EQ(f.PlayedTo(50), S_OK);
     ASSERT_EQ(f.sound->GetPosition(), 50u);
     f.buffer->lost = true;
     int sets = f.buffer->positionSets;
@@ -361,28 +353,21 @@ TEST(PlayThread, CommandsWithoutAThreadNeverBlock)
     EXPECT_FALSE(thread.HasData());
 }
 
-std::vector<std::uint8_t> ReadWavData(const std::string& path)
+// Plays data in format f on the playback device of that server name from
+// byte start on; false when the thread did not start.
+bool StartPlay(Sound::CPlayThread& thread, const std::string& device, const std::vector<std::uint8_t>& data,
+               const WAVEFORMATEX& f, std::uint64_t start)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (file.size() < 44) {
-        return {};
-    }
-    return {file.begin() + 44, file.end()};
-}
-
-DWORD WaitForEnd(Sound::CPlayThread& thread)
-{
-    DWORD code = 99;
-    for (int i = 0; i < 6000 && !thread.IsFinished(&code); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return code;
+    thread.SetDevice(SoundDeviceGuid(false, device));
+    thread.SetData(data.data(), data.size(), &f);
+    thread.SetStart(start);
+    return thread.Start(&thread);
 }
 
 TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
 {
-    std::string path = testing::TempDir() + "/played_" + std::to_string(getpid()) + ".wav";
+    korvex_test::TempFolder folder;
+    const std::string path = folder.File("played.wav");
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = DSP::MakeWaveFormat(2, 8000, 16);
@@ -394,10 +379,7 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
     const std::uint64_t start = 800 * 4;
     {
         Sound::CPlayThread thread;
-        thread.SetDevice(SoundDeviceGuid(false, "korvex-virtual"));
-        thread.SetData(data.data(), data.size(), &f);
-        thread.SetStart(start);
-        ASSERT_TRUE(thread.Start(&thread));
+        ASSERT_TRUE(StartPlay(thread, "korvex-virtual", data, f, start));
         // Positions reported while playing stay within the range and advance.
         std::uint64_t last = start;
         for (int i = 0; i < 20; ++i) {
@@ -410,11 +392,13 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
             last = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(WaitForEnd(thread), 0u);
+        EXPECT_EQ(soundtest::WaitForExit(thread), 0u);
         EXPECT_FALSE(thread.SendCommand(1)) << "no thread to answer";
     }
-    auto played = ReadWavData(path);
-    std::remove(path.c_str());
+    WAVEFORMATEX back{};
+    auto played = korvex_test::ReadWavData(path, back);
+    EXPECT_EQ(back.nBlockAlign, f.nBlockAlign);
+    EXPECT_EQ(back.nSamplesPerSec, f.nSamplesPerSec);
     ASSERT_GE(played.size(), data.size() - start);
     EXPECT_TRUE(std::equal(data.begin() + start, data.end(), played.begin())) << "exactly the range, in order";
     EXPECT_TRUE(std::all_of(played.begin() + (data.size() - start), played.end(), [](std::uint8_t b) { return b == 0; }));
@@ -426,17 +410,14 @@ TEST(PlayThread, StopOnRequestAndAStartPastTheEnd)
     WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 8);
     std::vector<std::uint8_t> data(8000 * 30, 0x90);  // 30 s
     Sound::CPlayThread thread;
-    thread.SetDevice(SoundDeviceGuid(false, "korvex-virtual"));
-    thread.SetData(data.data(), data.size(), &f);
-    thread.SetStart(0);
-    ASSERT_TRUE(thread.Start(&thread));
+    ASSERT_TRUE(StartPlay(thread, "korvex-virtual", data, f, 0));
     ASSERT_TRUE(thread.SendCommand(1));
     EXPECT_TRUE(thread.Stop());
     EXPECT_FALSE(thread.IsFinished(nullptr)) << "Stop collected it";
 
     thread.SetStart(data.size() + 100);
     ASSERT_TRUE(thread.Start(&thread));
-    EXPECT_EQ(WaitForEnd(thread), 0u);
+    EXPECT_EQ(soundtest::WaitForExit(thread), 0u);
 }
 
 TEST(PlayThread, WithoutDeviceOrDataTheThreadEndsWithExitCodeOne)
@@ -450,29 +431,18 @@ TEST(PlayThread, WithoutDeviceOrDataTheThreadEndsWithExitCodeOne)
         Sound::CPlayThread thread;
         thread.SetData(data.data(), data.size(), &f);
         ASSERT_TRUE(thread.Start(&thread));
-        EXPECT_EQ(WaitForEnd(thread), 1u);
+        EXPECT_EQ(soundtest::WaitForExit(thread), 1u);
     }
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     Sound::CPlayThread thread;
     thread.SetDevice(SoundDeviceGuid(false, "korvex-virtual"));
     ASSERT_TRUE(thread.Start(&thread));
-    EXPECT_EQ(WaitForEnd(thread), 1u) << "no data";
+    EXPECT_EQ(soundtest::WaitForExit(thread), 1u) << "no data";
 }
 
 // ---------------------------------------------------------------- PulseAudio
 
-class PulsePlay : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string why = daemon_.Start();
-        if (why == "pulseaudio is not installed") {
-            GTEST_SKIP() << "pulseaudio is not installed: device tests skipped";
-        }
-        ASSERT_EQ(why, "");
-    }
-    soundtest::PulseDaemon daemon_;
-};
+using PulsePlay = soundtest::PulseTest;
 
 TEST_F(PulsePlay, AToneFromThePlayThreadComesBackThroughCapture)
 {
@@ -486,36 +456,18 @@ TEST_F(PulsePlay, AToneFromThePlayThreadComesBackThroughCapture)
         WAVEFORMATEX f = DSP::MakeWaveFormat(c.ch, c.rate, c.bits);
         // 20 s of tone: far longer than the test listens.
         auto tone = soundtest::SineBytes(f, c.hz, c.amplitude, static_cast<std::size_t>(c.rate) * 20);
-        Sound::CCaptureListener listener;
-        Sound::CCaptureRunner runner;
-        ASSERT_TRUE(listener.Prepare());
-        runner.SetListener(&listener);
-        runner.SetDevice(SoundDeviceGuid(true, sink + ".monitor"));
-        runner.SetFormat(f);
-        runner.SetPeriod(50);
-        runner.UpdateListenerReserve();
-        GenericUtility::CThread capture;
-        ASSERT_TRUE(capture.Start(&runner));
+        soundtest::CaptureRun capture;
+        ASSERT_TRUE(capture.Start(SoundDeviceGuid(true, sink + ".monitor"), f, 50));
 
         Sound::CPlayThread play;
-        play.SetDevice(SoundDeviceGuid(false, sink));
-        play.SetData(tone.data(), tone.size(), &f);
-        play.SetStart(0);
-        ASSERT_TRUE(play.Start(&play));
+        ASSERT_TRUE(StartPlay(play, sink, tone, f, 0));
 
         std::vector<std::uint8_t> got;
-        fast_stl::fast_vector<unsigned char> block;
-        const std::size_t want = static_cast<std::size_t>(c.rate) * f.nBlockAlign;
         DWORD code = 99;
-        for (int i = 0; i < 4000 && got.size() < want; ++i) {
-            listener.TakeData(block);
-            got.insert(got.end(), block.begin(), block.end());
-            ASSERT_FALSE(capture.IsFinished(&code)) << "capture ended with " << code;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const bool took = capture.TakeUntil(static_cast<std::size_t>(c.rate) * f.nBlockAlign, got, &code);
         EXPECT_TRUE(play.Stop());
-        EXPECT_TRUE(capture.Stop());
-        ASSERT_GE(got.size(), want);
+        EXPECT_TRUE(capture.thread.Stop());
+        ASSERT_TRUE(took) << "capture ended with " << code << " after " << got.size() << " bytes";
         for (int ch = 0; ch < c.ch; ++ch) {
             soundtest::ToneFigures t;
             ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), c.rate, c.rate / 2, t));
@@ -538,38 +490,17 @@ TEST_F(PulsePlay, TheEndOfTheDataIsPlayedInFull)
         double level = 0.1 + 0.8 * static_cast<double>(i) / frames;
         soundtest::EncodeOne(f, level * std::sin(2 * M_PI * 1000.0 * i / 48000), tone.data() + 2 * i);
     }
-    Sound::CCaptureListener listener;
-    Sound::CCaptureRunner runner;
-    ASSERT_TRUE(listener.Prepare());
-    runner.SetListener(&listener);
-    runner.SetDevice(SoundDeviceGuid(true, sink + ".monitor"));
-    runner.SetFormat(f);
-    runner.SetPeriod(20);
-    GenericUtility::CThread capture;
-    ASSERT_TRUE(capture.Start(&runner));
+    soundtest::CaptureRun capture;
+    ASSERT_TRUE(capture.Start(SoundDeviceGuid(true, sink + ".monitor"), f, 20));
     // Wait for the monitor to deliver (an idle null sink may take seconds).
     std::vector<std::uint8_t> got;
-    fast_stl::fast_vector<unsigned char> block;
-    for (int i = 0; i < 4000 && got.empty(); ++i) {
-        listener.TakeData(block);
-        got.insert(got.end(), block.begin(), block.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(got.empty());
+    ASSERT_TRUE(capture.TakeUntil(1, got));
     Sound::CPlayThread play;
-    play.SetDevice(SoundDeviceGuid(false, sink));
-    play.SetData(tone.data(), tone.size(), &f);
-    play.SetStart(0);
-    ASSERT_TRUE(play.Start(&play));
-    EXPECT_EQ(WaitForEnd(play), 0u);
+    ASSERT_TRUE(StartPlay(play, sink, tone, f, 0));
+    EXPECT_EQ(soundtest::WaitForExit(play), 0u);
     // Half a second more of capture covers whatever the server still plays.
-    const std::size_t more = got.size() + 48000 * 2 / 2;
-    for (int i = 0; i < 4000 && got.size() < more; ++i) {
-        listener.TakeData(block);
-        got.insert(got.end(), block.begin(), block.end());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(capture.Stop());
+    capture.TakeUntil(got.size() + 48000 * 2 / 2, got);
+    EXPECT_TRUE(capture.thread.Stop());
     auto x = soundtest::Channel(f, got, 0);
     std::size_t first = 0, last = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -598,13 +529,10 @@ TEST_F(PulsePlay, AVanishingDeviceEndsThePlayThreadWithExitCodeOne)
     WAVEFORMATEX f = DSP::MakeWaveFormat(2, 48000, 16);
     std::vector<std::uint8_t> data(48000 * 4 * 20, 0x10);
     Sound::CPlayThread play;
-    play.SetDevice(SoundDeviceGuid(false, "korvex_doomed"));
-    play.SetData(data.data(), data.size(), &f);
-    play.SetStart(0);
-    ASSERT_TRUE(play.Start(&play));
+    ASSERT_TRUE(StartPlay(play, "korvex_doomed", data, f, 0));
     ASSERT_TRUE(play.SendCommand(1));
     ASSERT_TRUE(daemon_.Pactl({"unload-module", "module-null-sink"}));
-    EXPECT_EQ(WaitForEnd(play), 1u);
+    EXPECT_EQ(soundtest::WaitForExit(play), 1u);
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// The signal-processing commands through the built program: every command
+// reachable from the command line with its failure reported by exit code,
+// the time stretch with the library beside the program, and without it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DspSupport.h"
+
+extern char** environ;
+
+using namespace DspTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("korvex_dspprog_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs a program with the arguments in a working folder; its exit code.
+    static int Run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    int Morlap(const std::vector<std::string>& args) { return Run(kProgram, args, dir); }
+
+    CWaveFileEx Load(const std::string& name)
+    {
+        CWaveFileEx w;
+        EXPECT_TRUE(w.Read((dir / name).string()));
+        return w;
+    }
+
+    inline static const std::string kProgram = KORVEX_BIN_DIR "/Morlap";
+    fs::path dir;
+};
+
+TEST_F(Program, EveryCommandRunsAndFailsByItsArgumentIndex)
+{
+    std::ofstream(dir / "eq.txt") << "# equaliser\n100, 1, 0\n1000, 0.5, 0\n";
+    struct Case {
+        std::string command;
+        int exitCode; // 0, or 2 = the command after the generator failed
+    };
+    const Case cases[] = {
+        {"FIRFilter -1 1000 50", 0},         {"FIRFilterFFT 300 3000 50", 0},    {"FIRFilter -1 -1 50", 2},
+        {"FIRFilterFFT -1 1000 0", 2},       {"AverageFilter 3", 0},             {"AverageFilter 0", 2},
+        {"Equalizer 2 1000 1", 0},           {"Equalizer 2 20000 1.2", 2},       {"FrequencyFilterLinear eq.txt 10", 0},
+        {"FrequencyFilterLogarithmic eq.txt 0.1", 0}, {"FrequencyFilterLinear missing.txt 0", 2},
+        {"ColoredNoiseFilter -3 20 20000", 0}, {"ColoredNoiseFilter -3 0 20000", 2}, {"PitchShift 1.5 1024 4", 0},
+        {"PitchShift 0 1024 4", 2},          {"AutoCorrelation", 0},             {"CrossCorrelation", 2},
+        {"Dirac 1.25 1 0 0", 0},             {"Dirac 0.8 1.2 5 3", 0},           {"Dirac 1 1 6 0", 2},
+        {"Dirac 1 1 0 4", 2},                {"Dirac 1 1 -1 0", 2},              {"Dirac 1 1 0 -1", 2},
+        {"Dirac 1 1 4294967296 0", 2},       {"Dirac 1 1 0 4294967296", 2},      {"Dirac 0 1 0 0", 2},
+        {"FIRFilter -1 1000", 2},            // wrong token count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(Morlap({"Generate 440 4410 44100 16", c.command, "Write out.wav"}), c.exitCode);
+    }
+}
+
+TEST_F(Program, TimeStretchLengthsAndRates)
+{
+    struct Case {
+        unsigned rate;
+        const char* time;
+        std::size_t expected; // samples per channel
+        std::size_t tolerance;
+    };
+    // 44100 Hz is stretched as it is; 22050 Hz goes through 48000 Hz and
+    // back, which rounds the length by a sample or two.
+    for (const Case c : {Case{44100, "2", 2 * 44100, 0}, Case{44100, "0.5", 22050, 0},
+                         Case{22050, "1.5", 33075, 3}}) {
+        SCOPED_TRACE(c.rate);
+        const std::string gen = "Generate 440 " + std::to_string(c.rate) + " " + std::to_string(c.rate) + " 16";
+        ASSERT_EQ(Morlap({gen, "Scale 0.5", "Duplicate", "CombineCh", std::string("Dirac ") + c.time + " 1 0 1",
+                          "Write out.wav"}),
+                  0);
+        const CWaveFileEx w = Load("out.wav");
+        EXPECT_EQ(w.format.nSamplesPerSec, c.rate);
+        ASSERT_EQ(w.channels.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(w.channels[0].size()), static_cast<double>(c.expected),
+                    static_cast<double>(c.tolerance));
+        EXPECT_EQ(w.channels[0].size(), w.channels[1].size());
+        // A tone stays a tone at its pitch and level (pitch 1); measured over
+        // a tenth of a second, as the engine's phase may drift slowly.
+        const auto x = Values(w);
+        const std::size_t mid = x.size() / 2, span = c.rate / 20;
+        EXPECT_NEAR(AmplitudeAt(x, 440, mid - span, mid + span, c.rate), 0.5, 0.05);
+    }
+}
+
+TEST_F(Program, TimeStretchNeedsTheLibraryBesideTheProgramNotInTheWorkingFolder)
+{
+    // A copy of the program in a folder without the library, started in the
+    // folder that has it.
+    const fs::path lonely = dir / "alone";
+    fs::create_directories(lonely);
+    fs::copy_file(kProgram, lonely / "Morlap");
+    const std::string copy = (lonely / "Morlap").string();
+    EXPECT_EQ(Run(copy, {"Generate 440 4410 44100 16", "Dirac 1.25 1 0 0"}, KORVEX_BIN_DIR), 2);
+    EXPECT_EQ(Run(copy, {"Generate 440 4410 44100 16", "PitchShift 1.5 1024 4"}, KORVEX_BIN_DIR), 0);
+    // Without the library the command also removes the item.
+    CWaveFileCalculator calc;
+    calc.Stack().push_front(MakeItem({{0.1, 0.2}}));
+    calc.Stack().push_front(MakeItem({{0.1, 0.2}}));
+    EXPECT_EQ(Failure([&] { calc.Dirac(1.25, 1.0, 0, 0); }), "Dirac");
+    EXPECT_EQ(calc.Stack().size(), 1u);
+    EXPECT_EQ(Failure([&] { calc.Dirac(0, 1.0, 0, 0); }), "Dirac");
+    EXPECT_EQ(calc.Stack().size(), 1u); // refused before the operation: nothing removed
+}
+
+TEST_F(Program, FFTWAndBuiltInTransformsFilterAlike)
+{
+    const std::vector<std::string> commands = {"GenerateWhiteNoise 0.2 20000 44100 32", "Write in.wav",
+                                               "FIRFilterFFT 500 5000 100", "PitchShift 1.3 2048 4",
+                                               "ColoredNoiseFilter -3 20 20000", "Write out.wav"};
+    ASSERT_EQ(Morlap(commands), 0);
+    const auto builtIn = Values(Load("out.wav"));
+    std::vector<std::string> fromFile = {"-FFTW", "Read in.wav"};
+    fromFile.insert(fromFile.end(), commands.begin() + 2, commands.end());
+    ASSERT_EQ(Morlap(fromFile), 0);
+    const auto fftw = Values(Load("out.wav"));
+    ASSERT_EQ(builtIn.size(), fftw.size());
+    for (std::size_t i = 0; i < fftw.size(); ++i)
+        ASSERT_NEAR(builtIn[i], fftw[i], 1e-6) << i;
+}
+
+} // namespace
