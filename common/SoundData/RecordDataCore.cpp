@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace SoundData {
 
@@ -54,7 +55,7 @@ unsigned char* CRecordDataCoreBase::GetData()
 void CRecordDataCoreBase::GetSegments(const unsigned char*& first, std::uint64_t& firstSize,
                                       const unsigned char*& second, std::uint64_t& secondSize) const
 {
-    first = HasData() ? data.data() + head : nullptr;
+    first = data.size() > head ? data.data() + head : nullptr;
     firstSize = data.size() - head;
     second = nullptr;
     secondSize = 0;

@@ -38,10 +38,10 @@ class CRecordDataCoreBase {
     // for tens of milliseconds. A drop only moves the start of the bytes in
     // use forward and gives the memory of the dropped bytes back in steps of
     // kDropReleaseStepBytes per append (at least four times the appended
-    // bytes). Once the dropped bytes reach
-    // kCompactAtBytes of address space, the bytes in use are copied to a
-    // buffer of their own in steps of at least kCompactStepBytes per append
-    // (and at least twice the appended bytes).
+    // bytes). Once the dropped bytes reach kCompactAtBytes of address space,
+    // the bytes in use are copied to an exact-size buffer of their own in
+    // steps of kCompactStepBytes per append (at least twice the appended
+    // bytes), and the old buffer is given back in steps as well.
     static constexpr std::uint64_t kDropReleaseStepBytes = 8u << 20;
     static constexpr std::uint64_t kCompactAtBytes = 4 * kLinearDropBytes;
     static constexpr std::uint64_t kCompactStepBytes = 2u << 20;
