@@ -22,9 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // 125 ms chunks of 48 kHz stereo 16-bit sound, for the given minutes; the
-// worst single append and the total are reported. Past 512 MiB an append
-// first moves the newest 256 MiB to the front; those appends are counted
-// apart.
+// worst single append and the total are reported (goals: under 5 ms and
+// under 1 s for 2 hours). Past 512 MiB an append first drops the oldest
+// 256 MiB; the worst append of the others is reported apart.
 void LinearAppend(benchmark::State& state)
 {
     const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
