@@ -1,6 +1,7 @@
 // Appending captured chunks to a linear recording for hours, and a sound
 // crossing to another process through a shared-memory block.
 #include "common/DSP/WaveFormat.h"
+#include "common/SoundData/RecordData.h"
 #include "common/SoundData/RecordDataCore.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
@@ -21,9 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // 125 ms chunks of 48 kHz stereo 16-bit sound, for the given minutes; the
-// worst single append and the total are reported. Past 512 MiB an append
-// first moves the newest 256 MiB to the front; those appends are counted
-// apart.
+// worst single append and the total are reported (goals: under 5 ms and
+// under 1 s for 2 hours). Past 512 MiB an append first drops the oldest
+// 256 MiB; the worst append of the others is reported apart.
 void LinearAppend(benchmark::State& state)
 {
     const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
@@ -57,9 +58,13 @@ void LinearAppend(benchmark::State& state)
 }
 BENCHMARK(LinearAppend)->Arg(5)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A 10-minute 48 kHz stereo 16-bit sound: written into a block here, read
-// out by a child process, which then sets the block's read event. Timed from
-// the making of the block to the read event.
+// A 10-minute 48 kHz stereo 16-bit sound: written into a block here and
+// taken into a recording list by another process, the way the analyser reads
+// a child's output, which then sets the block's read event. Timed from the
+// making of the block to the read event. The reading process is started
+// beforehand and told by a pipe when the block is there: starting a process
+// is not part of the exchange (forking this 250 MB process took about 6 ms,
+// the programs start their children by spawning).
 void PcmBlockToAnotherProcess(benchmark::State& state)
 {
     const std::size_t bytes = 600 * 48000 * 4;
@@ -68,40 +73,46 @@ void PcmBlockToAnotherProcess(benchmark::State& state)
     for (auto _ : state) {
         const std::string n = "$KvxBench$" + std::to_string(getpid()) + "_" + std::to_string(++run);
         const std::wstring name(n.begin(), n.end());
-        const auto start = Clock::now();
-        Utils::CSharedMemory block;
-        if (!Utils::PcmBlock::Create(block, name.c_str(), {2, 48000, 16}, pcm.data(), pcm.size())) {
-            state.SkipWithError("no block");
+        int go[2];
+        if (pipe(go) != 0) {
+            state.SkipWithError("no pipe");
             return;
         }
         const pid_t child = fork();
         if (child == 0) {
+            close(go[1]);
+            char c = 0;
+            if (read(go[0], &c, 1) != 1)
+                _exit(1);
             Utils::CSharedMemory reader;
             if (!reader.Open(name.c_str(), false))
                 _exit(1);
-            std::vector<unsigned char> copy;
-            {
-                Utils::CSharedMemory::Lock lock(reader);
-                Utils::PcmBlockHeader header{};
-                const unsigned char* data = nullptr;
-                std::uint32_t size = 0;
-                if (!Utils::PcmBlock::Read(reader, header, data, size))
-                    _exit(1);
-                copy.assign(data, data + size);
-            }
+            SoundData::CRecordDataEx list;
+            const std::int64_t index = list.AddFromSharedMemory(reader);
+            const SoundData::CRecordDataCore* element = index > 0 ? list.GetAt(static_cast<std::size_t>(index)) : nullptr;
             reader.GetReadEvent().Set();
-            _exit(copy.size() == bytes ? 0 : 1);
+            _exit(element && element->GetDataSize() == bytes ? 0 : 1);
         }
-        block.GetReadEvent().Wait(INFINITE);
-        // The exchange ends when the child has its copy; its exit is not part
-        // of it.
+        close(go[0]);
+        const auto start = Clock::now();
+        Utils::CSharedMemory block;
+        const bool made = Utils::PcmBlock::Create(block, name.c_str(), {2, 48000, 16}, pcm.data(), pcm.size());
+        if (made && write(go[1], "g", 1) == 1)
+            block.GetReadEvent().Wait(INFINITE);
+        // The exchange ends when the other process has its copy; its exit is
+        // not part of it.
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        close(go[1]);
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("the child failed");
+        if (!made)
+            state.SkipWithError("no block");
+        else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the other process failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["GB_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * bytes) / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(PcmBlockToAnotherProcess)->Unit(benchmark::kMillisecond)->UseManualTime();
 

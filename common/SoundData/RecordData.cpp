@@ -170,7 +170,8 @@ std::int64_t CRecordDataEx::AddFromSharedMemory(Utils::CSharedMemory& block)
                 DSP::MakeWaveFormat(header.channels, header.samplesPerSec, header.bitsPerSample);
             if (DSP::IsSupportedExternalWaveFormat(format)) {
                 try {
-                    ByteVector bytes(pcm, pcm + size);
+                    ByteVector bytes;
+                    Utils::PcmBlock::CopyPcm(pcm, size, bytes);
                     element->Clear();
                     element->SetData(format, bytes);
                     ok = true;

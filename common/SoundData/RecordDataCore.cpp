@@ -3,6 +3,7 @@
 #include "common/DSP/Spectrum.h"
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
+#include "platform/core/Memory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,36 +11,52 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace SoundData {
 
 // --- CRecordDataCoreBase --------------------------------------------------
 
+CRecordDataCoreBase::CRecordDataCoreBase(const CRecordDataCoreBase& other)
+    : format(other.format), data(other.data.data() + other.head, other.data.data() + other.data.size())
+{
+}
+
+CRecordDataCoreBase& CRecordDataCoreBase::operator=(const CRecordDataCoreBase& other)
+{
+    if (this != &other) {
+        CRecordDataCoreBase copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void CRecordDataCoreBase::Clear()
 {
+    AbandonDrop();
     data.clear();
 }
 
 bool CRecordDataCoreBase::HasData() const
 {
-    return !data.empty();
+    return data.size() > head;
 }
 
 std::uint64_t CRecordDataCoreBase::GetDataSize() const
 {
-    return data.size();
+    return data.size() - head;
 }
 
 unsigned char* CRecordDataCoreBase::GetData()
 {
-    return data.data();
+    return data.data() + head;
 }
 
 void CRecordDataCoreBase::GetSegments(const unsigned char*& first, std::uint64_t& firstSize,
                                       const unsigned char*& second, std::uint64_t& secondSize) const
 {
-    first = data.empty() ? nullptr : data.data();
-    firstSize = data.size();
+    first = data.size() > head ? data.data() + head : nullptr;
+    firstSize = data.size() - head;
     second = nullptr;
     secondSize = 0;
 }
@@ -57,16 +74,109 @@ bool CRecordDataCoreBase::AppendData(const WAVEFORMATEX& newFormat, ByteView byt
         TakeFormat(newFormat);
     if (bytes.empty())
         return true;
-    if (data.size() > kLinearLimitBytes) {
-        const std::size_t keep = data.size() - kLinearDropBytes;
-        std::memmove(data.data(), data.data() + kLinearDropBytes, keep);
-        data.resize(keep);
-    }
+    if (data.size() - head > kLinearLimitBytes)
+        BeginDrop();
     // The buffer grows to exactly the new size; for large recordings the
     // allocator extends the block in place instead of copying it.
     data.insert(data.end(), bytes.begin(), bytes.end());
+    if (head || !retired.empty())
+        DropStep(bytes.size());
     OnDataChanged();
     return true;
+}
+
+void CRecordDataCoreBase::BeginDrop()
+{
+    if (compacting || !retired.empty())
+        SettleDrop(); // still busy with an earlier drop: only after huge appends
+    head += kLinearDropBytes;
+    if (head < kCompactAtBytes)
+        return;
+    const std::uint64_t live = data.size() - head;
+    try {
+        ByteVector fresh;
+        fresh.reserve(static_cast<std::size_t>(live));
+        moved.swap(fresh);
+        compacting = true;
+    } catch (const std::bad_alloc&) {
+        CompactInPlace(); // no room for a second buffer
+    }
+}
+
+void CRecordDataCoreBase::DropStep(std::uint64_t appended)
+{
+    if (compacting) {
+        const std::uint64_t live = data.size() - head;
+        const std::uint64_t step = std::min(std::max(kCompactStepBytes, 2 * appended), live - moved.size());
+        const unsigned char* from = data.data() + head + moved.size();
+        try {
+            moved.insert(moved.end(), from, from + step);
+        } catch (const std::bad_alloc&) {
+            CompactInPlace();
+            return;
+        }
+        if (moved.size() == live) {
+            // The copy becomes the data; the old buffer is given back over
+            // the next appends.
+            retired.swap(data);
+            data.swap(moved);
+            head = 0;
+            compacting = false;
+        }
+    }
+    unsigned char* old = retired.empty() ? data.data() : retired.data();
+    const std::uint64_t limit = retired.empty() ? head : retired.size();
+    if (released < limit) {
+        const std::uint64_t n = std::min(std::max(kDropReleaseStepBytes, 4 * appended), limit - released);
+        platform::ReleasePages(old + released, static_cast<std::size_t>(n));
+        released += n;
+    }
+    if (!retired.empty() && released >= retired.size()) {
+        ByteVector().swap(retired); // its pages are gone already
+        released = 0;
+    }
+}
+
+void CRecordDataCoreBase::CompactInPlace()
+{
+    const std::uint64_t live = data.size() - head;
+    std::memmove(data.data(), data.data() + head, static_cast<std::size_t>(live));
+    data.resize(static_cast<std::size_t>(live));
+    head = 0;
+    compacting = false;
+    ByteVector().swap(moved);
+    ByteVector().swap(retired);
+    released = 0;
+}
+
+void CRecordDataCoreBase::SettleDrop()
+{
+    if (head) {
+        const unsigned char* from = data.data() + head + moved.size();
+        try {
+            moved.insert(moved.end(), from, data.data() + data.size());
+            data.swap(moved);
+            head = 0;
+        } catch (const std::bad_alloc&) {
+            CompactInPlace();
+        }
+    }
+    compacting = false;
+    ByteVector().swap(moved);
+    ByteVector().swap(retired);
+    released = 0;
+}
+
+void CRecordDataCoreBase::AbandonDrop()
+{
+    if (head) {
+        data.clear();
+        head = 0;
+    }
+    compacting = false;
+    ByteVector().swap(moved);
+    ByteVector().swap(retired);
+    released = 0;
 }
 
 bool CRecordDataCoreBase::AppendBytes(const WAVEFORMATEX& newFormat, const void* bytes, std::uint64_t size)
@@ -77,6 +187,7 @@ bool CRecordDataCoreBase::AppendBytes(const WAVEFORMATEX& newFormat, const void*
 
 void CRecordDataCoreBase::SetData(const WAVEFORMATEX& newFormat, ByteVector& bytes)
 {
+    SettleDrop(); // the caller receives exactly the old bytes
     TakeFormat(newFormat);
     data.swap(bytes);
     if (!data.empty())
@@ -110,7 +221,9 @@ std::uint64_t CRecordDataCoreRingBuffer::GetDataSize() const
 
 unsigned char* CRecordDataCoreRingBuffer::GetData()
 {
-    if (!ringCapacity || readPosition == 0)
+    if (!ringCapacity)
+        return CRecordDataCoreBase::GetData();
+    if (readPosition == 0)
         return data.data();
     // Full with the oldest byte at r: [r, c) then [0, r). The shorter stretch
     // goes aside, the longer one moves to its place.
@@ -212,6 +325,7 @@ void CRecordDataCoreRingBuffer::SetData(const WAVEFORMATEX& newFormat, ByteVecto
 
 void CRecordDataCoreRingBuffer::SetRingCapacity(std::uint64_t bytes, bool overwriteWhenFull)
 {
+    AbandonDrop();
     const std::uint64_t align = format.nBlockAlign ? format.nBlockAlign : 1;
     bytes -= bytes % align;
     readPosition = writePosition = 0;

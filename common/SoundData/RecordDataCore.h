@@ -34,6 +34,24 @@ class CRecordDataCoreBase {
     // before appending.
     static constexpr std::uint64_t kLinearLimitBytes = 0x1FFFFFFF;
     static constexpr std::uint64_t kLinearDropBytes = 0x10000000;
+    // Moving the newest 256 MiB to the front at once would stall the capture
+    // for tens of milliseconds. A drop only moves the start of the bytes in
+    // use forward and gives the memory of the dropped bytes back in steps of
+    // kDropReleaseStepBytes per append (at least four times the appended
+    // bytes). Once the dropped bytes reach kCompactAtBytes of address space,
+    // the bytes in use are copied to an exact-size buffer of their own in
+    // steps of kCompactStepBytes per append (at least twice the appended
+    // bytes), and the old buffer is given back in steps as well.
+    static constexpr std::uint64_t kDropReleaseStepBytes = 8u << 20;
+    static constexpr std::uint64_t kCompactAtBytes = 4 * kLinearDropBytes;
+    static constexpr std::uint64_t kCompactStepBytes = 2u << 20;
+
+    CRecordDataCoreBase() = default;
+    // A copy holds the bytes in use only, with capacity equal to its size.
+    CRecordDataCoreBase(const CRecordDataCoreBase& other);
+    CRecordDataCoreBase& operator=(const CRecordDataCoreBase& other);
+    CRecordDataCoreBase(CRecordDataCoreBase&&) noexcept = default;
+    CRecordDataCoreBase& operator=(CRecordDataCoreBase&&) noexcept = default;
 
     virtual void Clear();
     virtual bool HasData() const;
@@ -61,9 +79,34 @@ class CRecordDataCoreBase {
   protected:
     // Takes the first 16 bytes of the format (cbSize 0) and announces it.
     void TakeFormat(const WAVEFORMATEX& newFormat);
+    // Ends the work of past drops at once: afterwards the data vector holds
+    // exactly the bytes in use.
+    void SettleDrop();
+    // Forgets the work of past drops together with the bytes (for a new ring
+    // or a cleared recording).
+    void AbandonDrop();
 
     WAVEFORMATEX format{};
+    // Linear mode: the bytes in use are data[head, size); head is the size
+    // of the dropped bytes not yet compacted away (see kCompactAtBytes).
     ByteVector data;
+
+  private:
+    void BeginDrop();
+    void DropStep(std::uint64_t appended);
+    void CompactInPlace();
+
+    // Dropped bytes still at the front of the data.
+    std::uint64_t head = 0;
+    // While compacting: the bytes in use copied so far, from data[head] on;
+    // becomes the data when complete.
+    bool compacting = false;
+    ByteVector moved;
+    // The previous buffer after a compaction, waiting to be given back.
+    ByteVector retired;
+    // Bytes from the start of the data (or of the retired buffer, once there
+    // is one) whose memory has been given back.
+    std::uint64_t released = 0;
 };
 
 class CRecordDataCoreRingBuffer : public CRecordDataCoreBase {

@@ -1,6 +1,10 @@
 #include "common/Utils/PcmBlock.h"
 
+#include "platform/core/Memory.h"
+
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace Utils::PcmBlock {
 
@@ -37,6 +41,40 @@ bool Read(const CSharedMemory& block, PcmBlockHeader& header, const unsigned cha
     pcm = data + kHeaderBytes;
     pcmBytes = sizeWord - kHeaderBytes;
     return true;
+}
+
+namespace {
+
+void PrefaultAndCopy(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+    platform::PrefaultPages(to, bytes);
+    std::memcpy(to, from, bytes);
+}
+
+} // namespace
+
+void CopyPcm(const unsigned char* pcm, std::uint32_t pcmBytes, fast_stl::fast_vector<unsigned char>& out)
+{
+    fast_stl::fast_vector<unsigned char> bytes(pcmBytes);
+    unsigned char* to = bytes.data();
+    // A long sound is copied by two threads: claiming fresh pages costs
+    // about as much as copying them, and both halves proceed side by side.
+    constexpr std::size_t kSplitFrom = 16u << 20;
+    std::size_t first = pcmBytes;
+    std::thread helper;
+    if (pcmBytes >= kSplitFrom) {
+        first = pcmBytes / 2 / platform::PageSize() * platform::PageSize();
+        try {
+            helper = std::thread(PrefaultAndCopy, to + first, pcm + first, pcmBytes - first);
+        } catch (const std::system_error&) {
+            first = pcmBytes; // no thread to be had: all on this one
+        }
+    }
+    if (first)
+        PrefaultAndCopy(to, pcm, first);
+    if (helper.joinable())
+        helper.join();
+    out.swap(bytes);
 }
 
 } // namespace Utils::PcmBlock

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Utils/SharedMemory.h"
+#include "common/fast_stl/fast_vector.h"
 
 #include <cstdint>
 
@@ -35,6 +36,12 @@ bool Create(CSharedMemory& block, const wchar_t* name, const PcmBlockHeader& hea
 // tail included). The caller holds the block's lock and checks the format.
 // False for a size word below 8 or beyond what this process has mapped.
 bool Read(const CSharedMemory& block, PcmBlockHeader& header, const unsigned char*& pcm, std::uint32_t& pcmBytes);
+
+// Copies the PCM bytes that Read located into `out`, which then holds
+// exactly them. The new block is backed with memory before the copy rather
+// than page by page, and a long sound is copied in two halves at once.
+// Throws std::bad_alloc like any growth of `out`.
+void CopyPcm(const unsigned char* pcm, std::uint32_t pcmBytes, fast_stl::fast_vector<unsigned char>& out);
 
 } // namespace PcmBlock
 } // namespace Utils

@@ -32,4 +32,16 @@ bool PrefaultPages(void* begin, std::size_t bytes)
 #endif
 }
 
+void ReleasePages(void* begin, std::size_t bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    if (page == 0 || bytes == 0 || from > UINTPTR_MAX - bytes)
+        return;
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 } // namespace platform

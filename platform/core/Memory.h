@@ -1,4 +1,5 @@
-// Preparing large blocks of memory before they are filled.
+// Preparing large blocks of memory before they are filled, and giving back
+// the memory of bytes no longer needed.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,12 @@ namespace platform {
 // up the filling. Only a preparation: false (and nothing changed) when the
 // system cannot do it.
 bool PrefaultPages(void* begin, std::size_t bytes);
+
+// Returns the physical pages lying wholly inside [begin, begin + bytes) to
+// the system; the range stays mapped and reads as zero afterwards. Partial
+// pages at either end are left alone, so any block of this process may be
+// passed. Only for bytes that are no longer needed; when the system refuses,
+// the pages simply stay in use.
+void ReleasePages(void* begin, std::size_t bytes);
 
 } // namespace platform

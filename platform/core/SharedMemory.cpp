@@ -349,8 +349,10 @@ bool SharedMapping::Open(std::wstring_view name, bool writable)
         CloseObject();
         return false;
     }
-    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0),
-                      MAP_SHARED | MAP_POPULATE, fd_, 0);
+    // Not populated here: a reader that copies a large block in parallel
+    // pieces maps its pages faster itself, several at a fault.
+    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED,
+                      fd_, 0);
     if (view == MAP_FAILED) {
         CloseObject();
         return false;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -230,6 +231,22 @@ TEST(PcmBlock, ByteLayout)
     CSharedMemory huge;
     EXPECT_FALSE(
         Utils::PcmBlock::Create(huge, shmtest::UniqueName("huge").c_str(), {1, 8000, 8}, frames, 0xFFFFFFF8ull));
+}
+
+TEST(PcmBlock, CopyOutKeepsEveryByte)
+{
+    // Long sounds are copied in two halves at once: sizes around the point
+    // where that starts, odd ones included, must come out byte for byte.
+    std::vector<unsigned char> pcm((16u << 20) + 4097);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    for (const std::uint32_t n : {0u, 5u, (16u << 20) - 1, 16u << 20, (16u << 20) + 4097}) {
+        fast_stl::fast_vector<unsigned char> out(3, 0xEE);
+        Utils::PcmBlock::CopyPcm(pcm.data(), n, out);
+        ASSERT_EQ(out.size(), n);
+        EXPECT_EQ(out.capacity(), n) << "exactly the bytes";
+        EXPECT_TRUE(n == 0 || std::memcmp(out.data(), pcm.data(), n) == 0) << n;
+    }
 }
 
 TEST(ProgressRecords, EditRecordLayoutAndPercentRewrite)

@@ -135,6 +135,118 @@ TEST(RecordingLinear, GrowsAndDropsItsOldestQuarterGigabyte)
     EXPECT_EQ(p[0x10000000], 0xAB);
 }
 
+// A linear recording fed past its limit several times: whole-page pieces
+// whose pages start with their 64-bit offset in the stream of appended
+// bytes, so any lost, doubled or shifted page shows.
+class RecordingLinearDrops : public ::testing::Test {
+  protected:
+    static constexpr std::uint64_t kMiB = 1 << 20;
+    static constexpr std::uint64_t kLimit = CRecordDataCore::kLinearLimitBytes;
+    static constexpr std::uint64_t kDrop = CRecordDataCore::kLinearDropBytes;
+
+    // Appends `bytes` (a multiple of 4096) and checks the size rule and both
+    // ends of the data.
+    void Feed(std::uint64_t bytes)
+    {
+        if (piece.size() < bytes)
+            piece.resize(bytes);
+        for (std::uint64_t j = 0; j < bytes; j += 4096) {
+            const std::uint64_t at = stream + j;
+            std::memcpy(piece.data() + j, &at, sizeof at);
+        }
+        const std::uint64_t before = r.GetDataSize();
+        ASSERT_TRUE(r.AppendBytes(f, piece.data(), bytes));
+        stream += bytes;
+        ASSERT_EQ(r.GetDataSize(), (before > kLimit ? before - kDrop : before) + bytes) << stream;
+        CheckPage(0);
+        CheckPage(r.GetDataSize() - 4096);
+    }
+
+    // The page at `offset` of the data carries its place in the stream.
+    void CheckPage(std::uint64_t offset)
+    {
+        const unsigned char* p = r.GetData();
+        std::uint64_t at = 0;
+        std::memcpy(&at, p + offset, sizeof at);
+        ASSERT_EQ(at, stream - r.GetDataSize() + offset) << "page " << offset << " of the data";
+    }
+
+    // Every page, in the data and in its single segment.
+    void CheckAll()
+    {
+        const unsigned char *p1, *p2;
+        std::uint64_t n1, n2;
+        r.GetSegments(p1, n1, p2, n2);
+        ASSERT_EQ(p1, r.GetData());
+        ASSERT_EQ(n1, r.GetDataSize());
+        ASSERT_EQ(p2, nullptr) << "a linear recording is one stretch";
+        ASSERT_EQ(n2, 0u);
+        for (std::uint64_t j = 0; j < n1; j += 4096)
+            CheckPage(j);
+    }
+
+    // Big pieces up to the limit, then a small one, which drops.
+    void FeedUntilDropped()
+    {
+        while (r.GetDataSize() + 128 * kMiB <= kLimit + 1)
+            Feed(128 * kMiB);
+        if (r.GetDataSize() <= kLimit)
+            Feed(kLimit + 1 - r.GetDataSize());
+        Feed(kMiB);
+    }
+
+    const WAVEFORMATEX f = Mono8();
+    CRecordDataCore r;
+    std::vector<unsigned char> piece;
+    std::uint64_t stream = 0;
+};
+
+TEST_F(RecordingLinearDrops, KeepTheNewestBytesInOrderAcrossManyDrops)
+{
+    // Enough drops for the recording to compact its buffer (from the fourth
+    // on), with appends after each that carry the work on in steps.
+    for (int drop = 0; drop < 5; ++drop) {
+        ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
+        ASSERT_NO_FATAL_FAILURE(CheckAll());
+        for (int i = 0; i < (drop == 3 ? 6 : 1); ++i)
+            ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
+        ASSERT_NO_FATAL_FAILURE(CheckAll());
+    }
+    // A drop right after a huge append, with the earlier work unfinished.
+    ASSERT_NO_FATAL_FAILURE(Feed(kLimit + 1 - r.GetDataSize()));
+    ASSERT_NO_FATAL_FAILURE(Feed(4096));
+    ASSERT_NO_FATAL_FAILURE(CheckAll());
+
+    // Cleared in the middle of the work, it starts afresh.
+    r.Clear();
+    ASSERT_TRUE(Append(r, f, Bytes(9, 40)));
+    ASSERT_TRUE(Append(r, f, Bytes(49, 40)));
+    EXPECT_EQ(Ordered(r), Bytes(9, 80));
+    EXPECT_EQ(Joined(r), Bytes(9, 80));
+}
+
+TEST_F(RecordingLinearDrops, CopiesAndSetDataWhileCompacting)
+{
+    // Four drops reach the point where the buffer is compacted; stop within.
+    for (int drop = 0; drop < 4; ++drop)
+        ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
+    ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
+
+    const CRecordDataCore copy = r;
+    ASSERT_EQ(copy.GetDataSize(), r.GetDataSize());
+    const unsigned char *p1, *p2;
+    std::uint64_t n1, n2;
+    copy.GetSegments(p1, n1, p2, n2);
+    EXPECT_EQ(std::memcmp(p1, r.GetData(), n1), 0) << "a copy holds the bytes in use";
+
+    const std::uint64_t size = r.GetDataSize();
+    SoundData::ByteVector bytes(4096, 0x77);
+    r.SetData(f, bytes);
+    ASSERT_EQ(bytes.size(), size) << "the caller receives exactly the old bytes";
+    EXPECT_EQ(std::memcmp(bytes.data(), p1, n1), 0);
+    EXPECT_EQ(Ordered(r), std::vector<unsigned char>(4096, 0x77));
+}
+
 TEST(RecordingLinear, SetDataAndCopies)
 {
     const WAVEFORMATEX f = DSP::MakeWaveFormat(2, 44100, 16);
