@@ -326,6 +326,24 @@ void CWaveFileCalculator::PushGenerated(const char* name, Gen generate)
 }
 
 template <class Op>
+void CWaveFileCalculator::ChangeTop(const char* name, Op op)
+{
+    CWaveFileEx& top = Top(name);
+    bool ok = false;
+    try {
+        ok = op(top);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    } catch (const std::length_error&) {
+        ok = false;
+    }
+    if (!ok) {
+        m_stack.pop_front();
+        throw Exception(name);
+    }
+}
+
+template <class Op>
 void CWaveFileCalculator::Binary(const char* name, bool monoOnly, bool matchLength, Op op)
 {
     if (m_stack.size() < 2)
@@ -512,56 +530,33 @@ void CWaveFileCalculator::Truncate(std::int64_t front, std::int64_t back)
 
 void CWaveFileCalculator::ScaleRate(std::int64_t numerator, std::int64_t denominator)
 {
-    CWaveFileEx& top = Top("ScaleRate");
     const std::uint64_t n = static_cast<std::uint64_t>(numerator);
     const std::uint64_t d = static_cast<std::uint64_t>(denominator);
-    if (n == d)
+    if (n == d) {
+        Top("ScaleRate");
         return;
-    bool ok = false;
-    try {
+    }
+    ChangeTop("ScaleRate", [&](CWaveFileEx& top) {
         if (n == 0 || d == 0)
-            ok = false;
-        else if (n % d == 0)
-            ok = top.ResampleByFactor(n / d, false, progress);
-        else if (d % n != 0)
-            ok = top.ResampleByRatio(static_cast<double>(n) / static_cast<double>(d), progress);
-        else
-            ok = top.ResampleByFactor(d / n, true, progress);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    } catch (const std::length_error&) {
-        ok = false;
-    }
-    if (!ok) {
-        m_stack.pop_front();
-        throw Exception("ScaleRate");
-    }
+            return false;
+        if (n % d == 0)
+            return top.ResampleByFactor(n / d, false, progress);
+        if (d % n != 0)
+            return top.ResampleByRatio(static_cast<double>(n) / static_cast<double>(d), progress);
+        return top.ResampleByFactor(d / n, true, progress);
+    });
 }
 
 void CWaveFileCalculator::SetSamplesPerSec(std::int64_t rate)
 {
-    CWaveFileEx& top = Top("SetSamplesPerSec");
-    if (!top.SetSamplesPerSec(static_cast<std::uint32_t>(rate))) {
-        m_stack.pop_front();
-        throw Exception("SetSamplesPerSec");
-    }
+    ChangeTop("SetSamplesPerSec",
+              [&](CWaveFileEx& top) { return top.SetSamplesPerSec(static_cast<std::uint32_t>(rate)); });
 }
 
 void CWaveFileCalculator::ModifySamplesPerSec(std::int64_t rate)
 {
-    CWaveFileEx& top = Top("ModifySamplesPerSec");
-    bool ok = false;
-    try {
-        ok = top.Resample(static_cast<std::uint64_t>(rate));
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    } catch (const std::length_error&) {
-        ok = false;
-    }
-    if (!ok) {
-        m_stack.pop_front();
-        throw Exception("ModifySamplesPerSec");
-    }
+    ChangeTop("ModifySamplesPerSec",
+              [&](CWaveFileEx& top) { return top.Resample(static_cast<std::uint64_t>(rate)); });
 }
 
 void CWaveFileCalculator::Read(const std::string& file)

@@ -139,6 +139,10 @@ private:
     // Pushes an empty item and runs a generator on it; removes it on failure.
     template <class Gen>
     void PushGenerated(const char* name, Gen generate);
+    // Runs op on the top item; when it answers false or runs out of memory,
+    // the item is removed and the command fails under name.
+    template <class Op>
+    void ChangeTop(const char* name, Op op);
     // T and S combined into S by a two-operand operation; on failure both go.
     template <class Op>
     void Binary(const char* name, bool monoOnly, bool matchLength, Op op);

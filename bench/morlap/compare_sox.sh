@@ -4,8 +4,9 @@
 # Prints wall seconds and peak resident memory of each run.
 #   bench/morlap/compare_sox.sh [build/bin/Morlap]
 set -euo pipefail
+BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-MORLAP="${1:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin/Morlap}"
+MORLAP="$(realpath "${1:-$BENCH_DIR/../build/bin/Morlap}")"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -16,19 +17,8 @@ FRAMES=$((SECONDS_OF_SOUND * 44100))
 # The input: stereo 16-bit noise, made by SoX so that both read the same file.
 sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" whitenoise vol 0.5
 
-measure() { # label, command...
-    local label="$1"; shift
-    local best=""
-    for _ in 1 2 3; do
-        /usr/bin/time -o time.txt -f "%e %M" "$@" >/dev/null 2>&1
-        local out
-        out=$(tail -1 time.txt)
-        if [[ -z "$best" ]] || awk -v a="${out%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-            best="$out"
-        fi
-    done
-    printf '%-34s %8s s %10s KiB\n' "$label" $best
-}
+# shellcheck source=../measure.sh
+source "$BENCH_DIR/measure.sh"
 
 echo "input: $FRAMES stereo frames, 16-bit ($(stat -c %s in.wav) bytes); items in memory: doubles, 2 x 8 x $FRAMES bytes"
 measure "Morlap Read+Write 16-bit"          "$MORLAP" "Read in.wav" "Write out.wav"

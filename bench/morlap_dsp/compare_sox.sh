@@ -6,8 +6,9 @@
 # Prints the best wall seconds of three runs and the peak resident memory.
 #   bench/morlap_dsp/compare_sox.sh [build/bin/Morlap]
 set -euo pipefail
+BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-MORLAP="${1:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin/Morlap}"
+MORLAP="$(realpath "${1:-$BENCH_DIR/../build/bin/Morlap}")"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -18,19 +19,8 @@ SECONDS_OF_SOUND=600
 sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" pinknoise synth sine mix 220 synth sine mix 330 \
     tremolo 2 60 vol 0.4
 
-measure() { # label, command...
-    local label="$1"; shift
-    local best=""
-    for _ in 1 2 3; do
-        /usr/bin/time -o time.txt -f "%e %M" "$@" >/dev/null 2>&1
-        local out
-        out=$(tail -1 time.txt)
-        if [[ -z "$best" ]] || awk -v a="${out%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-            best="$out"
-        fi
-    done
-    printf '%-44s %8s s %10s KiB\n' "$label" $best
-}
+# shellcheck source=../measure.sh
+source "$BENCH_DIR/measure.sh"
 
 echo "input: $((SECONDS_OF_SOUND * 44100)) stereo frames, 16-bit, $(nproc) processors"
 measure "Morlap Read+Write (I/O only)"                 "$MORLAP" "Read in.wav" "Write out.wav"

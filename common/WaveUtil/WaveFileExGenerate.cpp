@@ -187,8 +187,10 @@ Mode ChooseMode(double r, double c)
 // Shared set-up of the periodic generators. Answers false (item untouched)
 // for no samples or an unusable format; true with `constant` set when the
 // signal is the constant 1.0 (already filled).
+// Makes the one channel of n samples. A constant signal is complete at once
+// (constant set); otherwise the progress starts over n samples.
 bool Prepare(CWaveFileEx& wave, double f, double r, double c, std::uint64_t n, std::uint64_t samplesPerSec,
-             std::uint64_t bits, bool& constant)
+             std::uint64_t bits, DSP::IProgress* progress, bool& constant)
 {
     WAVEFORMATEX fmt{};
     if (n == 0 || !MakeGeneratorFormat(samplesPerSec, bits, fmt))
@@ -198,6 +200,10 @@ bool Prepare(CWaveFileEx& wave, double f, double r, double c, std::uint64_t n, s
     list[0].resize(n, constant ? 1.0 : 0.0);
     wave.format = fmt;
     wave.channels.swap(list);
+    if (!constant && progress) {
+        progress->SetTotal(n);
+        progress->SetPos(0);
+    }
     return true;
 }
 
@@ -209,14 +215,10 @@ bool CWaveFileEx::GeneratePulse(int type, double f, double r, double c, std::uin
     if (type < 0 || type > 4)
         return false;
     bool constant = false;
-    if (!Prepare(*this, f, r, c, n, samplesPerSec, bitsPerSample, constant))
+    if (!Prepare(*this, f, r, c, n, samplesPerSec, bitsPerSample, progress, constant))
         return false;
     if (constant)
         return true;
-    if (progress) {
-        progress->SetTotal(n);
-        progress->SetPos(0);
-    }
     const Sweep sw = MakeSweep(f, r, c, samplesPerSec);
     const Mode mode = ChooseMode(r, c);
     double* out = channels[0].data();
@@ -244,14 +246,10 @@ bool CWaveFileEx::GenerateImpulse(double width, double f, double r, double c, st
                                   std::uint64_t samplesPerSec, std::uint64_t bitsPerSample, DSP::IProgress* progress)
 {
     bool constant = false;
-    if (!Prepare(*this, f, r, c, n, samplesPerSec, bitsPerSample, constant))
+    if (!Prepare(*this, f, r, c, n, samplesPerSec, bitsPerSample, progress, constant))
         return false;
     if (constant)
         return true;
-    if (progress) {
-        progress->SetTotal(n);
-        progress->SetPos(0);
-    }
     const Sweep sw = MakeSweep(f, r, c, samplesPerSec);
     double* out = channels[0].data();
     switch (ChooseMode(r, c)) {

@@ -415,18 +415,43 @@ struct SharedMutex::Shared {
     pthread_mutex_t mutex;
 };
 
+void* SharedObject::MapState(std::size_t bytes)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) {
+        CloseObject();
+        return nullptr;
+    }
+    return p;
+}
+
+template <class T>
+T* SharedObject::OpenState(std::wstring_view name, std::uint32_t magic)
+{
+    if (!OpenObject(name, true))
+        return nullptr;
+    if (ObjectSize() < static_cast<std::int64_t>(sizeof(T))) {
+        CloseObject();
+        return nullptr;
+    }
+    auto* state = static_cast<T*>(MapState(sizeof(T)));
+    if (state && state->magic.load(std::memory_order_acquire) != magic) {
+        munmap(state, sizeof(T));
+        CloseObject();
+        return nullptr;
+    }
+    return state;
+}
+
 CreateResult SharedMutex::Create(std::wstring_view name)
 {
     Close();
     const CreateResult r = CreateObject(name, sizeof(Shared));
     if (r != CreateResult::Created)
         return r;
-    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        CloseObject();
+    auto* shared = static_cast<Shared*>(MapState(sizeof(Shared)));
+    if (!shared)
         return CreateResult::Failed;
-    }
-    auto* shared = static_cast<Shared*>(p);
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
@@ -435,7 +460,7 @@ CreateResult SharedMutex::Create(std::wstring_view name)
     const int rc = pthread_mutex_init(&shared->mutex, &attr);
     pthread_mutexattr_destroy(&attr);
     if (rc != 0) {
-        munmap(p, sizeof(Shared));
+        munmap(shared, sizeof(Shared));
         CloseObject();
         return CreateResult::Failed;
     }
@@ -447,25 +472,8 @@ CreateResult SharedMutex::Create(std::wstring_view name)
 bool SharedMutex::Open(std::wstring_view name)
 {
     Close();
-    if (!OpenObject(name, true))
-        return false;
-    if (ObjectSize() < static_cast<std::int64_t>(sizeof(Shared))) {
-        CloseObject();
-        return false;
-    }
-    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        CloseObject();
-        return false;
-    }
-    auto* shared = static_cast<Shared*>(p);
-    if (shared->magic.load(std::memory_order_acquire) != kMutexMagic) {
-        munmap(p, sizeof(Shared));
-        CloseObject();
-        return false;
-    }
-    shared_ = shared;
-    return true;
+    shared_ = OpenState<Shared>(name, kMutexMagic);
+    return shared_ != nullptr;
 }
 
 DWORD SharedMutex::Wait(DWORD milliseconds)
@@ -534,12 +542,9 @@ CreateResult SharedEvent::Create(std::wstring_view name)
     const CreateResult r = CreateObject(name, sizeof(Shared));
     if (r != CreateResult::Created)
         return r;
-    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        CloseObject();
+    auto* shared = static_cast<Shared*>(MapState(sizeof(Shared)));
+    if (!shared)
         return CreateResult::Failed;
-    }
-    auto* shared = static_cast<Shared*>(p);
     shared->state.store(0, std::memory_order_relaxed);
     shared->magic.store(kEventMagic, std::memory_order_release);
     shared_ = shared;
@@ -549,25 +554,8 @@ CreateResult SharedEvent::Create(std::wstring_view name)
 bool SharedEvent::Open(std::wstring_view name)
 {
     Close();
-    if (!OpenObject(name, true))
-        return false;
-    if (ObjectSize() < static_cast<std::int64_t>(sizeof(Shared))) {
-        CloseObject();
-        return false;
-    }
-    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-        CloseObject();
-        return false;
-    }
-    auto* shared = static_cast<Shared*>(p);
-    if (shared->magic.load(std::memory_order_acquire) != kEventMagic) {
-        munmap(p, sizeof(Shared));
-        CloseObject();
-        return false;
-    }
-    shared_ = shared;
-    return true;
+    shared_ = OpenState<Shared>(name, kEventMagic);
+    return shared_ != nullptr;
 }
 
 bool SharedEvent::Set()

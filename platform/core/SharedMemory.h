@@ -56,6 +56,13 @@ class SharedObject {
     // Current size of the object in bytes (-1 on failure).
     std::int64_t ObjectSize() const;
     bool ResizeObject(std::uint64_t bytes);
+    // The first `bytes` bytes of the object, mapped shared and writable; null,
+    // with the object closed, on failure.
+    void* MapState(std::size_t bytes);
+    // Opens an existing object whose state record T carries `magic`, so that
+    // an object of another kind under the same name is never taken for one.
+    template <class T>
+    T* OpenState(std::wstring_view name, std::uint32_t magic);
 
     int fd_ = -1;
     bool creator_ = false;
