@@ -13,7 +13,7 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pulseaudio xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales)
+  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales)
 
 log() { printf '== %s\n' "$*"; }
 
