@@ -1,7 +1,7 @@
 #include "common/DSP/FFTW.h"
 
-#include <dlfcn.h>
-#include <link.h>
+#include "platform/core/System.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,12 +224,12 @@ bool CFFTWLibrary::Load(const char* fileName)
     std::lock_guard lock(GetFFTWLock());
     Unload();
     wisdomPath_.clear();
-    module_ = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    module_ = fileName ? platform::LoadLibrary(fileName) : nullptr;
     if (!module_)
         return false;
 
     auto find = [this](auto& entry, const char* name) {
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(::dlsym(module_, name));
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(platform::GetProcAddress(module_, name));
     };
     find(fftw_malloc, "fftw_malloc");
     find(fftw_free, "fftw_free");
@@ -239,7 +239,7 @@ bool CFFTWLibrary::Load(const char* fileName)
     find(fftw_export_wisdom, "fftw_export_wisdom");
     find(fftw_import_wisdom, "fftw_import_wisdom");
     if (!fftw_malloc || !fftw_free || !fftw_plan_r2r_1d || !fftw_destroy_plan || !fftw_execute) {
-        ::dlclose(module_);
+        platform::FreeLibrary(module_);
         module_ = nullptr;
         fftw_malloc = nullptr;
         fftw_free = nullptr;
@@ -253,9 +253,9 @@ bool CFFTWLibrary::Load(const char* fileName)
 
     ++ModuleUsers()[module_];
     // The full file name of the module as the loader found it.
-    struct link_map* map = nullptr;
-    if (::dlinfo(module_, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-        wisdomPath_ = WisdomFilePath(map->l_name);
+    const std::string libraryPath = platform::GetModuleFileName(module_);
+    if (!libraryPath.empty())
+        wisdomPath_ = WisdomFilePath(libraryPath);
     ImportWisdom();
     return true;
 }
@@ -304,10 +304,10 @@ void CFFTWLibrary::Unload()
     if (--users[module_] <= 0) {
         users.erase(module_);
         using CleanupFn = void (*)();
-        if (auto cleanup = reinterpret_cast<CleanupFn>(::dlsym(module_, "fftw_cleanup")))
+        if (auto cleanup = reinterpret_cast<CleanupFn>(platform::GetProcAddress(module_, "fftw_cleanup")))
             cleanup();
     }
-    ::dlclose(module_);
+    platform::FreeLibrary(module_);
     module_ = nullptr;
 }
 

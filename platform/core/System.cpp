@@ -1,6 +1,7 @@
 #include "platform/core/System.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,14 @@ void* GetProcAddress(Module module, const char* name)
 bool FreeLibrary(Module module)
 {
     return module && ::dlclose(module) == 0;
+}
+
+std::string GetModuleFileName(Module module)
+{
+    struct link_map* map = nullptr;
+    if (!module || ::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return map->l_name;
 }
 
 OsVersionInfo GetVersion()

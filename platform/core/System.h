@@ -19,6 +19,8 @@ using Module = void*;
 Module LoadLibrary(const std::string& name);
 void* GetProcAddress(Module module, const char* name);
 bool FreeLibrary(Module module);
+// Full path of a loaded library as the loader found it; empty on failure.
+std::string GetModuleFileName(Module module);
 
 // The version the system reports to the program's version checks. Linux is
 // reported as a current Windows NT version (10.0), so that no branch for an
