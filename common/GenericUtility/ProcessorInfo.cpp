@@ -1,7 +1,5 @@
 #include "common/GenericUtility/ProcessorInfo.h"
 
-#include "platform/core/Sync.h"
-
 namespace GenericUtility {
 
 CProcessorInfo::CProcessorInfo()
@@ -20,6 +18,16 @@ CProcessorInfo::CProcessorInfo()
 
     processorCount = platform::GetProcessorCount();
 
+    // The kernel's numbering, not CPUID's APIC field: under a hypervisor
+    // that field repeats and changes between processors, and visiting each
+    // processor to read it would move the caller around for nothing.
+    std::vector<platform::ProcessorIdentity> processors;
+    platform::ReadProcessorIdentities(processors);
+    for (const auto& p : processors) {
+        if (p.index < 64 && p.index < processorCount)
+            apic[p.index] = ApicEntry{1, p.apicId};
+    }
+
     std::uint64_t systemMask = 0;
     unsigned usable = 0;
     if (!platform::GetProcessAffinity(affinityMask, systemMask, usable)) {
@@ -28,20 +36,6 @@ CProcessorInfo::CProcessorInfo()
         return;
     }
     maskBits = usable;
-
-    if (processorCount != 1) {
-        // Visit each processor with the calling thread only (the rest of the
-        // process stays where it is) and note its APIC id.
-        platform::ThreadAffinityGuard guard;
-        for (unsigned i = 0; i < 64 && i < processorCount; ++i) {
-            if (!(systemMask >> i & 1))
-                continue;
-            if (guard.PinTo(i)) {
-                platform::Sleep(0);
-                GetCurrentApicId(apic[i]);
-            }
-        }
-    }
 }
 
 const CProcessorInfo& GetProcessorInfo()
@@ -52,12 +46,8 @@ const CProcessorInfo& GetProcessorInfo()
 
 void GetCurrentApicId(ApicEntry& out)
 {
-    out = ApicEntry{0, 0};
-    std::uint32_t r[4];
-    if (!platform::Cpuid(0, 0, r) || r[0] < 1 || !platform::Cpuid(1, 0, r))
-        return;
-    out.valid = 1;
-    out.id = static_cast<BYTE>(r[1] >> 24);
+    const int processor = platform::GetCurrentProcessor();
+    out = processor >= 0 && processor < 64 ? GetProcessorInfo().apic[processor] : ApicEntry{0, 0};
 }
 
 bool CCpuLoad::Open()

@@ -10,9 +10,11 @@
 
 namespace GenericUtility {
 
+// A processor's APIC id as the kernel reports it (the processor number where
+// the kernel reports none).
 struct ApicEntry {
     BYTE valid;
-    BYTE id;
+    DWORD id;
 };
 
 class CProcessorInfo {
@@ -29,14 +31,16 @@ public:
     // Number of processors the process may use; the processor count when
     // the affinity cannot be read.
     DWORD maskBits = 0;
-    // Entry i: the initial APIC id of processor i, when it could be read.
+    // Entry i: the APIC id of processor i, valid for the processors online
+    // when the record was built.
     ApicEntry apic[64] = {};
 };
 
 // The process-wide record, built on first use.
 const CProcessorInfo& GetProcessorInfo();
 
-// The initial APIC id of the processor the calling thread runs on.
+// The APIC id of the processor the calling thread runs on, from the
+// process-wide record; not valid for a processor the record does not hold.
 void GetCurrentApicId(ApicEntry& out);
 
 // Per-processor load from the system's processor times (/proc/stat).

@@ -110,6 +110,70 @@ bool ThreadAffinityGuard::PinTo(unsigned processor)
     return ::sched_setaffinity(0, cpus.size, cpus.set) == 0;
 }
 
+namespace {
+
+bool ReadWholeFile(const char* path, std::string& text)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// The value after the colon of a "name<tabs>: value" line whose name is
+// exactly the given one.
+bool CpuinfoField(std::string_view line, std::string_view name, std::uint32_t& value)
+{
+    if (line.substr(0, name.size()) != name)
+        return false;
+    std::string_view rest = line.substr(name.size());
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos || rest.substr(0, colon).find_first_not_of(" \t") != std::string_view::npos)
+        return false;
+    rest.remove_prefix(colon + 1);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    const auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    return ec == std::errc{} && p != rest.data();
+}
+
+} // namespace
+
+bool ParseCpuinfo(std::string_view text, std::vector<ProcessorIdentity>& out)
+{
+    out.clear();
+    while (!text.empty()) {
+        const auto eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+
+        std::uint32_t value = 0;
+        if (CpuinfoField(line, "processor", value))
+            out.push_back(ProcessorIdentity{value, value});
+        else if (!out.empty() && CpuinfoField(line, "apicid", value))
+            out.back().apicId = value;
+    }
+    return !out.empty();
+}
+
+bool ReadProcessorIdentities(std::vector<ProcessorIdentity>& out)
+{
+    std::string text;
+    if (!ReadWholeFile("/proc/cpuinfo", text)) {
+        out.clear();
+        return false;
+    }
+    return ParseCpuinfo(text, out);
+}
+
+int GetCurrentProcessor()
+{
+    return ::sched_getcpu();
+}
+
 bool ParseProcStat(std::string_view text, std::vector<ProcessorTimes>& out)
 {
     out.clear();
@@ -156,14 +220,12 @@ bool ParseProcStat(std::string_view text, std::vector<ProcessorTimes>& out)
 
 bool ReadProcessorTimes(std::vector<ProcessorTimes>& out)
 {
-    std::ifstream in("/proc/stat");
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile("/proc/stat", text)) {
         out.clear();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseProcStat(text.str(), out);
+    return ParseProcStat(text, out);
 }
 
 } // namespace platform

@@ -38,6 +38,23 @@ private:
     bool m_valid = false;
 };
 
+// The kernel's identity of an online processor: its number and its APIC id
+// as the kernel reports it. Under a hypervisor CPUID's APIC field is not a
+// processor identity, so this is the one to use. Where the kernel reports no
+// APIC ids (non-x86), the id is the processor number.
+struct ProcessorIdentity {
+    unsigned index;
+    std::uint32_t apicId;
+};
+
+// The "processor" and "apicid" lines of /proc/cpuinfo text, in file order.
+// False when no processor line can be read.
+bool ParseCpuinfo(std::string_view text, std::vector<ProcessorIdentity>& out);
+bool ReadProcessorIdentities(std::vector<ProcessorIdentity>& out);
+
+// The processor the calling thread runs on at this moment, or -1.
+int GetCurrentProcessor();
+
 // Busy and total time of one processor, in clock ticks since boot.
 struct ProcessorTimes {
     unsigned index;

@@ -1,5 +1,6 @@
 #include "GenericUtility/ProcessorInfo.h"
 
+#include "platform/core/Processor.h"
 #include "platform/core/Sync.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +34,34 @@ std::set<std::string> CpuinfoFlags()
         }
     }
     return {};
+}
+
+// Processor number -> APIC id, as the kernel lists them; the number itself
+// where the kernel gives no APIC ids.
+std::map<unsigned, DWORD> KernelApicIds()
+{
+    std::map<unsigned, DWORD> ids;
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    unsigned processor = 0;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream key(line.substr(0, colon));
+        std::string name, more;
+        key >> name >> more;
+        if (!more.empty())
+            continue; // "initial apicid"
+        const unsigned long value = std::strtoul(line.c_str() + colon + 1, nullptr, 10);
+        if (name == "processor") {
+            processor = static_cast<unsigned>(value);
+            ids[processor] = static_cast<DWORD>(value);
+        } else if (name == "apicid") {
+            ids[processor] = static_cast<DWORD>(value);
+        }
+    }
+    return ids;
 }
 
 } // namespace
@@ -59,20 +90,39 @@ TEST(ProcessorInfo, CountsMaskAndApicTable)
         EXPECT_EQ(static_cast<DWORD>(std::popcount(info.affinityMask)), info.maskBits);
     }
 
-    ApicEntry now{};
-    GetCurrentApicId(now);
-    if (!now.valid || info.processorCount == 1)
-        GTEST_SKIP() << "no APIC ids to compare";
-    // Each usable processor was visited, and the ids are distinct.
-    std::set<int> ids;
+    // Every processor the kernel lists has its entry, with the kernel's id.
+    const auto kernel = KernelApicIds();
+    ASSERT_FALSE(kernel.empty());
+    std::set<DWORD> ids;
+    std::size_t listed = 0;
+    for (const auto& [processor, id] : kernel) {
+        if (processor >= 64)
+            continue;
+        EXPECT_TRUE(info.apic[processor].valid) << processor;
+        EXPECT_EQ(info.apic[processor].id, id) << processor;
+        ids.insert(info.apic[processor].id);
+        ++listed;
+    }
+    EXPECT_EQ(ids.size(), listed) << "one id per processor";
     for (unsigned i = 0; i < 64 && i < info.processorCount; ++i) {
-        if (info.affinityMask >> i & 1) {
-            EXPECT_TRUE(info.apic[i].valid) << i;
-            ids.insert(info.apic[i].id);
+        if (!kernel.count(i)) {
+            EXPECT_FALSE(info.apic[i].valid) << "offline processor " << i;
         }
     }
-    if (info.maskBits <= 64) {
-        EXPECT_EQ(ids.size(), static_cast<std::size_t>(info.maskBits));
+}
+
+TEST(ProcessorInfo, CurrentApicIdNamesTheProcessorTheThreadRunsOn)
+{
+    const CProcessorInfo& info = GetProcessorInfo();
+    for (unsigned i = 0; i < 64; ++i) {
+        if (!(info.affinityMask >> i & 1))
+            continue;
+        platform::ThreadAffinityGuard guard;
+        ASSERT_TRUE(guard.PinTo(i)) << i;
+        ApicEntry now{};
+        GetCurrentApicId(now);
+        EXPECT_TRUE(now.valid) << i;
+        EXPECT_EQ(now.id, info.apic[i].id) << i;
     }
 }
 
@@ -102,15 +152,19 @@ TEST(ProcessorInfo, RestrictedAffinityGivesOneUsableProcessor)
         // process may use: it matches the parent's.
         const CProcessorInfo& parent = GetProcessorInfo(); // built before the fork
         for (unsigned i = 0; i < info.processorCount && i < 64 && !fault; ++i) {
-            if (parent.apic[i].valid && (!info.apic[i].valid || info.apic[i].id != parent.apic[i].id))
+            if (parent.apic[i].valid != info.apic[i].valid || info.apic[i].id != parent.apic[i].id)
                 fault = 4;
         }
+        ApicEntry now{};
+        GetCurrentApicId(now);
+        if (!fault && (!now.valid || now.id != parent.apic[last].id))
+            fault = 5;
         ::_exit(fault);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: count, 2: mask, 3: system count, 4: APIC table differs";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: count, 2: mask, 3: system count, 4: APIC table differs, 5: current processor not found";
 }
 
 TEST(CpuLoad, LoadOfTheCurrentProcessorElseTheBusiestUsableOne)

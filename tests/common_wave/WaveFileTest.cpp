@@ -227,6 +227,8 @@ TEST_F(WaveFile, MalformedInputFailsToOpen)
     };
     WAVEFORMATEX flt = MakeWaveFormat(1, 8000, 32);
     flt.cbSize = 100; // more extra bytes than the chunk holds
+    WAVEFORMATEX fltShort = MakeWaveFormat(1, 8000, 32);
+    fltShort.cbSize = 20 - 16; // as if the cbSize word itself were not part of the chunk
     const Bytes data = Pattern(16);
     const Bytes good = Riff({{"fmt ", FmtBody(pcm)}, {"data", data}});
     Bytes notRiff = good;
@@ -245,6 +247,7 @@ TEST_F(WaveFile, MalformedInputFailsToOpen)
         {"no data", Riff({{"fmt ", FmtBody(pcm)}})},
         {"fmt shorter than 16", Riff({{"fmt ", Bytes(14)}, {"data", data}})},
         {"extra bytes beyond fmt", Riff({{"fmt ", FmtBody(flt, 18)}, {"data", data}})},
+        {"cbSize of fmt size - 16", Riff({{"fmt ", FmtBody(fltShort, 20)}, {"data", data}})},
         {"data past the end of the file", Riff({{"fmt ", FmtBody(pcm)}, {"data", data, 0x7FFFFFF0}})},
         {"data cut by the end of the file", Bytes(good.begin(), good.end() - 4)},
         {"fmt past the end of the file", Riff({{"fmt ", FmtBody(pcm), 4000}, {"data", data}})},

@@ -30,6 +30,7 @@ TEST(DastrelRate, ChoiceTable)
         {1.0 / 44100.5, false, 44101, false},             // between two integers: rounded up
         {2.5, false, 1, false},                           // 0.4 Hz rounds to 0: no match
         {1.0 / 200000, true, 192000, false},              // above every standard rate
+        {1.0 / 7999.5, true, 8000, false},                // lands on a standard rate, yet needs resampling
     };
     for (const Case& c : cases) {
         RateChoice r;

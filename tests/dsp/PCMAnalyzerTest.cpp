@@ -122,11 +122,18 @@ TEST(PCMAnalyzer, SegmentThreeCountsOnlyAfterANonEmptySegmentTwo)
     const DSP::AnalysisOptions options{2, 1};
     DSP::CPCMAnalyzer pcm = Over(s, options, 60, 0, 40);
     EXPECT_EQ(pcm.FrameCount(), 60u);
-    fast_vector<double> v;
-    pcm.GetData(v, 0, 100); // clamped to the frames that are seen
-    EXPECT_EQ(ToStd(v), Joined(s, 2, 0, 60));
-    pcm.Cache();
-    EXPECT_EQ(pcm.cache.size(), 60u);
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "from bytes");
+        if (cached) {
+            pcm.Cache();
+            EXPECT_EQ(pcm.cache.size(), 60u);
+        }
+        fast_vector<double> v;
+        pcm.GetData(v, 0, 100); // clamped to the frames that are seen
+        EXPECT_EQ(ToStd(v), Joined(s, 2, 0, 60));
+        pcm.GetData(v, 70, 100); // first past the end as well
+        EXPECT_TRUE(v.empty());
+    }
 }
 
 TEST(PCMAnalyzer, BlocksComeBackReservedToTheNextPowerOfTwo)

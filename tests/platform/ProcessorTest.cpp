@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <bit>
 
+using platform::ProcessorIdentity;
 using platform::ProcessorTimes;
 
 TEST(ProcStat, ParsesProcessorLinesFromFixture)
@@ -49,6 +48,41 @@ TEST(ProcStat, LiveReadingGrows)
     }
 }
 
+TEST(Cpuinfo, ProcessorNumbersAndKernelApicIds)
+{
+    // Processor 1 is offline (missing); "initial apicid" is CPUID's view and
+    // must not be taken for the kernel's; a block without an apicid line (as
+    // on non-x86 systems) is identified by its number.
+    const char* fixture = "processor\t: 0\n"
+                          "vendor_id\t: AuthenticAMD\n"
+                          "apicid\t\t: 0\n"
+                          "initial apicid\t: 145\n"
+                          "\n"
+                          "processor\t: 2\n"
+                          "apicid\t\t: 300\n"
+                          "initial apicid\t: 81\n"
+                          "\n"
+                          "processor\t: 3\n"
+                          "model name\t: processor 3 apicid 9\n";
+    std::vector<ProcessorIdentity> p;
+    ASSERT_TRUE(platform::ParseCpuinfo(fixture, p));
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].index, 0u);
+    EXPECT_EQ(p[0].apicId, 0u);
+    EXPECT_EQ(p[1].index, 2u);
+    EXPECT_EQ(p[1].apicId, 300u) << "ids above 255 are kept whole";
+    EXPECT_EQ(p[2].index, 3u);
+    EXPECT_EQ(p[2].apicId, 3u);
+
+    EXPECT_FALSE(platform::ParseCpuinfo("apicid\t: 4\nflags\t: fpu\n", p));
+    EXPECT_FALSE(platform::ParseCpuinfo("", p));
+    EXPECT_TRUE(p.empty());
+
+    std::vector<ProcessorIdentity> live;
+    ASSERT_TRUE(platform::ReadProcessorIdentities(live));
+    EXPECT_LE(live.size(), platform::GetProcessorCount());
+}
+
 TEST(Affinity, MaskAndCountAgreeAndPinningMovesOnlyForItsLife)
 {
     std::uint64_t process = 0, system = 0;
@@ -66,7 +100,7 @@ TEST(Affinity, MaskAndCountAgreeAndPinningMovesOnlyForItsLife)
     {
         platform::ThreadAffinityGuard guard;
         ASSERT_TRUE(guard.PinTo(target));
-        EXPECT_EQ(::sched_getcpu(), static_cast<int>(target));
+        EXPECT_EQ(platform::GetCurrentProcessor(), static_cast<int>(target));
         std::uint64_t pinned = 0;
         unsigned pinnedCount = 0;
         ASSERT_TRUE(platform::GetProcessAffinity(pinned, system, pinnedCount));

@@ -87,6 +87,7 @@ protected:
         if (std::system("command -v lame >/dev/null && command -v sox >/dev/null && command -v mpg123 >/dev/null") !=
             0)
             return;
+        toolsPresent = true;
         fixturesFolder = std::make_unique<korvex_test::TempFolder>("quillet-fixtures");
         fixtures = fixturesFolder->Path();
         const std::string d = korvex_test::ShellQuote(fixtures.string());
@@ -101,13 +102,15 @@ protected:
     static void TearDownTestSuite() { fixturesFolder.reset(); }
     void SetUp() override
     {
-        if (!ready)
+        if (!toolsPresent)
             GTEST_SKIP() << "lame, sox and mpg123 are needed for these tests";
+        ASSERT_TRUE(ready) << "lame, sox and mpg123 are present but could not build the fixtures";
         dir = fixtures / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
     static inline std::unique_ptr<korvex_test::TempFolder> fixturesFolder;
     static inline fs::path fixtures;
+    static inline bool toolsPresent = false;
     static inline bool ready = false;
     fs::path dir;
 };

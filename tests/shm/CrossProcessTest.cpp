@@ -45,36 +45,30 @@ TEST(CrossProcess, EditRunExchangesSoundAndProgress)
     CSharedMemory output;
     bool finalSeen = false, inputReleased = false;
     int lastIndex = -1;
-    int status = 0, exitCode = -100;
-    for (int polls = 0; polls < 200; ++polls) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs / 10));
+    const int exitCode = shmtest::PollUntilExit(pid, std::chrono::milliseconds(kPollMs / 10), [&] {
         if (input && input->GetReadEvent().Test()) {
             input.reset();
             inputReleased = true;
         }
         if (!channel.GetWriteEvent().Test())
-            continue;
+            return;
         Utils::EditProgressRecord record;
         if (!Utils::EditProgressRecord::Read(channel, record))
-            continue;
+            return;
         EXPECT_EQ(record.count, commands);
         EXPECT_GE(record.index, lastIndex) << "records come in order";
         lastIndex = record.index;
         if (record.IsFinal()) {
             EXPECT_EQ(record.word, "$");
             finalSeen = true;
-            ASSERT_TRUE(output.Open(outputName.c_str(), true));
+            EXPECT_TRUE(output.Open(outputName.c_str(), true));
             channel.GetReadEvent().Set(); // releases the child
         } else {
             EXPECT_EQ(record.word, "cmd" + std::to_string(record.index));
             EXPECT_TRUE(record.percent == -1 || record.percent == 50);
         }
-    }
-    ASSERT_EQ(exitCode == -100 ? shmtest::WaitExit(pid) : exitCode, 0);
+    });
+    ASSERT_EQ(exitCode, 0);
     EXPECT_TRUE(finalSeen);
     EXPECT_TRUE(inputReleased);
 
@@ -122,29 +116,23 @@ TEST(CrossProcess, ConverterOutputWithGrowthAndZeroTail)
         ASSERT_GT(pid, 0);
         CSharedMemory output;
         int lastPercent = -1;
-        int status = 0, exitCode = -100;
-        for (int polls = 0; polls < 400; ++polls) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int exitCode = shmtest::PollUntilExit(pid, std::chrono::milliseconds(5), [&] {
             if (!channel.GetWriteEvent().Test())
-                continue;
+                return;
             Utils::ConvertProgressRecord record;
             if (!Utils::ConvertProgressRecord::Read(channel, record))
-                continue;
+                return;
             EXPECT_GE(record.percent, lastPercent);
             lastPercent = record.percent;
             if (record.done != 0) {
                 EXPECT_EQ(record.percent, 100);
                 if (output.GetData() == nullptr) {
-                    ASSERT_TRUE(output.Open(outputName.c_str(), true));
+                    EXPECT_TRUE(output.Open(outputName.c_str(), true));
                 }
                 channel.GetReadEvent().Set();
             }
-        }
-        ASSERT_EQ(exitCode == -100 ? shmtest::WaitExit(pid) : exitCode, 0);
+        });
+        ASSERT_EQ(exitCode, 0);
         ASSERT_NE(output.GetData(), nullptr) << "the final record arrived";
 
         CSharedMemory::Lock lock(output);
@@ -194,12 +182,10 @@ TEST(CrossProcess, StaleNamesOfADeadCreatorAreTakenOver)
     const pid_t pid = shmtest::SpawnPeer({"create", Narrow(name)});
     ASSERT_GT(pid, 0);
     CSharedMemory peerBlock;
-    for (int i = 0; i < 2000 && !peerBlock.Open(name.c_str(), false); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(peerBlock.GetData(), nullptr);
+    ASSERT_TRUE(shmtest::PollWhileRunning(pid, [&] { return peerBlock.Open(name.c_str(), false); }));
     // The block exists before the peer has written into it.
-    for (int i = 0; i < 2000 && std::strcmp(reinterpret_cast<const char*>(peerBlock.GetData()), "peer") != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(shmtest::PollWhileRunning(
+        pid, [&] { return std::strcmp(reinterpret_cast<const char*>(peerBlock.GetData()), "peer") == 0; }));
 
     // While the creator lives, its names are not ours to take.
     CSharedMemory mine;
@@ -223,14 +209,15 @@ TEST(CrossProcess, WaitOnAnEventWhoseCreatorDiedEnds)
     const pid_t creator = shmtest::SpawnPeer({"create", Narrow(name)});
     ASSERT_GT(creator, 0);
     CSharedMemory probe;
-    for (int i = 0; i < 2000 && !probe.Open(name.c_str(), false); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(probe.GetData(), nullptr);
-    probe.Close();
+    ASSERT_TRUE(shmtest::PollWhileRunning(creator, [&] { return probe.Open(name.c_str(), false); }));
 
+    // The creator may die only once the waiter holds the block: from then on
+    // its wait, begun or not, ends as abandoned.
     const pid_t waiter = shmtest::SpawnPeer({"wait-read", Narrow(name)});
     ASSERT_GT(waiter, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(shmtest::PollWhileRunning(
+        waiter, [&] { return std::strcmp(reinterpret_cast<const char*>(probe.GetData()), "waiting") == 0; }));
+    probe.Close();
     shmtest::Kill(creator);
     EXPECT_EQ(shmtest::WaitExit(waiter), 3) << "the endless wait ended as abandoned";
     CSharedMemory takeOver; // leaves no names behind

@@ -146,18 +146,21 @@ TEST(SharedMemory, PeerSizeWordIsNotTrustedBeyondTheMapping)
     ASSERT_TRUE(reader.Open(name.c_str(), true));
     EXPECT_EQ(reader.GetSize(), 4092u);
 
-    // A peer that writes a size word larger than the mapping.
-    const std::uint32_t lie = 0x7FFFFFFF;
-    std::memcpy(creator.GetData() - 4, &lie, 4);
-    std::uint32_t word = 0;
-    EXPECT_FALSE(reader.ReadSizeWord(word));
-    Utils::PcmBlockHeader header{};
-    const unsigned char* pcm = nullptr;
-    std::uint32_t n = 0;
-    EXPECT_FALSE(Utils::PcmBlock::Read(reader, header, pcm, n));
-    Utils::EditProgressRecord record;
-    EXPECT_FALSE(Utils::EditProgressRecord::Read(reader, record));
-    EXPECT_FALSE(Utils::EditProgressRecord::Write(reader, 1, 0, -1, "x"));
+    // A peer that writes a size word larger than the data area: by one byte,
+    // by the size word's own 4 bytes (the whole mapping), and far beyond.
+    for (const std::uint32_t lie : {4093u, 4096u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(lie);
+        std::memcpy(creator.GetData() - 4, &lie, 4);
+        std::uint32_t word = 0;
+        EXPECT_FALSE(reader.ReadSizeWord(word));
+        Utils::PcmBlockHeader header{};
+        const unsigned char* pcm = nullptr;
+        std::uint32_t n = 0;
+        EXPECT_FALSE(Utils::PcmBlock::Read(reader, header, pcm, n));
+        Utils::EditProgressRecord record;
+        EXPECT_FALSE(Utils::EditProgressRecord::Read(reader, record));
+        EXPECT_FALSE(Utils::EditProgressRecord::Write(reader, 1, 0, -1, "x"));
+    }
     CSharedMemory late;
     EXPECT_FALSE(late.Open(name.c_str(), false));
 }

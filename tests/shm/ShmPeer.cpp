@@ -4,7 +4,7 @@
 //   ShmPeer convert <channel> <output block> <expected bytes> <decoded bytes>
 //   ShmPeer hold <block>        takes the block's lock, signals, sleeps
 //   ShmPeer create <block>      creates the block, signals, sleeps
-//   ShmPeer wait-read <block>   waits without limit for the read event
+//   ShmPeer wait-read <block>   marks the block, waits without limit for the read event
 // Exit codes: 0 done, 2 bad use or missing block, 3 the wait was abandoned,
 // 4 another wait result.
 #include "common/Utils/PcmBlock.h"
@@ -153,8 +153,9 @@ int main(int argc, char** argv)
             pause();
     }
     if (mode == "wait-read") {
-        if (!block.Open(name.c_str(), false))
+        if (!block.Open(name.c_str(), true))
             return 2;
+        std::memcpy(block.GetData(), "waiting", 8);
         return WaitResult(block.GetReadEvent().Wait(INFINITE));
     }
     return 2;

@@ -63,6 +63,50 @@ inline int WaitExit(pid_t pid, int timeoutMs = 20000)
     }
 }
 
+// The child has not ended yet (it is not reaped here).
+inline bool Running(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Polls `ready` while the child runs: true once it holds. No budget for a
+// slow machine: only a child that hangs is killed, after `hangMs`.
+template <class Ready>
+bool PollWhileRunning(pid_t pid, Ready ready, int hangMs = 120000)
+{
+    const auto hang = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangMs);
+    while (!ready()) {
+        if (!Running(pid))
+            return ready();
+        if (std::chrono::steady_clock::now() > hang)
+            kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Calls `poll` every `step` until the child exits, and gives its exit code
+// (-2 when a signal ended it, -3 when it cannot be waited for). No budget
+// for a slow machine: only a child that hangs is killed, after `hangMs`.
+template <class Poll>
+int PollUntilExit(pid_t pid, std::chrono::milliseconds step, Poll poll, int hangMs = 120000)
+{
+    const auto hang = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (r < 0)
+            return -3;
+        if (std::chrono::steady_clock::now() > hang)
+            kill(pid, SIGKILL);
+        std::this_thread::sleep_for(step);
+        poll();
+    }
+}
+
 inline void Kill(pid_t pid)
 {
     kill(pid, SIGKILL);

@@ -24,13 +24,13 @@ using soundtest::LogCapture;
 namespace {
 
 // Reads a capture buffer after each notification, whole bytes as available,
-// until `want` bytes are collected; false on a failure or a time-out.
-bool ReadCapture(ISoundCaptureBuffer& b, Flag& flag, std::size_t want, std::vector<std::uint8_t>& out,
-                 HRESULT* failure = nullptr)
+// from `offset` on until `want` bytes are collected, and leaves `offset` where
+// reading stopped; false on a failure or a time-out.
+bool ReadCaptureFrom(ISoundCaptureBuffer& b, Flag& flag, DWORD& offset, std::size_t want,
+                     std::vector<std::uint8_t>& out, HRESULT* failure = nullptr)
 {
     DWORD size = 0;
     b.GetBufferBytes(&size);
-    DWORD offset = 0;
     while (out.size() < want) {
         if (!flag.WaitAndReset()) {
             return false;
@@ -60,6 +60,13 @@ bool ReadCapture(ISoundCaptureBuffer& b, Flag& flag, std::size_t want, std::vect
         offset = (offset + avail) % size;
     }
     return true;
+}
+
+bool ReadCapture(ISoundCaptureBuffer& b, Flag& flag, std::size_t want, std::vector<std::uint8_t>& out,
+                 HRESULT* failure = nullptr)
+{
+    DWORD offset = 0;
+    return ReadCaptureFrom(b, flag, offset, want, out, failure);
 }
 
 std::vector<SoundPositionNotify> Periods(DWORD size, DWORD count, Flag& flag)
@@ -552,16 +559,27 @@ TEST_F(PulseSound, AToneIntoTheNullSinkComesBackFromItsMonitor)
         EXPECT_EQ(cap->GetStatus(&status), S_OK);
         EXPECT_EQ(status, SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING);
         ASSERT_EQ(play->Play(0, 0, SOUND_PLAY_LOOPING), S_OK);
+        // The tone shows after the server's latency, which grows on a loaded
+        // machine: read until half a second of it can be judged on every
+        // channel. The guard counts captured sound, far beyond any latency.
         std::vector<std::uint8_t> got;
-        // Two seconds of sound: the tone shows after the server's latency,
-        // which grows on a loaded machine; half a second of it is judged.
-        ASSERT_TRUE(ReadCapture(*cap, flag, static_cast<std::size_t>(c.rate) * 2 * f.nBlockAlign, got));
+        std::vector<soundtest::ToneFigures> tones(static_cast<std::size_t>(c.ch));
+        const auto toneFound = [&] {
+            for (int ch = 0; ch < c.ch; ++ch)
+                if (!soundtest::JudgeTone(soundtest::Channel(f, got, ch), c.rate, c.rate / 2, tones[ch]))
+                    return false;
+            return true;
+        };
+        const std::size_t step = static_cast<std::size_t>(c.rate) / 10 * f.nBlockAlign;
+        const std::size_t guard = static_cast<std::size_t>(c.rate) * 30 * f.nBlockAlign;
+        DWORD offset = 0;
+        bool found = false;
+        while (!(found = toneFound()) && got.size() < guard)
+            ASSERT_TRUE(ReadCaptureFrom(*cap, flag, offset, got.size() + step, got));
         EXPECT_EQ(cap->Stop(), S_OK);
         EXPECT_EQ(play->Stop(), S_OK);
-        for (int ch = 0; ch < c.ch; ++ch) {
-            soundtest::ToneFigures t;
-            ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), c.rate, c.rate / 2, t))
-                << "no tone in " << got.size() << " bytes";
+        ASSERT_TRUE(found) << "no tone in " << got.size() << " bytes";
+        for (const auto& t : tones) {
             EXPECT_NEAR(t.frequency, c.hz, c.hz * 0.002);
             EXPECT_NEAR(t.peak, c.amplitude, c.tolerance);
         }

@@ -93,6 +93,17 @@ TEST(DrawGraph, SparseSeriesIsAPolylineFromEdgeToEdge)
     b.Draw();
     EXPECT_EQ(b.cv.At(0, 8), kBlack);
     EXPECT_EQ(b.cv.At(99, 2), kBlack);
+
+    // Four samples over the whole view on 100 columns: columns 0, 33, 66, 99
+    // (the last column is right - 1), each sample at its own row on 100 rows.
+    const auto four = Values({0, 99, 0, 99});
+    Fixture e(100, 100, 0, 99);
+    e.SetSeries(0, four, 0, 3);
+    e.Draw();
+    for (int k = 0; k < 4; ++k) {
+        const int column = k * 33, row = k % 2 ? 0 : 99;
+        EXPECT_EQ(e.cv.At(column, row), kBlack) << "sample " << k;
+    }
 }
 
 TEST(DrawGraph, DenseSeriesShowsMinMaxStrokesUnderColumnAverages)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/ui/Window.h"
+#include "tests/support/CommaLocale.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -294,13 +295,9 @@ TEST(Window, NumbersStayInTheCLocale)
     EXPECT_FALSE(platform::ui::ParseDoubleC("2,25", v));
     EXPECT_FALSE(platform::ui::ParseDoubleC("", v));
     // Even when something switches the process to a comma locale.
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ja_JP.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
-    if (comma) {
+    {
+        const korvex_test::CommaLocale comma(LC_NUMERIC);
+        ASSERT_EQ(korvex_test::CommaLocale::PlainHalf(), "0,5") << "no locale with a decimal comma could be made";
         EXPECT_EQ(platform::ui::FormatC("%g", 0.5), "0.5");
         EXPECT_EQ(platform::ui::FormatCW("%g", 1e-3), L"0.001");
         EXPECT_TRUE(platform::ui::ParseDoubleC("0.5", v));
