@@ -112,15 +112,19 @@ bool ThreadAffinityGuard::PinTo(unsigned processor)
 
 namespace {
 
-bool ReadWholeFile(const char* path, std::string& text)
+// The parser's result over the whole file; false and nothing when the file
+// cannot be read.
+template <class T>
+bool ParseFile(const char* path, bool (*parse)(std::string_view, std::vector<T>&), std::vector<T>& out)
 {
     std::ifstream in(path);
-    if (!in)
+    if (!in) {
+        out.clear();
         return false;
+    }
     std::ostringstream all;
     all << in.rdbuf();
-    text = all.str();
-    return true;
+    return parse(all.str(), out);
 }
 
 // The value after the colon of a "name<tabs>: value" line whose name is
@@ -161,12 +165,7 @@ bool ParseCpuinfo(std::string_view text, std::vector<ProcessorIdentity>& out)
 
 bool ReadProcessorIdentities(std::vector<ProcessorIdentity>& out)
 {
-    std::string text;
-    if (!ReadWholeFile("/proc/cpuinfo", text)) {
-        out.clear();
-        return false;
-    }
-    return ParseCpuinfo(text, out);
+    return ParseFile("/proc/cpuinfo", ParseCpuinfo, out);
 }
 
 int GetCurrentProcessor()
@@ -220,12 +219,7 @@ bool ParseProcStat(std::string_view text, std::vector<ProcessorTimes>& out)
 
 bool ReadProcessorTimes(std::vector<ProcessorTimes>& out)
 {
-    std::string text;
-    if (!ReadWholeFile("/proc/stat", text)) {
-        out.clear();
-        return false;
-    }
-    return ParseProcStat(text, out);
+    return ParseFile("/proc/stat", ParseProcStat, out);
 }
 
 } // namespace platform

@@ -42,27 +42,6 @@ inline pid_t SpawnPeer(const std::vector<std::string>& args)
     return pid;
 }
 
-// The exit code, -2 when killed by a signal, -1 when the process did not end
-// in time (it is killed then).
-inline int WaitExit(pid_t pid, int timeoutMs = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        if (r < 0)
-            return -3;
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 // The child has not ended yet (it is not reaped here).
 inline bool Running(pid_t pid)
 {
@@ -105,6 +84,12 @@ int PollUntilExit(pid_t pid, std::chrono::milliseconds step, Poll poll, int hang
         std::this_thread::sleep_for(step);
         poll();
     }
+}
+
+// The exit code of a child that runs on its own, as PollUntilExit gives it.
+inline int WaitExit(pid_t pid)
+{
+    return PollUntilExit(pid, std::chrono::milliseconds(5), [] {});
 }
 
 inline void Kill(pid_t pid)

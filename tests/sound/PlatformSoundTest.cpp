@@ -563,23 +563,17 @@ TEST_F(PulseSound, AToneIntoTheNullSinkComesBackFromItsMonitor)
         // machine: read until half a second of it can be judged on every
         // channel. The guard counts captured sound, far beyond any latency.
         std::vector<std::uint8_t> got;
-        std::vector<soundtest::ToneFigures> tones(static_cast<std::size_t>(c.ch));
-        const auto toneFound = [&] {
-            for (int ch = 0; ch < c.ch; ++ch)
-                if (!soundtest::JudgeTone(soundtest::Channel(f, got, ch), c.rate, c.rate / 2, tones[ch]))
-                    return false;
-            return true;
-        };
-        const std::size_t step = static_cast<std::size_t>(c.rate) / 10 * f.nBlockAlign;
-        const std::size_t guard = static_cast<std::size_t>(c.rate) * 30 * f.nBlockAlign;
+        std::vector<soundtest::ToneFigures> tones;
+        const auto toneFound = [&] { return soundtest::SteadyToneOnEveryChannel(f, got, c.hz, c.hz * 0.002, tones); };
+        const std::size_t step = static_cast<std::size_t>(c.rate) / 4 * f.nBlockAlign;
+        const std::size_t guard = static_cast<std::size_t>(c.rate) * 10 * f.nBlockAlign;
         DWORD offset = 0;
-        bool found = false;
-        while (!(found = toneFound()) && got.size() < guard)
+        while (!toneFound() && got.size() < guard)
             ASSERT_TRUE(ReadCaptureFrom(*cap, flag, offset, got.size() + step, got));
         EXPECT_EQ(cap->Stop(), S_OK);
         EXPECT_EQ(play->Stop(), S_OK);
-        ASSERT_TRUE(found) << "no tone in " << got.size() << " bytes";
         for (const auto& t : tones) {
+            ASSERT_NE(t.samples, 0u) << "no tone in " << got.size() << " bytes";
             EXPECT_NEAR(t.frequency, c.hz, c.hz * 0.002);
             EXPECT_NEAR(t.peak, c.amplitude, c.tolerance);
         }

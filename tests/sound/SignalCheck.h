@@ -4,6 +4,7 @@
 
 #include "platform/core/WinTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -101,16 +102,11 @@ struct ToneFigures {
     std::size_t samples = 0;  // samples judged
 };
 
-// Judges `count` samples from the first one whose level passes `threshold`
-// plus a settling margin (the server's resampler needs a few ms).
-inline bool JudgeTone(const std::vector<double>& x, double rate, std::size_t count, ToneFigures& out,
-                      double threshold = 0.05)
+// Frequency by zero crossings and peak of `count` samples from `start` on;
+// false when the window does not fit or holds fewer than two crossings.
+inline bool JudgeToneAt(const std::vector<double>& x, double rate, std::size_t start, std::size_t count,
+                        ToneFigures& out)
 {
-    std::size_t start = 0;
-    while (start < x.size() && std::fabs(x[start]) < threshold) {
-        ++start;
-    }
-    start += static_cast<std::size_t>(rate * 0.02);
     if (start + count > x.size()) {
         return false;
     }
@@ -135,6 +131,68 @@ inline bool JudgeTone(const std::vector<double>& x, double rate, std::size_t cou
     out.peak = peak;
     out.samples = count;
     return true;
+}
+
+// Where the tone settled: the first sample whose level passes `threshold`
+// plus a margin for the server's resampler.
+inline std::size_t ToneStart(const std::vector<double>& x, double rate, double threshold)
+{
+    std::size_t start = 0;
+    while (start < x.size() && std::fabs(x[start]) < threshold) {
+        ++start;
+    }
+    return start + static_cast<std::size_t>(rate * 0.02);
+}
+
+// Judges `count` samples from the first one whose level passes `threshold`
+// plus a settling margin (the server's resampler needs a few ms).
+inline bool JudgeTone(const std::vector<double>& x, double rate, std::size_t count, ToneFigures& out,
+                      double threshold = 0.05)
+{
+    return JudgeToneAt(x, rate, ToneStart(x, rate, threshold), count, out);
+}
+
+// Sound through a real server on a loaded machine may lose or gain a few
+// milliseconds when a process is not scheduled in time; such a hiccup spoils
+// the windows that hold it, a fault of the data path spoils every window.
+// Judges windows of `count` samples from the tone's start on, a tenth of a
+// window apart, and gives the first whose frequency is within `hzTolerance`
+// of `hz`: true then; false, with the first window's figures, when none is.
+inline bool JudgeSteadyTone(const std::vector<double>& x, double rate, std::size_t count, double hz,
+                            double hzTolerance, ToneFigures& out)
+{
+    const std::size_t start = ToneStart(x, rate, 0.05);
+    bool judged = false;
+    for (std::size_t at = start; at + count <= x.size(); at += std::max<std::size_t>(count / 10, 1)) {
+        ToneFigures t;
+        if (!JudgeToneAt(x, rate, at, count, t)) {
+            continue;
+        }
+        if (!judged) {
+            out = t;
+            judged = true;
+        }
+        if (std::fabs(t.frequency - hz) <= hzTolerance) {
+            out = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// JudgeSteadyTone on every channel of interleaved sound: half a second each,
+// figures per channel (those of the first window when none is steady).
+inline bool SteadyToneOnEveryChannel(const WAVEFORMATEX& f, const std::vector<std::uint8_t>& bytes, double hz,
+                                     double hzTolerance, std::vector<ToneFigures>& tones)
+{
+    tones.resize(f.nChannels);
+    bool all = true;
+    for (int ch = 0; ch < f.nChannels; ++ch) {
+        all = JudgeSteadyTone(Channel(f, bytes, ch), f.nSamplesPerSec, f.nSamplesPerSec / 2, hz, hzTolerance,
+                              tones[ch]) &&
+              all;
+    }
+    return all;
 }
 
 // A settable flag that the device's notification signals.

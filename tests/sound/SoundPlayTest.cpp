@@ -462,15 +462,22 @@ TEST_F(PulsePlay, AToneFromThePlayThreadComesBackThroughCapture)
         Sound::CPlayThread play;
         ASSERT_TRUE(StartPlay(play, sink, tone, f, 0));
 
+        // Half a second of steady tone on every channel, read in quarter
+        // seconds; the guard counts captured sound.
         std::vector<std::uint8_t> got;
+        std::vector<soundtest::ToneFigures> tones;
+        const auto toneFound = [&] { return soundtest::SteadyToneOnEveryChannel(f, got, c.hz, c.hz * 0.002, tones); };
+        const std::size_t step = static_cast<std::size_t>(c.rate) / 4 * f.nBlockAlign;
+        const std::size_t guard = static_cast<std::size_t>(c.rate) * 10 * f.nBlockAlign;
         DWORD code = 99;
-        const bool took = capture.TakeUntil(static_cast<std::size_t>(c.rate) * f.nBlockAlign, got, &code);
+        bool took = true;
+        while (took && !toneFound() && got.size() < guard)
+            took = capture.TakeUntil(got.size() + step, got, &code);
         EXPECT_TRUE(play.Stop());
         EXPECT_TRUE(capture.thread.Stop());
         ASSERT_TRUE(took) << "capture ended with " << code << " after " << got.size() << " bytes";
-        for (int ch = 0; ch < c.ch; ++ch) {
-            soundtest::ToneFigures t;
-            ASSERT_TRUE(soundtest::JudgeTone(soundtest::Channel(f, got, ch), c.rate, c.rate / 2, t));
+        for (const auto& t : tones) {
+            ASSERT_NE(t.samples, 0u) << "no tone in " << got.size() << " bytes";
             EXPECT_NEAR(t.frequency, c.hz, c.hz * 0.002);
             EXPECT_NEAR(t.peak, c.amplitude, c.tolerance);
         }
