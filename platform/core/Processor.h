@@ -1,5 +1,5 @@
-// Processor features, the processors the process may use, and per-processor
-// busy time from /proc/stat.
+// Processor features, the processors as the kernel numbers them, the ones the
+// process may use, and per-processor busy time from /proc/stat.
 #pragma once
 
 #include <cstdint>

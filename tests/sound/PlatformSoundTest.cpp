@@ -442,9 +442,7 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         auto pos = Periods(size, 4, flag);
         buf->SetNotificationPositions(4, pos.data());
         ASSERT_EQ(buf->Play(0, 0, 0), S_OK);  // one shot
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(flag.WaitAndReset());
-        }
+        ASSERT_TRUE(flag.WaitForCount(4));
         DWORD status = SOUND_STATUS_PLAYING;
         for (int i = 0; i < 2000 && (status & SOUND_STATUS_PLAYING); ++i) {
             buf->GetStatus(&status);

@@ -215,6 +215,13 @@ public:
         set_ = false;
         return ok;
     }
+    // Waits up to `seconds` until `n` sets in all happened; sets that come
+    // faster than the waiter wakes are counted each.
+    bool WaitForCount(int n, double seconds = 20)
+    {
+        std::unique_lock<std::mutex> g(m_);
+        return cv_.wait_for(g, std::chrono::duration<double>(seconds), [&] { return count_ >= n; });
+    }
     int Count()
     {
         std::lock_guard<std::mutex> g(m_);
