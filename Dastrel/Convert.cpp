@@ -69,8 +69,8 @@ public:
         }
     }
 
-    // Samples the output will hold, within a few for a long resampled run
-    // (the positions are sums, so their rounding drifts a little).
+    // Samples the output will hold; a long resampled run may differ by a
+    // tiny fraction, as its positions are sums whose rounding drifts.
     double ExpectedCount() const
     {
         return resample_ ? std::ceil(last_ * factor_) : static_cast<double>(y_.size());
@@ -187,6 +187,7 @@ bool ConvertDataset(const std::vector<double>& values, double dx, const std::str
             return false;
         std::vector<double> block(kBlockFrames);
         double scale = 1.0;
+        // The output is never held whole: the peak takes a pass of its own.
         if (pcm) {
             const double peak = PeakOf(samples, block);
             if (peak > 1e-16)
