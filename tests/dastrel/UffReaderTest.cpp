@@ -97,7 +97,7 @@ TEST(UffReader, SplitsDatasetsAtDelimitersOfEveryWidth)
         {"6 columns", file("    -1", "\n")},
         {"6 columns, CR LF", file("    -1", "\r\n")},
         {"trailing blanks", file("    -1   ", "\n")},
-        // The datasets after the last long delimiter used to be lost.
+        // One file, both widths: every dataset counts, whichever closes it.
         {"both widths", Render(mixed164) + "junk between\n" + Render(longEnd)},
         {"long then short", Render(Dataset{.number = 164, .values = Ramp(3)}) + "junk between\n" + Render(shortEnd)},
     };
