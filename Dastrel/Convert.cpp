@@ -2,12 +2,14 @@
 
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/Spline.h"
 #include "common/WaveUtil/WaveFileEx.h"
+#include "common/WaveUtil/WaveIO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
 namespace Dastrel {
 
@@ -47,9 +49,122 @@ bool ChooseSampleRate(double dx, bool standardRate, RateChoice& out)
     return true;
 }
 
-} // namespace Dastrel
+namespace {
 
-namespace Dastrel {
+// The samples of the output, made a block at a time so that memory follows
+// the input, not the output: a few values far apart can span hours at the
+// chosen rate. Without resampling they are the values themselves; otherwise
+// the natural spline through them is sampled every 1 / factor, the position
+// advancing by repeated addition as in the in-memory resampler, so that both
+// give the same samples.
+class OutputSamples {
+public:
+    OutputSamples(const std::vector<double>& values, double factor)
+        : y_(values), factor_(factor), step_(1.0 / factor), last_(static_cast<double>(values.size()) - 1),
+          resample_(factor != 1.0 && values.size() >= 2)
+    {
+        if (resample_) {
+            y2_.resize(values.size());
+            WaveUtil::ComputeNaturalSpline(y_.data(), y_.size(), y2_.data());
+        }
+    }
+
+    // Samples the output will hold; a long resampled run may differ by a
+    // tiny fraction, as its positions are sums whose rounding drifts.
+    double ExpectedCount() const
+    {
+        return resample_ ? std::ceil(last_ * factor_) : static_cast<double>(y_.size());
+    }
+
+    void Restart()
+    {
+        t_ = 0.0;
+        next_ = 0;
+    }
+
+    // Up to `room` next samples into out; 0 at the end.
+    std::size_t Next(double* out, std::size_t room)
+    {
+        std::size_t n = 0;
+        if (!resample_) {
+            n = std::min(room, y_.size() - next_);
+            std::copy_n(y_.data() + next_, n, out);
+            next_ += n;
+            return n;
+        }
+        for (; n < room && t_ < last_; ++n) {
+            // t >= 0: truncation is the floor.
+            const std::uint64_t m = static_cast<std::uint64_t>(t_);
+            out[n] = WaveUtil::SplineValue(y_.data(), y2_.data(), m, t_ - static_cast<double>(m));
+            t_ += step_;
+        }
+        return n;
+    }
+
+private:
+    const std::vector<double>& y_;
+    std::vector<double> y2_;
+    const double factor_;
+    const double step_;
+    const double last_;
+    const bool resample_;
+    double t_ = 0.0;
+    std::size_t next_ = 0;
+};
+
+constexpr std::size_t kBlockFrames = 1 << 16;
+
+// The largest magnitude of the output, NaN passed over, as peak
+// normalisation sees it.
+double PeakOf(OutputSamples& samples, std::vector<double>& block)
+{
+    double peak = 0.0;
+    samples.Restart();
+    while (const std::size_t n = samples.Next(block.data(), block.size()))
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = std::fabs(block[i]);
+            peak = a > peak ? a : peak;
+        }
+    return peak;
+}
+
+// Streams the samples into the file; false when nothing or not all of it
+// could be written.
+bool WriteSamples(OutputSamples& samples, double scale, const std::string& fileName, WAVEFORMATEX format)
+{
+    format.cbSize = 0;
+    DSP::CWaveFile file;
+    if (FAILED(file.Open(fileName, &format, DSP::WAVEFILE_WRITE)))
+        return false;
+    WaveUtil::CWriteFile writer(format, file, nullptr);
+    std::vector<WaveUtil::CWaveFileEx::Channel> block(1);
+    block[0].resize(kBlockFrames);
+    std::uint64_t total = 0;
+    samples.Restart();
+    for (;;) {
+        const std::size_t n = samples.Next(block[0].data(), kBlockFrames);
+        if (n == 0)
+            break;
+        if (scale != 1.0)
+            for (std::size_t i = 0; i < n; ++i)
+                block[0][i] *= scale;
+        block[0].resize(n);
+        total += n;
+        if (!writer.WriteChannels(block)) {
+            file.Abort();
+            return false;
+        }
+        block[0].resize(kBlockFrames);
+    }
+    // An empty output is no sound: nothing is put in place.
+    if (total == 0) {
+        file.Abort();
+        return false;
+    }
+    return SUCCEEDED(file.Close());
+}
+
+} // namespace
 
 bool ConvertDataset(const std::vector<double>& values, double dx, const std::string& fileName, bool pcm,
                     bool standardRate)
@@ -57,36 +172,32 @@ bool ConvertDataset(const std::vector<double>& values, double dx, const std::str
     RateChoice choice;
     if (!ChooseSampleRate(dx, standardRate, choice))
         return false;
-    WaveUtil::CWaveFileEx sound;
     const WAVEFORMATEX format = DSP::MakeWaveFormat(1, choice.rate, pcm ? 16 : 32);
     if (!DSP::IsSupportedWaveFormat(format) || values.empty())
         return false;
-    // Interpolated onto the chosen rate: the new rate over the data's own.
-    // A large spacing (rate 1 Hz for a spacing of hours) asks for more
-    // samples than a WAV file can hold: refused before they are made, so
-    // that such a dataset fails alone instead of exhausting the memory.
+    // The new rate over the data's own.
     const double factor = choice.matching ? 1.0 : choice.rate * dx;
-    const double frames =
-        choice.matching ? static_cast<double>(values.size()) : static_cast<double>(values.size() - 1) * factor;
-    if (!(frames * format.nBlockAlign <= static_cast<double>(DSP::CWaveFile::MaxDataSize(format))))
+    if (!(factor >= 1e-16))
         return false;
     try {
-        sound.format = format;
-        sound.channels.emplace_back();
-        sound.channels[0].assign(values.data(), values.data() + values.size());
-        if (!choice.matching && !sound.ResampleByRatio(factor))
+        OutputSamples samples(values, factor);
+        // Refused before any work when no WAV file could hold the output.
+        const double frames = samples.ExpectedCount();
+        if (!(frames * format.nBlockAlign <= static_cast<double>(DSP::CWaveFile::MaxDataSize(format))))
             return false;
+        std::vector<double> block(kBlockFrames);
+        double scale = 1.0;
+        // The output is never held whole: the peak takes a pass of its own.
+        if (pcm) {
+            const double peak = PeakOf(samples, block);
+            if (peak > 1e-16)
+                scale = 1.0 / peak;
+        }
+        // Writes through a temporary file, so a failed write leaves nothing behind.
+        return WriteSamples(samples, scale, fileName, format);
     } catch (const std::bad_alloc&) {
         return false;
-    } catch (const std::length_error&) {
-        return false;
     }
-    if (pcm)
-        sound.Normalize(true);
-    if (sound.GetLength() == 0)
-        return false;
-    // Writes through a temporary file, so a failed write leaves nothing behind.
-    return sound.Write(fileName);
 }
 
 } // namespace Dastrel

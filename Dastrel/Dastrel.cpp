@@ -89,6 +89,10 @@ int Run(const std::vector<std::string>& args)
     long long lastConverted = -1;
     for (std::size_t j = 0; j < uff.numbers.size(); ++j) {
         std::fprintf(stderr, "dataset %zu: ", j);
+        if (uff.forms[j] == DatasetForm::Binary) {
+            std::fprintf(stderr, "binary dataset %lldb is not supported\n", static_cast<long long>(uff.numbers[j]));
+            continue;
+        }
         if (uff.numbers[j] != 58) {
             std::fprintf(stderr, "unsupported dataset number %lld\n", static_cast<long long>(uff.numbers[j]));
             continue;

@@ -157,7 +157,11 @@ bool ReadLine(std::FILE* file, std::string& line)
 
 bool IsDelimiter(const std::string& line)
 {
-    if (line.size() != 80 || line.compare(0, 6, "    -1") != 0)
+    // -1 in the six columns of the number field, then nothing but blanks:
+    // writers pad the line to 80 columns or end it right there. A value
+    // field that merely begins with "    -1" ("    -1.00E+00") has more
+    // than blanks after it, so data lines never end a dataset early.
+    if (line.size() < 6 || line.compare(0, 6, "    -1") != 0)
         return false;
     return line.find_first_not_of(' ', 6) == std::string::npos;
 }
@@ -182,6 +186,45 @@ bool ReadDatasetLines(std::FILE* file, Lines& lines)
     return false;
 }
 
+namespace {
+
+bool SkipBytes(std::FILE* file, std::uint64_t count)
+{
+    char buffer[1 << 16];
+    while (count > 0) {
+        const std::size_t want = count < sizeof buffer ? static_cast<std::size_t>(count) : sizeof buffer;
+        if (std::fread(buffer, 1, want, file) != want)
+            return false;
+        count -= want;
+    }
+    return true;
+}
+
+bool SkipBinaryDataset(std::FILE* file, const char* header)
+{
+    // The header gives the byte order, the number format, the count of text
+    // lines (records 1 to 11) and the count of data bytes that follow them.
+    // The bytes are skipped by that count: binary data may hold anything,
+    // delimiter lines included. Without the counts, the next delimiter line
+    // is the best guess.
+    int byteOrder = 0;
+    int numberFormat = 0;
+    long long textLines = -1;
+    long long dataBytes = -1;
+    if (std::sscanf(header, "%6d%6d%12lld%12lld", &byteOrder, &numberFormat, &textLines, &dataBytes) == 4 &&
+        textLines >= 0 && dataBytes >= 0) {
+        std::string line;
+        for (long long i = 0; i < textLines; ++i)
+            if (!ReadLine(file, line))
+                return false;
+        if (!SkipBytes(file, static_cast<std::uint64_t>(dataBytes)))
+            return false;
+    }
+    return SkipToDelimiter(file);
+}
+
+} // namespace
+
 bool ReadUFFFile(std::FILE* file, UffFile& out)
 {
     while (SkipToDelimiter(file)) {
@@ -192,13 +235,24 @@ bool ReadUFFFile(std::FILE* file, UffFile& out)
                 continue;
             // Read in 64 bits: an int would wrap 2^32 + 58 to 58.
             long long number = 0;
-            if (std::sscanf(line.c_str(), "%lld", &number) == 1 && number != 0) {
+            int end = 0;
+            if (std::sscanf(line.c_str(), "%lld%n", &number, &end) == 1 && number != 0) {
                 if (number == -1)
                     continue;
+                // "58b": the same dataset with its values in binary.
+                if (line[static_cast<std::size_t>(end)] == 'b') {
+                    if (!SkipBinaryDataset(file, line.c_str() + end + 1))
+                        return false;
+                    out.numbers.push_back(number);
+                    out.forms.push_back(DatasetForm::Binary);
+                    out.datasets.emplace_back();
+                    continue;
+                }
                 Lines lines;
                 if (!ReadDatasetLines(file, lines))
                     return false;
                 out.numbers.push_back(number);
+                out.forms.push_back(DatasetForm::Text);
                 out.datasets.push_back(std::move(lines));
                 continue;
             }

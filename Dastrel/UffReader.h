@@ -11,14 +11,22 @@ namespace Dastrel {
 // One line of a UFF file without its line end (LF or CR LF).
 using Lines = std::vector<std::string>;
 
+enum class DatasetForm : std::uint8_t {
+    Text,
+    Binary, // "58b": its lines are not kept
+};
+
 struct UffFile {
     std::vector<std::int64_t> numbers; // dataset numbers, in file order
+    std::vector<DatasetForm> forms;    // how each dataset is written
     std::vector<Lines> datasets;       // the lines after each dataset-number line
 };
 
 // Lines are read in pieces of at most 255 characters, as fixed-width UFF
 // records never exceed that; a longer line counts as several lines.
 bool ReadLine(std::FILE* file, std::string& line);
+// "    -1", alone or followed by blanks only (80 columns in some files, 6 in
+// others).
 bool IsDelimiter(const std::string& line);
 bool SkipToDelimiter(std::FILE* file);
 bool ReadDatasetLines(std::FILE* file, Lines& lines);

@@ -1,6 +1,8 @@
 #include "Dastrel/Convert.h"
 
 #include "common/DSP/WaveFile.h"
+#include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/WaveFileEx.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
@@ -120,16 +122,58 @@ TEST_F(DastrelConvert, UnwritableTargetLeavesNoFile)
 TEST_F(DastrelConvert, OutputTooLongForAWavFileIsRefusedWithoutBuildingIt)
 {
     // A spacing of 10^7 s gives the rate 1 Hz and a resampling factor of
-    // 10^7: 1000 values would become 10^10 samples, beyond any WAV file.
-    const std::vector<double> values(1000, 0.5);
-    for (bool pcm : {false, true}) {
-        const auto path = TempWav(pcm ? "_long_p.wav" : "_long_f.wav");
-        EXPECT_FALSE(ConvertDataset(values, 1e7, path, pcm, false)) << pcm;
-        EXPECT_FALSE(std::filesystem::exists(path)) << pcm;
-    }
-    // Two values at that spacing make 10^7 samples, which still fit.
+    // 10^7: 1000 values would become 10^10 samples. Two values 10^6 s apart
+    // at the standard rate 8000 Hz would become 8 * 10^9. Neither fits any
+    // WAV file; the refusal comes before anything of that size is asked for.
+    const struct {
+        std::size_t count;
+        double dx;
+        bool standard;
+    } cases[] = {{1000, 1e7, false}, {2, 1e6, true}};
+    for (const auto& c : cases)
+        for (bool pcm : {false, true}) {
+            const auto path = TempWav("_long.wav");
+            EXPECT_FALSE(ConvertDataset(std::vector<double>(c.count, 0.5), c.dx, path, pcm, c.standard))
+                << c.count << " " << pcm;
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.count << " " << pcm;
+        }
+    // Two values at 10^7 s make 10^7 samples, which still fit.
     const auto path = TempWav("_two.wav");
     ASSERT_TRUE(ConvertDataset({0.5, -0.5}, 1e7, path, false, false));
     WAVEFORMATEX f{};
     EXPECT_NEAR(static_cast<double>(ReadWavData(path, f).size() / 4), 1e7, 1.0);
+}
+
+TEST_F(DastrelConvert, StreamedOutputEqualsTheInMemoryResampler)
+{
+    // The output is made and written block by block; it must hold the very
+    // samples the in-memory spline resampler gives, across block ends, for
+    // both widths and with the peak of the whole output normalised.
+    std::vector<double> values(700);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.3 * std::sin(static_cast<double>(i) * 0.05) + 0.1 * std::cos(static_cast<double>(i) * 0.37);
+    // Rate 38 by 38 / 37.3; rate 2 by 1.426; rate 1 by 100.5, which makes
+    // more samples than one block holds.
+    for (double spacing : {1.0 / 37.3, 0.713, 100.5}) {
+        for (bool pcm : {false, true}) {
+            RateChoice choice;
+            ASSERT_TRUE(ChooseSampleRate(spacing, false, choice));
+            ASSERT_FALSE(choice.matching);
+            WaveUtil::CWaveFileEx expected;
+            expected.format = DSP::MakeWaveFormat(1, choice.rate, pcm ? 16 : 32);
+            expected.channels.emplace_back();
+            expected.channels[0].assign(values.data(), values.data() + values.size());
+            ASSERT_TRUE(expected.ResampleByRatio(choice.rate * spacing));
+            if (pcm)
+                expected.Normalize(true);
+            const auto wantPath = TempWav("_want.wav");
+            ASSERT_TRUE(expected.Write(wantPath.string()));
+            const auto gotPath = TempWav("_got.wav");
+            ASSERT_TRUE(ConvertDataset(values, spacing, gotPath, pcm, false));
+            WAVEFORMATEX fw{}, fg{};
+            const auto want = ReadWavData(wantPath, fw);
+            EXPECT_EQ(ReadWavData(gotPath, fg), want) << spacing << " " << pcm;
+            EXPECT_EQ(fg.nSamplesPerSec, choice.rate);
+        }
+    }
 }

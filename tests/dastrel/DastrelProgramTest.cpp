@@ -132,6 +132,46 @@ TEST_F(DastrelProgram, ManyDatasetsNeverWrapTheExitCodeToZero)
     EXPECT_TRUE(fs::exists(dir / "many_299.wav"));
 }
 
+TEST_F(DastrelProgram, FilesAsWritersMakeThem)
+{
+    Dataset shortEnd = Tone(13);
+    shortEnd.delimiter = "    -1";
+    Dataset threeDigits = shortEnd;
+    threeDigits.exponentDigits = 3;
+    const Dataset longEnd = Tone();
+    Dataset far = Tone(2);
+    far.dx = 1e6; // at the standard rate: 8 * 10^9 samples
+    const std::string binaryValues(12 * 4, '\n');
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<const char*> messages;
+    } cases[] = {
+        {"six-column delimiters", Render(shortEnd), {}, 1, {"dataset 0: acceleration data"}},
+        {"three-digit exponents, CR LF", Render(threeDigits, "\r\n"), {}, 1, {"dataset 0: acceleration data"}},
+        {"both widths", Render(longEnd) + Render(shortEnd) + Render(longEnd), {}, 3, {"dataset 2: acceleration data"}},
+        {"binary values",
+         uff_fixture::RenderBinary(shortEnd, binaryValues) + Render(shortEnd),
+         {},
+         2,
+         {"dataset 0: binary dataset 58b is not supported\n", "dataset 1: acceleration data"}},
+        {"output beyond any WAV file", Render(far), {"-s"}, 0, {"dataset 0: failed to write "}},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const fs::path uff = Write("case" + std::to_string(i) + ".uff", c.text);
+        std::vector<std::string> args = c.options;
+        args.push_back(uff.string());
+        args.push_back((dir / ("out" + std::to_string(i++))).string());
+        const RunResult r = RunDastrel(args, dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+        for (const char* m : c.messages)
+            EXPECT_NE(r.err.find(m), std::string::npos) << c.name << "\n" << r.err;
+    }
+}
+
 TEST(DastrelExitCode, NeverWrapsToZero)
 {
     const struct {

@@ -34,29 +34,164 @@ std::vector<double> Ramp(int n, double scale = 0.001)
     return v;
 }
 
+// Written with 6 significant digits and read back.
+void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, const char* name)
+{
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], expected[i], 1e-5 * std::fabs(expected[i])) << name << " " << i;
+}
+
 } // namespace
 
-TEST(UffReader, SplitsDatasetsAtExactDelimiters)
+TEST(UffReader, DelimiterIsMinusOneInTheNumberFieldAndBlanks)
 {
-    Dataset a;
-    a.number = 164;
-    a.values = Ramp(3);
-    Dataset b;
-    b.values = Ramp(7);
-    UffFile uff;
-    ASSERT_TRUE(Read(Render(a) + "junk between\n" + Render(b), uff));
-    ASSERT_EQ(uff.numbers.size(), 2u);
-    EXPECT_EQ(uff.numbers[0], 164);
-    EXPECT_EQ(uff.numbers[1], 58);
-    EXPECT_EQ(uff.datasets[1].size(), 11u + 2u);
+    const struct {
+        std::string line;
+        bool delimiter;
+    } cases[] = {
+        {Delimiter(), true},
+        {"    -1", true},
+        {"    -1   ", true},
+        {"    -1" + std::string(200, ' '), true},
+        {"   -1", false},  // not in the six columns
+        {"     -1", false}, // nor further right
+        {"-1", false},
+        {"    -10", false},
+        {"    -1.00E+00", false},               // a value field that begins like one
+        {"    -1.000000000E+00", false},        // the same in 20 columns
+        {Delimiter() + "x", false},
+        {"    -1" + std::string(20, ' ') + "2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDelimiter(c.line), c.delimiter) << '"' << c.line << '"';
+}
 
-    // Short delimiter lines are no delimiters: nothing is found.
-    std::string shortDelims = Render(b);
-    for (std::size_t p; (p = shortDelims.find(Delimiter())) != std::string::npos;)
-        shortDelims.replace(p, Delimiter().size(), "    -1");
-    UffFile none;
-    ASSERT_TRUE(Read(shortDelims, none));
-    EXPECT_TRUE(none.numbers.empty());
+TEST(UffReader, SplitsDatasetsAtDelimitersOfEveryWidth)
+{
+    // Each file shows one way writers end their datasets; all hold the same
+    // datasets 164 and 58 with junk between them.
+    auto file = [](const std::string& delimiter, const char* eol) {
+        Dataset a;
+        a.number = 164;
+        a.values = Ramp(3);
+        a.delimiter = delimiter;
+        Dataset b;
+        b.values = Ramp(7);
+        b.delimiter = delimiter;
+        return Render(a, eol) + "junk between" + eol + Render(b, eol);
+    };
+    Dataset shortEnd;
+    shortEnd.values = Ramp(7);
+    shortEnd.delimiter = "    -1";
+    Dataset longEnd = shortEnd;
+    longEnd.delimiter = Delimiter();
+    Dataset mixed164 = shortEnd;
+    mixed164.number = 164;
+    mixed164.values = Ramp(3);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"80 columns", file(Delimiter(), "\n")},
+        {"6 columns", file("    -1", "\n")},
+        {"6 columns, CR LF", file("    -1", "\r\n")},
+        {"trailing blanks", file("    -1   ", "\n")},
+        // One file, both widths: every dataset counts, whichever closes it.
+        {"both widths", Render(mixed164) + "junk between\n" + Render(longEnd)},
+        {"long then short", Render(Dataset{.number = 164, .values = Ramp(3)}) + "junk between\n" + Render(shortEnd)},
+    };
+    for (const auto& c : cases) {
+        UffFile uff;
+        ASSERT_TRUE(Read(c.text, uff)) << c.name;
+        ASSERT_EQ(uff.numbers.size(), 2u) << c.name;
+        EXPECT_EQ(uff.numbers[0], 164) << c.name;
+        EXPECT_EQ(uff.numbers[1], 58) << c.name;
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[1], p), kParseOk) << c.name;
+        ExpectValues(p.values, Ramp(7), c.name);
+    }
+}
+
+TEST(UffReader, ValueFieldsThatBeginLikeADelimiterStayData)
+{
+    // Values of -1 printed with fewer digits than usual fill their fields
+    // as "    -1.00E+00" (13 columns) or "    -1.000000000E+00" (20): the
+    // lines begin with the delimiter's six characters, the last one holds
+    // nothing else. The dataset behind must still be found.
+    Dataset single;
+    single.values = {-1, -1, -1, -1, -1, -1, -1};
+    single.valuePrecision = 2;
+    single.delimiter = "    -1";
+    Dataset dbl = single;
+    dbl.ordinateType = 4;
+    dbl.values = {-1, -1, -1, -1, -1};
+    dbl.valuePrecision = 9;
+    Dataset after;
+    after.values = Ramp(2);
+    after.delimiter = "    -1";
+    for (const Dataset& d : {single, dbl}) {
+        const std::string text = Render(d) + Render(after);
+        ASSERT_NE(text.find("\n    -1.00"), std::string::npos);
+        UffFile uff;
+        ASSERT_TRUE(Read(text, uff)) << d.ordinateType;
+        ASSERT_EQ(uff.numbers.size(), 2u) << d.ordinateType;
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[0], p), kParseOk) << d.ordinateType;
+        EXPECT_EQ(p.values, d.values) << d.ordinateType;
+        ASSERT_EQ(ParseDataset58(uff.datasets[1], p), kParseOk) << d.ordinateType;
+        ExpectValues(p.values, after.values, "after");
+    }
+}
+
+TEST(UffReader, ThreeDigitExponentsAndALastLineOfOneValue)
+{
+    // As some C libraries print them: "5.00000E-005", with negative values
+    // filling all 13 columns, so neighbouring fields touch.
+    for (int type : {2, 4}) {
+        Dataset d;
+        d.ordinateType = type;
+        d.exponentDigits = 3;
+        d.dx = 5e-5;
+        d.delimiter = "    -1";
+        d.values = Ramp(type == 2 ? 13 : 9, -0.0123);
+        const std::string text = Render(d, "\r\n");
+        ASSERT_NE(text.find(" 5.00000E-005"), std::string::npos);
+        ASSERT_NE(text.find(type == 2 ? "E-002-" : "E-002\r\n"), std::string::npos);
+        UffFile uff;
+        ASSERT_TRUE(Read(text, uff)) << type;
+        ASSERT_EQ(uff.datasets.size(), 1u) << type;
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[0], p), kParseOk) << type;
+        EXPECT_DOUBLE_EQ(p.abscissaIncrement, 5e-5) << type;
+        EXPECT_EQ(p.abscissaMinimum, 0.0) << type;
+        ASSERT_EQ(p.values.size(), d.values.size()) << type;
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            EXPECT_NEAR(p.values[i], d.values[i], 1e-5 * std::fabs(d.values[i])) << type << " " << i;
+    }
+}
+
+TEST(UffReader, BinaryDatasetsAreSkippedByTheirByteCount)
+{
+    Dataset d;
+    d.values = Ramp(4);
+    // Bytes that look like a delimiter and a dataset number, and a long run
+    // without a line end: only the count tells where the values end.
+    const std::string bytes = std::string("\n    -1\n    58\n") + std::string(300, '\0') + "\x01\xff\r\n";
+    const std::string binary = uff_fixture::RenderBinary(d, bytes);
+    UffFile uff;
+    ASSERT_TRUE(Read(Render(d) + binary + Render(d), uff));
+    ASSERT_EQ(uff.numbers.size(), 3u);
+    EXPECT_EQ(uff.numbers[1], 58);
+    const std::vector<DatasetForm> forms = {DatasetForm::Text, DatasetForm::Binary, DatasetForm::Text};
+    EXPECT_EQ(uff.forms, forms);
+    Dataset58 p;
+    ASSERT_EQ(ParseDataset58(uff.datasets[2], p), kParseOk);
+    ExpectValues(p.values, d.values, "after binary");
+
+    // Values cut short by the end of the file end the read like any dataset.
+    UffFile cut;
+    EXPECT_FALSE(Read(Render(d) + binary.substr(0, binary.size() - 200), cut));
 }
 
 TEST(UffReader, CrLfReadsExactlyLikeLf)
