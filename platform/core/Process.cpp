@@ -155,13 +155,13 @@ DWORD Process::Wait(DWORD milliseconds)
     }
 }
 
-bool Process::Kill()
+bool Process::Kill(int signal)
 {
     // An unreaped child keeps its id, so the signal cannot reach another
     // process that took the id over.
     if (m_status.state != ProcessState::Running || Reap())
         return false;
-    return ::kill(m_pid, SIGKILL) == 0;
+    return ::kill(m_pid, signal) == 0;
 }
 
 bool Process::Reap()

@@ -6,6 +6,7 @@
 
 #include "platform/core/WinTypes.h"
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,8 +61,9 @@ public:
     // output is read meanwhile, so a child writing much never blocks on a
     // full pipe; after the end, Output and Errors hold all the child wrote.
     DWORD Wait(DWORD milliseconds);
-    // Sends SIGKILL; false when the child had already ended. Wait reaps it.
-    bool Kill();
+    // Sends the signal (by default one that cannot be caught); false when
+    // the child had already ended. Wait reaps it.
+    bool Kill(int signal = SIGKILL);
 
     ProcessStatus Status() const { return m_status; }
     pid_t Id() const { return m_pid; }
