@@ -54,13 +54,13 @@ TEST(SplitCommandLine, FollowsTheRuntimeRules)
         {"p a\\\\\\\"b c d", {"p", "a\\\"b", "c", "d"}},
         {"p a\\\\\\\\\"b c\" d e", {"p", "a\\\\b c", "d", "e"}},
         {"p a\"b\"\" c d", {"p", "ab\" c d"}},
-        {"p \"\" x \"\"", {"p", "", "x", ""}},          // empty arguments are kept
-        {"p \"\"\"\"", {"p", "\""}},                   // "" inside quotes is one quote
-        {"p \"\"\"", {"p", "\""}},                     // ... and the quotes stay open
-        {"p \\\"", {"p", "\""}},                       // an escaped quote outside quotes
-        {"p \\\\\\", {"p", "\\\\\\"}},                 // backslashes at the end stay
-        {"p \"a b", {"p", "a b"}},                     // unclosed: the rest is the argument
-        {"p\ta\t\tb  ", {"p", "a", "b"}},              // tabs separate, trailing blanks do not count
+        {"p \"\" x \"\"", {"p", "", "x", ""}}, // empty arguments are kept
+        {"p \"\"\"\"", {"p", "\""}},           // "" inside quotes is one quote
+        {"p \"\"\"", {"p", "\""}},             // ... and the quotes stay open
+        {"p \\\"", {"p", "\""}},               // an escaped quote outside quotes
+        {"p \\\\\\", {"p", "\\\\\\"}},         // backslashes at the end stay
+        {"p \"a b", {"p", "a b"}},             // unclosed: the rest is the argument
+        {"p\ta\t\tb  ", {"p", "a", "b"}},      // tabs separate, trailing blanks do not count
         {"p \"Write \\\"a b.wav\\\"\"", {"p", "Write \"a b.wav\""}},
         // The program: backslashes are literal, quotes only group.
         {"\"C:\\Program Files\\x.exe\" -e1", {"C:\\Program Files\\x.exe", "-e1"}},
@@ -167,7 +167,8 @@ TEST(Process, StandardStreamsGoWhereAsked)
     EXPECT_EQ(both->Output(), "out\n/dev/null\n") << "standard input is /dev/null";
     EXPECT_EQ(both->Errors(), "err\n");
 
-    auto discarded = Shell("echo lost; x=$(readlink /proc/$$/fd/1); echo \"$x\" >&2", {"", ChildStream::Discard, ChildStream::Capture});
+    auto discarded = Shell("echo lost; x=$(readlink /proc/$$/fd/1); echo \"$x\" >&2",
+                           {"", ChildStream::Discard, ChildStream::Capture});
     ASSERT_TRUE(discarded);
     Finish(*discarded);
     EXPECT_EQ(discarded->Output(), "");

@@ -25,9 +25,9 @@ struct ProgramRun {
 };
 
 // Starts program with the arguments in folder (empty: this one).
-inline std::unique_ptr<platform::Process>
-StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder = {},
-             platform::ChildStream streams = platform::ChildStream::Capture)
+inline std::unique_ptr<platform::Process> StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                                       const std::string& folder = {},
+                                                       platform::ChildStream streams = platform::ChildStream::Capture)
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
