@@ -1,6 +1,7 @@
 #include "GenericUtility/AppUtility.h"
 
 #include "platform/core/Resource.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,12 @@ using namespace GenericUtility;
 TEST(Format, NumbersStayInTheCLocaleWhateverTheUserLocale)
 {
     // Build a locale with a decimal comma in a private folder.
-    char dir[] = "/tmp/korvex-loc-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 '") + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+    korvex_test::TempFolder dir("korvex-loc");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string cmd =
+        "localedef -i de_DE -f UTF-8 " + korvex_test::ShellQuote(dir.File("de_DE.UTF-8")) + " >/dev/null 2>&1";
     const bool built = std::system(cmd.c_str()) == 0;
-    ::setenv("LOCPATH", dir, 1);
+    ::setenv("LOCPATH", dir.Path().c_str(), 1);
     const bool switched = built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
@@ -28,7 +30,6 @@ TEST(Format, NumbersStayInTheCLocaleWhateverTheUserLocale)
     const std::string formatted = Format("%.1f|%g|%d|%s", 0.5, 1234.5, -7, "ä");
     std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
 
     if (!switched || plain != "0,5")
         GTEST_SKIP() << "no locale with a decimal comma can be built here";

@@ -1,5 +1,6 @@
 #include "GenericUtility/AppUtility.h"
 #include "GenericUtility/WorkDirectory.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +60,17 @@ class WorkDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmp[] = "/tmp/korvex-wd-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmp), nullptr);
-        root = tmp;
-        char run[] = "/tmp/korvex-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(run), nullptr);
-        runtime = run;
+        ASSERT_FALSE(tmpFolder.Path().empty());
+        ASSERT_FALSE(runFolder.Path().empty());
+        root = tmpFolder.Path().string();
+        runtime = runFolder.Path().string();
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         mutexName = "$Korvex$_Mutex_WorkDir";
     }
     void TearDown() override
     {
-        const std::string cmd = "rm -rf '" + root + "' '" + runtime + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(tmpFolder.Remove());
+        ASSERT_TRUE(runFolder.Remove());
     }
     std::string Work(pid_t pid) const { return root + "/$Korvex$" + Hex(pid) + "/"; }
     std::unique_ptr<CWorkDirectory> Make(pid_t pid) const
@@ -79,6 +78,7 @@ protected:
         return std::make_unique<CWorkDirectory>(Work(pid), mutexName, root + "/", "$Korvex$");
     }
 
+    korvex_test::TempFolder tmpFolder{"korvex-wd"}, runFolder{"korvex-run"};
     std::string root, runtime, mutexName;
 };
 
@@ -226,13 +226,13 @@ TEST(WorkFolderName, APlantedLinkUnderOurIdIsAvoided)
         EXPECT_EQ(GenericUtility::GetWorkDirectory(), planted + "-1/");
         return;
     }
-    char dir[] = "/tmp/korvex-wn-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
+    korvex_test::TempFolder dir("korvex-wn");
+    ASSERT_FALSE(dir.Path().empty());
     const std::string self = GenericUtility::GetModulePath();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setenv("TMPDIR", dir, 1);
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
         ::setenv("KORVEX_WORKNAME_CHILD", "1", 1);
         ::execl(self.c_str(), self.c_str(), "--gtest_filter=WorkFolderName.APlantedLinkUnderOurIdIsAvoided",
                 static_cast<char*>(nullptr));
@@ -240,7 +240,6 @@ TEST(WorkFolderName, APlantedLinkUnderOurIdIsAvoided)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

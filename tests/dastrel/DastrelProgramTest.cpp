@@ -1,6 +1,7 @@
 // Runs the built program the way the analyser does.
 #include "Dastrel/Dastrel.h"
 #include "UffFixture.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using uff_fixture::Dataset;
@@ -21,17 +21,12 @@ struct RunResult {
     std::string err;
 };
 
+// Run in the folder of the test, as the analyser runs it in its work folder.
 RunResult RunDastrel(const std::vector<std::string>& args, const fs::path& dir)
 {
-    std::string cmd = korvex_test::ShellQuote(std::string(KORVEX_BIN_DIR) + "/Dastrel");
-    for (const auto& a : args)
-        cmd += " " + korvex_test::ShellQuote(a);
-    const fs::path errFile = dir / "stderr.txt";
-    cmd += " 2>" + korvex_test::ShellQuote(errFile.string());
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    std::string err((std::istreambuf_iterator<char>(in)), {});
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    const korvex_test::ProgramRun run =
+        korvex_test::RunProgram(std::string(KORVEX_BIN_DIR) + "/Dastrel", args, dir.string());
+    return {run.code, run.err};
 }
 
 class DastrelProgram : public korvex_test::TempFolderTest {

@@ -3,6 +3,7 @@
 // with a parent that creates it.
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
@@ -12,10 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,6 @@
 #include "common/Utils/ProgressChannel.h"
 #include "common/Utils/SharedMemory.h"
 
-extern char** environ;
-
 using WaveUtil::CWaveFileEx;
 
 namespace {
@@ -33,76 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 const std::string ProgramPath = KORVEX_BIN_DIR "/Morlap";
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-    int err = -1;
-};
+using korvex_test::ProgramRun;
 
-Child Start(const std::vector<std::string>& args, const std::string& cwd)
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd)
 {
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ProgramPath.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    Child c;
-    if (posix_spawn(&c.pid, ProgramPath.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        c.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    c.out = outPipe[0];
-    c.err = errPipe[0];
-    return c;
-}
-
-struct Result {
-    int code = -1000;
-    std::string out, err;
-};
-
-// Reads both pipes to their end, then reaps the child.
-Result Finish(Child& c)
-{
-    Result r;
-    pollfd fds[2] = {{c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
-    int open = 2;
-    char buffer[4096];
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (pollfd& f : fds) {
-            if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t n = read(f.fd, buffer, sizeof(buffer));
-            if (n <= 0) {
-                close(f.fd);
-                f.fd = -1;
-                --open;
-            } else {
-                (&f == &fds[0] ? r.out : r.err).append(buffer, n);
-            }
-        }
-    }
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
-    return r;
-}
-
-Result RunProgram(const std::vector<std::string>& args, const std::string& cwd)
-{
-    Child c = Start(args, cwd);
-    return Finish(c);
+    return korvex_test::RunProgram(ProgramPath, args, cwd);
 }
 
 class MorlapProgram : public korvex_test::TempFolderTest {
@@ -114,7 +45,7 @@ protected:
         ASSERT_TRUE(fs::exists(ProgramPath)) << ProgramPath;
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    Result Morlap(const std::vector<std::string>& args) const { return RunProgram(args, dir.string()); }
+    ProgramRun Morlap(const std::vector<std::string>& args) const { return RunProgram(args, dir.string()); }
     CWaveFileEx Load(const std::string& name) const
     {
         CWaveFileEx w;
@@ -162,7 +93,7 @@ TEST_F(MorlapProgram, ExitCodesAndMessages)
         {{"-e0"}, 0, ""},
     };
     for (const Case& c : cases) {
-        const Result r = Morlap(c.args);
+        const ProgramRun r = Morlap(c.args);
         std::string line;
         for (const std::string& a : c.args)
             line += "[" + a + "] ";
@@ -181,7 +112,7 @@ TEST_F(MorlapProgram, FailingIndexesStayNonZeroBeyond255)
     for (int failing : {255, 256, 300}) {
         std::vector<std::string> args(failing - 1, "MoveToTop 0");
         args.push_back("Pop");
-        const Result r = Morlap(args);
+        const ProgramRun r = Morlap(args);
         EXPECT_EQ(r.code, 254) << failing;
     }
     std::vector<std::string> options(299, "-e0");
@@ -193,7 +124,7 @@ TEST_F(MorlapProgram, InformationMode)
 {
     ASSERT_EQ(Morlap({"GeneratePulse 2 100 1 0 22050 44100 32", "Duplicate", "CombineCh", "WriteRaw in.wav"}).code,
               0);
-    const Result r = Morlap({"-f", "in.wav"});
+    const ProgramRun r = Morlap({"-f", "in.wav"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "in.wav\n"
                      "Format        : IEEE Float\n"
@@ -205,7 +136,7 @@ TEST_F(MorlapProgram, InformationMode)
     std::ofstream(Path("empty.wav"), std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0"
                                                                       "\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0",
                                                                       44);
-    const Result empty = Morlap({"-f", "empty.wav"});
+    const ProgramRun empty = Morlap({"-f", "empty.wav"});
     EXPECT_EQ(empty.code, 255);
     EXPECT_EQ(empty.err, "read error : empty.wav\n");
 }
@@ -246,7 +177,7 @@ TEST_F(MorlapProgram, CommandsOnFiles)
     };
     for (const Case& c : cases) {
         fs::remove(Path("out.wav"));
-        const Result r = Morlap(c.args);
+        const ProgramRun r = Morlap(c.args);
         ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
         const CWaveFileEx w = Load("out.wav");
         EXPECT_EQ(MorlapTest::Samples(w), c.samples) << c.what;
@@ -284,7 +215,7 @@ TEST_F(MorlapProgram, AbsurdArgumentsFailAsCommands)
         {{"Deserialize ../x"}, 1},
     };
     for (const Case& c : cases) {
-        const Result r = Morlap(c.args);
+        const ProgramRun r = Morlap(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.back() << "\n" << r.err;
         EXPECT_NE(r.err.find("command error"), std::string::npos) << r.err;
     }
@@ -304,7 +235,7 @@ TEST_F(MorlapProgram, BlockCommandsRefuseMissingAndTakenNames)
 class Parent : public MorlapProgram {
 protected:
     struct Followed {
-        Result result;
+        ProgramRun result;
         std::vector<Utils::EditProgressRecord> records;
         std::string finalText;
     };
@@ -315,8 +246,10 @@ protected:
         Utils::CSharedMemory channel;
         EXPECT_TRUE(Utils::ProgressChannel::Create(channel, name.c_str()));
         args.insert(args.begin(), "-Progress" + Narrow(name));
-        Child child = Start(args, dir.string());
+        const auto child = korvex_test::StartProgram(ProgramPath, args, dir.string());
         Followed run;
+        if (!child)
+            return run;
         for (;;) {
             const DWORD w = channel.GetWriteEvent().Wait(50);
             if (w == WAIT_OBJECT_0) {
@@ -332,15 +265,10 @@ protected:
                     }
                 }
             }
-            int status = 0;
-            if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-                close(child.out);
-                close(child.err);
-                run.result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return run;
-            }
+            if (child->Wait(0) == WAIT_OBJECT_0)
+                break;
         }
-        run.result = Finish(child);
+        run.result = korvex_test::FinishProgram(child.get());
         return run;
     }
 };
@@ -429,8 +357,11 @@ TEST_F(Parent, WaitForTheParentEndsWhenTheParentIsGone)
         Utils::CSharedMemory channel;
         if (!Utils::ProgressChannel::Create(channel, name.c_str()))
             _exit(2);
-        Child child = Start({"-Progress" + Narrow(name), "Generate 0 1 8000 16"}, "/");
-        if (write(fds[1], &child.pid, sizeof(child.pid)) != sizeof(child.pid))
+        // Its output goes nowhere: no pipe can end it once this process is gone.
+        const auto child = korvex_test::StartProgram(ProgramPath, {"-Progress" + Narrow(name), "Generate 0 1 8000 16"},
+                                                     "/", platform::ChildStream::Discard);
+        const pid_t pid = child ? child->Id() : -1;
+        if (write(fds[1], &pid, sizeof(pid)) != sizeof(pid))
             _exit(3);
         channel.GetWriteEvent().Wait(60000);
         _exit(0); // no answer, no clean-up: as if the parent crashed

@@ -10,6 +10,7 @@
 
 #include "DspSupport.h"
 #include "common/DSP/FrequencyFilter.h"
+#include "tests/support/TempFolder.h"
 
 using namespace DspTest;
 
@@ -20,16 +21,13 @@ constexpr double kRate = 44100;
 constexpr std::size_t kN = 65536; // one transform, no padding
 constexpr double kBin = kRate / kN;
 
-class FrequencyFile : public ::testing::Test {
+class FrequencyFile : public korvex_test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("korvex_freqfile_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        korvex_test::TempFolderTest::SetUp();
+        dir = Folder();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& text)
     {

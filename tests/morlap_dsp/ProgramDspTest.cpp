@@ -7,14 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "DspSupport.h"
-
-extern char** environ;
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
 
 using namespace DspTest;
 
@@ -22,37 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Program : public ::testing::Test {
+class Program : public korvex_test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("korvex_dspprog_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        korvex_test::TempFolderTest::SetUp();
+        dir = Folder();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs a program with the arguments in a working folder; its exit code.
     static int Run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        return korvex_test::RunProgram(program, args, cwd.string()).code;
     }
     int Morlap(const std::vector<std::string>& args) { return Run(kProgram, args, dir); }
 

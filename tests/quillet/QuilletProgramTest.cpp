@@ -1,6 +1,7 @@
 // Runs the built program on MP3 files made with lame, the way the analyser
 // runs it, and compares its PCM with the mpg123 command-line decoder's.
 #include "common/DSP/WaveFile.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 #include "common/Utils/PcmBlock.h"
@@ -9,73 +10,26 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sstream>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kQuillet = std::string(KORVEX_BIN_DIR) + "/Quillet";
 
-struct Child {
-    pid_t pid = -1;
-    fs::path out, err;
-};
+using korvex_test::ProgramRun;
 
-Child Spawn(const std::vector<std::string>& args, const fs::path& dir)
+ProgramRun RunQuillet(const std::vector<std::string>& args)
 {
-    Child c;
-    c.out = dir / ("out" + std::to_string(std::rand()) + ".txt");
-    c.err = dir / ("err" + std::to_string(std::rand()) + ".txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv{kQuillet};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> p;
-    for (auto& a : argv)
-        p.push_back(a.data());
-    p.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&c.pid, kQuillet.c_str(), &actions, nullptr, p.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return c;
-}
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-RunResult RunQuillet(const std::vector<std::string>& args, const fs::path& dir)
-{
-    Child c = Spawn(args, dir);
-    const int code = Wait(c.pid);
-    return {code, Slurp(c.out), Slurp(c.err)};
+    return korvex_test::RunProgram(kQuillet, args);
 }
 
 using korvex_test::ReadWavData;
@@ -121,7 +75,7 @@ TEST_F(QuilletProgram, FileOutputMatchesTheReferenceDecoder)
 {
     for (const char* name : {"tone", "mono"}) {
         const fs::path out = dir / (std::string(name) + ".wav");
-        const RunResult r = RunQuillet({(fixtures / (std::string(name) + ".mp3")).string(), out.string()}, dir);
+        const ProgramRun r = RunQuillet({(fixtures / (std::string(name) + ".mp3")).string(), out.string()});
         ASSERT_EQ(r.code, 0) << r.err;
         WAVEFORMATEX got{}, ref{};
         const auto pcm = ReadWavData(out, got);
@@ -151,7 +105,7 @@ TEST_F(QuilletProgram, UsageAndOpenFailures)
         {{"-Pno-such-channel", mp3, "block"}, "failed to open no-such-channel\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = RunQuillet(c.args, dir);
+        const ProgramRun r = RunQuillet(c.args);
         EXPECT_EQ(r.code, 255) << c.text;
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
     }
@@ -160,7 +114,7 @@ TEST_F(QuilletProgram, UsageAndOpenFailures)
 
 TEST_F(QuilletProgram, VerbosePrintsEachPercentOnceInRisingOrder)
 {
-    const RunResult r = RunQuillet({"-Vanything", (fixtures / "tone.mp3").string(), (dir / "v.wav").string()}, dir);
+    const ProgramRun r = RunQuillet({"-Vanything", (fixtures / "tone.mp3").string(), (dir / "v.wav").string()});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_GE(r.out.size(), 10u);
     EXPECT_EQ(r.out.substr(r.out.size() - 10), "completed\n");
@@ -181,7 +135,9 @@ TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
     Utils::CSharedMemory channel;
     ASSERT_TRUE(Utils::ProgressChannel::Create(channel, channelName.c_str()));
     const std::string narrowChannel(channelName.begin(), channelName.end());
-    Child c = Spawn({"-P" + narrowChannel, (fixtures / "tone.mp3").string(), blockName}, dir);
+    const auto quillet =
+        korvex_test::StartProgram(kQuillet, {"-P" + narrowChannel, (fixtures / "tone.mp3").string(), blockName});
+    ASSERT_TRUE(quillet);
 
     // Poll like the analyser: until the final record, then open the block.
     Utils::ConvertProgressRecord record;
@@ -211,9 +167,10 @@ TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
         pcm.assign(p, p + bytes);
     }
     // Still running: it waits for the acknowledgement.
-    EXPECT_EQ(waitpid(c.pid, nullptr, WNOHANG), 0);
+    EXPECT_EQ(quillet->Wait(0), WAIT_TIMEOUT);
     channel.GetReadEvent().Set();
-    EXPECT_EQ(Wait(c.pid), 0) << Slurp(c.err);
+    const ProgramRun end = korvex_test::FinishProgram(quillet.get());
+    EXPECT_EQ(end.code, 0) << end.err;
 
     WAVEFORMATEX ref{};
     const auto refPcm = ReadWavData(fixtures / "tone_ref.wav", ref);
@@ -240,9 +197,12 @@ TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)
         Utils::CSharedMemory channel;
         if (!Utils::ProgressChannel::Create(channel, name.c_str()))
             _exit(10);
-        Child c = Spawn({"-P" + std::string(name.begin(), name.end()), (fixtures / "mono.mp3").string(), blockName},
-                        fixtures);
-        if (write(pipeFd[1], &c.pid, sizeof c.pid) != sizeof c.pid)
+        // Its output goes nowhere: no pipe can end it once this process is gone.
+        const auto c = korvex_test::StartProgram(
+            kQuillet, {"-P" + std::string(name.begin(), name.end()), (fixtures / "mono.mp3").string(), blockName},
+            "", platform::ChildStream::Discard);
+        const pid_t pid = c ? c->Id() : -1;
+        if (write(pipeFd[1], &pid, sizeof pid) != sizeof pid)
             _exit(11);
         Utils::ConvertProgressRecord record;
         for (int i = 0; i < 3000; ++i)
@@ -253,7 +213,10 @@ TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)
     }
     pid_t quillet = -1;
     ASSERT_EQ(read(pipeFd[0], &quillet, sizeof quillet), static_cast<ssize_t>(sizeof quillet));
-    EXPECT_EQ(Wait(parent), 0);
+    int parentStatus = 0;
+    while (waitpid(parent, &parentStatus, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(parentStatus) && WEXITSTATUS(parentStatus) == 0) << parentStatus;
     // Bounded: a Quillet that hangs is killed and the test fails.
     int status = 0;
     pid_t done = 0;

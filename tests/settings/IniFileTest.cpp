@@ -1,4 +1,5 @@
 #include "platform/core/Profile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,12 @@ void WriteFile(const fs::path& p, const std::string& text)
     out << text;
 }
 
-class TempDir : public ::testing::Test {
+class TempDir : public korvex_test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korvex_ini_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        korvex_test::TempFolderTest::SetUp();
+        dir = Folder();
     }
     fs::path dir;
 };
@@ -194,23 +188,17 @@ TEST(ProfileNumbers, DecimalCommaLocaleDoesNotLeakIn)
     for (const char* n : names)
         if ((got = std::setlocale(LC_ALL, n)))
             break;
-    std::string localeDir;
-    if (!got && ::access("/usr/bin/localedef", X_OK) == 0) {
-        char tmpl[] = "/tmp/korvex_locale_XXXXXX";
-        if (::mkdtemp(tmpl)) {
-            localeDir = tmpl;
-            std::string cmd = "/usr/bin/localedef -i de_DE -f UTF-8 " + localeDir + "/de_DE.UTF-8 >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) == 0) {
-                ::setenv("LOCPATH", localeDir.c_str(), 1);
-                got = std::setlocale(LC_ALL, "de_DE.UTF-8");
-            }
+    korvex_test::TempFolder localeDir("korvex_locale");
+    if (!got && !localeDir.Path().empty() && ::access("/usr/bin/localedef", X_OK) == 0) {
+        const std::string cmd = "/usr/bin/localedef -i de_DE -f UTF-8 " +
+                                korvex_test::ShellQuote(localeDir.File("de_DE.UTF-8")) + " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            ::setenv("LOCPATH", localeDir.Path().c_str(), 1);
+            got = std::setlocale(LC_ALL, "de_DE.UTF-8");
         }
     }
-    if (!got) {
-        if (!localeDir.empty())
-            fs::remove_all(localeDir);
+    if (!got)
         GTEST_SKIP() << "no locale with a decimal comma is installed and none could be compiled";
-    }
     char probe[32];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     EXPECT_STREQ(probe, "0,5"); // the locale really is active
@@ -219,8 +207,6 @@ TEST(ProfileNumbers, DecimalCommaLocaleDoesNotLeakIn)
     EXPECT_EQ(platform::ParseDoubleC("0,25"), 0.0);
     std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");
-    if (!localeDir.empty())
-        fs::remove_all(localeDir);
 }
 
 TEST_F(TempDir, SaveRereadsTheFileAndReplacesItAtomically)

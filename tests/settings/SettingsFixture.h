@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Settings/SystemProfile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,8 @@ protected:
     {
         GetPins() = Pins{};
         PinEnvironment();
-        char tmpl[] = "/tmp/korvex_settings_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(folder.Path().empty());
+        dir = folder.Path();
         ini = dir / "Korvex.ini";
         CSystemProfile::SetProfileFileName(ini.string());
         Current() = CSystemProfile();
@@ -60,8 +60,6 @@ protected:
     {
         Current() = CSystemProfile();
         CSystemProfile::SetProfileFileName("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     static CSystemProfile& Current() { return CSystemProfile::GetCurrent(); }
@@ -87,6 +85,7 @@ protected:
         return Current();
     }
 
+    korvex_test::TempFolder folder{"korvex_settings"};
     std::filesystem::path dir;
     std::filesystem::path ini;
 };

@@ -1,22 +1,20 @@
 // A private PulseAudio daemon for the device tests: its own runtime folder,
 // a null sink, anonymous authentication on its own socket. The process's
-// PULSE_SERVER points at it while it lives; it is stopped by its process id.
+// PULSE_SERVER points at it while it lives; it is stopped with SIGTERM.
 #pragma once
 
+#include "platform/core/Process.h"
+#include "tests/support/TempFolder.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace soundtest {
 
@@ -40,26 +38,14 @@ inline std::string FindProgram(const char* name)
     return {};
 }
 
-// Runs a program with arguments; returns its exit status (or -1).
+// Runs a program with arguments, its output discarded; its exit code, or -1
+// when it did not start or did not exit.
 inline int RunProgram(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) {
+    const auto child = platform::Process::Start(args, {"", platform::ChildStream::Discard});
+    if (!child || child->Wait(INFINITE) != WAIT_OBJECT_0 || child->Status().state != platform::ProcessState::Exited)
         return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return child->Status().code;
 }
 
 class PulseDaemon {
@@ -73,11 +59,11 @@ public:
         if (program_.empty()) {
             return "pulseaudio is not installed";
         }
-        char tmpl[] = "/tmp/korvex-pulse-XXXXXX";
-        if (!mkdtemp(tmpl)) {
+        folder_ = std::make_unique<korvex_test::TempFolder>("korvex-pulse");
+        if (folder_->Path().empty()) {
             return "cannot make a runtime folder";
         }
-        dir_ = tmpl;
+        dir_ = folder_->Path().string();
         std::filesystem::create_directories(dir_ + "/pulse");
         socket_ = dir_ + "/pulse/native";
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
@@ -100,13 +86,8 @@ public:
                 argv.push_back(a);
             }
         }
-        std::vector<char*> cargv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, cargv.data(), environ) != 0) {
-            pid_ = 0;
+        daemon_ = platform::Process::Start(argv);
+        if (!daemon_) {
             return "cannot start pulseaudio";
         }
         setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
@@ -118,9 +99,8 @@ public:
                 (pactl.empty() || RunProgram({pactl, "--server=unix:" + socket_, "info"}) == 0)) {
                 return {};
             }
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
+            if (daemon_->Wait(0) == WAIT_OBJECT_0) {
+                daemon_.reset();
                 return "pulseaudio ended at start-up; see " + dir_ + "/log";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -137,17 +117,13 @@ public:
 
     void Stop()
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status;
-            waitpid(pid_, &status, 0);
-            pid_ = 0;
+        if (daemon_) {
+            daemon_->Kill(SIGTERM);
+            daemon_->Wait(INFINITE);
+            daemon_.reset();
         }
-        if (!dir_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(dir_, ec);
-            dir_.clear();
-        }
+        folder_.reset();
+        dir_.clear();
         unsetenv("PULSE_SERVER");
     }
 
@@ -155,7 +131,8 @@ public:
 
 private:
     std::string program_, dir_, socket_;
-    pid_t pid_ = 0;
+    std::unique_ptr<korvex_test::TempFolder> folder_;
+    std::unique_ptr<platform::Process> daemon_;
 };
 
 } // namespace soundtest

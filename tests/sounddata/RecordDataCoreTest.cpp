@@ -313,7 +313,7 @@ TEST(RecordingRange, BytesFramesAndDuration)
 
 TEST(RecordingFiles, WriteTheRangeOfAWrappedRingAndReadItBack)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 16);
     CRecordDataCore r;
     r.AppendBytes(f, nullptr, 0);
@@ -345,7 +345,7 @@ TEST(RecordingFiles, WriteTheRangeOfAWrappedRingAndReadItBack)
 
 TEST(RecordingFiles, ProgressAndCancel)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 16);
     CRecordDataCore r;
     ASSERT_TRUE(Append(r, f, std::vector<unsigned char>(6000, 1)));
@@ -389,7 +389,7 @@ TEST(RecordingFiles, ProgressAndCancel)
 
 TEST(RecordingFiles, BadFilesLeaveTheRecordingUnchanged)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     // A file that ends inside its data chunk.
     CRecordDataCore source;
     ASSERT_TRUE(Append(source, DSP::MakeWaveFormat(1, 8000, 16), std::vector<unsigned char>(1000, 3)));
@@ -445,7 +445,7 @@ TEST(FrequencyExport, BinRange)
 
 TEST(FrequencyExport, FileBytes)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     // 1024 float samples of 0.5: all energy at DC, exactly.
     const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 44100, 32);
     CRecordDataCore r;
@@ -485,7 +485,7 @@ TEST(FrequencyExport, FileBytes)
 
 TEST(FrequencyExport, ValuesFollowTheSpectrum)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     // A 16-bit cosine on bin 8 of 256 samples, amplitude 0.5, with the range
     // limited to its neighbourhood.
     const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 16);

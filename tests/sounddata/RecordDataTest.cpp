@@ -62,7 +62,7 @@ TEST(RecordList, StartsWithTheTargetAndShapesIt)
 
 TEST(RecordList, AddFromWaveFile)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     CRecordDataEx records;
     SoundData::CRecordDataCore source;
     ASSERT_TRUE(Append(source, Mono8(), Bytes(0, 100)));
@@ -90,7 +90,7 @@ TEST(RecordList, AddFromWaveFile)
 
 TEST(RecordList, RangePositionAndSave)
 {
-    TempDir dir;
+    korvex_test::TempFolder dir("kvxrec");
     CRecordDataEx records;
     SoundData::CRecordDataCore& target = records.list.front();
     ASSERT_TRUE(Append(target, DSP::MakeWaveFormat(2, 100, 16), std::vector<unsigned char>(400)));

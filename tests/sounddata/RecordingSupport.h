@@ -1,10 +1,10 @@
-// Helpers of the recording tests: formats, byte runs, a temporary folder and
-// a listener that records its calls.
+// Helpers of the recording tests: formats, byte runs and a listener that records its calls.
 #pragma once
 
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/ProgressListener.h"
 #include "common/SoundData/RecordDataCore.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,20 +48,6 @@ inline std::vector<unsigned char> Joined(const SoundData::CRecordDataCore& r)
         v.insert(v.end(), p2, p2 + n2);
     return v;
 }
-
-class TempDir {
-  public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvxrec.XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 struct Listener : GenericUtility::CProgressListener {
     std::vector<std::int64_t> begins, positions;

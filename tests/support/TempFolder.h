@@ -20,19 +20,39 @@ public:
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
     }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
+    ~TempFolder() { Remove(); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
+    // Removes the folder now, also after a test took its rights away; true
+    // when it is gone.
+    bool Remove()
+    {
+        if (path_.empty())
+            return true;
+        GiveBackRights(path_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+        const bool gone = !std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+        if (gone)
+            path_.clear();
+        return gone;
+    }
+
 private:
+    static void GiveBackRights(const std::filesystem::path& folder)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                GiveBackRights(it->path());
+    }
+
     std::filesystem::path path_;
 };
 
