@@ -97,10 +97,4 @@ private:
 // saturates to the 32-bit range.
 int ParseProfileInt(std::string_view text);
 
-// "%.15g" in the "C" locale whatever the process locale.
-std::string FormatDoubleC(double value);
-// Leading blanks skipped, then the longest number prefix in the "C" locale
-// (decimal point '.', also "inf"/"nan"); text that is no number gives 0.
-double ParseDoubleC(std::string_view text);
-
 } // namespace platform

@@ -1,3 +1,4 @@
+#include "platform/core/Numbers.h"
 #include "platform/core/Profile.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +336,42 @@ TEST_F(TempDir, SaveFollowsSymbolicLink)
     ASSERT_TRUE(ini.Save());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFile(real), "[A]\nK=2\n");
+}
+
+// A write to a read-only file fails and leaves it as it was, also when the
+// folder would allow replacing it and also for the super-user (the rule looks
+// at the file's write bits, not only at this process's rights).
+TEST_F(TempDir, SaveRefusesAReadOnlyFile)
+{
+    struct Case {
+        mode_t mode;
+        bool throughLink;
+        bool saved;
+    } cases[] = {
+        {0444, false, false}, {0555, false, false}, {0400, true, false},
+        {0644, false, true},  {0600, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode) + (c.throughLink ? " via link" : "");
+        const fs::path real = dir / ("real" + std::to_string(c.mode) + ".ini");
+        fs::path p = real;
+        WriteFile(real, kFixture);
+        if (c.throughLink) {
+            p = dir / ("link" + std::to_string(c.mode) + ".ini");
+            fs::create_symlink(real, p);
+        }
+        ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+        CIniFile ini(p.string());
+        ini.WriteString("Capture", "FFTLine", "8192");
+        EXPECT_EQ(ini.Save(), c.saved) << what;
+        EXPECT_EQ(ini.HasPendingWrites(), !c.saved) << what;
+        ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+        const std::string text = ReadFile(real);
+        EXPECT_EQ(text == kFixture, !c.saved) << what;
+        EXPECT_EQ(text.find("FFTLine=8192") != std::string::npos, c.saved) << what;
+        if (c.throughLink)
+            EXPECT_TRUE(fs::is_symlink(p)) << what;
+    }
+    // Nothing but the files and links of the cases is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 7);
 }

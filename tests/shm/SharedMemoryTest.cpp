@@ -108,6 +108,41 @@ TEST(SharedMemory, CreateOpenAndClose)
     EXPECT_TRUE(late.GetMutex().IsNull()) << "a failed open holds nothing";
 }
 
+// One rule for every program: a block name is not empty and holds no "/".
+// Objects under such names are planted through the object layer below (which
+// would escape them), so a refusal is the rule's and not a missing object's.
+TEST(SharedMemory, NamesThatAreNoBlockNamesAreRefused)
+{
+    const std::wstring unique = shmtest::UniqueName("nm");
+    struct Case {
+        std::wstring name;
+        bool valid;
+    } cases[] = {
+        {L"", false}, {L"a/b" + unique, false}, {L"/" + unique, false}, {unique + L"/", false},
+        {unique, true}, {unique + L"$x.y-z", true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = shmtest::Narrow(c.name);
+        EXPECT_EQ(Utils::IsBlockName(c.name), c.valid) << what;
+        CSharedMemory block;
+        EXPECT_EQ(block.Create(c.name.c_str(), 64, 0, true), c.valid) << what;
+        EXPECT_EQ(block.GetMutex().IsNull(), !c.valid) << what << ": a refused name makes nothing";
+        block.Close();
+
+        platform::SharedMapping mapping;
+        platform::SharedMutex mutex;
+        platform::SharedEvent writeEvent, readEvent;
+        ASSERT_EQ(mapping.Create(c.name, 4096, 64, true), platform::CreateResult::Created) << what;
+        ASSERT_EQ(mutex.Create(c.name + L"$Mutex"), platform::CreateResult::Created) << what;
+        ASSERT_EQ(writeEvent.Create(c.name + L"$WriteEvent"), platform::CreateResult::Created) << what;
+        ASSERT_EQ(readEvent.Create(c.name + L"$ReadEvent"), platform::CreateResult::Created) << what;
+        CSharedMemory opener;
+        EXPECT_EQ(opener.Open(c.name.c_str(), false), c.valid) << what;
+        Utils::CFileMapping view;
+        EXPECT_EQ(view.Open(c.name.c_str(), false), c.valid) << what;
+    }
+}
+
 TEST(SharedMemory, CreateFailsWhenAnyObjectExistsAndLeavesItAlone)
 {
     for (const wchar_t* suffix : {L"", L"$Mutex", L"$WriteEvent", L"$ReadEvent"}) {
