@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -15,22 +15,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using korvex_test::ReadFileText;
+using korvex_test::WriteFileText;
 
 namespace {
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
 
 unsigned ModeOf(const fs::path& p)
 {
@@ -78,11 +66,11 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
         case Kind::Missing:
             break;
         case Kind::File:
-            WriteFile(path, "old");
+            WriteFileText(path, "old");
             ::chmod(path.c_str(), c.mode);
             break;
         case Kind::LinkToFile:
-            WriteFile(file, "old");
+            WriteFileText(file, "old");
             ::chmod(file.c_str(), c.mode);
             fs::create_symlink(file, path);
             break;
@@ -107,7 +95,7 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
             EXPECT_EQ(fs::is_directory(path), c.kind == Kind::Folder) << c.what;
             continue;
         }
-        EXPECT_EQ(ReadFile(landed), c.replaced ? "new contents" : "old") << c.what;
+        EXPECT_EQ(ReadFileText(landed), c.replaced ? "new contents" : "old") << c.what;
         if (c.kind == Kind::File || c.kind == Kind::LinkToFile)
             EXPECT_EQ(ModeOf(landed), unsigned(c.mode)) << c.what;
     }
@@ -120,7 +108,7 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
 TEST_F(AtomicFile, AnotherUsersFileIsRefused)
 {
     const fs::path path = Folder() / "theirs";
-    WriteFile(path, "old");
+    WriteFileText(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0); // the folder would allow a rename
     const pid_t child = ::fork();
@@ -139,7 +127,7 @@ TEST_F(AtomicFile, AnotherUsersFileIsRefused)
     if (WEXITSTATUS(status) >= 10)
         GTEST_SKIP() << "not root: this user owns every file the test can make and cannot become another";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's file was replaced";
-    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(ReadFileText(path), "old");
     EXPECT_EQ(EntryCount(Folder()), 1u);
 }
 
@@ -148,7 +136,7 @@ TEST_F(AtomicFile, AnotherUsersFileIsRefused)
 TEST_F(AtomicFile, StreamingWriteCommitAndDiscard)
 {
     const fs::path path = Folder() / "big.bin";
-    WriteFile(path, "old");
+    WriteFileText(path, "old");
     std::string expected = "HDR:????";
     {
         platform::CAtomicFile out;
@@ -164,13 +152,13 @@ TEST_F(AtomicFile, StreamingWriteCommitAndDiscard)
         EXPECT_TRUE(out.WriteAt(4, "1234", 4));
         expected.replace(4, 4, "1234");
         EXPECT_FALSE(out.WriteAt(out.Size() - 2, "abcd", 4)) << "beyond what was written";
-        EXPECT_EQ(ReadFile(path), "old") << "the target is untouched until Commit";
+        EXPECT_EQ(ReadFileText(path), "old") << "the target is untouched until Commit";
         EXPECT_EQ(EntryCount(Folder()), 2u);
         ASSERT_TRUE(out.Commit());
         EXPECT_FALSE(out.IsOpen());
         EXPECT_FALSE(out.Write("y", 1)) << "closed after Commit";
     }
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadFileText(path), expected);
     EXPECT_EQ(EntryCount(Folder()), 1u);
 
     for (bool explicitDiscard : {true, false}) {
@@ -183,7 +171,7 @@ TEST_F(AtomicFile, StreamingWriteCommitAndDiscard)
         }
         // else: destroyed unfinished
     }
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadFileText(path), expected);
     EXPECT_EQ(EntryCount(Folder()), 1u);
 
     // A second Begin drops the first replacement.
