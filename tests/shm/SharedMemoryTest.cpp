@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -322,6 +323,31 @@ TEST(ProgressRecords, EditRecordLayoutAndPercentRewrite)
     ASSERT_TRUE(Utils::EditProgressRecord::Write(channel, 1, 0, 5, std::string(400, 'w')));
     ASSERT_TRUE(Utils::EditProgressRecord::Read(channel, record));
     EXPECT_EQ(record.word.size(), 255u);
+}
+
+// The child's wait for the acknowledgement: it goes on through any number of
+// polls, ends with the read event, and ends unacknowledged once the channel's
+// creator has gone. (The parent half of the rule is platform::ParentProcess.)
+TEST(ProgressChannelWait, EndsWithTheAcknowledgementOrWithTheCreator)
+{
+    const platform::ParentProcess parent;
+    CSharedMemory none;
+    EXPECT_TRUE(Utils::ProgressChannel::WaitForReader(none, parent, 1)) << "no channel: nobody to wait for";
+
+    const std::wstring name = shmtest::UniqueName("ack");
+    CSharedMemory creator, child;
+    ASSERT_TRUE(Utils::ProgressChannel::Create(creator, name.c_str()));
+    ASSERT_TRUE(child.Open(name.c_str(), true));
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a few polls of 1 ms first
+        creator.GetReadEvent().Set();
+    });
+    EXPECT_TRUE(Utils::ProgressChannel::WaitForReader(child, parent, 1));
+    reader.join();
+    EXPECT_FALSE(child.GetReadEvent().Test()) << "the acknowledgement is consumed";
+
+    creator.Close();
+    EXPECT_FALSE(Utils::ProgressChannel::WaitForReader(child, parent, 1));
 }
 
 TEST(ProgressRecords, RecordsAreCutToTheSizeWord)
