@@ -3,22 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "common/GenericUtility/Utf8.h"
 #include "common/Utils/ProgressChannel.h"
 #include "common/Utils/SharedMemory.h"
 
 namespace Morlap {
 
-CProgressImpl::CProgressImpl() : m_channel(std::make_unique<Utils::CSharedMemory>()), m_parent(getppid()) {}
+CProgressImpl::CProgressImpl() : m_channel(std::make_unique<Utils::CSharedMemory>()) {}
 
 CProgressImpl::~CProgressImpl() = default;
 
 bool CProgressImpl::OpenChannel(const std::string& name)
 {
-    if (name.empty() || name.find('/') != std::string::npos)
-        return false;
     return m_channel->Open(GenericUtility::Utf8ToWide(name).c_str(), true);
 }
 
@@ -44,18 +40,7 @@ void CProgressImpl::WriteRecord(int count, int index, const std::string& name)
 
 bool CProgressImpl::WaitForParent(unsigned pollMs)
 {
-    if (!IsChannelOpen())
-        return true;
-    // The wait has no limit while the parent lives; a parent that died (we
-    // were handed to another process) will never answer.
-    for (;;) {
-        const DWORD result = m_channel->GetReadEvent().Wait(pollMs);
-        if (result == WAIT_OBJECT_0)
-            return true;
-        // WAIT_ABANDONED: the channel's creator is gone; WAIT_FAILED: no event.
-        if (result != WAIT_TIMEOUT || getppid() != m_parent)
-            return false;
-    }
+    return Utils::ProgressChannel::WaitForReader(*m_channel, m_parent, pollMs);
 }
 
 void CProgressImpl::Begin()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/DSP/IProgress.h"
+#include "platform/core/System.h"
 
 namespace Utils {
 class CSharedMemory;
@@ -20,8 +21,8 @@ public:
     CProgressImpl();
     ~CProgressImpl() override;
 
-    // Opens the named channel for writing; failure leaves it closed. Names
-    // holding "/" are refused (they would name a path, not a channel).
+    // Opens the named channel for writing; failure (also for a name that is
+    // no block name) leaves it closed.
     bool OpenChannel(const std::string& name);
     void CloseChannel();
     bool IsChannelOpen() const;
@@ -50,7 +51,7 @@ private:
     std::int64_t m_lastPercent = -1;
     std::uint64_t m_position = ~std::uint64_t{0};
     std::uint64_t m_total = 1;
-    long m_parent = 0;
+    platform::ParentProcess m_parent; // the process that started this one
 };
 
 } // namespace Morlap

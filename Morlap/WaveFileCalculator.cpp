@@ -586,22 +586,9 @@ void CWaveFileCalculator::WriteRaw(const std::string& file)
     WriteTop(file, true);
 }
 
-namespace {
-
-// Block names become shared-memory object names; a "/" would make them a
-// path, so such names are refused.
-bool IsPlainBlockName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos;
-}
-
-} // namespace
-
 void CWaveFileCalculator::Deserialize(const std::string& name)
 {
     PushGenerated("Read", [&](CWaveFileEx& w) {
-        if (!IsPlainBlockName(name))
-            return false;
         Utils::CSharedMemory block;
         if (!block.Open(GenericUtility::Utf8ToWide(name).c_str(), false))
             return false;
@@ -614,7 +601,8 @@ void CWaveFileCalculator::Deserialize(const std::string& name)
 void CWaveFileCalculator::SerializeTop(const std::string& name, bool raw)
 {
     CWaveFileEx& top = Top("Serialize");
-    if (!IsPlainBlockName(name))
+    // Refused before the top is touched, not only when the block is made.
+    if (!Utils::IsBlockName(GenericUtility::Utf8ToWide(name)))
         throw Exception("Serialize");
     auto block = std::make_shared<Utils::CSharedMemory>();
     if (!(raw && top.format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)) {

@@ -58,9 +58,7 @@ void CProgressImpl::Finish()
     if (!IsChannelOpen())
         return;
     Utils::ConvertProgressRecord::WriteFinal(channel_);
-    // The channel's maker is the parent: when it has gone, the wait reports
-    // the event abandoned instead of blocking for ever.
-    channel_.GetReadEvent().Wait(INFINITE);
+    Utils::ProgressChannel::WaitForReader(channel_, parent_);
 }
 
 } // namespace Quillet

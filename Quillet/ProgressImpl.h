@@ -4,6 +4,7 @@
 
 #include "common/DSP/IProgress.h"
 #include "common/Utils/SharedMemory.h"
+#include "platform/core/System.h"
 
 #include <cstdint>
 #include <string>
@@ -28,14 +29,15 @@ public:
     void Step(std::uint64_t n) override;
 
     void WritePercent(std::int64_t percent);
-    // Writes "1 100" and waits for the read event. The wait ends when the
-    // parent acknowledges or when the parent that made the channel is gone.
+    // Writes "1 100" and waits for the parent's acknowledgement, ending
+    // early once nobody is left to give it.
     void Finish();
 
 private:
     void WriteCurrent();
 
     mutable Utils::CSharedMemory channel_;
+    platform::ParentProcess parent_; // the process that started this one
     bool verbose_ = false;
     std::int64_t lastPercent_ = -1;
     std::int64_t position_ = -1;

@@ -5,6 +5,7 @@
 #include "common/Sound/DeviceList.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/core/Guid.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Profile.h"
 
 #include <algorithm>

@@ -1,13 +1,10 @@
 #include "common/DSP/FFTW.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/System.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -39,9 +36,9 @@ int ReadWisdomChar(void* file)
 {
     return std::fgetc(static_cast<std::FILE*>(file));
 }
-void WriteWisdomChar(char c, void* file)
+void WriteWisdomChar(char c, void* text)
 {
-    std::fputc(c, static_cast<std::FILE*>(file));
+    static_cast<std::string*>(text)->push_back(c);
 }
 
 std::string FolderOf(const std::string& path)
@@ -58,31 +55,11 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The user's cache folder for the suite, per the XDG rules (a relative
-// $XDG_CACHE_HOME is ignored).
+// The suite's folder in the user's cache folder; empty when there is none.
 std::string CacheFolder()
 {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/korvex";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.cache/korvex";
-    return {};
-}
-
-// Creates the folder and its missing parents, private to the user.
-bool MakeFolders(const std::string& folder)
-{
-    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/')
-            continue;
-        const std::string part = folder.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string cache = platform::GetCacheFolder();
+    return cache.empty() ? cache : cache + "/korvex";
 }
 
 } // namespace
@@ -97,7 +74,7 @@ std::string WisdomFilePath(const std::string& libraryPath)
 {
     if (libraryPath.empty() || libraryPath[0] != '/')
         return {};
-    if (::access(FolderOf(libraryPath).c_str(), W_OK) == 0)
+    if (platform::MayWrite(FolderOf(libraryPath)))
         return libraryPath + ".wis";
     const std::string cache = CacheFolder();
     if (cache.empty())
@@ -275,19 +252,13 @@ void CFFTWLibrary::ExportWisdom()
 {
     if (!fftw_export_wisdom || wisdomPath_.empty())
         return;
-    if (!MakeFolders(FolderOf(wisdomPath_)))
+    if (!platform::MakeFolders(FolderOf(wisdomPath_)))
         return;
-    // Written beside and renamed over the old file, so that a process reading
-    // it meanwhile (or two programs exiting together) never sees half a file.
-    const std::string temp = wisdomPath_ + "." + std::to_string(::getpid()) + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        return;
-    fftw_export_wisdom(&WriteWisdomChar, file);
-    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    std::fclose(file);
-    if (!ok || std::rename(temp.c_str(), wisdomPath_.c_str()) != 0)
-        std::remove(temp.c_str());
+    // Replaced as a whole, so that a process reading it meanwhile (or two
+    // programs exiting together) never sees half a file.
+    std::string text;
+    fftw_export_wisdom(&WriteWisdomChar, &text);
+    platform::ReplaceFileAtomically(wisdomPath_, text);
 }
 
 void CFFTWLibrary::Unload()

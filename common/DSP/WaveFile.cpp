@@ -3,13 +3,11 @@
 #include "platform/core/Resource.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +15,6 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 256 * 1024;
-constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr std::uint32_t kFactPlaceholder = 0xFFFFFFFFu;
 
 std::uint32_t GetU32(const std::uint8_t* p)
@@ -63,55 +60,6 @@ void AppendU32(fast_stl::fast_vector<std::uint8_t>& out, std::uint32_t v)
     std::uint8_t b[4];
     PutU32(b, v);
     out.insert(out.end(), b, b + 4);
-}
-
-// A name no other process picks: the temporary file is created exclusively.
-std::string RandomSuffix()
-{
-    static std::atomic<std::uint64_t> counter{0};
-    thread_local std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(::getpid()) << 32)};
-    static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint64_t v = engine() ^ counter.fetch_add(1);
-    std::string s;
-    for (int i = 0; i < 8; ++i) {
-        s += digits[v % 36];
-        v /= 36;
-    }
-    return s;
-}
-
-// Writes all bytes through `put` (one write call), resuming after short
-// writes and interrupts.
-template <class Put>
-bool WriteFully(const void* data, std::size_t size, Put put)
-{
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = put(p, size);
-        if (n == 0) {
-            return false; // no progress: fail rather than spin
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool PWriteAll(int fd, const void* data, std::size_t size, off_t offset)
-{
-    return WriteFully(data, size, [&](const std::uint8_t* p, std::size_t n) {
-        const ssize_t done = ::pwrite(fd, p, n, offset);
-        if (done > 0) {
-            offset += done;
-        }
-        return done;
-    });
 }
 
 } // namespace
@@ -428,50 +376,13 @@ HRESULT CWaveFile::OpenWrite(const char* path, const WAVEFORMATEX* format)
     if (path == nullptr || format == nullptr) {
         return E_INVALIDARG;
     }
-    // Write beside the file a link points to, so that the link stays.
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path, nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    // Renaming over a device or a folder would replace it rather than write
-    // into it; a read-only file is not replaced either.
-    if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+    // The target's rules (links followed, read-only and non-regular
+    // targets refused) are those of every whole-file replacement.
+    if (!m_output.Begin(path)) {
         return E_FAIL;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) {
-        return E_FAIL;
-    }
-    // Hidden, and short enough for any file system's name limit.
-    const std::string stem = folder + "/." + name.substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::string candidate = stem + RandomSuffix();
-        m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            m_tempPath = std::move(candidate);
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (m_fd < 0) {
-        return E_FAIL;
-    }
-    if (exists) {
-        (void)::fchmod(m_fd, st.st_mode & 07777);
-    }
-    m_targetPath = std::move(target);
     m_mode = Mode::Write;
     m_writeFailed = false;
-    m_fileWritten = 0;
-    m_writebackStart = 0;
     m_dataWritten = 0;
     m_format = format;
 
@@ -517,18 +428,7 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
 
 bool CWaveFile::WriteAll(const void* data, std::size_t size)
 {
-    if (!WriteFully(data, size, [this](const std::uint8_t* p, std::size_t n) { return ::write(m_fd, p, n); })) {
-        return false;
-    }
-    m_fileWritten += size;
-    // Starts the disk writes of every few MiB at once (without waiting), so
-    // that the fsync before the rename only waits for the tail.
-    if (m_fileWritten - m_writebackStart >= kWritebackStep) {
-        (void)::sync_file_range(m_fd, static_cast<off_t>(m_writebackStart),
-                                static_cast<off_t>(m_fileWritten - m_writebackStart), SYNC_FILE_RANGE_WRITE);
-        m_writebackStart = m_fileWritten;
-    }
-    return true;
+    return m_output.Write(data, size);
 }
 
 HRESULT CWaveFile::Flush()
@@ -608,45 +508,28 @@ HRESULT CWaveFile::FinishWrite()
     const std::uint64_t riffSize = headerSize - 8 + m_dataWritten + (m_dataWritten & 1);
     std::uint8_t value[4];
     PutU32(value, static_cast<std::uint32_t>(riffSize));
-    if (!PWriteAll(m_fd, value, 4, 4)) {
+    if (!m_output.WriteAt(4, value, 4)) {
         return E_FAIL;
     }
     PutU32(value, 0);
-    if (!PWriteAll(m_fd, value, 4, m_factOffset)) {
+    if (!m_output.WriteAt(m_factOffset, value, 4)) {
         return E_FAIL;
     }
     PutU32(value, static_cast<std::uint32_t>(m_dataWritten));
-    if (!PWriteAll(m_fd, value, 4, m_dataHeaderOffset + 4)) {
+    if (!m_output.WriteAt(m_dataHeaderOffset + 4, value, 4)) {
         return E_FAIL;
     }
     // On disk before it replaces the old file, so that a crash leaves one
     // complete file of the two.
-    if (::fsync(m_fd) != 0) {
+    if (!m_output.Commit()) {
         return E_FAIL;
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        return E_FAIL;
-    }
-    if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
-        return E_FAIL;
-    }
-    m_tempPath.clear();
     return S_OK;
 }
 
 void CWaveFile::DiscardWrite()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
-    m_targetPath.clear();
+    m_output.Discard();
     m_writeBuffer = fast_stl::fast_vector<std::uint8_t>();
     m_dataWritten = 0;
     m_writeFailed = false;

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "common/fast_stl/fast_vector.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/WinTypes.h"
 
 #include <cstdint>
@@ -133,19 +134,14 @@ private:
     fast_stl::fast_vector<std::uint8_t> m_resourceCopy;
     bool m_fromResource = false;
 
-    // writing
-    std::string m_targetPath;
-    std::string m_tempPath;
+    // writing: into a temporary file that replaces the target on Close
+    platform::CAtomicFile m_output;
     fast_stl::fast_vector<std::uint8_t> m_writeBuffer;
     std::uint64_t m_dataWritten = 0;
     std::uint64_t m_maxData = 0;
     std::uint32_t m_factOffset = 0;
     std::uint32_t m_dataHeaderOffset = 0;
     bool m_writeFailed = false;
-    // Bytes written to the file, and how many of them were handed to the
-    // disk early (see WriteAll).
-    std::uint64_t m_fileWritten = 0;
-    std::uint64_t m_writebackStart = 0;
 
     // memory mode
     bool m_memoryMode = false;

@@ -1,16 +1,13 @@
 #include "common/GenericUtility/AppUtility.h"
 
+#include "platform/core/FileSystem.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace GenericUtility {
 
@@ -18,28 +15,7 @@ namespace GenericUtility {
 
 std::string FormatV(const char* format, va_list args)
 {
-    if (!format)
-        return {};
-    // The user's locale must not turn 0.5 into "0,5": format under "C".
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t previous = cLocale ? ::uselocale(cLocale) : static_cast<locale_t>(nullptr);
-
-    char small[256];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<std::size_t>(n));
-    } else if (n > 0) {
-        out.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, args);
-        out.resize(static_cast<std::size_t>(n));
-    }
-    if (previous)
-        ::uselocale(previous);
-    return out;
+    return platform::FormatCV(format, args);
 }
 
 std::string Format(const char* format, ...)
@@ -158,10 +134,9 @@ namespace {
 // Free, or already a real folder of this user.
 bool UsableWorkName(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    const platform::FileStatus status = platform::GetLinkStatus(path);
+    return status.kind == platform::FileKind::Missing ||
+           (status.kind == platform::FileKind::Folder && status.ownedByUser);
 }
 
 } // namespace
@@ -185,59 +160,6 @@ std::string MakeValidFileName(std::string_view name)
         if (std::strchr("\\/:*?\"<>|", c) && c != '\0')
             c = '_';
     return out;
-}
-
-namespace {
-
-void DeleteContents(int dirFd, int depth)
-{
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    }
-    const int fd = ::dirfd(dir);
-    for (const std::string& n : names) {
-        struct stat st {};
-        if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode) && depth < 512) {
-            const int child = ::openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                DeleteContents(child, depth + 1);
-            ::unlinkat(fd, n.c_str(), AT_REMOVEDIR);
-        } else {
-            ::unlinkat(fd, n.c_str(), 0);
-        }
-    }
-    ::closedir(dir);
-}
-
-} // namespace
-
-void DeleteDirectoryTree(std::string_view path)
-{
-    std::string p(path);
-    while (!p.empty() && p.back() == '/')
-        p.pop_back();
-    if (p.empty())
-        return; // never the root
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0)
-        return;
-    if (!S_ISDIR(st.st_mode)) {
-        ::unlink(p.c_str());
-        return;
-    }
-    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        DeleteContents(fd, 0);
-    ::rmdir(p.c_str());
 }
 
 CSplitPath::CSplitPath(std::string_view path)

@@ -3,6 +3,7 @@
 // design's wide strings); paths use "/" and folders end in "/".
 #pragma once
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/System.h"
 #include "platform/core/WinTypes.h"
 
@@ -42,10 +43,8 @@ std::string GetWorkDirectory();
 
 // Each of \ / : * ? " < > | becomes "_".
 std::string MakeValidFileName(std::string_view name);
-// Deletes the folder (trailing "/" ignored) and everything in it, never
-// following a symbolic link: a link is removed, not what it points to. Best
-// effort, silent.
-void DeleteDirectoryTree(std::string_view path);
+// Deletes a folder tree without following links (see there).
+using platform::DeleteDirectoryTree;
 
 // A path as drive (always empty here), directory (up to and including the
 // last "/"), name and extension (from the last dot of the file name, dot

@@ -1,14 +1,11 @@
 #include "common/GenericUtility/WorkDirectory.h"
 
 #include "common/GenericUtility/AppUtility.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/System.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -60,14 +57,11 @@ CWorkDirectory::CWorkDirectory(std::string path, const std::string& mutexName, c
     std::string folder = m_path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno == EEXIST) {
+    if (platform::MakeFolder(folder) == platform::MakeFolderResult::Exists && platform::IsOwnFolder(folder)) {
         // A folder of ours under our process id is a dead predecessor's:
         // start empty.
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-            DeleteDirectoryTree(folder);
-            ::mkdir(folder.c_str(), 0700);
-        }
+        DeleteDirectoryTree(folder);
+        platform::MakeFolder(folder);
     }
     m_lock->Unlock();
 }
@@ -117,13 +111,6 @@ bool ParseWorkName(const char* name, const std::string& rootName, DWORD& pid)
     return true;
 }
 
-bool ProcessAlive(DWORD pid)
-{
-    if (pid > 0x7FFFFFFFu)
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 } // namespace
 
 int RemoveLeftoverWorkDirectories(const std::string& tempFolder, const std::string& rootName, DWORD ownPid)
@@ -133,24 +120,17 @@ int RemoveLeftoverWorkDirectories(const std::string& tempFolder, const std::stri
         return 0;
     if (folder.back() != '/')
         folder += '/';
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
     std::vector<std::string> doomed;
-    while (const dirent* e = ::readdir(dir)) {
+    for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
         DWORD pid = 0;
-        if (!ParseWorkName(e->d_name, rootName, pid))
+        if (!ParseWorkName(e.name.c_str(), rootName, pid))
             continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (e.status.kind != platform::FileKind::Folder || !e.status.ownedByUser)
             continue;
-        if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        if (pid != ownPid && platform::IsProcessAlive(pid))
             continue;
-        if (pid != ownPid && ProcessAlive(pid))
-            continue;
-        doomed.emplace_back(e->d_name);
+        doomed.push_back(e.name);
     }
-    ::closedir(dir);
     for (const std::string& name : doomed)
         DeleteDirectoryTree(folder + name);
     return static_cast<int>(doomed.size());

@@ -45,6 +45,20 @@ bool ProgressChannel::Create(CSharedMemory& channel, const wchar_t* name)
     return channel.Create(name, kDataBytes, 0, true);
 }
 
+bool ProgressChannel::WaitForReader(CSharedMemory& channel, const platform::ParentProcess& parent, unsigned pollMs)
+{
+    if (!channel.GetData())
+        return true;
+    for (;;) {
+        const DWORD result = channel.GetReadEvent().Wait(pollMs);
+        if (result == WAIT_OBJECT_0)
+            return true;
+        // WAIT_ABANDONED: the channel's creator is gone; WAIT_FAILED: no event.
+        if (result != WAIT_TIMEOUT || !parent.IsAlive())
+            return false;
+    }
+}
+
 bool EditProgressRecord::Write(CSharedMemory& channel, int count, int index, int percent, std::string_view word)
 {
     const std::string text(word);

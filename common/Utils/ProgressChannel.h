@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/Utils/SharedMemory.h"
+#include "platform/core/System.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,13 @@ constexpr std::uint32_t kDataBytes = 2048;
 
 // Creates the channel (2048 data bytes, extra 0, writable).
 bool Create(CSharedMemory& channel, const wchar_t* name);
+
+// A child's wait for its reader's acknowledgement (the read event), without
+// limit while someone can still give it. True when acknowledged (also at
+// once without an open channel: nobody to wait for); false once the
+// channel's creator has gone or the process that started this one has,
+// which is checked every `pollMs`.
+bool WaitForReader(CSharedMemory& channel, const platform::ParentProcess& parent, unsigned pollMs = 200);
 } // namespace ProgressChannel
 
 // The command processor's record: "%15d %15d %15d %s" = command count, index

@@ -5,6 +5,11 @@
 
 namespace Utils {
 
+bool IsBlockName(std::wstring_view name)
+{
+    return !name.empty() && name.find(L'/') == std::wstring_view::npos;
+}
+
 void JoinObjectName(wchar_t* buffer, std::size_t length, const wchar_t* base, const wchar_t* suffix)
 {
     if (!buffer || length == 0)
@@ -137,7 +142,7 @@ bool CFileMapping::Open(const wchar_t* name, bool writable)
 bool CFileMapping::Map(const wchar_t* name, std::uint32_t size, std::uint32_t extra, bool writable, bool create)
 {
     Close();
-    if (!name)
+    if (!name || !IsBlockName(name))
         return false;
     const std::wstring joined = Joined(name, nullptr);
     if (create) {
@@ -233,7 +238,7 @@ bool CFileMapping::Resize(std::uint32_t newSize, std::uint32_t extra)
 bool CSharedMemory::Create(const wchar_t* name, std::uint32_t size, std::uint32_t extra, bool writable)
 {
     Close();
-    if (!name)
+    if (!name || !IsBlockName(name))
         return false;
     // Stops at the first object that exists or fails; what was made before
     // stays held until Close.
@@ -244,7 +249,7 @@ bool CSharedMemory::Create(const wchar_t* name, std::uint32_t size, std::uint32_
 bool CSharedMemory::Open(const wchar_t* name, bool writable)
 {
     Close();
-    if (!name)
+    if (!name || !IsBlockName(name))
         return false;
     const bool ok = mutex_.Open(Joined(name, L"$Mutex").c_str()) && writeEvent_.OpenSuffixed(name, L"$WriteEvent") &&
                     readEvent_.OpenSuffixed(name, L"$ReadEvent") && CFileMapping::Open(name, writable);

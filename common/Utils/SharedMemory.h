@@ -12,11 +12,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Utils {
 
 // Room for an object name, terminator included; longer names are cut.
 constexpr std::size_t kObjectNameLength = 260;
+
+// The rule for the name of a block, the same for every program: not empty
+// and without "/" (that would make it a path, not a name). Blocks are created
+// and opened only under such names.
+bool IsBlockName(std::wstring_view name);
 
 // Copies `base` and appends `suffix` into `buffer` of `length` characters,
 // cutting silently so that the result is always terminated.

@@ -1,6 +1,8 @@
 #include "platform/core/NamedMutex.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Sync.h"
+#include "platform/core/System.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,8 +21,7 @@ namespace {
 bool IsPrivateFolder(const std::string& path)
 {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return IsOwnFolder(path) && ::lstat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Any byte outside a plain set is written as %XX, so a name never reaches
@@ -60,10 +61,11 @@ bool Lock(int fd, short type, off_t start, bool wait)
 
 std::string NamedMutex::RuntimeFolder()
 {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/' && IsPrivateFolder(xdg))
+    const std::string xdg = GetEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.empty() && xdg[0] == '/' && IsPrivateFolder(xdg))
         return xdg;
-    const std::string folder = "/tmp/korvex-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    const std::string folder = "/tmp/korvex-" + std::to_string(GetUserId());
+    if (MakeFolder(folder) == MakeFolderResult::Failed)
         return {};
     return IsPrivateFolder(folder) ? folder : std::string{};
 }

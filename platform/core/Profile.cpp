@@ -1,15 +1,10 @@
 #include "platform/core/Profile.h"
 
-#include <atomic>
+#include "platform/core/AtomicFile.h"
+
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -61,59 +56,6 @@ bool ReadWholeFile(const std::string& path, std::string& out, bool* missing = nu
         out.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
-    return ok;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Replaces `path` by `data` so that a reader sees either the old or the new
-// file, never a part of it. A symbolic link is followed, so the link stays.
-bool ReplaceFileAtomically(const std::string& path, std::string_view data)
-{
-    std::string target = path;
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        // 0666 lets the umask decide the mode of a new file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, data);
-    if (ok && exists)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
     return ok;
 }
 
@@ -335,43 +277,6 @@ int ParseProfileInt(std::string_view text)
     if (v < INT_MIN)
         return INT_MIN;
     return static_cast<int>(v);
-}
-
-std::string FormatDoubleC(double value)
-{
-    // to_chars with a precision is printf's "%.*g" in the "C" locale.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
-}
-
-double ParseDoubleC(std::string_view text)
-{
-    size_t b = 0;
-    while (b < text.size() && (text[b] == ' ' || text[b] == '\t' || text[b] == '\n' || text[b] == '\r'
-                                  || text[b] == '\v' || text[b] == '\f'))
-        ++b;
-    text.remove_prefix(b);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-            return 0;
-    }
-    double v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves v untouched on overflow and underflow; strtod gives
-        // +-HUGE_VAL or a value near zero, so follow that.
-        std::string_view number = text.substr(0, static_cast<size_t>(r.ptr - text.data()));
-        size_t e = number.find_first_of("eE");
-        bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (r.ec != std::errc()) {
-        return 0;
-    }
-    return negative ? -v : v;
 }
 
 } // namespace platform

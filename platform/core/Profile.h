@@ -82,7 +82,8 @@ public:
 
     bool HasPendingWrites() const { return !pending_.empty(); }
     // Applies the recorded writes to the file as it is now and replaces it
-    // atomically. False (and the file untouched) when it cannot be written.
+    // atomically. False (and the file untouched) when it cannot be written,
+    // read-only files included (see AtomicFile.h).
     // The writes stay recorded after a failure, so a later Save can retry.
     bool Save();
 
@@ -96,11 +97,5 @@ private:
 // decimal digits; anything after the digits is ignored; no digits give 0;
 // saturates to the 32-bit range.
 int ParseProfileInt(std::string_view text);
-
-// "%.15g" in the "C" locale whatever the process locale.
-std::string FormatDoubleC(double value);
-// Leading blanks skipped, then the longest number prefix in the "C" locale
-// (decimal point '.', also "inf"/"nan"); text that is no number gives 0.
-double ParseDoubleC(std::string_view text);
 
 } // namespace platform

@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -25,17 +27,39 @@ std::string GetModuleFileName()
 
 std::string GetTempPath()
 {
-    std::string folder;
-    if (const char* env = std::getenv("TMPDIR"); env && env[0] == '/') {
-        struct stat st {};
-        if (::stat(env, &st) == 0 && S_ISDIR(st.st_mode))
-            folder = env;
-    }
-    if (folder.empty())
+    std::string folder = GetEnvironmentVariable("TMPDIR");
+    struct stat st {};
+    if (folder.empty() || folder[0] != '/' || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         folder = "/tmp";
     if (folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+std::string GetEnvironmentVariable(const char* name)
+{
+    const char* value = name ? std::getenv(name) : nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+unsigned GetUserId()
+{
+    return static_cast<unsigned>(::getuid());
+}
+
+bool IsProcessAlive(DWORD pid)
+{
+    if (pid == 0 || pid > 0x7FFFFFFFu)
+        return false;
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+ParentProcess::ParentProcess() : pid_(static_cast<long>(::getppid())) {}
+
+bool ParentProcess::IsAlive() const
+{
+    return static_cast<long>(::getppid()) == pid_;
 }
 
 Module LoadLibrary(const std::string& name)

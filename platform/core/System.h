@@ -1,5 +1,6 @@
-// Where the program is, where temporary files go, libraries loaded by name
-// and the version the system reports. Paths are UTF-8 with "/" separators.
+// Where the program is, where temporary files go, libraries loaded by name,
+// the environment, this process's user and its relatives, and the version
+// the system reports. Paths are UTF-8 with "/" separators.
 #pragma once
 
 #include "platform/core/WinTypes.h"
@@ -13,6 +14,30 @@ std::string GetModuleFileName();
 
 // $TMPDIR when it names an existing folder, else "/tmp"; always ending in "/".
 std::string GetTempPath();
+
+// The value of an environment variable; empty when it is not set.
+std::string GetEnvironmentVariable(const char* name);
+
+// The user this process runs as (its real user id): the owner that counts
+// for the folders it keeps.
+unsigned GetUserId();
+
+// Whether a process of that id exists, also one of another user. Ids beyond
+// the system's range never do.
+bool IsProcessAlive(DWORD pid);
+
+// The process that started this one, as it was when this object was made.
+// It counts as gone once this process has been handed to another parent,
+// which the system does the moment the parent ends; its id alone could
+// already belong to another process.
+class ParentProcess {
+public:
+    ParentProcess();
+    bool IsAlive() const;
+
+private:
+    long pid_;
+};
 
 // Libraries by name (dlopen with RTLD_NOW | RTLD_LOCAL). Null on failure.
 using Module = void*;

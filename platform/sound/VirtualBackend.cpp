@@ -2,6 +2,7 @@
 // file, and a playback sink that consumes in real time and can keep what it
 // played in a WAV file. Both are paced by the steady clock on a thread of
 // their own, so the code above sees the same timing as with a sound card.
+#include "platform/core/Numbers.h"
 #include "platform/sound/SoundBackends.h"
 #include "platform/sound/SoundRing.h"
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <locale.h>
 #include <stdlib.h>
 #include <mutex>
 #include <thread>
@@ -200,15 +200,11 @@ HRESULT MakeSource(std::unique_ptr<Source>& out)
     }
     double freq = 1000, amp = 0.5;
     if (spec.rfind("sine:", 0) == 0) {
-        // "C" parsing whatever the locale: strtod would follow LC_NUMERIC.
         std::string rest = spec.substr(5);
         std::size_t colon = rest.find(':');
         auto parse = [](const std::string& t, double& v) {
-            char* end = nullptr;
-            locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-            double d = strtod_l(t.c_str(), &end, c);
-            freelocale(c);
-            if (end == t.c_str() || *end != '\0' || !std::isfinite(d)) {
+            double d = 0;
+            if (!platform::ParseDoubleC(t, d) || !std::isfinite(d)) {
                 return false;
             }
             v = d;

@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
-#include <locale.h>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -724,29 +723,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 
 namespace {
 
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
-std::string VFormatC(const char* format, va_list args)
-{
-    locale_t old = uselocale(CLocale());
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, args);
-        out.resize(static_cast<size_t>(n));
-    }
-    uselocale(old);
-    return out;
-}
-
 // One conversion: its length modifier and letter, e.g. "ld" or "s".
 bool NextConversion(const std::string& f, size_t& i, std::string& conv, bool& bad)
 {
@@ -791,34 +767,13 @@ bool NextConversion(const std::string& f, size_t& i, std::string& conv, bool& ba
 
 } // namespace
 
-std::string FormatC(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string s = VFormatC(format, args);
-    va_end(args);
-    return s;
-}
-
 std::wstring FormatCW(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string s = VFormatC(format, args);
+    std::string s = platform::FormatCV(format, args);
     va_end(args);
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toStdWString();
-}
-
-bool ParseDoubleC(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const double v = strtod_l(text.c_str(), &end, CLocale());
-    if (end == text.c_str() || *end != '\0')
-        return false;
-    value = v;
-    return true;
 }
 
 bool FormatMatches(const std::string& format, const std::string& expected)

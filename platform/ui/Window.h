@@ -9,6 +9,7 @@
 // and the host shows it on the next repaint.
 #pragma once
 
+#include "platform/core/Numbers.h"
 #include "platform/core/WinTypes.h"
 #include "platform/ui/Gdi.h"
 
@@ -266,11 +267,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 // Processes pending events once.
 void PumpEvents();
 
-// printf into a std::string in the "C" locale, whatever the process locale.
-std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Numbers in the "C" locale, whatever the process locale.
+using platform::FormatC;
+using platform::ParseDoubleC;
 std::wstring FormatCW(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// strtod in the "C" locale; false when the text is not a whole number.
-bool ParseDoubleC(const std::string& text, double& value);
 
 // Checks that a format taken from a replaceable string table has exactly
 // the conversions expected, in order, given as their letters ("s", "d",

@@ -509,6 +509,18 @@ TEST_F(WaveFile, CloseReplacesTheFileAndKeepsItsMode)
     EXPECT_EQ(Names(), std::vector<std::string>{"a.wav"});
 }
 
+// Read-only to everybody: refused for root as well, and left as it was.
+TEST_F(WaveFile, RefusesAReadOnlyTarget)
+{
+    const WAVEFORMATEX f = MakeWaveFormat(1, 8000, 8);
+    WriteFile(Path("locked.wav"), Pattern(500));
+    ASSERT_EQ(::chmod(Path("locked.wav").c_str(), 0444), 0);
+    CWaveFile file;
+    EXPECT_EQ(file.Open(Path("locked.wav").string(), &f, WAVEFILE_WRITE), E_FAIL);
+    EXPECT_EQ(ReadFile(Path("locked.wav")), Pattern(500));
+    EXPECT_EQ(Names(), std::vector<std::string>{"locked.wav"});
+}
+
 TEST_F(WaveFile, WritesThroughASymbolicLink)
 {
     const WAVEFORMATEX f = MakeWaveFormat(1, 8000, 8);

@@ -200,7 +200,8 @@ TEST(FFTWLibrary, WisdomIsWrittenBesideTheLibraryAndReadBack)
     std::ifstream wisdom(copy + ".wis");
     std::string text((std::istreambuf_iterator<char>(wisdom)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("(fftw-3", 0), 0u) << text.substr(0, 40);
-    EXPECT_FALSE(std::filesystem::exists(copy + ".wis." + std::to_string(::getpid()) + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) // no temporary file left
+        EXPECT_TRUE(entry.path() == copy || entry.path() == copy + ".wis") << entry.path();
 
     DSP::CFFTWLibrary again; // reads it back without complaint
     ASSERT_TRUE(again.Load(copy.c_str()));

@@ -94,6 +94,14 @@ TEST(SharedMemoryWriter, RefusesBlocksPastFourGiBAndNamesInUse)
     CSharedMemoryWriter tooBig;
     EXPECT_FALSE(tooBig.Open(UniqueName("big"), format, 0xFFFFFFFFull - 7));
 
+    // The rule every program shares: no empty name, no "/".
+    for (const std::wstring& bad : {std::wstring(), L"a/" + UniqueName("slash"), L"/" + UniqueName("lead")}) {
+        CSharedMemoryWriter writer;
+        EXPECT_FALSE(writer.Open(bad, format, 16)) << std::string(bad.begin(), bad.end());
+        COutputSink sink;
+        EXPECT_FALSE(sink.Open(std::string(bad.begin(), bad.end()), format, 16, true));
+    }
+
     const std::wstring name = UniqueName("dup");
     CSharedMemoryWriter first, second;
     ASSERT_TRUE(first.Open(name, format, 16));

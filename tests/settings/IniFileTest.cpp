@@ -1,4 +1,6 @@
+#include "platform/core/Numbers.h"
 #include "platform/core/Profile.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using korvex_test::ReadFileText;
+using korvex_test::WriteFileText;
 using platform::CIniFile;
 using platform::CIniText;
 
 namespace {
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
 
 class TempDir : public korvex_test::TempFolderTest {
 protected:
@@ -212,7 +201,7 @@ TEST(ProfileNumbers, DecimalCommaLocaleDoesNotLeakIn)
 TEST_F(TempDir, SaveRereadsTheFileAndReplacesItAtomically)
 {
     const fs::path p = dir / "Korvex.ini";
-    WriteFile(p, kFixture);
+    WriteFileText(p, kFixture);
     ::chmod(p.c_str(), 0640);
     CIniFile ini(p.string());
     EXPECT_EQ(ini.GetInt("Capture", "FFTLine", 1), 4096);
@@ -226,12 +215,12 @@ TEST_F(TempDir, SaveRereadsTheFileAndReplacesItAtomically)
 
     // Meanwhile the recent-file list is changed by someone else: the save
     // must not bring back the old list.
-    std::string changed = ReadFile(p);
+    std::string changed = ReadFileText(p);
     changed.replace(changed.find("a.wav"), 5, "b.wav");
-    WriteFile(p, changed);
+    WriteFileText(p, changed);
 
     ASSERT_TRUE(ini.Save());
-    const std::string text = ReadFile(p);
+    const std::string text = ReadFileText(p);
     EXPECT_NE(text.find("File1=/home/u/b.wav"), std::string::npos);
     EXPECT_NE(text.find("FFTLine=8192"), std::string::npos);
     EXPECT_EQ(text.find("Unknown"), std::string::npos);
@@ -249,7 +238,7 @@ TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
     EXPECT_EQ(ini.GetString("A", "K", "d"), "d");
     ini.WriteString("A", "K", "v");
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadFile(p), "[A]\nK=v\n");
+    EXPECT_EQ(ReadFileText(p), "[A]\nK=v\n");
     EXPECT_FALSE(ini.HasPendingWrites());
 
     // A folder that cannot be written (here: one that does not exist yet,
@@ -261,7 +250,7 @@ TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
     EXPECT_TRUE(ro.HasPendingWrites());
     fs::create_directory(sub);
     EXPECT_TRUE(ro.Save());
-    EXPECT_EQ(ReadFile(sub / "x.ini"), "[A]\nK=w\n");
+    EXPECT_EQ(ReadFileText(sub / "x.ini"), "[A]\nK=w\n");
 }
 
 TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
@@ -269,7 +258,7 @@ TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
     // The file exists but this process may not read it: a save rebuilt from
     // nothing would keep only the new key and lose every other setting.
     const fs::path p = dir / "locked.ini";
-    WriteFile(p, kFixture);
+    WriteFileText(p, kFixture);
     ASSERT_EQ(::chmod(p.c_str(), 0200), 0);
     // Root reads any file: the check runs in a child without those rights.
     const pid_t child = ::fork();
@@ -295,30 +284,68 @@ TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
         GTEST_SKIP() << "no way to make the file unreadable here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save claimed success, 2: the writes were dropped";
     ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
-    EXPECT_EQ(ReadFile(p), kFixture);
+    EXPECT_EQ(ReadFileText(p), kFixture);
 }
 
 TEST_F(TempDir, LineBreaksInValuesCannotInjectKeys)
 {
     const fs::path p = dir / "a.ini";
-    WriteFile(p, "[System]\nFileDialogLastVisited=/old/\n");
+    WriteFileText(p, "[System]\nFileDialogLastVisited=/old/\n");
     CIniFile ini(p.string());
     EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\nEnableHiddenProfile=Yes"));
     EXPECT_FALSE(ini.WriteString("System", "FileDialogLastVisited", "/x\r/"));
     EXPECT_TRUE(ini.WriteString("System", "Other", "ok"));
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadFile(p), "[System]\nFileDialogLastVisited=/old/\nOther=ok\n");
+    EXPECT_EQ(ReadFileText(p), "[System]\nFileDialogLastVisited=/old/\nOther=ok\n");
 }
 
 TEST_F(TempDir, SaveFollowsSymbolicLink)
 {
     const fs::path real = dir / "real.ini";
     const fs::path link = dir / "link.ini";
-    WriteFile(real, "[A]\nK=1\n");
+    WriteFileText(real, "[A]\nK=1\n");
     fs::create_symlink(real, link);
     CIniFile ini(link.string());
     ini.WriteString("A", "K", "2");
     ASSERT_TRUE(ini.Save());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(real), "[A]\nK=2\n");
+    EXPECT_EQ(ReadFileText(real), "[A]\nK=2\n");
+}
+
+// A write to a read-only file fails and leaves it as it was, also when the
+// folder would allow replacing it and also for the super-user (the rule looks
+// at the file's write bits, not only at this process's rights).
+TEST_F(TempDir, SaveRefusesAReadOnlyFile)
+{
+    struct Case {
+        mode_t mode;
+        bool throughLink;
+        bool saved;
+    } cases[] = {
+        {0444, false, false}, {0555, false, false}, {0400, true, false},
+        {0644, false, true},  {0600, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode) + (c.throughLink ? " via link" : "");
+        const fs::path real = dir / ("real" + std::to_string(c.mode) + ".ini");
+        fs::path p = real;
+        WriteFileText(real, kFixture);
+        if (c.throughLink) {
+            p = dir / ("link" + std::to_string(c.mode) + ".ini");
+            fs::create_symlink(real, p);
+        }
+        ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+        CIniFile ini(p.string());
+        ini.WriteString("Capture", "FFTLine", "8192");
+        EXPECT_EQ(ini.Save(), c.saved) << what;
+        EXPECT_EQ(ini.HasPendingWrites(), !c.saved) << what;
+        ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+        const std::string text = ReadFileText(real);
+        EXPECT_EQ(text == kFixture, !c.saved) << what;
+        EXPECT_EQ(text.find("FFTLine=8192") != std::string::npos, c.saved) << what;
+        if (c.throughLink)
+            EXPECT_TRUE(fs::is_symlink(p)) << what;
+    }
+    // Nothing but the files and links of the cases is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 7);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -106,6 +107,41 @@ TEST(SharedMemory, CreateOpenAndClose)
     EXPECT_FALSE(late.Open(name.c_str(), false));
     EXPECT_EQ(late.GetData(), nullptr);
     EXPECT_TRUE(late.GetMutex().IsNull()) << "a failed open holds nothing";
+}
+
+// One rule for every program: a block name is not empty and holds no "/".
+// Objects under such names are planted through the object layer below (which
+// would escape them), so a refusal is the rule's and not a missing object's.
+TEST(SharedMemory, NamesThatAreNoBlockNamesAreRefused)
+{
+    const std::wstring unique = shmtest::UniqueName("nm");
+    struct Case {
+        std::wstring name;
+        bool valid;
+    } cases[] = {
+        {L"", false}, {L"a/b" + unique, false}, {L"/" + unique, false}, {unique + L"/", false},
+        {unique, true}, {unique + L"$x.y-z", true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = shmtest::Narrow(c.name);
+        EXPECT_EQ(Utils::IsBlockName(c.name), c.valid) << what;
+        CSharedMemory block;
+        EXPECT_EQ(block.Create(c.name.c_str(), 64, 0, true), c.valid) << what;
+        EXPECT_EQ(block.GetMutex().IsNull(), !c.valid) << what << ": a refused name makes nothing";
+        block.Close();
+
+        platform::SharedMapping mapping;
+        platform::SharedMutex mutex;
+        platform::SharedEvent writeEvent, readEvent;
+        ASSERT_EQ(mapping.Create(c.name, 4096, 64, true), platform::CreateResult::Created) << what;
+        ASSERT_EQ(mutex.Create(c.name + L"$Mutex"), platform::CreateResult::Created) << what;
+        ASSERT_EQ(writeEvent.Create(c.name + L"$WriteEvent"), platform::CreateResult::Created) << what;
+        ASSERT_EQ(readEvent.Create(c.name + L"$ReadEvent"), platform::CreateResult::Created) << what;
+        CSharedMemory opener;
+        EXPECT_EQ(opener.Open(c.name.c_str(), false), c.valid) << what;
+        Utils::CFileMapping view;
+        EXPECT_EQ(view.Open(c.name.c_str(), false), c.valid) << what;
+    }
 }
 
 TEST(SharedMemory, CreateFailsWhenAnyObjectExistsAndLeavesItAlone)
@@ -290,6 +326,31 @@ TEST(ProgressRecords, EditRecordLayoutAndPercentRewrite)
     ASSERT_TRUE(Utils::EditProgressRecord::Write(channel, 1, 0, 5, std::string(400, 'w')));
     ASSERT_TRUE(Utils::EditProgressRecord::Read(channel, record));
     EXPECT_EQ(record.word.size(), 255u);
+}
+
+// The child's wait for the acknowledgement: it goes on through any number of
+// polls, ends with the read event, and ends unacknowledged once the channel's
+// creator has gone. (The parent half of the rule is platform::ParentProcess.)
+TEST(ProgressChannelWait, EndsWithTheAcknowledgementOrWithTheCreator)
+{
+    const platform::ParentProcess parent;
+    CSharedMemory none;
+    EXPECT_TRUE(Utils::ProgressChannel::WaitForReader(none, parent, 1)) << "no channel: nobody to wait for";
+
+    const std::wstring name = shmtest::UniqueName("ack");
+    CSharedMemory creator, child;
+    ASSERT_TRUE(Utils::ProgressChannel::Create(creator, name.c_str()));
+    ASSERT_TRUE(child.Open(name.c_str(), true));
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a few polls of 1 ms first
+        creator.GetReadEvent().Set();
+    });
+    EXPECT_TRUE(Utils::ProgressChannel::WaitForReader(child, parent, 1));
+    reader.join();
+    EXPECT_FALSE(child.GetReadEvent().Test()) << "the acknowledgement is consumed";
+
+    creator.Close();
+    EXPECT_FALSE(Utils::ProgressChannel::WaitForReader(child, parent, 1));
 }
 
 TEST(ProgressRecords, RecordsAreCutToTheSizeWord)

@@ -1,0 +1,61 @@
+// Replacing a file as a whole: the new contents go to a temporary file in the
+// target's folder (created exclusively, so no other process or planted link
+// can share it), reach the disk, and are then renamed over the target. A
+// reader sees the old file or the new one, never a part, and a crash leaves
+// one complete file of the two.
+//
+// A symbolic link is followed, so the link stays and the file it points to is
+// replaced. An existing target keeps its mode; a new one gets the umask's.
+// A target that is not a regular file is refused (renaming over a folder or a
+// device would replace it rather than write into it), and so is one that may
+// not be written: one this user has no write access to, and one with no write
+// bit at all (read-only to everybody, the super-user included).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The streaming form, for writes too large to hold in memory.
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    ~CAtomicFile() { Discard(); }
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Starts replacing `path` (discarding an unfinished replacement first).
+    // False, with nothing created, when the target may not be replaced or
+    // no temporary file can be made beside it.
+    bool Begin(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Appends. The disk writes of every few MiB are started at once, so that
+    // Commit only waits for the tail.
+    bool Write(const void* data, std::size_t size);
+    // Overwrites bytes already written (headers whose sizes are known last).
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::uint64_t Size() const { return size_; }
+
+    // Flushes to the disk and renames over the target. On failure the
+    // temporary file is deleted and the target left as it was; either way the
+    // object is closed afterwards.
+    bool Commit();
+    // Deletes the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    int fd_ = -1;
+    std::string tempPath_;
+    std::string targetPath_;
+    std::uint64_t size_ = 0;
+    std::uint64_t writebackStart_ = 0;
+};
+
+// Replaces `path` by `data` in one go; the rules are those of CAtomicFile.
+bool ReplaceFileAtomically(const std::string& path, std::string_view data);
+
+} // namespace platform

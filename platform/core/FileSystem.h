@@ -1,0 +1,54 @@
+// Folders and what is in them: status without following links, listing,
+// making and deleting folders, and the user's cache folder. Paths are UTF-8
+// with "/" separators.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Unknown: it could not be examined (no search right on the way, say).
+enum class FileKind { Missing, File, Folder, Link, Other, Unknown };
+
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    // Owned by the user this process runs as (its real user id).
+    bool ownedByUser = false;
+};
+
+// What is at `path` itself: a symbolic link is reported as a link, never
+// followed.
+FileStatus GetLinkStatus(const std::string& path);
+// A real folder (not a link to one) owned by this user.
+bool IsOwnFolder(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    FileStatus status; // as GetLinkStatus
+};
+// The entries of a folder, without "." and ".."; empty when it cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// Whether this user may write into `path` (a file or a folder).
+bool MayWrite(const std::string& path);
+
+enum class MakeFolderResult { Made, Exists, Failed };
+// Makes one folder with `mode` (less the umask); its parent must exist.
+MakeFolderResult MakeFolder(const std::string& path, unsigned mode = 0700);
+// Makes the folder and its missing parents, private to the user; true when
+// a folder (or a link to one) is there afterwards.
+bool MakeFolders(const std::string& path);
+
+// Deletes the folder (trailing "/" ignored) and everything in it, never
+// following a symbolic link: a link is removed, not what it points to. A
+// path that is no folder is deleted as a file; "/" never. Best effort, silent.
+void DeleteDirectoryTree(std::string_view path);
+
+// The user's cache folder by the XDG rules: $XDG_CACHE_HOME, else
+// $HOME/.cache; relative values are ignored. Empty when neither is usable.
+// No trailing "/".
+std::string GetCacheFolder();
+
+} // namespace platform

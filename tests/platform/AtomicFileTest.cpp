@@ -1,0 +1,195 @@
+#include "platform/core/AtomicFile.h"
+
+#include "tests/support/FileText.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using korvex_test::ReadFileText;
+using korvex_test::WriteFileText;
+
+namespace {
+
+unsigned ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::size_t EntryCount(const fs::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+}
+
+class AtomicFile : public korvex_test::TempFolderTest {};
+
+} // namespace
+
+// What may be replaced, and what the replacement keeps.
+TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
+{
+    enum class Kind { Missing, File, LinkToFile, DanglingLink, Folder, Fifo };
+    struct Case {
+        const char* what;
+        Kind kind;
+        mode_t mode; // of the file (or the link's file)
+        bool replaced;
+    } cases[] = {
+        {"new file", Kind::Missing, 0, true},
+        {"file keeps its mode", Kind::File, 0640, true},
+        {"private file", Kind::File, 0600, true},
+        {"read-only file", Kind::File, 0444, false},
+        {"read-only, executable", Kind::File, 0555, false},
+        {"link to a file", Kind::LinkToFile, 0604, true},
+        {"link to a read-only file", Kind::LinkToFile, 0444, false},
+        {"dangling link", Kind::DanglingLink, 0, true},
+        {"folder", Kind::Folder, 0755, false},
+        {"fifo", Kind::Fifo, 0644, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path sub = Folder() / std::to_string(n++);
+        fs::create_directory(sub);
+        const fs::path path = sub / "target";
+        const fs::path file = sub / "file";
+        switch (c.kind) {
+        case Kind::Missing:
+            break;
+        case Kind::File:
+            WriteFileText(path, "old");
+            ::chmod(path.c_str(), c.mode);
+            break;
+        case Kind::LinkToFile:
+            WriteFileText(file, "old");
+            ::chmod(file.c_str(), c.mode);
+            fs::create_symlink(file, path);
+            break;
+        case Kind::DanglingLink:
+            fs::create_symlink(sub / "nowhere", path);
+            break;
+        case Kind::Folder:
+            fs::create_directory(path);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), c.mode), 0);
+            break;
+        }
+        const std::size_t before = EntryCount(sub);
+        EXPECT_EQ(platform::ReplaceFileAtomically(path.string(), "new contents"), c.replaced) << c.what;
+        // No temporary file stays behind, whatever happened.
+        EXPECT_EQ(EntryCount(sub), before + (c.kind == Kind::Missing && c.replaced ? 1 : 0)) << c.what;
+        const fs::path landed = c.kind == Kind::LinkToFile ? file : path;
+        if (c.kind == Kind::LinkToFile)
+            EXPECT_TRUE(fs::is_symlink(path)) << c.what << ": the link stays";
+        if (c.kind == Kind::Folder || c.kind == Kind::Fifo) {
+            EXPECT_EQ(fs::is_directory(path), c.kind == Kind::Folder) << c.what;
+            continue;
+        }
+        EXPECT_EQ(ReadFileText(landed), c.replaced ? "new contents" : "old") << c.what;
+        if (c.kind == Kind::File || c.kind == Kind::LinkToFile)
+            EXPECT_EQ(ModeOf(landed), unsigned(c.mode)) << c.what;
+    }
+}
+
+// A file the user may not write is refused even where its owner's write bit
+// is set and the folder would allow the rename. As root the check runs in a
+// child that drops to "nobody"; a plain user owns every file the test can
+// make, so there only the read-only rows above apply.
+TEST_F(AtomicFile, AnotherUsersFileIsRefused)
+{
+    const fs::path path = Folder() / "theirs";
+    WriteFileText(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0); // the folder would allow a rename
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid())
+            ::_exit(11); // our own file: nothing to check here
+        ::_exit(platform::ReplaceFileAtomically(path.string(), "new") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 10)
+        GTEST_SKIP() << "not root: this user owns every file the test can make and cannot become another";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's file was replaced";
+    EXPECT_EQ(ReadFileText(path), "old");
+    EXPECT_EQ(EntryCount(Folder()), 1u);
+}
+
+// The streaming form: nothing reaches the target before Commit, sizes written
+// last land in place, and a write that is not committed leaves no trace.
+TEST_F(AtomicFile, StreamingWriteCommitAndDiscard)
+{
+    const fs::path path = Folder() / "big.bin";
+    WriteFileText(path, "old");
+    std::string expected = "HDR:????";
+    {
+        platform::CAtomicFile out;
+        ASSERT_TRUE(out.Begin(path.string()));
+        EXPECT_TRUE(out.Write("HDR:????", 8));
+        // More than one writeback step, in uneven pieces.
+        const std::string chunk(3 * 1024 * 1024 + 7, 'x');
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(out.Write(chunk.data(), chunk.size()));
+            expected += chunk;
+        }
+        EXPECT_EQ(out.Size(), expected.size());
+        EXPECT_TRUE(out.WriteAt(4, "1234", 4));
+        expected.replace(4, 4, "1234");
+        EXPECT_FALSE(out.WriteAt(out.Size() - 2, "abcd", 4)) << "beyond what was written";
+        EXPECT_EQ(ReadFileText(path), "old") << "the target is untouched until Commit";
+        EXPECT_EQ(EntryCount(Folder()), 2u);
+        ASSERT_TRUE(out.Commit());
+        EXPECT_FALSE(out.IsOpen());
+        EXPECT_FALSE(out.Write("y", 1)) << "closed after Commit";
+    }
+    EXPECT_EQ(ReadFileText(path), expected);
+    EXPECT_EQ(EntryCount(Folder()), 1u);
+
+    for (bool explicitDiscard : {true, false}) {
+        platform::CAtomicFile out;
+        ASSERT_TRUE(out.Begin(path.string()));
+        ASSERT_TRUE(out.Write("partial", 7));
+        if (explicitDiscard) {
+            out.Discard();
+            EXPECT_FALSE(out.Commit());
+        }
+        // else: destroyed unfinished
+    }
+    EXPECT_EQ(ReadFileText(path), expected);
+    EXPECT_EQ(EntryCount(Folder()), 1u);
+
+    // A second Begin drops the first replacement.
+    platform::CAtomicFile out;
+    ASSERT_TRUE(out.Begin((Folder() / "a").string()));
+    ASSERT_TRUE(out.Begin((Folder() / "b").string()));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_FALSE(fs::exists(Folder() / "a"));
+    EXPECT_TRUE(fs::exists(Folder() / "b"));
+    EXPECT_EQ(EntryCount(Folder()), 2u);
+}
+
+TEST_F(AtomicFile, NoTemporaryFileWhereTheFolderIsMissing)
+{
+    platform::CAtomicFile out;
+    EXPECT_FALSE(out.Begin((Folder() / "no" / "file").string()));
+    EXPECT_FALSE(out.Begin(""));
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_FALSE(platform::ReplaceFileAtomically((Folder() / "no" / "file").string(), "x"));
+    EXPECT_EQ(EntryCount(Folder()), 0u);
+}

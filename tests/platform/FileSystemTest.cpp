@@ -1,0 +1,149 @@
+#include "platform/core/FileSystem.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::FileKind;
+
+namespace {
+
+class FileSystem : public korvex_test::TempFolderTest {
+protected:
+    std::string At(const std::string& name) const { return (Folder() / name).string(); }
+    void MakeFixture() const
+    {
+        std::ofstream(Folder() / "file") << "x";
+        fs::create_directory(Folder() / "folder");
+        std::ofstream(Folder() / "folder" / "inner") << "y";
+        fs::create_symlink(Folder() / "folder", Folder() / "link");
+        fs::create_symlink(Folder() / "nowhere", Folder() / "dangling");
+        ::mkfifo(At("fifo").c_str(), 0600);
+    }
+};
+
+} // namespace
+
+TEST_F(FileSystem, StatusNeverFollowsLinksAndListingMatchesIt)
+{
+    MakeFixture();
+    const std::map<std::string, FileKind> expected = {
+        {"file", FileKind::File}, {"folder", FileKind::Folder}, {"link", FileKind::Link},
+        {"dangling", FileKind::Link}, {"fifo", FileKind::Other},
+    };
+    for (const auto& [name, kind] : expected) {
+        const platform::FileStatus status = platform::GetLinkStatus(At(name));
+        EXPECT_EQ(status.kind, kind) << name;
+        EXPECT_TRUE(status.ownedByUser) << name;
+        EXPECT_EQ(platform::IsOwnFolder(At(name)), kind == FileKind::Folder) << name;
+    }
+    EXPECT_EQ(platform::GetLinkStatus(At("missing")).kind, FileKind::Missing);
+    EXPECT_EQ(platform::GetLinkStatus("").kind, FileKind::Missing);
+    EXPECT_EQ(platform::GetLinkStatus(At("file/below")).kind, FileKind::Unknown) << "not a folder on the way";
+    EXPECT_EQ(platform::GetLinkStatus("/").ownedByUser, ::getuid() == 0) << "the root folder is root's";
+
+    std::map<std::string, FileKind> listed;
+    for (const platform::FolderEntry& e : platform::ListFolder(Folder().string())) {
+        EXPECT_TRUE(e.status.ownedByUser) << e.name;
+        listed[e.name] = e.status.kind;
+    }
+    EXPECT_EQ(listed, expected) << "no \".\" or \"..\", links as links";
+    EXPECT_TRUE(platform::ListFolder(At("missing")).empty());
+    EXPECT_TRUE(platform::ListFolder(At("file")).empty());
+}
+
+TEST_F(FileSystem, MakingFolders)
+{
+    std::ofstream(Folder() / "file") << "x";
+    struct Case {
+        std::string path;
+        platform::MakeFolderResult one;
+        bool withParents;
+    } cases[] = {
+        {At("a"), platform::MakeFolderResult::Made, true},
+        {At("a"), platform::MakeFolderResult::Exists, true},
+        {At("file"), platform::MakeFolderResult::Exists, false},
+        {At("b/c/d"), platform::MakeFolderResult::Failed, true},
+        {At("file/sub"), platform::MakeFolderResult::Failed, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::MakeFolder(c.path), c.one) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::MakeFolders(c.path), c.withParents) << c.path;
+    EXPECT_TRUE(fs::is_directory(At("b/c/d")));
+    struct stat st {};
+    ASSERT_EQ(::stat(At("b/c").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "private to the user";
+    EXPECT_TRUE(platform::MayWrite(At("b/c")));
+    EXPECT_FALSE(platform::MayWrite(At("missing")));
+    EXPECT_FALSE(platform::MayWrite(""));
+}
+
+TEST_F(FileSystem, DeleteTreeRemovesLinksNotTheirTargets)
+{
+    MakeFixture();
+    const fs::path outside = Folder() / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "keep") << "k";
+    fs::create_directory(Folder() / "tree");
+    fs::create_directory(Folder() / "tree" / "deep");
+    fs::create_symlink(outside, Folder() / "tree" / "deep" / "escape");
+    std::ofstream(Folder() / "tree" / "deep" / "f") << "f";
+    platform::DeleteDirectoryTree(At("tree") + "//");
+    EXPECT_FALSE(fs::exists(Folder() / "tree"));
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    platform::DeleteDirectoryTree(At("link"));
+    EXPECT_FALSE(fs::is_symlink(Folder() / "link"));
+    EXPECT_TRUE(fs::exists(Folder() / "folder" / "inner"));
+    platform::DeleteDirectoryTree(At("file"));
+    EXPECT_FALSE(fs::exists(Folder() / "file"));
+}
+
+TEST(CacheFolder, FollowsTheXdgRules)
+{
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    } saved[] = {{"XDG_CACHE_HOME", std::nullopt}, {"HOME", std::nullopt}};
+    for (Saved& s : saved)
+        if (const char* v = std::getenv(s.name))
+            s.value = v;
+    struct Case {
+        const char* xdg; // null: unset
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/x/cache", "/home/u", "/x/cache"},
+        {nullptr, "/home/u", "/home/u/.cache"},
+        {"relative", "/home/u", "/home/u/.cache"},
+        {"", "/home/u", "/home/u/.cache"},
+        {nullptr, "relative", ""},
+        {nullptr, nullptr, ""},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("XDG_CACHE_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(platform::GetCacheFolder(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    for (const Saved& s : saved)
+        set(s.name, s.value ? s.value->c_str() : nullptr);
+}
