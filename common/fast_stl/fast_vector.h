@@ -6,11 +6,15 @@
 // uninitialised unless an operation says otherwise. Growth is exact (the
 // capacity becomes exactly what is needed, large recordings carry no slack)
 // except for push_back, which doubles from 16. Capacity never shrinks.
+// Blocks of platform::LargePageBlockBytes and more ask for large pages, which
+// makes filling a long sound's fresh buffers several times cheaper.
 //
 // Allocation failure, including a request whose byte size would overflow,
 // throws std::bad_alloc and leaves the vector as it was.
 // A fast_vector is not synchronised: one owner at a time.
 #pragma once
+
+#include "platform/core/Memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +118,7 @@ public:
         if (!block) {
             throw std::bad_alloc();
         }
+        adviseLarge(block, n);
         m_begin = static_cast<T*>(block);
         m_end = m_begin + count;
         m_capacity = n;
@@ -230,7 +235,14 @@ private:
         if (!block) {
             throw std::bad_alloc();
         }
+        adviseLarge(block, n);
         return static_cast<T*>(block);
+    }
+    static void adviseLarge(void* block, size_type n) noexcept
+    {
+        if (n >= platform::LargePageBlockBytes / sizeof(T)) {
+            platform::AdviseLargePages(block, n * sizeof(T));
+        }
     }
     static void release(T* block) noexcept { std::free(block); }
 

@@ -32,6 +32,25 @@ bool PrefaultPages(void* begin, std::size_t bytes)
 #endif
 }
 
+void AdviseLargePages(void* begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    if (page == 0 || bytes == 0 || from > UINTPTR_MAX - bytes)
+        return;
+    // Whole pages inside the block only: the advice covers the mapping's
+    // pages, and the neighbours of a heap block are not ours to change.
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
+    if (end > first)
+        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 void ReleasePages(void* begin, std::size_t bytes)
 {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

@@ -14,6 +14,17 @@ namespace platform {
 // system cannot do it.
 bool PrefaultPages(void* begin, std::size_t bytes);
 
+// Blocks of at least this many bytes are worth backing with large pages.
+constexpr std::size_t LargePageBlockBytes = std::size_t{4} << 20;
+
+// Asks the system to back [begin, begin + bytes) with large pages where it
+// can. Under a hypervisor every small page of fresh memory costs a fault in
+// the guest and one in the host, so that filling a few hundred megabytes
+// takes seconds; large pages take a five-hundredth of those faults. Only a
+// preference: the contents and the addresses stay as they are, and nothing
+// happens when the system has no large pages.
+void AdviseLargePages(void* begin, std::size_t bytes);
+
 // Returns the physical pages lying wholly inside [begin, begin + bytes) to
 // the system; the range stays mapped and reads as zero afterwards. Partial
 // pages at either end are left alone, so any block of this process may be
