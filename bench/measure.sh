@@ -13,3 +13,33 @@ measure() {
     done
     printf '%-44s %8s s %10s KiB\n' "$label" $best
 }
+
+# compare LABEL_A LABEL_B -- COMMAND_A... -- COMMAND_B...: runs A and B in
+# turn, five pairs (PAIRS overrides), so that both meet the same load, and
+# prints the median wall seconds and peak resident KiB of each, then the
+# ratio A/B of the medians. The load average at the end tells how busy the
+# machine was.
+compare() {
+    local labelA="$1" labelB="$2"; shift 2
+    [[ "$1" == "--" ]] || { echo "compare: -- expected" >&2; return 2; }
+    shift
+    local a=() b=()
+    while [[ $# -gt 0 && "$1" != "--" ]]; do a+=("$1"); shift; done
+    [[ $# -gt 0 ]] || { echo "compare: second -- expected" >&2; return 2; }
+    shift
+    b=("$@")
+    local pairs="${PAIRS:-5}" timesA=() timesB=() memA=() memB=()
+    for ((i = 0; i < pairs; ++i)); do
+        /usr/bin/time -o time.txt -f "%e %M" "${a[@]}" >/dev/null 2>&1
+        read -r t m < <(tail -1 time.txt); timesA+=("$t"); memA+=("$m")
+        /usr/bin/time -o time.txt -f "%e %M" "${b[@]}" >/dev/null 2>&1
+        read -r t m < <(tail -1 time.txt); timesB+=("$t"); memB+=("$m")
+    done
+    local medA medB
+    medA=$(printf '%s\n' "${timesA[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+    medB=$(printf '%s\n' "${timesB[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+    printf '%-44s %8s s %10s KiB\n' "$labelA" "$medA" "$(printf '%s\n' "${memA[@]}" | sort -g | tail -1)"
+    printf '%-44s %8s s %10s KiB\n' "$labelB" "$medB" "$(printf '%s\n' "${memB[@]}" | sort -g | tail -1)"
+    printf '%-44s %8s x   (load %s)\n' "  ratio" "$(awk -v a="$medA" -v b="$medB" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
+        "$(cut -d' ' -f1 /proc/loadavg)"
+}

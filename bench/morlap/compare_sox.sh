@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Side by side with SoX on 10 minutes of stereo 44.1 kHz sound: format
 # conversion (read + write), rate change to 48 kHz, and sine generation.
-# Prints wall seconds and peak resident memory of each run.
+# Each pair of rows runs in turn, five times, and prints the median wall
+# seconds and peak resident memory of each, and the ratio Morlap/SoX.
 #   bench/morlap/compare_sox.sh [build/bin/Morlap]
 set -euo pipefail
 BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,10 +21,13 @@ sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" whitenoise vol 0.5
 # shellcheck source=../measure.sh
 source "$BENCH_DIR/measure.sh"
 
-echo "input: $FRAMES stereo frames, 16-bit ($(stat -c %s in.wav) bytes); items in memory: doubles, 2 x 8 x $FRAMES bytes"
-measure "Morlap Read+Write 16-bit"          "$MORLAP" "Read in.wav" "Write out.wav"
-measure "sox in.wav -b 16 out.wav"          sox in.wav -b 16 out.wav
-measure "Morlap ModifySamplesPerSec 48000"  "$MORLAP" "Read in.wav" "ModifySamplesPerSec 48000" "Write out.wav"
-measure "sox rate -q 48000"                 sox in.wav out.wav rate -q 48000
-measure "Morlap Generate (mono, 16-bit)"    "$MORLAP" "Generate 1000 $FRAMES 44100 16" "Write out.wav"
-measure "sox synth sine (mono, 16-bit)"     sox -n -r 44100 -b 16 -c 1 out.wav synth "$SECONDS_OF_SOUND" sine 1000
+echo "input: $FRAMES stereo frames, 16-bit ($(stat -c %s in.wav) bytes); items in memory: doubles, 2 x 8 x $FRAMES bytes; $(nproc) processors"
+compare "Morlap Read+Write 16-bit" "sox in.wav -b 16 out.wav" \
+    -- "$MORLAP" "Read in.wav" "Write out.wav" \
+    -- sox in.wav -b 16 out.wav
+compare "Morlap ModifySamplesPerSec 48000" "sox rate -q 48000" \
+    -- "$MORLAP" "Read in.wav" "ModifySamplesPerSec 48000" "Write out.wav" \
+    -- sox in.wav out.wav rate -q 48000
+compare "Morlap Generate (mono, 16-bit)" "sox synth sine (mono, 16-bit)" \
+    -- "$MORLAP" "Generate 1000 $FRAMES 44100 16" "Write out.wav" \
+    -- sox -n -r 44100 -b 16 -c 1 out.wav synth "$SECONDS_OF_SOUND" sine 1000

@@ -2,9 +2,9 @@
 // in named shared memory. Samples move in blocks of 1024 frames through one
 // reused buffer.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
@@ -13,7 +13,7 @@
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/WaveUtil/WaveIO.h"
 #include "common/WaveUtil/BackgroundJob.h"
-#include "platform/core/Memory.h"
+#include "common/WaveUtil/PrefaultAhead.h"
 
 namespace WaveUtil {
 
@@ -21,10 +21,10 @@ namespace WaveUtil {
 
 namespace {
 
-// Sounds from this many frames on have their buffers prepared by a second
-// thread, in steps of this many bytes per channel.
+// Sounds from this many frames on have their buffers prepared by this many
+// other threads.
 constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 20;
-constexpr std::size_t PrefaultStep = std::size_t{4} << 20;
+constexpr std::size_t PrefaultThreads = 4;
 
 } // namespace
 
@@ -44,39 +44,30 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     const std::uint64_t expected = (m_totalBytes + align - 1) / align;
     for (CWaveFileEx::Channel& ch : channels)
         ch.reserve(expected);
-    // The page faults of a long sound's fresh buffers cost about as much as
-    // its conversion: a thread per channel takes them, a few MiB at a time
-    // ahead of the blocks, while this one converts.
-    std::atomic<bool> stop{false};
-    CBackgroundJob prefault[2];
-    if (expected >= PrefaultFrames)
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            prefault[c].Start([ch = channels[c].data(), &stop, expected] {
-                const std::size_t bytes = expected * sizeof(double);
-                for (std::size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += PrefaultStep)
-                    if (!platform::PrefaultPages(reinterpret_cast<unsigned char*>(ch) + at,
-                                                 std::min(PrefaultStep, bytes - at)))
-                        return;
-            });
-    auto stopPrefault = [&] {
-        stop = true;
-        for (CBackgroundJob& job : prefault)
-            job.Wait();
-    };
+    // The page faults of a long sound's fresh buffers cost more than its
+    // conversion: they are taken ahead on other threads while this one
+    // converts.
+    CPrefaultAhead prefault;
+    if (expected >= PrefaultFrames) {
+        std::vector<CPrefaultAhead::Range> ranges;
+        for (CWaveFileEx::Channel& ch : channels)
+            ranges.push_back({ch.data(), expected * sizeof(double)});
+        prefault.Start(std::move(ranges), true, PrefaultThreads);
+    }
     for (;;) {
         if (!FillBlock()) {
-            stopPrefault();
+            prefault.Stop();
             return false;
         }
         const std::size_t frames = static_cast<std::size_t>(m_bytesInBlock / align);
         if (frames != 0) {
             // Grow by doubling beyond the reserved size (a block that
             // delivers more than its size word promised); never under the
-            // other thread's feet.
+            // other threads' feet.
             for (CWaveFileEx::Channel& ch : channels) {
                 const std::size_t need = ch.size() + frames;
                 if (need > ch.capacity()) {
-                    stopPrefault();
+                    prefault.Stop();
                     ch.reserve(std::max<std::size_t>(need, ch.capacity() * 2));
                 }
             }
@@ -91,7 +82,7 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
         if (progress)
             progress->Step(m_bytesInBlock);
     }
-    stopPrefault();
+    prefault.Stop();
     m_target->channels.swap(channels);
     return true;
 }

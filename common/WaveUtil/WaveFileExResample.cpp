@@ -11,6 +11,7 @@
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/ProcessorInfo.h"
 #include "common/GenericUtility/WorkerThreadPool.h"
+#include "common/WaveUtil/PrefaultAhead.h"
 #include "common/WaveUtil/Spline.h"
 #include "common/WaveUtil/WaveFileEx.h"
 
@@ -90,6 +91,11 @@ void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, SplineRoom& room, DSP::I
         progress->Step(SaturatingMul(n, L % 8192));
 }
 
+// Channels from this length on have their new buffer prepared by this many
+// other threads while the spline is computed.
+constexpr std::uint64_t PrefaultLength = std::uint64_t{1} << 20;
+constexpr std::size_t PrefaultThreads = 2;
+
 // One channel (at least 2 samples) by the ratio x, s = 1 / x. The second
 // derivatives live in the tail of the new channel's buffer, D doubles past its
 // start: output j is written after reading y2[m] and y2[m + 1] with
@@ -114,6 +120,12 @@ void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* 
         ch.swap(y); // the channel keeps its samples when there is no room
         throw;
     }
+    // The spline fills the tail first, the samples then come from the front.
+    CPrefaultAhead prefault;
+    if (L >= PrefaultLength)
+        prefault.Start({{result.data() + D, (result.capacity() - D) * sizeof(double)},
+                        {result.data(), D * sizeof(double)}},
+                       false, PrefaultThreads);
     ComputeNaturalSpline(y.data(), L, result.data() + D, progress);
     const double* yd = y.data();
     const double* y2 = result.data() + D;
@@ -131,6 +143,8 @@ void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* 
             y2 = moved.data() - m;
             inTail = false;
         }
+        if (result.size() == result.capacity())
+            prefault.Stop(); // rounding asked for more: the block moves
         result.push_back(SplineValue(yd, y2, m, t - static_cast<double>(m)));
         if (progress && result.size() % 8192 == 0)
             progress->Step(8192);
@@ -138,6 +152,7 @@ void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* 
     }
     if (progress)
         progress->Step(result.size() % 8192);
+    prefault.Stop();
     ch.swap(result);
 }
 

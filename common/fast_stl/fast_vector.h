@@ -6,11 +6,17 @@
 // uninitialised unless an operation says otherwise. Growth is exact (the
 // capacity becomes exactly what is needed, large recordings carry no slack)
 // except for push_back, which doubles from 16. Capacity never shrinks.
+// Blocks of platform::LargePageBlockBytes and more are mapped on their own with
+// large pages (filling a long sound's fresh buffers becomes several times
+// cheaper) and grow by remapping; sanitizer builds keep them on the heap,
+// where overruns are seen.
 //
 // Allocation failure, including a request whose byte size would overflow,
 // throws std::bad_alloc and leaves the vector as it was.
 // A fast_vector is not synchronised: one owner at a time.
 #pragma once
+
+#include "platform/core/Memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +27,19 @@
 #include <utility>
 
 namespace fast_stl {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FAST_STL_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FAST_STL_HEAP_ONLY 1
+#endif
+#endif
+#ifdef FAST_STL_HEAP_ONLY
+inline constexpr bool kHeapOnly = true; // the sanitizer watches heap blocks only
+#else
+inline constexpr bool kHeapOnly = false;
+#endif
 
 template <typename T>
 class fast_vector_ref {
@@ -76,7 +95,7 @@ public:
     fast_vector(const T* first, const T* last) { assign(first, last); }
     fast_vector(const fast_vector& other) : base() { assign(other.begin(), other.end()); }
     fast_vector(fast_vector&& other) noexcept { swap(other); }
-    ~fast_vector() override { release(m_begin); }
+    ~fast_vector() override { release(m_begin, m_capacity); }
 
     fast_vector& operator=(const fast_vector& other)
     {
@@ -104,13 +123,22 @@ public:
         if (m_capacity >= n) {
             return;
         }
-        // realloc: a large block grows where it is (the allocator remaps its
-        // pages) instead of being copied, so exact growth stays cheap.
+        // A large block grows by remapping its pages instead of being
+        // copied, so exact growth stays cheap.
         if (n > max_size()) {
             throw std::bad_alloc();
         }
         const size_type count = this->size();
-        void* block = std::realloc(m_begin, n * sizeof(T));
+        void* block = nullptr;
+        if (!isLarge(n) || m_begin == nullptr) {
+            block = isLarge(n) ? allocate(n) : std::realloc(m_begin, n * sizeof(T));
+        } else if (isLarge(m_capacity)) {
+            block = platform::ResizeLargeBlock(m_begin, m_capacity * sizeof(T), n * sizeof(T));
+        } else {
+            block = allocate(n);
+            std::memcpy(block, m_begin, count * sizeof(T));
+            std::free(m_begin);
+        }
         if (!block) {
             throw std::bad_alloc();
         }
@@ -226,17 +254,29 @@ private:
         if (n > max_size()) {
             throw std::bad_alloc();
         }
-        void* block = std::malloc(n ? n * sizeof(T) : 1);
+        void* block = isLarge(n) ? platform::AllocateLargeBlock(n * sizeof(T)) : std::malloc(n ? n * sizeof(T) : 1);
         if (!block) {
             throw std::bad_alloc();
         }
         return static_cast<T*>(block);
     }
-    static void release(T* block) noexcept { std::free(block); }
+    // Whether a block of this capacity is mapped on its own.
+    static bool isLarge(size_type capacity) noexcept
+    {
+        return !kHeapOnly && capacity >= platform::LargePageBlockBytes / sizeof(T);
+    }
+    static void release(T* block, size_type capacity) noexcept
+    {
+        if (isLarge(capacity)) {
+            platform::FreeLargeBlock(block, capacity * sizeof(T));
+        } else {
+            std::free(block);
+        }
+    }
 
     void adopt(T* block, size_type count, size_type capacity) noexcept
     {
-        release(m_begin);
+        release(m_begin, m_capacity);
         m_begin = block;
         m_end = block + count;
         m_capacity = capacity;

@@ -32,6 +32,51 @@ bool PrefaultPages(void* begin, std::size_t bytes)
 #endif
 }
 
+namespace {
+
+// Mappings are whole large pages, so that the system can place them on a
+// large-page boundary and back every part with large pages.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t MappingBytes(std::size_t bytes)
+{
+    return bytes > SIZE_MAX - (kLargePage - 1) ? 0 : (bytes + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+} // namespace
+
+void* AllocateLargeBlock(std::size_t bytes)
+{
+    const std::size_t length = MappingBytes(bytes);
+    if (length == 0)
+        return nullptr;
+    void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(block, length, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void* ResizeLargeBlock(void* block, std::size_t oldBytes, std::size_t newBytes)
+{
+    const std::size_t oldLength = MappingBytes(oldBytes);
+    const std::size_t newLength = MappingBytes(newBytes);
+    if (newLength == 0)
+        return nullptr;
+    if (newLength == oldLength)
+        return block;
+    void* moved = ::mremap(block, oldLength, newLength, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+}
+
+void FreeLargeBlock(void* block, std::size_t bytes)
+{
+    if (block != nullptr)
+        ::munmap(block, MappingBytes(bytes));
+}
+
 void ReleasePages(void* begin, std::size_t bytes)
 {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

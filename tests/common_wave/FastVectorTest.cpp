@@ -55,6 +55,29 @@ TEST(FastVector, GrowthIsExactAndCapacityNeverShrinks)
     EXPECT_EQ(v.capacity(), 13u);
 }
 
+TEST(FastVector, LargeBlocksKeepTheirContentsAsTheyGrow)
+{
+    // Blocks from a few MiB on ask the system for large pages; growth, copies
+    // and assignment must still carry every element.
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    fast_vector<double> v;
+    for (std::size_t n : {mib / 16, mib / 2 + 3, 3 * mib + 5}) {
+        const std::size_t old = v.size();
+        v.resize(n);
+        for (std::size_t i = old; i < n; ++i)
+            v[i] = static_cast<double>(i);
+    }
+    fast_vector<double> copy(v);
+    fast_vector<double> assigned;
+    assigned.assign(v.begin(), v.end());
+    for (const fast_vector<double>* w : {&v, &copy, &assigned}) {
+        ASSERT_EQ(w->size(), 3 * mib + 5);
+        for (std::size_t i = 0; i < w->size(); i += 997)
+            ASSERT_EQ((*w)[i], static_cast<double>(i)) << i;
+        EXPECT_EQ(w->back(), static_cast<double>(3 * mib + 4));
+    }
+}
+
 TEST(FastVector, ResizeWithFillTakesAValueFromItself)
 {
     fast_vector<double> v(1, 4.0);

@@ -261,6 +261,18 @@ TEST(Resample, RatioGivesTheSameBitsThreadedOrNot)
     CWaveFileEx rate = MakeWave({left, right}, 44100);
     ASSERT_TRUE(rate.Resample(48000));
     ExpectSameBits(Samples(rate, 1), ReferenceRatio(right, 48000.0 / 44100.0), "44100->48000");
+
+    // Channels long enough for their new buffers to be prepared by other
+    // threads while the spline is computed.
+    const std::vector<double> longLeft = Noise((1u << 20) + 3, 4), longRight = Noise((1u << 20) + 3, 5);
+    for (const bool withProgress : {false, true}) {
+        RecordingProgress p;
+        CWaveFileEx w = MakeWave({longLeft, longRight});
+        ASSERT_TRUE(w.ResampleByRatio(48000.0 / 44100.0, withProgress ? &p : nullptr));
+        const std::string name = withProgress ? "long serial" : "long threaded";
+        ExpectSameBits(Samples(w, 0), ReferenceRatio(longLeft, 48000.0 / 44100.0), name + " left");
+        ExpectSameBits(Samples(w, 1), ReferenceRatio(longRight, 48000.0 / 44100.0), name + " right");
+    }
 }
 
 TEST(Resample, StretchGivesTheSplineOfThePlainRecurrence)
