@@ -28,6 +28,12 @@ function(korvex_add_test)
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   endif()
+  # A guard against hangs, not a time budget: sanitized code runs several
+  # times slower, and the half-gigabyte recording cases with it.
+  set(hang_guard 300)
+  if(KORVEX_SANITIZE)
+    set(hang_guard 1200)
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT 300)
+    PROPERTIES ${props} TIMEOUT ${hang_guard})
 endfunction()
