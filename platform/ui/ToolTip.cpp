@@ -124,7 +124,7 @@ bool CToolTipCtrl::RequestText()
         return !text.empty();
     }
     NMTTDISPINFOW info;
-    info.hdr.hwndFrom = owner;
+    info.hdr.hwndFrom = owner->GetSafeHwnd();
     info.hdr.idFrom = tool.uId;
     info.hdr.code = TTN_GETDISPINFOW;
     info.uFlags = tool.uFlags;

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-MSG Move(CWnd* w, int x, int y) { return MSG{w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}}; }
+MSG Move(CWnd* w, int x, int y) { return MSG{w->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}}; }
 
 } // namespace
 
@@ -45,7 +45,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
     ASSERT_TRUE(w.tip.Create(&w));
     w.tip.SetDelayTime(TTDT_INITIAL, 0);
     TOOLINFOW info;
-    info.hwnd = &w;
+    info.hwnd = w.GetSafeHwnd();
     info.uId = 1;
     info.rect = RECT{10, 10, 90, 90};
     info.lpszText = LPSTR_TEXTCALLBACKW;
@@ -63,7 +63,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
     w.tip.SetTipTextColor(0x0000FF);
     EXPECT_EQ(w.tip.GetTipTextColor(), 0x0000FFu);
 
-    MSG leave{&w, WM_MOUSELEAVE, 0, 0, 0, POINT{0, 0}};
+    MSG leave{w.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0, 0, POINT{0, 0}};
     w.tip.RelayEvent(&leave);
     EXPECT_FALSE(w.tip.IsShown());
 
@@ -77,7 +77,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
 
     // Reading back and changing the tool.
     TOOLINFOW back;
-    back.hwnd = &w;
+    back.hwnd = w.GetSafeHwnd();
     back.uId = 1;
     ASSERT_TRUE(w.tip.GetToolInfo(back));
     EXPECT_TRUE(EqualRect(back.rect, info.rect));
