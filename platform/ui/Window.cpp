@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -136,8 +137,6 @@ bool AcceptsInput(HWND h)
     return true;
 }
 
-namespace {
-
 bool PreTranslateChain(MSG& msg)
 {
     // The target, its parents, then the owner of the top-level window and its parents.
@@ -153,12 +152,10 @@ bool PreTranslateChain(MSG& msg)
     return false;
 }
 
-} // namespace
-
-DispatchResult DispatchSystem(MSG& msg)
+DispatchResult DispatchSystem(MSG& msg, bool translate)
 {
     DispatchResult out;
-    if (PreTranslateChain(msg)) {
+    if (translate && PreTranslateChain(msg)) {
         out.translated = true;
         return out;
     }
@@ -696,6 +693,7 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
                   const std::wstring& text, DWORD style)
 {
     EnsureApplication();
+    InstallKeyboardFilter(); // for programs that made their own application object
     WindowRecord* parentRec = Lookup(parent);
     if (parent && !parentRec)
         return nullptr;
@@ -1500,7 +1498,10 @@ void EnsureApplication()
     static char name[] = "korvex";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives for the whole process
+    // The program's own loops decide when they end, not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
+    InstallKeyboardFilter();
 }
 
 void PumpEvents()

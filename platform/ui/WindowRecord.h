@@ -58,6 +58,8 @@ struct WindowRecord {
     bool inPaint = false;
     bool destroying = false;
     bool enabled = true;
+    bool dialog = false;                 // the dialog manager runs for it
+    const class CAcceleratorTable* accel = nullptr;
     HCURSOR cursor = nullptr;
     struct Timer {
         int qtId;
@@ -91,7 +93,9 @@ struct DispatchResult {
     bool toQt = false;
     bool translated = false; // a PreTranslateMessage took it
 };
-DispatchResult DispatchSystem(MSG& msg);
+DispatchResult DispatchSystem(MSG& msg, bool translate = true);
+bool PreTranslateChain(MSG& msg);
+HWND TopLevelOf(HWND h);
 // Marks the message being handled as passed on to the Qt widget.
 void PassToQt();
 bool InDispatch();
