@@ -1,5 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -224,8 +225,12 @@ bool MoveTabFocus(HWND dialog, HWND from, bool backwards)
         at = backwards ? 0 : n - 1;
     for (std::ptrdiff_t step = 1; step <= n; ++step) {
         const std::ptrdiff_t i = ((at + (backwards ? -step : step)) % n + n) % n;
-        if (CanFocus(Lookup(all[static_cast<std::size_t>(i)]))) {
-            FocusControl(all[static_cast<std::size_t>(i)]);
+        const HWND next = all[static_cast<std::size_t>(i)];
+        if (CanFocus(Lookup(next))) {
+            FocusControl(next);
+            // An edit reached by Tab has all its text selected.
+            if (Send(next, WM_GETDLGCODE) & DLGC_HASSETSEL)
+                Send(next, EM_SETSEL, 0, -1);
             return true;
         }
     }
@@ -252,7 +257,7 @@ bool RunMnemonic(HWND dialog, wchar_t letter)
         }
         FocusControl(all[i]);
         if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
-            Send(all[i], 0x00F5 /* BM_CLICK */);
+            Send(all[i], BM_CLICK);
         return true;
     }
     return false;
@@ -264,7 +269,8 @@ bool IsDialogMessage(HWND dialog, MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR))
         return false;
-    const HWND focus = FocusedIn(dialog);
+    // The control the key went to (the focus, for keys from the system).
+    HWND focus = msg->hwnd != dialog && TopLevelOf(msg->hwnd) == dialog ? msg->hwnd : FocusedIn(dialog);
     const LRESULT code = focus ? Send(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
     if (code & DLGC_WANTMESSAGE)
         return false;
@@ -280,7 +286,7 @@ bool IsDialogMessage(HWND dialog, MSG* msg)
         if (code & DLGC_DEFPUSHBUTTON || code & DLGC_UNDEFPUSHBUTTON) {
             id = Lookup(focus)->id;
             from = focus;
-        } else if (const LRESULT def = Send(dialog, WM_USER /* DM_GETDEFID */); HIWORD(def) == 0x534B) {
+        } else if (const LRESULT def = Send(dialog, DM_GETDEFID); HIWORD(def) == DC_HASDEFID) {
             id = static_cast<UINT>(LOWORD(def));
         }
         Send(dialog, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), reinterpret_cast<LPARAM>(from));

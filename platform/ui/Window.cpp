@@ -798,45 +798,42 @@ LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM 
 
 namespace {
 
-class PaintedWindowClass : public WindowClass {
-public:
-    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
-    {
-        return new WindowHost(rec.handle, parent);
-    }
-    bool FiltersEvents() const override { return false; }
-    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
-    {
-        switch (msg) {
-        case WM_PAINT: {
-            CPaintDC dc(CWnd::FromHandle(rec.handle));
-            return 0;
-        }
-        case WM_ERASEBKGND: {
-            if (auto* dc = reinterpret_cast<CDC*>(wParam))
-                dc->FillSolidRect(RECT{0, 0, rec.backing.width(), rec.backing.height()}, 0xFFFFFF);
-            return 1;
-        }
-        case WM_SETCURSOR:
-            ::SetCursor(LoadStandardCursor(StandardCursor::Arrow));
-            return 1;
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-            return 0;
-        default:
-            return WindowClass::DefProc(rec, msg, wParam, lParam);
-        }
-    }
-};
-
 } // namespace
+
+QWidget* PaintedWindowClass::CreateWidget(WindowRecord& rec, QWidget* parent) const
+{
+    return new WindowHost(rec.handle, parent);
+}
+
+LRESULT PaintedWindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const
+{
+    switch (msg) {
+    case WM_PAINT: {
+        CPaintDC dc(CWnd::FromHandle(rec.handle));
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (auto* dc = reinterpret_cast<CDC*>(wParam))
+            dc->FillSolidRect(RECT{0, 0, rec.backing.width(), rec.backing.height()}, 0xFFFFFF);
+        return 1;
+    }
+    case WM_SETCURSOR:
+        ::SetCursor(LoadStandardCursor(StandardCursor::Arrow));
+        return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return 0;
+    default:
+        return WindowClass::DefProc(rec, msg, wParam, lParam);
+    }
+}
 
 const WindowClass& PaintedClass()
 {

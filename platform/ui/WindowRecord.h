@@ -32,6 +32,14 @@ public:
     virtual bool FiltersEvents() const { return true; }
 };
 
+// Windows drawn by their own code into a backing image (CWnd::Create).
+class PaintedWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override;
+    bool FiltersEvents() const override { return false; }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override;
+};
+
 // The painted window class of CWnd::Create.
 const WindowClass& PaintedClass();
 
