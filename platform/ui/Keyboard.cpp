@@ -385,7 +385,12 @@ private:
                 break;
         }
         WindowRecord* t = Lookup(top);
-        return t && t->dialog && IsDialogMessage(top, &msg);
+        if (t && t->dialog && IsDialogMessage(top, &msg))
+            return true;
+        // Alt+letter opens the frame's menu with that mnemonic.
+        const auto vk = static_cast<UINT>(msg.wParam);
+        return msg.message == WM_SYSKEYDOWN && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) &&
+               OpenMenuByMnemonic(top, static_cast<wchar_t>(vk));
     }
 
     const QKeyEvent* last = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/ui/Resource.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
 
 #include <QString>
 
@@ -66,6 +67,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
                     d = line[i++];
                     if (d == 'n')
                         d = '\n';
+                    else if (d == 't')
+                        d = '\t';
                 }
                 s += d;
             }
@@ -126,6 +129,8 @@ bool ResourceFile::Parse(const std::string& text, std::string* error)
     std::string line;
     int number = 0;
     DialogTemplate* open = nullptr;
+    MenuTemplate* menu = nullptr;
+    std::vector<std::vector<MenuItemTemplate>*> menuStack; // the item lists being filled
     auto fail = [&](const std::string& what) {
         if (error)
             *error = "line " + std::to_string(number) + ": " + what;
@@ -166,6 +171,46 @@ bool ResourceFile::Parse(const std::string& text, std::string* error)
             if (t.size() != 3 || !ParseInt(t[2], n[0]) || n[0] < 0 || n[0] > 0xFFFF)
                 return fail("id needs a name and a number up to 65535");
             ids[t[1]] = static_cast<UINT>(n[0]);
+        } else if (menu) {
+            // Inside a menu: popups nest up to their end.
+            if (word == "end") {
+                menuStack.pop_back();
+                if (menuStack.empty())
+                    menu = nullptr;
+            } else if (word == "separator") {
+                menuStack.back()->push_back(MenuItemTemplate{L"", 0, MF_SEPARATOR, {}});
+            } else if (word == "popup") {
+                if (t.size() != 2 || t[1][0] != '"')
+                    return fail("popup needs a text");
+                menuStack.back()->push_back(MenuItemTemplate{Text(t[1]), 0, MF_POPUP, {}});
+                menuStack.push_back(&menuStack.back()->back().children);
+            } else if (word == "item") {
+                if (t.size() < 3 || t[1][0] != '"')
+                    return fail("item needs a text and an id");
+                const auto id = FindId(t[2]);
+                if (!id)
+                    return fail("unknown id " + t[2]);
+                MenuItemTemplate item{Text(t[1]), *id, 0, {}};
+                for (std::size_t k = 3; k < t.size(); ++k) {
+                    if (t[k] == "grayed")
+                        item.flags |= MF_GRAYED;
+                    else if (t[k] == "checked")
+                        item.flags |= MF_CHECKED;
+                    else
+                        return fail("unknown item state " + t[k]);
+                }
+                menuStack.back()->push_back(std::move(item));
+            } else {
+                return fail("unknown menu statement '" + word + "'");
+            }
+        } else if (word == "menu" && !open) {
+            const auto id = t.size() == 2 ? FindId(t[1]) : std::nullopt;
+            if (!id)
+                return fail("menu needs a known id");
+            if (menus.count(*id))
+                return fail("menu " + t[1] + " given twice");
+            menu = &menus.emplace(*id, MenuTemplate{*id, {}}).first->second;
+            menuStack = {&menu->items};
         } else if (word == "dialog") {
             if (open)
                 return fail("dialog inside a dialog");
@@ -229,6 +274,8 @@ bool ResourceFile::Parse(const std::string& text, std::string* error)
     }
     if (open)
         return fail("dialog " + open->name + " has no end");
+    if (menu)
+        return fail("menu has no end");
     return true;
 }
 
@@ -236,6 +283,12 @@ const DialogTemplate* ResourceFile::FindDialog(UINT id) const
 {
     auto it = dialogs.find(id);
     return it == dialogs.end() ? nullptr : &it->second;
+}
+
+const MenuTemplate* ResourceFile::FindMenu(UINT id) const
+{
+    auto it = menus.find(id);
+    return it == menus.end() ? nullptr : &it->second;
 }
 
 void SetResources(const ResourceFile* resources) { g_resources = resources; }

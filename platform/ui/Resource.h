@@ -9,11 +9,18 @@
 //     control Edit IDC_NAME 50 7 80 12 "" WS_TABSTOP|ES_AUTOHSCROLL
 //   end
 //
+//   menu IDR_MAIN                                  a menu bar or popup menu
+//     popup "&File"                                 a submenu, up to its end
+//       item "&Open...\tCtrl+O" ID_FILE_OPEN       text, id, then grayed / checked
+//       separator
+//     end
+//   end
+//
 // Control lines: class, id, x, y, cx, cy, text, styles (optional). Ids are
 // numbers or names given by `id` lines (IDOK, IDCANCEL, IDC_STATIC are
 // known); styles are the constant names joined by '|', a leading '~'
 // removes a style (controls are WS_CHILD|WS_VISIBLE unless "~WS_VISIBLE").
-// Texts are UTF-8 in double quotes, with \" \\ and \n as escapes.
+// Texts are UTF-8 in double quotes, with \" \\ \n and \t as escapes.
 #pragma once
 
 #include "platform/core/WinTypes.h"
@@ -44,17 +51,31 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
 };
 
+struct MenuItemTemplate {
+    std::wstring text;
+    UINT id = 0;
+    UINT flags = 0; // MF_GRAYED, MF_CHECKED, MF_SEPARATOR, MF_POPUP
+    std::vector<MenuItemTemplate> children;
+};
+
+struct MenuTemplate {
+    UINT id = 0;
+    std::vector<MenuItemTemplate> items;
+};
+
 class ResourceFile {
 public:
     // Adds the statements of text; false with a message naming the line on the first error.
     bool Parse(const std::string& text, std::string* error = nullptr);
     const DialogTemplate* FindDialog(UINT id) const;
+    const MenuTemplate* FindMenu(UINT id) const;
     const std::map<UINT, DialogTemplate>& Dialogs() const { return dialogs; }
     std::optional<UINT> FindId(const std::string& name) const;
 
 private:
     std::map<std::string, UINT> ids;
     std::map<UINT, DialogTemplate> dialogs;
+    std::map<UINT, MenuTemplate> menus;
 };
 
 // The resources of the program; dialogs find their templates here.

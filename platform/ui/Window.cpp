@@ -85,12 +85,22 @@ WindowRecord* RecordOfWidgetExactly(const QWidget* widget)
     return it == g_byWidget.end() ? nullptr : Lookup(it->second);
 }
 
+// Popups and dialogs of Qt's own (menus) are windows of their own: the walk stops there.
 WindowRecord* RecordOf(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (WindowRecord* r = RecordOfWidgetExactly(w))
             return r;
+        if (w->isWindow())
+            break;
+    }
     return nullptr;
+}
+
+void RegisterWidget(QWidget* widget, HWND h)
+{
+    std::lock_guard lock(g_registryMutex);
+    g_byWidget[widget] = h;
 }
 
 CWnd* WindowRecord::Object()
@@ -631,8 +641,8 @@ void DestroyRecord(HWND h, bool deleteWidget)
     if (!rec || rec->destroying)
         return;
     rec->destroying = true;
-    if (rec->widget)
-        rec->widget->hide();
+    if (QWidget* o = Outer(rec))
+        o->hide();
     Send(h, WM_DESTROY);
     if ((rec = Lookup(h)) == nullptr)
         return;
@@ -659,6 +669,7 @@ void DestroyRecord(HWND h, bool deleteWidget)
         gone = std::move(it->second);
         g_records.erase(it);
         g_byWidget.erase(gone->widget);
+        g_byWidget.erase(gone->outer);
     }
     QWidget* widget = gone->widget;
     if (auto* host = dynamic_cast<WindowHost*>(widget))
@@ -666,11 +677,12 @@ void DestroyRecord(HWND h, bool deleteWidget)
     if (widget) {
         if (gone->agent)
             widget->removeEventFilter(gone->agent.get());
+        QWidget* top = gone->outer ? gone->outer : widget;
         if (deleteWidget) {
             if (InDispatch())
-                widget->deleteLater();
+                top->deleteLater();
             else
-                delete widget;
+                delete top;
         }
     }
     if (gone->agent && InDispatch())
@@ -726,7 +738,7 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
         if (parent)
             Send(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         else
-            raw->widget->setWindowTitle(ToQ(text));
+            Outer(raw)->setWindowTitle(ToQ(text));
     }
     StartAgent(raw);
     cls.Attach(*raw);
@@ -754,16 +766,16 @@ LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM 
         return 0;
     case WM_SETTEXT:
         if (rec.widget && lParam) {
-            rec.widget->setWindowTitle(QString::fromWCharArray(reinterpret_cast<const wchar_t*>(lParam)));
+            Outer(&rec)->setWindowTitle(QString::fromWCharArray(reinterpret_cast<const wchar_t*>(lParam)));
             return 1;
         }
         return 0;
     case WM_GETTEXTLENGTH:
-        return rec.widget ? rec.widget->windowTitle().toStdWString().size() : 0;
+        return rec.widget ? Outer(&rec)->windowTitle().toStdWString().size() : 0;
     case WM_GETTEXT: {
         if (!rec.widget || wParam == 0 || !lParam)
             return 0;
-        const std::wstring t = rec.widget->windowTitle().toStdWString();
+        const std::wstring t = Outer(&rec)->windowTitle().toStdWString();
         const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1);
         auto* out = reinterpret_cast<wchar_t*>(lParam);
         std::copy_n(t.data(), n, out);
@@ -995,8 +1007,8 @@ void CWnd::GetWindowRect(RECT* rect) const
         return;
     }
     QWidget* w = rec->widget;
-    if (w->isWindow()) {
-        const QRect f = w->frameGeometry();
+    if (Outer(rec)->isWindow()) {
+        const QRect f = Outer(rec)->frameGeometry();
         *rect = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
@@ -1031,13 +1043,18 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     auto* host = dynamic_cast<WindowHost*>(w);
     if (host)
         host->ownMove = true;
-    if (w->isWindow()) {
+    if (QWidget* o = Outer(rec); o->isWindow()) {
         // The rectangle is the frame's: the client is what is left inside the decorations.
-        const QRect frame = w->frameGeometry(), client = w->geometry();
-        cx = std::max(0, cx - (frame.width() - client.width()));
-        cy = std::max(0, cy - (frame.height() - client.height()));
-        w->move(rect.left, rect.top);
-        w->resize(cx, cy);
+        const QRect frame = o->frameGeometry(), inner = o->geometry();
+        cx = std::max(0, cx - (frame.width() - inner.width()));
+        cy = std::max(0, cy - (frame.height() - inner.height()));
+        o->move(rect.left, rect.top);
+        o->resize(cx, cy);
+        if (rec->outer) {
+            LayOutFrame(*rec);
+            cx = w->width();
+            cy = w->height();
+        }
     } else {
         w->setGeometry(rect.left, rect.top, cx, cy);
     }
@@ -1058,7 +1075,7 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
 void CWnd::ShowWindow(bool show)
 {
     if (WindowRecord* rec = Rec()) {
-        rec->widget->setVisible(show);
+        Outer(rec)->setVisible(show);
         rec->style = show ? (rec->style | WS_VISIBLE) : (rec->style & ~WS_VISIBLE);
     }
 }
@@ -1066,7 +1083,7 @@ void CWnd::ShowWindow(bool show)
 bool CWnd::IsWindowVisible() const
 {
     WindowRecord* rec = Rec();
-    return rec && rec->widget && rec->widget->isVisible();
+    return rec && rec->widget && Outer(rec)->isVisible();
 }
 
 bool CWnd::EnableWindow(bool enable)

@@ -51,7 +51,8 @@ struct ControlState {
 struct WindowRecord {
     HWND handle = nullptr;
     const WindowClass* cls = nullptr;
-    QWidget* widget = nullptr;
+    QWidget* widget = nullptr;     // the client: painted host or Qt control
+    QWidget* outer = nullptr;      // a frame's top-level widget around the menu bar and the client
     CWnd* wnd = nullptr;            // attached: gets the messages
     std::unique_ptr<CWnd> own;      // the object the layer made for it, if any
     HWND parent = nullptr;
@@ -83,6 +84,14 @@ struct WindowRecord {
 };
 
 WindowRecord* Lookup(HWND h);
+// The widget that is the window on the screen: the frame's, or the client itself.
+inline QWidget* Outer(const WindowRecord* r) { return r->outer ? r->outer : r->widget; }
+// Places a frame's menu bar and client inside its outer widget.
+void LayOutFrame(WindowRecord& rec);
+// Opens the menu of a frame's bar whose text has the mnemonic letter (upper case).
+bool OpenMenuByMnemonic(HWND top, wchar_t letter);
+// Registers another widget as standing for the window (a frame's outer widget).
+void RegisterWidget(QWidget* widget, HWND h);
 // The record of the widget or of its nearest ancestor that has one.
 WindowRecord* RecordOf(const QWidget* widget);
 WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
