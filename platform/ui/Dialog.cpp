@@ -143,7 +143,7 @@ CDialog::CDialog(UINT id, CWnd* parent) : templateId(id), parentWnd(parent) {}
 bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
 {
     const ResourceFile* res = GetResources();
-    const DialogTemplate* t = res ? res->FindDialog(templateId) : nullptr;
+    const DialogTemplate* t = ownTemplate ? ownTemplate : res ? res->FindDialog(templateId) : nullptr;
     if (!t || GetSafeHwnd())
         return false;
     const BaseUnits base = DialogBaseUnits(t->fontFace, t->pointSize);

@@ -35,6 +35,8 @@ public:
     bool UpdateData(bool saveAndValidate = true);
     void SetDefID(UINT id) { SendMessage(DM_SETDEFID_, id); }
     UINT GetTemplateId() const { return templateId; }
+    // A template made by code (message boxes) instead of one from the resources.
+    void UseTemplate(const platform::ui::DialogTemplate* t) { ownTemplate = t; }
     bool IsModalRunning() const { return modalRunning; }
 
 protected:
@@ -50,6 +52,7 @@ private:
     bool CreateFromTemplate(CWnd* owner, bool child);
 
     UINT templateId;
+    const platform::ui::DialogTemplate* ownTemplate = nullptr;
     CWnd* parentWnd;
     bool modalRunning = false;
     bool ended = false;

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -433,4 +434,46 @@ TEST_F(DialogFixture, ScrollNotificationsOfSlidersAndUpDowns)
          },
          {Cmd(IDC_VALUE, EN_UPDATE), Cmd(IDC_VALUE, EN_CHANGE)}},
     });
+}
+
+TEST_F(DialogFixture, MessageBoxesAnswerWithTheirButtons)
+{
+    // The seam answers without a window; an answer the box has no button for counts as its Cancel.
+    SetMessageBoxChooser([](const MessageBoxRequest& r) { return r.type == MB_YESNOCANCEL ? IDOK : IDNO; });
+    EXPECT_EQ(::MessageBox(nullptr, L"保存しますか?", L"Korvex", MB_YESNO), IDNO);
+    EXPECT_EQ(::MessageBox(nullptr, L"保存しますか?", L"Korvex", MB_YESNOCANCEL), IDCANCEL);
+    SetMessageBoxChooser({});
+
+    // The real box, driven by keys: Enter takes the default button, Esc the Cancel answer.
+    const struct {
+        UINT type;
+        int key;
+        int answer;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+        {MB_YESNO | MB_ICONQUESTION, Qt::Key_Return, IDYES},
+        {MB_OKCANCEL | MB_ICONWARNING, Qt::Key_Escape, IDCANCEL},
+        {MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK},
+        {MB_YESNOCANCEL | MB_ICONERROR, Qt::Key_N, IDNO}, // the mnemonic of いいえ(&N)
+    };
+    CWnd owner;
+    owner.Create(nullptr, RECT{0, 0, 200, 100});
+    for (const auto& c : cases) {
+        int buttons = 0;
+        std::wstring shown;
+        SetDialogDriver([&](CDialog& d) {
+            for (int id : MessageBoxButtons(c.type))
+                buttons += d.GetDlgItem(static_cast<UINT>(id)) != nullptr;
+            shown = d.GetDlgItemText(0xFFFF);
+            EXPECT_FALSE(owner.IsWindowEnabled());
+            const QString text = c.key == Qt::Key_Return ? "\r" : c.key == Qt::Key_Escape ? "\x1b" : "n";
+            // Keys go to the default button, which has the focus.
+            const UINT def = static_cast<UINT>(LOWORD(d.SendMessage(DM_GETDEFID)));
+            Key(d.GetDlgItem(def)->GetWidget(), c.key, Qt::NoModifier, text);
+        });
+        EXPECT_EQ(::MessageBox(&owner, L"ファイルを保存できません。", L"Korvex", c.type), c.answer) << c.type;
+        EXPECT_EQ(buttons, static_cast<int>(MessageBoxButtons(c.type).size()));
+        EXPECT_EQ(shown, L"ファイルを保存できません。");
+        EXPECT_TRUE(owner.IsWindowEnabled());
+    }
 }
