@@ -102,6 +102,16 @@ public:
             return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
+        case WM_SIZE: {
+            // A box one line high keeps its text on that line: a label wider
+            // than its box (Japanese texts in boxes laid out for another font)
+            // loses its end, not whole words to an invisible second line.
+            auto* label = Widget<QLabel>(rec);
+            const DWORD align = rec.style & SS_TYPEMASK;
+            const bool text = align == SS_LEFT || align == SS_CENTER || align == SS_RIGHT;
+            label->setWordWrap(text && HIWORD(lParam) >= 2 * label->fontMetrics().height());
+            return 0;
+        }
         default:
             return WindowClass::DefProc(rec, msg, wParam, lParam);
         }
