@@ -33,6 +33,7 @@ const WindowClass& ListBoxClass();
 const WindowClass& SliderClass();
 const WindowClass& ProgressClass();
 const WindowClass& UpDownClass();
+const WindowClass& TabClass();
 // The class a style picks within a family (an owner-drawn static is painted).
 const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style);
 

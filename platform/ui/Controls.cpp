@@ -481,7 +481,8 @@ const WindowClass* FindControlClass(const std::string& name)
         {"Static", &StaticClass()},         {"Button", &ButtonClass()},          {"Edit", &EditClass()},
         {"ComboBox", &ComboBoxClass()},     {"ListBox", &ListBoxClass()},        {"msctls_trackbar32", &SliderClass()},
         {"msctls_progress32", &ProgressClass()}, {"msctls_updown32", &UpDownClass()},
-        {"OwnerDrawStatic", &OwnerDrawStaticClass_()}, {"Custom", &PaintedClass()},
+        {"SysTabControl32", &TabClass()},   {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
+        {"Custom", &PaintedClass()},
     };
     for (const auto& c : kClasses)
         if (name == c.name)

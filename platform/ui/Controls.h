@@ -324,3 +324,44 @@ public:
     CWnd* SetBuddy(CWnd* buddy);
     CWnd* GetBuddy();
 };
+
+// Tab control: the row of tabs and the display area below it, where the
+// owner places its pages (TCM_ADJUSTRECT).
+constexpr UINT TCIF_TEXT = 0x0001;
+constexpr UINT TCIF_IMAGE = 0x0002;
+constexpr UINT TCIF_PARAM = 0x0008;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_DELETEITEM = 0x1308;
+constexpr UINT TCM_DELETEALLITEMS = 0x1309;
+constexpr UINT TCM_GETITEMRECT = 0x130A;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCM_ADJUSTRECT = 0x1328;
+constexpr UINT TCM_GETITEMW = 0x133C;
+constexpr UINT TCM_SETITEMW = 0x133D;
+constexpr UINT TCM_INSERTITEMW = 0x133E;
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+struct TCITEMW {
+    UINT mask = 0;
+    DWORD dwState = 0;
+    DWORD dwStateMask = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = -1;
+    LPARAM lParam = 0;
+};
+
+class CTabCtrl : public CWnd {
+public:
+    bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int InsertItem(int index, const std::wstring& text, LPARAM param = 0);
+    bool DeleteItem(int index) { return SendMessage(TCM_DELETEITEM, static_cast<WPARAM>(index)) != 0; }
+    bool DeleteAllItems() { return SendMessage(TCM_DELETEALLITEMS) != 0; }
+    int GetItemCount() { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }
+    int GetCurSel() { return static_cast<int>(SendMessage(TCM_GETCURSEL)); }
+    int SetCurSel(int index) { return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(index))); }
+    void AdjustRect(bool larger, RECT* rect) { SendMessage(TCM_ADJUSTRECT, larger, reinterpret_cast<LPARAM>(rect)); }
+    std::wstring GetItemText(int index);
+    LPARAM GetItemData(int index);
+};

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QWidget>
 
 #include <string>
@@ -476,4 +477,57 @@ TEST_F(DialogFixture, MessageBoxesAnswerWithTheirButtons)
         EXPECT_EQ(shown, L"ファイルを保存できません。");
         EXPECT_TRUE(owner.IsWindowEnabled());
     }
+}
+
+TEST_F(DialogFixture, TabNotificationsAndRefusedChanges)
+{
+    struct TabParent : CWnd {
+        std::vector<std::string> log;
+        bool refuse = false;
+        bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
+        {
+            const auto* h = reinterpret_cast<const NMHDR*>(l);
+            log.push_back(h->code == TCN_SELCHANGING ? "changing" : h->code == TCN_SELCHANGE ? "change" : "other");
+            *result = h->code == TCN_SELCHANGING && refuse ? 1 : 0;
+            return true;
+        }
+    } parent;
+    parent.Create(nullptr, RECT{0, 0, 300, 200});
+    parent.ShowWindow(true);
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE | WS_TABSTOP, RECT{5, 5, 295, 195}, &parent, 77));
+    for (const wchar_t* t : {L"一般", L"録音", L"表示"})
+        tabs.InsertItem(tabs.GetItemCount(), t, 100 + tabs.GetItemCount());
+    EXPECT_EQ(tabs.GetItemText(1), L"録音");
+    EXPECT_EQ(tabs.GetItemData(2), 102);
+    QTabBar* bar = tabs.GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto clickTab = [&](int i) { Click(bar, bar->tabRect(i).center()); };
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        bool refuse;
+        std::vector<std::string> expected;
+        int selected;
+    } cases[] = {
+        {"inserting", [] {}, false, {}, 0},
+        {"set by code", [&] { tabs.SetCurSel(2); }, false, {}, 2},
+        {"clicked", [&] { clickTab(1); }, false, {"changing", "change"}, 1},
+        {"clicked and refused", [&] { clickTab(0); }, true, {"changing"}, 1},
+        {"arrow key", [&] { Key(bar, Qt::Key_Right, Qt::NoModifier, {}, 114); }, false, {"changing", "change"}, 2},
+        {"arrow key refused", [&] { Key(bar, Qt::Key_Left, Qt::NoModifier, {}, 113); }, true, {"changing"}, 2},
+    };
+    for (const auto& c : cases) {
+        parent.log.clear();
+        parent.refuse = c.refuse;
+        c.action();
+        EXPECT_EQ(parent.log, c.expected) << c.what;
+        EXPECT_EQ(tabs.GetCurSel(), c.selected) << c.what;
+    }
+    RECT area{0, 0, 290, 190};
+    tabs.AdjustRect(false, &area);
+    EXPECT_GT(area.top, 10);
+    tabs.AdjustRect(true, &area);
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.right, 290);
 }
