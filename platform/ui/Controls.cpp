@@ -63,6 +63,24 @@ LRESULT TitleText(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------- static
 
+// Mouse and dialog-manager messages of statics, painted by Qt or by their parent.
+LRESULT StaticInput(WindowRecord& rec, UINT msg)
+{
+    const bool notify = (rec.style & SS_NOTIFY) != 0;
+    switch (msg) {
+    case WM_NCHITTEST:
+        // Without SS_NOTIFY a static lets the mouse through to its parent.
+        return notify ? HTCLIENT : HTTRANSPARENT;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (notify)
+            NotifyCommand(rec.handle, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+        return 0;
+    default:
+        return DLGC_STATIC;
+    }
+}
+
 class StaticWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
@@ -90,18 +108,10 @@ public:
         case WM_GETTEXTLENGTH:
             return TitleText(rec, msg, wParam, lParam);
         case WM_NCHITTEST:
-            // Without SS_NOTIFY a static lets the mouse through to its parent.
-            return (rec.style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
         case WM_LBUTTONDOWN:
-            if (rec.style & SS_NOTIFY)
-                NotifyCommand(rec.handle, STN_CLICKED);
-            return 0;
         case WM_LBUTTONDBLCLK:
-            if (rec.style & SS_NOTIFY)
-                NotifyCommand(rec.handle, STN_DBLCLK);
-            return 0;
         case WM_GETDLGCODE:
-            return DLGC_STATIC;
+            return StaticInput(rec, msg);
         case WM_SIZE: {
             // A box one line high keeps its text on that line: a label wider
             // than its box (Japanese texts in boxes laid out for another font)
@@ -141,13 +151,10 @@ public:
             rec.widget->setWindowTitle(TextArg(lParam));
             return 1;
         case WM_NCHITTEST:
-            return (rec.style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
         case WM_LBUTTONDOWN:
-            if (rec.style & SS_NOTIFY)
-                NotifyCommand(rec.handle, STN_CLICKED);
-            return 0;
+        case WM_LBUTTONDBLCLK:
         case WM_GETDLGCODE:
-            return DLGC_STATIC;
+            return StaticInput(rec, msg);
         default:
             return PaintedWindowClass::DefProc(rec, msg, wParam, lParam);
         }

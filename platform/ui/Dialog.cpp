@@ -185,7 +185,7 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
         if (c.className == "Button" && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             static_cast<DialogState&>(*rec->state).defId = c.id;
     }
-    SendMessage(WM_INITDIALOG);
+    focusFirst = SendMessage(WM_INITDIALOG) != 0;
     return GetSafeHwnd() != nullptr;
 }
 
@@ -204,7 +204,8 @@ INT_PTR CDialog::DoModal()
     QPointer<QWidget> widget = GetWidget();
     if (!ended && widget) {
         ShowWindow(true);
-        SetFocus();
+        if (focusFirst)
+            FocusFirstControl();
         loop = &nested;
         modalRunning = true;
         QObject::connect(widget.data(), &QObject::destroyed, &nested, &QEventLoop::quit);
@@ -226,6 +227,23 @@ INT_PTR CDialog::DoModal()
         owner->EnableWindow(true);
     DestroyWindow();
     return result;
+}
+
+// As the dialog manager does when OnInitDialog returns true: the first control that takes the focus.
+void CDialog::FocusFirstControl()
+{
+    WindowRecord* rec = Lookup(GetSafeHwnd());
+    if (!rec)
+        return;
+    for (HWND c : rec->children) {
+        WindowRecord* r = Lookup(c);
+        if (r && r->enabled && (r->style & WS_TABSTOP) && (r->style & WS_VISIBLE)) {
+            FromHandle(c)->SetFocus();
+            if (Send(c, WM_GETDLGCODE) & DLGC_HASSETSEL)
+                Send(c, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
 }
 
 bool CDialog::Create(UINT id, CWnd* parent)

@@ -50,11 +50,13 @@ protected:
 private:
     static constexpr UINT DM_SETDEFID_ = WM_USER + 1;
     bool CreateFromTemplate(CWnd* owner, bool child);
+    void FocusFirstControl();
 
     UINT templateId;
     const platform::ui::DialogTemplate* ownTemplate = nullptr;
     CWnd* parentWnd;
     bool modalRunning = false;
+    bool focusFirst = false;
     bool ended = false;
     int result = 0;
     class QEventLoop* loop = nullptr;

@@ -348,29 +348,27 @@ bool CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateOfClass(ComboBoxClass(), parent, rect, id, {}, style | WS_CHILD);
 }
 
-std::wstring CComboBox::GetLBText(int i)
+namespace {
+
+// An item's text through its length message and its text message.
+std::wstring ItemText(CWnd& w, UINT lengthMsg, UINT textMsg, int i)
 {
-    const LRESULT n = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(i));
+    const LRESULT n = w.SendMessage(lengthMsg, static_cast<WPARAM>(i));
     if (n < 0)
         return {};
     std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-    SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    w.SendMessage(textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
     s.resize(static_cast<std::size_t>(n));
     return s;
 }
+
+} // namespace
+
+std::wstring CComboBox::GetLBText(int i) { return ItemText(*this, CB_GETLBTEXTLEN, CB_GETLBTEXT, i); }
 
 bool CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateOfClass(ListBoxClass(), parent, rect, id, {}, style | WS_CHILD);
 }
 
-std::wstring CListBox::GetText(int i)
-{
-    const LRESULT n = SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(i));
-    if (n < 0)
-        return {};
-    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-    SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<std::size_t>(n));
-    return s;
-}
+std::wstring CListBox::GetText(int i) { return ItemText(*this, LB_GETTEXTLEN, LB_GETTEXT, i); }

@@ -756,8 +756,19 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
     return h;
 }
 
+namespace {
+
+bool IsMouseButtonOrMove(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP; }
+bool IsKey(UINT msg) { return msg >= WM_KEYDOWN && msg <= WM_SYSCHAR; }
+
+} // namespace
+
 LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const
 {
+    if (IsMouseButtonOrMove(msg) || IsKey(msg)) {
+        PassToQt(); // the control's own Qt handling
+        return 0;
+    }
     switch (msg) {
     case WM_NCHITTEST:
         return HTCLIENT;
@@ -782,23 +793,6 @@ LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM 
         out[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-        PassToQt(); // the control's own Qt handling
-        return 0;
     case WM_MOUSEWHEEL:
         if (rec.parent)
             return Send(rec.parent, msg, wParam, lParam);
@@ -808,10 +802,6 @@ LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM 
     }
 }
 
-namespace {
-
-} // namespace
-
 QWidget* PaintedWindowClass::CreateWidget(WindowRecord& rec, QWidget* parent) const
 {
     return new WindowHost(rec.handle, parent);
@@ -819,6 +809,8 @@ QWidget* PaintedWindowClass::CreateWidget(WindowRecord& rec, QWidget* parent) co
 
 LRESULT PaintedWindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const
 {
+    if (IsMouseButtonOrMove(msg))
+        return 0; // a painted window's own code handles the mouse
     switch (msg) {
     case WM_PAINT: {
         CPaintDC dc(CWnd::FromHandle(rec.handle));
@@ -832,16 +824,6 @@ LRESULT PaintedWindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, 
     case WM_SETCURSOR:
         ::SetCursor(LoadStandardCursor(StandardCursor::Arrow));
         return 1;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        return 0;
     default:
         return WindowClass::DefProc(rec, msg, wParam, lParam);
     }

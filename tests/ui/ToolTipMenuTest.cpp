@@ -3,6 +3,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTip.h"
 
+#include <cwchar>
+
 using testing_support::EnsureApp;
 
 namespace {
@@ -129,4 +131,24 @@ TEST(PopupMenu, ChooserSeamReturnsIdsAndRespectsState)
     ASSERT_TRUE(platform::ui::PumpUntil([&] { return !w.commands.empty(); }, 3000));
     EXPECT_EQ(w.commands[0], 35000u);
     platform::ui::SetMenuChooser({});
+}
+
+TEST(ToolTip, ATextGivenByPointerIsCopiedAtOnce)
+{
+    EnsureApp();
+    TipOwner w;
+    w.Create(nullptr, RECT{0, 0, 100, 100});
+    ASSERT_TRUE(w.tip.Create(&w));
+    w.tip.SetDelayTime(TTDT_INITIAL, 0);
+    wchar_t buffer[32] = L"first";
+    TOOLINFOW info;
+    info.hwnd = w.GetSafeHwnd();
+    info.uId = 1;
+    info.rect = RECT{0, 0, 100, 100};
+    info.lpszText = buffer;
+    ASSERT_TRUE(w.tip.AddTool(info));
+    std::wcscpy(buffer, L"reused"); // the owner's buffer serves something else meanwhile
+    MSG inside = Move(&w, 50, 50);
+    w.tip.RelayEvent(&inside);
+    EXPECT_EQ(w.tip.GetShownText(), L"first");
 }
