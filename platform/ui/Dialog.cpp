@@ -397,15 +397,22 @@ void DDX_Text(CDataExchange* dx, int id, double& value)
         dx->Fail(static_cast<UINT>(id));
 }
 
-void DDX_Check(CDataExchange* dx, int id, int& value)
+namespace {
+
+// A value a control reads with one message and takes in the wParam of another.
+void ExchangeByMessages(CDataExchange* dx, int id, int& value, UINT get, UINT set)
 {
     if (CWnd* c = Item(dx, id)) {
         if (dx->m_bSaveAndValidate)
-            value = static_cast<int>(c->SendMessage(BM_GETCHECK));
+            value = static_cast<int>(c->SendMessage(get));
         else
-            c->SendMessage(BM_SETCHECK, static_cast<WPARAM>(value));
+            c->SendMessage(set, static_cast<WPARAM>(value));
     }
 }
+
+} // namespace
+
+void DDX_Check(CDataExchange* dx, int id, int& value) { ExchangeByMessages(dx, id, value, BM_GETCHECK, BM_SETCHECK); }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value)
 {
@@ -437,22 +444,12 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& value)
 {
-    if (CWnd* c = Item(dx, id)) {
-        if (dx->m_bSaveAndValidate)
-            value = static_cast<int>(c->SendMessage(CB_GETCURSEL));
-        else
-            c->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(value));
-    }
+    ExchangeByMessages(dx, id, value, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_LBIndex(CDataExchange* dx, int id, int& value)
 {
-    if (CWnd* c = Item(dx, id)) {
-        if (dx->m_bSaveAndValidate)
-            value = static_cast<int>(c->SendMessage(LB_GETCURSEL));
-        else
-            c->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(value));
-    }
+    ExchangeByMessages(dx, id, value, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDX_Slider(CDataExchange* dx, int id, int& value)
