@@ -1,12 +1,13 @@
 // Windows with message handlers on Qt 6 Widgets.
 //
-// A CWnd owns one QWidget (its "host"). Qt events become messages that are
-// dispatched to the CWnd: first PreTranslateMessage of the target and its
-// ancestors, then WindowProc, which calls the virtual On... handlers; a
-// handler that does not override falls back to Default(), the default
-// handling of the message. Each window keeps a backing QImage of its client
-// size, which is "the screen": paint and client device contexts draw into it
-// and the host shows it on the next repaint.
+// A window is a record the layer owns (named by an HWND) with one QWidget:
+// a painted host or a Qt control. A CWnd is attached to it; Qt events become
+// messages dispatched to that object: first PreTranslateMessage of the
+// target, its ancestors and its owner, then WindowProc, which calls the
+// virtual On... handlers; a handler that does not override falls back to
+// Default(), the window class's handling of the message. A painted window
+// keeps a backing QImage of its client size, which is "the screen": paint and
+// client device contexts draw into it and the host shows it on the next repaint.
 #pragma once
 
 #include "platform/core/WinTypes.h"
