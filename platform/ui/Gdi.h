@@ -65,6 +65,13 @@ inline bool EqualRect(const RECT& a, const RECT& b)
 inline bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 bool IntersectRect(RECT& out, const RECT& a, const RECT& b);
 inline RECT MakeRect(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
+inline void OffsetRect(RECT& r, int dx, int dy)
+{
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
 
 // Converts between COLORREF (0x00BBGGRR) and pixel words (0xFFRRGGBB).
 inline std::uint32_t ColorToPixel(COLORREF c)

@@ -1,8 +1,12 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/Resource.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 platform::ui::MenuChooser g_chooser;
@@ -23,32 +27,149 @@ bool CMenu::AppendMenu(UINT flags, UINT id, const std::wstring& text)
 {
     if (!created)
         return false;
-    items.push_back(Item{flags, (flags & MF_SEPARATOR) ? 0 : id, text, false});
+    items.push_back(Item{flags, (flags & MF_SEPARATOR) ? 0 : id, text, false, nullptr});
+    Changed();
     return true;
+}
+
+CMenu::Item* CMenu::Find(UINT item, UINT flags)
+{
+    if (flags & MF_BYPOSITION)
+        return item < items.size() ? &items[item] : nullptr;
+    for (auto& it : items) {
+        if (it.sub) {
+            if (Item* found = it.sub->Find(item, flags))
+                return found;
+        } else if (it.id == item && !(it.flags & MF_SEPARATOR)) {
+            return &it;
+        }
+    }
+    return nullptr;
+}
+
+void CMenu::Changed() const
+{
+    if (onChange)
+        onChange();
 }
 
 UINT CMenu::CheckMenuItem(UINT id, UINT check)
 {
-    for (auto& it : items) {
-        if (it.id == id && !(it.flags & MF_SEPARATOR)) {
-            const UINT old = it.flags & MF_CHECKED;
-            it.flags = (it.flags & ~MF_CHECKED) | (check & MF_CHECKED);
-            return old;
-        }
-    }
-    return static_cast<UINT>(-1);
+    Item* it = Find(id, check);
+    if (!it)
+        return static_cast<UINT>(-1);
+    const UINT old = it->flags & MF_CHECKED;
+    it->flags = (it->flags & ~MF_CHECKED) | (check & MF_CHECKED);
+    Changed();
+    return old;
 }
 
 UINT CMenu::EnableMenuItem(UINT id, UINT enable)
 {
-    for (auto& it : items) {
-        if (it.id == id && !(it.flags & MF_SEPARATOR)) {
-            const UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
-            it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-            return old;
+    Item* it = Find(id, enable);
+    if (!it)
+        return static_cast<UINT>(-1);
+    const UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
+    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    Changed();
+    return old;
+}
+
+namespace {
+
+void Fill(CMenu& menu, const std::vector<platform::ui::MenuItemTemplate>& items)
+{
+    for (const auto& t : items) {
+        if (t.flags & MF_POPUP) {
+            CMenu sub;
+            sub.CreatePopupMenu();
+            Fill(sub, t.children);
+            menu.AppendMenu(t.flags, sub, t.text);
+        } else {
+            menu.AppendMenu(t.flags, t.id, t.text);
         }
     }
-    return static_cast<UINT>(-1);
+}
+
+} // namespace
+
+bool CMenu::LoadMenu(UINT id)
+{
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    const platform::ui::MenuTemplate* t = res ? res->FindMenu(id) : nullptr;
+    if (!t)
+        return false;
+    CreatePopupMenu();
+    Fill(*this, t->items);
+    return true;
+}
+
+bool CMenu::AppendMenu(UINT flags, const CMenu& sub, const std::wstring& text)
+{
+    if (!created)
+        return false;
+    items.push_back(Item{flags | MF_POPUP, 0, text, false, std::make_shared<CMenu>(sub)});
+    Changed();
+    return true;
+}
+
+bool CMenu::InsertMenu(UINT position, UINT flags, UINT id, const std::wstring& text)
+{
+    if (!created)
+        return false;
+    const auto at = std::min<std::size_t>(position, items.size());
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+                 Item{flags & ~MF_BYPOSITION, (flags & MF_SEPARATOR) ? 0 : id, text, false, nullptr});
+    Changed();
+    return true;
+}
+
+bool CMenu::ModifyMenu(UINT item, UINT flags, UINT id, const std::wstring& text)
+{
+    Item* it = Find(item, flags);
+    if (!it)
+        return false;
+    it->flags = (flags & ~MF_BYPOSITION) | (it->sub ? MF_POPUP : 0);
+    if (!it->sub)
+        it->id = id;
+    it->text = text;
+    Changed();
+    return true;
+}
+
+bool CMenu::DeleteMenu(UINT item, UINT flags)
+{
+    Item* it = Find(item, flags);
+    if (!it)
+        return false;
+    // The item may sit in a submenu: remove it from the list that holds it.
+    std::function<bool(std::vector<Item>&)> erase = [&](std::vector<Item>& list) {
+        for (auto i = list.begin(); i != list.end(); ++i) {
+            if (&*i == it) {
+                list.erase(i);
+                return true;
+            }
+            if (i->sub && erase(i->sub->items))
+                return true;
+        }
+        return false;
+    };
+    erase(items);
+    Changed();
+    return true;
+}
+
+CMenu* CMenu::GetSubMenu(int pos) const
+{
+    if (pos < 0 || pos >= static_cast<int>(items.size()))
+        return nullptr;
+    return items[static_cast<std::size_t>(pos)].sub.get();
+}
+
+std::wstring CMenu::GetMenuString(UINT item, UINT flags) const
+{
+    const Item* it = const_cast<CMenu*>(this)->Find(item, flags);
+    return it ? it->text : std::wstring{};
 }
 
 bool CMenu::SetDefaultItem(UINT id)
@@ -63,9 +184,9 @@ bool CMenu::SetDefaultItem(UINT id)
 
 UINT CMenu::GetMenuItemID(int pos) const
 {
-    if (pos < 0 || pos >= static_cast<int>(items.size()))
+    if (pos < 0 || pos >= static_cast<int>(items.size()) || items[static_cast<std::size_t>(pos)].sub)
         return static_cast<UINT>(-1);
-    return items[pos].id;
+    return items[static_cast<std::size_t>(pos)].id;
 }
 
 UINT CMenu::GetMenuState(UINT id, UINT flags) const
@@ -75,10 +196,8 @@ UINT CMenu::GetMenuState(UINT id, UINT flags) const
             return static_cast<UINT>(-1);
         return items[id].flags;
     }
-    for (const auto& it : items)
-        if (it.id == id && !(it.flags & MF_SEPARATOR))
-            return it.flags;
-    return static_cast<UINT>(-1);
+    const Item* it = const_cast<CMenu*>(this)->Find(id, flags);
+    return it ? it->flags : static_cast<UINT>(-1);
 }
 
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
@@ -101,6 +220,22 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
                 continue;
             }
             QString label = QString::fromStdWString(it.text);
+            if (it.sub) {
+                // Popup menus run from the chooser seam or Qt; their submenus show as Qt submenus.
+                QMenu* sub = menu.addMenu(label);
+                for (const auto& s : it.sub->GetItems()) {
+                    if (s.flags & MF_SEPARATOR) {
+                        sub->addSeparator();
+                        continue;
+                    }
+                    QAction* a = sub->addAction(QString::fromStdWString(s.text));
+                    a->setData(s.id);
+                    a->setEnabled(!(s.flags & (MF_GRAYED | MF_DISABLED)));
+                    a->setCheckable((s.flags & MF_CHECKED) != 0);
+                    a->setChecked((s.flags & MF_CHECKED) != 0);
+                }
+                continue;
+            }
             QAction* a = menu.addAction(label);
             a->setData(it.id);
             a->setCheckable((it.flags & MF_CHECKED) != 0);

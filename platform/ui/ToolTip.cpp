@@ -93,9 +93,19 @@ bool CToolTipCtrl::AddTool(const TOOLINFOW& info)
 {
     if (!popup)
         return false;
-    tool = info;
+    KeepTool(info);
     hasTool = true;
     return true;
+}
+
+// A text given by pointer (often into a member buffer the caller reuses) is copied at once.
+void CToolTipCtrl::KeepTool(const TOOLINFOW& info)
+{
+    tool = info;
+    if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW) {
+        toolText = info.lpszText;
+        tool.lpszText = toolText.data();
+    }
 }
 
 bool CToolTipCtrl::GetToolInfo(TOOLINFOW& info) const
@@ -110,7 +120,7 @@ bool CToolTipCtrl::SetToolInfo(const TOOLINFOW& info)
 {
     if (!popup || !hasTool || info.hwnd != tool.hwnd || info.uId != tool.uId)
         return false;
-    tool = info;
+    KeepTool(info);
     return true;
 }
 
@@ -124,7 +134,7 @@ bool CToolTipCtrl::RequestText()
         return !text.empty();
     }
     NMTTDISPINFOW info;
-    info.hdr.hwndFrom = owner;
+    info.hdr.hwndFrom = owner->GetSafeHwnd();
     info.hdr.idFrom = tool.uId;
     info.hdr.code = TTN_GETDISPINFOW;
     info.uFlags = tool.uFlags;

@@ -78,6 +78,7 @@ public:
     int GetTextRequests() const { return requests; }
 
 private:
+    void KeepTool(const TOOLINFOW& info);
     void Show(POINT screen);
     void Hide();
     bool RequestText();
@@ -87,6 +88,7 @@ private:
     QPointer<QTimer> initialTimer;
     QPointer<QTimer> popTimer;
     TOOLINFOW tool{};
+    std::wstring toolText; // the tool's own copy of a text given by pointer
     bool hasTool = false;
     bool active = true;
     bool shown = false;

@@ -1,12 +1,17 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/WindowRecord.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -19,18 +24,41 @@
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
-#include <set>
+#include <unordered_map>
 #include <vector>
+
+// The layer's access to the protected members of the system's window objects.
+struct WindowAccess {
+    static bool PreTranslate(CWnd* w, MSG* msg) { return w->PreTranslateMessage(msg); }
+    static bool ChildNotify(CWnd* w, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) { return w->OnChildNotify(m, wp, lp, r); }
+    static void PostNcDestroy(CWnd* w) { w->PostNcDestroy(); }
+    static LRESULT Proc(CWnd* w, UINT m, WPARAM wp, LPARAM lp) { return w->WindowProc(m, wp, lp); }
+};
+
+namespace platform::ui {
 
 namespace {
 
-// Windows alive, for PostMessage from other threads. Windows are created and
-// destroyed on the UI thread; other threads only look them up.
+// Records by handle. Windows are created and destroyed on the UI thread;
+// other threads only look them up (PostMessage), under the mutex.
 std::mutex g_registryMutex;
-std::set<const CWnd*> g_alive;
+std::unordered_map<HWND, std::unique_ptr<WindowRecord>> g_records;
+std::unordered_map<const QWidget*, HWND> g_byWidget;
+std::uintptr_t g_nextHandle = 0x10000;
 
-CWnd* g_capture = nullptr;
-CWnd* g_cursorWindow = nullptr; // window whose mouse message is being handled
+HWND g_capture = nullptr;
+HWND g_cursorWindow = nullptr; // window whose mouse message is being handled
+
+// The messages being handled, innermost last: Default() and the Qt hand-over
+// read them here, so an object deleted inside its handler leaves nothing behind.
+struct Frame {
+    HWND hwnd;
+    MSG msg;
+    bool toQt;
+};
+std::vector<Frame> g_frames;
+
+} // namespace
 
 DWORD TickMs()
 {
@@ -41,6 +69,176 @@ DWORD TickMs()
     }();
     return static_cast<DWORD>(clock.elapsed());
 }
+
+WindowRecord* Lookup(HWND h)
+{
+    if (!h)
+        return nullptr;
+    auto it = g_records.find(h);
+    return it == g_records.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* RecordOfWidgetExactly(const QWidget* widget)
+{
+    auto it = g_byWidget.find(widget);
+    return it == g_byWidget.end() ? nullptr : Lookup(it->second);
+}
+
+// Popups and dialogs of Qt's own (menus) are windows of their own: the walk stops there.
+WindowRecord* RecordOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (WindowRecord* r = RecordOfWidgetExactly(w))
+            return r;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void RegisterWidget(QWidget* widget, HWND h)
+{
+    std::lock_guard lock(g_registryMutex);
+    g_byWidget[widget] = h;
+}
+
+CWnd* WindowRecord::Object()
+{
+    if (!wnd) {
+        if (!own) {
+            own = cls->MakeObject();
+            own->m_hWnd = handle;
+        }
+        wnd = own.get();
+    }
+    return wnd;
+}
+
+std::wstring ToW(const QString& s) { return s.toStdWString(); }
+QString ToQ(const std::wstring& s) { return QString::fromStdWString(s); }
+
+bool InDispatch() { return !g_frames.empty(); }
+
+void PassToQt()
+{
+    if (!g_frames.empty())
+        g_frames.back().toQt = true;
+}
+
+LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* rec = Lookup(h);
+    if (!rec)
+        return 0;
+    CWnd* w = rec->Object();
+    const QPoint g = QCursor::pos();
+    g_frames.push_back(Frame{h, MSG{h, message, wParam, lParam, TickMs(), POINT{g.x(), g.y()}}, false});
+    const LRESULT r = WindowAccess::Proc(w, message, wParam, lParam);
+    g_frames.pop_back();
+    return r;
+}
+
+bool AcceptsInput(HWND h)
+{
+    for (WindowRecord* r = Lookup(h); r; r = Lookup(r->parent))
+        if (!r->enabled)
+            return false;
+    return true;
+}
+
+bool PreTranslateChain(MSG& msg)
+{
+    // The target, its parents, then the owner of the top-level window and its parents.
+    HWND h = msg.hwnd;
+    int guard = 0;
+    while (WindowRecord* r = Lookup(h)) {
+        if (++guard > 64)
+            break;
+        if (WindowAccess::PreTranslate(r->Object(), &msg))
+            return true;
+        h = r->parent ? r->parent : r->owner;
+    }
+    return false;
+}
+
+DispatchResult DispatchSystem(MSG& msg, bool translate)
+{
+    DispatchResult out;
+    if (translate && PreTranslateChain(msg)) {
+        out.translated = true;
+        return out;
+    }
+    WindowRecord* rec = Lookup(msg.hwnd);
+    if (!rec)
+        return out;
+    CWnd* w = rec->Object();
+    const HWND savedCursorWindow = g_cursorWindow;
+    const bool mouse = (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL) || msg.message == WM_SETCURSOR;
+    if (mouse)
+        g_cursorWindow = msg.hwnd;
+    g_frames.push_back(Frame{msg.hwnd, msg, false});
+    out.result = WindowAccess::Proc(w, msg.message, msg.wParam, msg.lParam);
+    out.toQt = g_frames.back().toQt;
+    g_frames.pop_back();
+    if (mouse)
+        g_cursorWindow = Lookup(savedCursorWindow) ? savedCursorWindow : nullptr;
+    return out;
+}
+
+namespace {
+
+// Reflection: the control sees its own notification first.
+bool Reflect(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    WindowRecord* rec = Lookup(control);
+    if (!rec)
+        return false;
+    return WindowAccess::ChildNotify(rec->Object(), message, wParam, lParam, result);
+}
+
+} // namespace
+
+LRESULT NotifyCommand(HWND control, UINT code)
+{
+    WindowRecord* rec = Lookup(control);
+    if (!rec || !rec->parent)
+        return 0;
+    const HWND parent = rec->parent;
+    const WPARAM w = MAKEWPARAM(static_cast<int>(rec->id), static_cast<int>(code));
+    return Send(parent, WM_COMMAND, w, reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParent(HWND control, NMHDR& hdr)
+{
+    WindowRecord* rec = Lookup(control);
+    if (!rec || !rec->parent)
+        return 0;
+    hdr.hwndFrom = control;
+    hdr.idFrom = rec->id;
+    return Send(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(&hdr));
+}
+
+LRESULT NotifyScroll(HWND control, UINT message, int code, int pos)
+{
+    WindowRecord* rec = Lookup(control);
+    if (!rec || !rec->parent)
+        return 0;
+    return Send(rec->parent, message, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(control));
+}
+
+} // namespace platform::ui
+
+using namespace platform::ui;
+
+HCURSOR LoadStandardCursor(StandardCursor which)
+{
+    static const StandardCursor table[] = {StandardCursor::Arrow,  StandardCursor::Hand,   StandardCursor::Cross,
+                                           StandardCursor::SizeAll, StandardCursor::SizeWE, StandardCursor::SizeNS,
+                                           StandardCursor::No,      StandardCursor::Wait,   StandardCursor::IBeam};
+    return &table[static_cast<int>(which)];
+}
+
+namespace {
 
 Qt::CursorShape ToQt(StandardCursor c)
 {
@@ -69,487 +267,1048 @@ UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 }
 
 // A message from the system that carries no mouse position.
-LRESULT DispatchPlain(CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, DWORD time = TickMs())
+DispatchResult DispatchPlain(HWND h, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, DWORD time = TickMs())
 {
-    MSG msg{w, message, wParam, lParam, time, POINT{0, 0}};
-    return w->DispatchFromSystem(msg);
+    MSG msg{h, message, wParam, lParam, time, POINT{0, 0}};
+    return DispatchSystem(msg);
 }
 
-// A window that goes away: no thread may post to it any more, and it holds
-// neither the capture nor the pointer.
-void Forget(const CWnd* w)
+UINT MouseMessage(const QMouseEvent* e)
 {
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_alive.erase(w);
+    if (e->type() == QEvent::MouseMove)
+        return WM_MOUSEMOVE;
+    const bool press = e->type() == QEvent::MouseButtonPress;
+    const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    switch (e->button()) {
+    case Qt::LeftButton:
+        return dbl ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case Qt::RightButton:
+        return dbl ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case Qt::MiddleButton:
+        return press || dbl ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+        return WM_NULL;
     }
-    if (g_capture == w)
-        g_capture = nullptr;
-    if (g_cursorWindow == w)
-        g_cursorWindow = nullptr;
 }
 
 } // namespace
 
-HCURSOR LoadStandardCursor(StandardCursor which)
-{
-    static const StandardCursor table[] = {StandardCursor::Arrow,  StandardCursor::Hand,   StandardCursor::Cross,
-                                           StandardCursor::SizeAll, StandardCursor::SizeWE, StandardCursor::SizeNS,
-                                           StandardCursor::No,      StandardCursor::Wait,   StandardCursor::IBeam};
-    return &table[static_cast<int>(which)];
-}
-
-struct WindowAccess {
-    static void SetCursorField(CWnd* w, HCURSOR c) { w->cursor = c; }
-};
-
 HCURSOR SetCursor(HCURSOR c)
 {
-    CWnd* w = g_capture ? g_capture : g_cursorWindow;
-    if (!w)
+    WindowRecord* r = Lookup(g_capture ? g_capture : g_cursorWindow);
+    if (!r)
         return nullptr;
-    HCURSOR old = w->GetWindowCursor();
-    if (w->GetWidget() && c)
-        w->GetWidget()->setCursor(QCursor(ToQt(*c)));
-    WindowAccess::SetCursorField(w, c);
+    HCURSOR old = r->cursor;
+    if (r->widget && c)
+        r->widget->setCursor(QCursor(ToQt(*c)));
+    r->cursor = c;
     return old;
 }
 
-struct CWnd::TimerSet {
-    struct Entry {
-        int qtId;
-        UINT interval;
-    };
-    std::map<UINT_PTR, Entry> byId;
+namespace platform::ui {
+
+
+// The layer's own move and size loop, run from the presses a window's
+// WM_NCHITTEST answers with the caption or a border: each step sends
+// WM_MOVING or WM_SIZING with a rectangle the handler may change.
+struct MoveSizeLoop {
+    HWND top = nullptr;
+    LRESULT hit = HTNOWHERE;
+    QPoint start;
+    RECT startRect{};
+    bool active = false;
+};
+MoveSizeLoop g_loop;
+
+WPARAM SizingEdge(LRESULT hit)
+{
+    switch (hit) {
+    case HTLEFT: return WMSZ_LEFT;
+    case HTRIGHT: return WMSZ_RIGHT;
+    case HTTOP: return WMSZ_TOP;
+    case HTTOPLEFT: return WMSZ_TOPLEFT;
+    case HTTOPRIGHT: return WMSZ_TOPRIGHT;
+    case HTBOTTOM: return WMSZ_BOTTOM;
+    case HTBOTTOMLEFT: return WMSZ_BOTTOMLEFT;
+    default: return WMSZ_BOTTOMRIGHT; // HTBOTTOMRIGHT and the size grip
+    }
+}
+
+bool IsSizingHit(LRESULT hit) { return hit == HTGROWBOX || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT); }
+
+HWND TopLevelOf(HWND h)
+{
+    WindowRecord* r = Lookup(h);
+    while (r && r->parent)
+        r = Lookup(r->parent);
+    return r ? r->handle : nullptr;
+}
+
+void BeginMoveSize(HWND h, LRESULT hit, QPoint global)
+{
+    g_loop.top = TopLevelOf(h);
+    CWnd* top = CWnd::FromHandle(g_loop.top);
+    if (!top)
+        return;
+    g_loop.hit = hit;
+    g_loop.start = global;
+    top->GetWindowRect(&g_loop.startRect);
+    g_loop.active = true;
+    Send(g_loop.top, WM_ENTERSIZEMOVE);
+}
+
+void StepMoveSize(QPoint global)
+{
+    CWnd* top = CWnd::FromHandle(g_loop.top);
+    if (!top || !Lookup(g_loop.top)) {
+        g_loop.active = false;
+        return;
+    }
+    const int dx = global.x() - g_loop.start.x(), dy = global.y() - g_loop.start.y();
+    RECT r = g_loop.startRect;
+    if (g_loop.hit == HTCAPTION) {
+        OffsetRect(r, dx, dy);
+        Send(g_loop.top, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    } else {
+        const WPARAM edge = SizingEdge(g_loop.hit);
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+            r.left += dx;
+        if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
+            r.right += dx;
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+            r.top += dy;
+        if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+            r.bottom += dy;
+        Send(g_loop.top, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+    }
+    if (CWnd* t = CWnd::FromHandle(g_loop.top))
+        t->MoveWindow(r, true);
+}
+
+void EndMoveSize()
+{
+    const HWND top = g_loop.top;
+    g_loop = MoveSizeLoop{};
+    Send(top, WM_EXITSIZEMOVE);
+}
+
+// Mouse input of any window: hit test, the move/size loop, set-cursor, then the message.
+// Returns true when the event was taken (not for the Qt widget).
+bool RouteMouse(HWND h, QMouseEvent* e)
+{
+    const UINT message = MouseMessage(e);
+    if (message == WM_NULL)
+        return false;
+    const QPoint g = e->globalPosition().toPoint();
+    if (g_loop.active) {
+        if (message == WM_MOUSEMOVE)
+            StepMoveSize(g);
+        else if (message == WM_LBUTTONUP)
+            EndMoveSize();
+        return true;
+    }
+    HWND target = g_capture ? g_capture : h;
+    if (!g_capture) {
+        // Presses a window answers as transparent go to its parent.
+        int guard = 0;
+        while (Lookup(target) && ++guard < 64) {
+            const LRESULT hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(g.x(), g.y()));
+            if (hit == HTTRANSPARENT) {
+                WindowRecord* r = Lookup(target);
+                if (!r->parent)
+                    break;
+                target = r->parent;
+                continue;
+            }
+            if (message == WM_LBUTTONDOWN && (hit == HTCAPTION || IsSizingHit(hit))) {
+                BeginMoveSize(target, hit, g);
+                return true;
+            }
+            break;
+        }
+    }
+    if (!AcceptsInput(target))
+        return true;
+    WindowRecord* rec = Lookup(target);
+    if (!rec)
+        return true;
+    const QPoint local = rec->widget ? rec->widget->mapFromGlobal(g) : e->position().toPoint();
+    MSG msg{target, message, KeyFlags(e->buttons(), e->modifiers()), MAKELPARAM(local.x(), local.y()), TickMs(),
+            POINT{g.x(), g.y()}};
+    // The system asks for the pointer shape on moves and button changes, but not while captured.
+    if (!g_capture) {
+        MSG sc{target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message), msg.time,
+               msg.pt};
+        DispatchSystem(sc);
+    }
+    const DispatchResult r = DispatchSystem(msg);
+    // A control gets the event itself when its message reached the default handling.
+    return !(r.toQt && target == h);
+}
+
+// Timers and, for Qt controls, the event filter of a window.
+class RecordAgent : public QObject {
+public:
+    explicit RecordAgent(HWND h) : handle(h) {}
+    HWND handle;
+
+protected:
+    void timerEvent(QTimerEvent* e) override
+    {
+        WindowRecord* rec = Lookup(handle);
+        if (!rec)
+            return;
+        for (const auto& [id, entry] : rec->timers) {
+            if (entry.qtId == e->timerId()) {
+                DispatchPlain(handle, WM_TIMER, id);
+                return;
+            }
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        WindowRecord* rec = Lookup(handle);
+        if (!rec || watched != rec->widget)
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return RouteMouse(handle, static_cast<QMouseEvent*>(e));
+        case QEvent::Wheel:
+            return !AcceptsInput(handle);
+        case QEvent::FocusIn:
+            Send(handle, WM_SETFOCUS);
+            return false;
+        case QEvent::FocusOut:
+            Send(handle, WM_KILLFOCUS);
+            return false;
+        case QEvent::Resize: {
+            const QSize s = rec->widget->size();
+            Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
 };
 
-// The QWidget behind a CWnd: turns Qt events into messages.
+} // namespace platform::ui
+
+namespace {
+
+void StartAgent(WindowRecord* rec)
+{
+    rec->agent = std::make_unique<RecordAgent>(rec->handle);
+    if (rec->cls->FiltersEvents())
+        rec->widget->installEventFilter(rec->agent.get());
+}
+
+} // namespace
+
+namespace {
+
+void ResizeBackingOf(WindowRecord* rec, int cx, int cy)
+{
+    QImage next;
+    if (cx > 0 && cy > 0) {
+        next = QImage(cx, cy, QImage::Format_RGB32);
+        next.fill(0xFFFFFFFFu);
+        if (!rec->backing.isNull()) {
+            QPainter p(&next);
+            p.drawImage(0, 0, rec->backing);
+        }
+    }
+    rec->backing = std::move(next);
+    rec->invalid = RECT{0, 0, cx, cy};
+    rec->eraseNeeded = true;
+}
+
+} // namespace
+
+// The QWidget behind a painted window: turns Qt events into messages.
 class WindowHost : public QWidget {
 public:
-    WindowHost(CWnd* owner, QWidget* parent) : QWidget(parent), wnd(owner)
+    WindowHost(HWND h, QWidget* parent) : QWidget(parent), handle(h)
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-    // A child window's widget goes with its parent's; its CWnd must then
-    // forget it rather than keep a dangling pointer.
-    ~WindowHost() override
-    {
-        if (wnd)
-            wnd->OnHostDestroyed();
-    }
-    CWnd* wnd;
+    // Qt may delete the widget itself (it goes with a parent widget that is
+    // not a window of the layer); the window is then destroyed without it.
+    ~WindowHost() override;
+    HWND handle;
+    bool ownMove = false; // set while the layer itself moves the window
 
 protected:
+    WindowRecord* Rec() const { return Lookup(handle); }
     void paintEvent(QPaintEvent* e) override
     {
-        if (!IsRectEmpty(wnd->invalid))
-            wnd->RunPaint();
+        WindowRecord* rec = Rec();
+        if (!rec)
+            return;
+        if (!IsRectEmpty(rec->invalid))
+            CWnd::FromHandle(handle)->UpdateWindow();
+        rec = Rec();
+        if (!rec)
+            return;
         QPainter p(this);
-        p.drawImage(e->rect().topLeft(), wnd->backing, e->rect());
+        p.drawImage(e->rect().topLeft(), rec->backing, e->rect());
     }
     void resizeEvent(QResizeEvent*) override
     {
-        if (wnd->backing.width() != width() || wnd->backing.height() != height()) {
-            wnd->ResizeBacking(width(), height());
-            wnd->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
+        WindowRecord* rec = Rec();
+        if (rec && (rec->backing.width() != width() || rec->backing.height() != height())) {
+            ResizeBackingOf(rec, width(), height());
+            Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
         }
     }
-    void moveEvent(QMoveEvent*) override { wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(x(), y())); }
-    void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, true); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, true); }
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, false); }
+    void moveEvent(QMoveEvent*) override
+    {
+        WindowRecord* rec = Rec();
+        if (!rec)
+            return;
+        // A top-level window the window manager moved: the move is seen after
+        // the fact, as one tracking step, so docking can follow it.
+        const bool managerMove = isWindow() && !ownMove && !g_loop.active && isVisible();
+        if (managerMove) {
+            Send(handle, WM_ENTERSIZEMOVE);
+            RECT r;
+            CWnd::FromHandle(handle)->GetWindowRect(&r);
+            Send(handle, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+        }
+        Send(handle, WM_MOVE, 0, MAKELPARAM(x(), y()));
+        if (managerMove)
+            Send(handle, WM_EXITSIZEMOVE);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore(); // the window goes when its WM_CLOSE handling destroys it
+        if (Rec() && AcceptsInput(handle))
+            Send(handle, WM_CLOSE);
+    }
+    void focusInEvent(QFocusEvent*) override { Send(handle, WM_SETFOCUS); }
+    void focusOutEvent(QFocusEvent*) override { Send(handle, WM_KILLFOCUS); }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e); }
     void wheelEvent(QWheelEvent* e) override
     {
+        e->accept();
+        const HWND target = g_capture ? g_capture : handle;
+        if (!AcceptsInput(target))
+            return;
         const int delta = e->angleDelta().y();
         const QPoint g = e->globalPosition().toPoint();
-        MSG msg{wnd, WM_MOUSEWHEEL,
+        MSG msg{target, WM_MOUSEWHEEL,
                 static_cast<WPARAM>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) |
                                     KeyFlags(e->buttons(), e->modifiers())),
                 MAKELPARAM(g.x(), g.y()), TickMs(), POINT{g.x(), g.y()}};
-        CWnd* target = g_capture ? g_capture : wnd;
-        msg.hwnd = target;
-        target->DispatchFromSystem(msg);
-        e->accept();
+        DispatchSystem(msg);
     }
     void leaveEvent(QEvent*) override
     {
-        if (wnd->trackLeave) {
-            wnd->trackLeave = false;
-            DispatchPlain(wnd, WM_MOUSELEAVE);
-        }
-    }
-    void timerEvent(QTimerEvent* e) override
-    {
-        if (!wnd->timers)
-            return;
-        for (const auto& [id, entry] : wnd->timers->byId) {
-            if (entry.qtId == e->timerId()) {
-                DispatchPlain(wnd, WM_TIMER, id);
-                return;
-            }
+        WindowRecord* rec = Rec();
+        if (rec && rec->trackLeave) {
+            rec->trackLeave = false;
+            DispatchPlain(handle, WM_MOUSELEAVE);
         }
     }
 
 private:
-    void Mouse(QMouseEvent* e, bool buttonChange)
+    void Mouse(QMouseEvent* e)
     {
-        UINT message = WM_MOUSEMOVE;
-        const bool press = e->type() == QEvent::MouseButtonPress;
-        const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-        if (e->type() != QEvent::MouseMove) {
-            switch (e->button()) {
-            case Qt::LeftButton:
-                message = dbl ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-                break;
-            case Qt::RightButton:
-                message = dbl ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-                break;
-            case Qt::MiddleButton:
-                message = press || dbl ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-                break;
-            default:
-                return;
-            }
-        }
-        const QPoint g = e->globalPosition().toPoint();
-        CWnd* target = g_capture ? g_capture : wnd;
-        const QPoint local = target->widget ? target->widget->mapFromGlobal(g) : e->position().toPoint();
-        MSG msg{target, message, KeyFlags(e->buttons(), e->modifiers()), MAKELPARAM(local.x(), local.y()), TickMs(),
-                POINT{g.x(), g.y()}};
-        // The system asks for the pointer shape on moves and button changes, but not while captured.
-        (void)buttonChange;
-        if (!g_capture) {
-            MSG sc{target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message), msg.time,
-                   msg.pt};
-            target->DispatchFromSystem(sc);
-        }
-        target->DispatchFromSystem(msg);
+        RouteMouse(handle, e);
         e->accept();
     }
 };
 
-CWnd::CWnd() : timers(std::make_unique<TimerSet>()) {}
+namespace platform::ui {
 
-CWnd::~CWnd() { DestroyWindow(); }
+namespace {
 
-bool CWnd::Create(CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring& title)
+// Destroys a window: WM_DESTROY, the children, WM_NCDESTROY, then the record.
+// The widget is deleted at once, or after the event being handled when a
+// message is being dispatched (the widget may be inside its own event).
+void DestroyRecord(HWND h, bool deleteWidget)
 {
-    platform::ui::EnsureApplication();
-    if (widget)
-        return false;
-    parent = parentWnd;
-    ctrlId = id;
-    auto* host = new WindowHost(this, parentWnd ? parentWnd->widget : nullptr);
-    widget = host;
-    if (!title.empty())
-        host->setWindowTitle(QString::fromStdWString(title));
+    WindowRecord* rec = Lookup(h);
+    if (!rec || rec->destroying)
+        return;
+    rec->destroying = true;
+    if (QWidget* o = Outer(rec))
+        o->hide();
+    Send(h, WM_DESTROY);
+    if ((rec = Lookup(h)) == nullptr)
+        return;
+    for (HWND child : std::vector<HWND>(rec->children))
+        DestroyRecord(child, false);
+    Send(h, WM_NCDESTROY);
+    if ((rec = Lookup(h)) == nullptr)
+        return;
+    if (g_capture == h)
+        g_capture = nullptr;
+    if (g_cursorWindow == h)
+        g_cursorWindow = nullptr;
+    if (g_loop.top == h)
+        g_loop = MoveSizeLoop{};
+    if (WindowRecord* p = Lookup(rec->parent))
+        std::erase(p->children, h);
+    for (auto& [id, t] : rec->timers)
+        rec->agent->killTimer(t.qtId);
+    rec->timers.clear();
+    std::unique_ptr<WindowRecord> gone;
     {
         std::lock_guard lock(g_registryMutex);
-        g_alive.insert(this);
+        auto it = g_records.find(h);
+        gone = std::move(it->second);
+        g_records.erase(it);
+        g_byWidget.erase(gone->widget);
+        g_byWidget.erase(gone->outer);
     }
-    SendMessage(WM_CREATE);
-    MoveWindow(rect, false);
-    if (parentWnd)
-        host->show();
-    return true;
+    QWidget* widget = gone->widget;
+    if (auto* host = dynamic_cast<WindowHost*>(widget))
+        host->handle = nullptr;
+    if (widget) {
+        if (gone->agent)
+            widget->removeEventFilter(gone->agent.get());
+        QWidget* top = gone->outer ? gone->outer : widget;
+        if (deleteWidget) {
+            if (InDispatch())
+                top->deleteLater();
+            else
+                delete top;
+        }
+    }
+    if (gone->agent && InDispatch())
+        gone->agent.release()->deleteLater();
+    CWnd* attached = gone->wnd;
+    if (gone->own)
+        gone->own->m_hWnd = nullptr;
+    if (attached && attached != gone->own.get()) {
+        attached->m_hWnd = nullptr;
+        gone.reset();
+        WindowAccess::PostNcDestroy(attached); // may delete the object
+    }
 }
 
-void CWnd::OnHostDestroyed()
+} // namespace
+
+void DestroyWindowHandle(HWND h) { DestroyRecord(h, true); }
+
+HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
+                  const std::wstring& text, DWORD style)
 {
-    Forget(this);
-    timers->byId.clear(); // Qt stops the timers of a deleted widget
-    widget = nullptr;
+    EnsureApplication();
+    InstallKeyboardFilter(); // for programs that made their own application object
+    WindowRecord* parentRec = Lookup(parent);
+    if (parent && !parentRec)
+        return nullptr;
+    auto rec = std::make_unique<WindowRecord>();
+    const HWND h = reinterpret_cast<HWND>(g_nextHandle);
+    g_nextHandle += 4;
+    rec->handle = h;
+    rec->cls = &cls;
+    rec->parent = parent;
+    rec->id = id;
+    rec->style = style | (parent ? WS_CHILD : 0);
+    rec->enabled = !(style & WS_DISABLED);
+    WindowRecord* raw = rec.get();
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_records.emplace(h, std::move(rec));
+    }
+    if (object) {
+        object->m_hWnd = h;
+        raw->wnd = object;
+    }
+    raw->widget = cls.CreateWidget(*raw, parentRec ? parentRec->widget : nullptr);
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_byWidget[raw->widget] = h;
+    }
+    if (parentRec)
+        parentRec->children.push_back(h);
+    if (!text.empty()) {
+        if (parent)
+            Send(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        else
+            Outer(raw)->setWindowTitle(ToQ(text));
+    }
+    StartAgent(raw);
+    cls.Attach(*raw);
+    Send(h, WM_CREATE);
+    if (!Lookup(h))
+        return nullptr;
+    CWnd::FromHandle(h)->MoveWindow(rect, false);
+    // Controls grey themselves; painted windows only drop input.
+    if (!raw->enabled && cls.FiltersEvents())
+        raw->widget->setEnabled(false);
+    if (parent && !(style & WS_VISIBLE) && (style & WS_CHILD))
+        raw->widget->hide();
+    else if (parent)
+        raw->widget->show();
+    return h;
+}
+
+namespace {
+
+bool IsMouseButtonOrMove(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP; }
+bool IsKey(UINT msg) { return msg >= WM_KEYDOWN && msg <= WM_SYSCHAR; }
+
+} // namespace
+
+LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const
+{
+    if (IsMouseButtonOrMove(msg) || IsKey(msg)) {
+        PassToQt(); // the control's own Qt handling
+        return 0;
+    }
+    switch (msg) {
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_CLOSE:
+        DestroyWindowHandle(rec.handle);
+        return 0;
+    case WM_SETTEXT:
+        if (rec.widget && lParam) {
+            Outer(&rec)->setWindowTitle(QString::fromWCharArray(reinterpret_cast<const wchar_t*>(lParam)));
+            return 1;
+        }
+        return 0;
+    case WM_GETTEXTLENGTH:
+        return rec.widget ? Outer(&rec)->windowTitle().toStdWString().size() : 0;
+    case WM_GETTEXT: {
+        if (!rec.widget || wParam == 0 || !lParam)
+            return 0;
+        const std::wstring t = Outer(&rec)->windowTitle().toStdWString();
+        const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1);
+        auto* out = reinterpret_cast<wchar_t*>(lParam);
+        std::copy_n(t.data(), n, out);
+        out[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_MOUSEWHEEL:
+        if (rec.parent)
+            return Send(rec.parent, msg, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QWidget* PaintedWindowClass::CreateWidget(WindowRecord& rec, QWidget* parent) const
+{
+    return new WindowHost(rec.handle, parent);
+}
+
+LRESULT PaintedWindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const
+{
+    if (IsMouseButtonOrMove(msg))
+        return 0; // a painted window's own code handles the mouse
+    switch (msg) {
+    case WM_PAINT: {
+        CPaintDC dc(CWnd::FromHandle(rec.handle));
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (auto* dc = reinterpret_cast<CDC*>(wParam))
+            dc->FillSolidRect(RECT{0, 0, rec.backing.width(), rec.backing.height()}, 0xFFFFFF);
+        return 1;
+    }
+    case WM_SETCURSOR:
+        ::SetCursor(LoadStandardCursor(StandardCursor::Arrow));
+        return 1;
+    default:
+        return WindowClass::DefProc(rec, msg, wParam, lParam);
+    }
+}
+
+const WindowClass& PaintedClass()
+{
+    static const PaintedWindowClass cls;
+    return cls;
+}
+
+} // namespace platform::ui
+
+WindowHost::~WindowHost()
+{
+    if (handle)
+        DestroyRecord(handle, false);
+}
+
+// ---------------------------------------------------------------- CWnd
+
+CWnd::CWnd() = default;
+
+// Only the attached object takes the window along; others just stop referring to it.
+CWnd::~CWnd()
+{
+    WindowRecord* rec = Rec();
+    if (rec && rec->wnd == this)
+        DestroyWindow();
+}
+
+WindowRecord* CWnd::Rec() const { return Lookup(m_hWnd); }
+
+bool CWnd::Create(CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring& title, DWORD style)
+{
+    return CreateOfClass(PaintedClass(), parentWnd, rect, id, title, style | (parentWnd ? WS_VISIBLE : 0));
+}
+
+bool CWnd::CreateOfClass(const WindowClass& cls, CWnd* parentWnd, const RECT& rect, UINT id,
+                         const std::wstring& text, DWORD style)
+{
+    if (Rec())
+        return false;
+    HWND parentHandle = parentWnd ? parentWnd->GetSafeHwnd() : nullptr;
+    if (parentWnd && !parentHandle)
+        return false;
+    return CreateRecord(cls, this, parentHandle, rect, id, text, style) != nullptr;
 }
 
 void CWnd::DestroyWindow()
 {
-    if (!widget)
-        return;
-    SendMessage(WM_DESTROY);
-    Forget(this);
-    for (auto& [id, entry] : timers->byId)
-        widget->killTimer(entry.qtId);
-    timers->byId.clear();
-    QWidget* w = widget;
-    widget = nullptr;
-    static_cast<WindowHost*>(w)->wnd = nullptr;
-    delete w;
+    if (Rec())
+        DestroyWindowHandle(m_hWnd);
+}
+
+HWND CWnd::GetSafeHwnd() const { return Rec() ? m_hWnd : nullptr; }
+
+CWnd* CWnd::FromHandle(HWND h)
+{
+    WindowRecord* rec = Lookup(h);
+    return rec ? rec->Object() : nullptr;
+}
+
+QWidget* CWnd::GetWidget() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? rec->widget : nullptr;
+}
+
+CWnd* CWnd::GetParent() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? FromHandle(rec->parent) : nullptr;
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? FromHandle(rec->owner ? rec->owner : rec->parent) : nullptr;
+}
+
+void CWnd::SetOwner(CWnd* owner)
+{
+    if (WindowRecord* rec = Rec())
+        rec->owner = owner ? owner->GetSafeHwnd() : nullptr;
+}
+
+UINT CWnd::GetDlgCtrlID() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? rec->id : 0;
+}
+
+DWORD CWnd::GetStyle() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? rec->style : 0;
+}
+
+void CWnd::ModifyStyle(DWORD remove, DWORD add)
+{
+    if (WindowRecord* rec = Rec())
+        rec->style = (rec->style & ~remove) | add;
 }
 
 CWnd* CWnd::GetDlgItem(UINT id) const
 {
-    if (!widget)
+    WindowRecord* rec = Rec();
+    if (!rec)
         return nullptr;
-    for (QObject* child : widget->children()) {
-        if (auto* host = dynamic_cast<WindowHost*>(child); host && host->wnd && host->wnd->ctrlId == id)
-            return host->wnd;
-    }
+    for (HWND child : rec->children)
+        if (WindowRecord* c = Lookup(child); c && c->id == id)
+            return c->Object();
     return nullptr;
 }
 
-bool CWnd::SubclassWindow(CWnd* existing)
+bool CWnd::SubclassWindow(HWND hwnd)
 {
-    if (!existing || existing == this || !existing->widget || widget)
+    WindowRecord* rec = Lookup(hwnd);
+    if (!rec || rec->wnd == this || Rec())
         return false;
-    widget = std::exchange(existing->widget, nullptr);
-    static_cast<WindowHost*>(widget)->wnd = this;
-    parent = existing->parent;
-    ctrlId = existing->ctrlId;
-    backing = std::move(existing->backing);
-    invalid = existing->invalid;
-    eraseNeeded = existing->eraseNeeded;
-    trackLeave = existing->trackLeave;
-    cursor = existing->cursor;
-    std::swap(timers, existing->timers);
-    existing->timers->byId.clear();
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_alive.erase(existing);
-        g_alive.insert(this);
-    }
-    if (g_capture == existing)
-        g_capture = this;
+    rec->wnd = this; // the object that made the window keeps referring to it
+    m_hWnd = hwnd;
     PreSubclassWindow();
     return true;
 }
 
 bool CWnd::SubclassDlgItem(UINT id, CWnd* parentWnd)
 {
-    return parentWnd && SubclassWindow(parentWnd->GetDlgItem(id));
+    CWnd* item = parentWnd ? parentWnd->GetDlgItem(id) : nullptr;
+    return item && SubclassWindow(item->GetSafeHwnd());
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    WindowRecord* rec = Rec();
+    if (!rec || rec->wnd != this)
+        return nullptr;
+    rec->wnd = rec->own.get();
+    const HWND h = m_hWnd;
+    m_hWnd = nullptr;
+    return h;
 }
 
 void CWnd::GetClientRect(RECT* rect) const
 {
-    *rect = RECT{0, 0, backing.width(), backing.height()};
+    WindowRecord* rec = Rec();
+    if (!rec || !rec->widget) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    if (rec->cls->FiltersEvents())
+        *rect = RECT{0, 0, rec->widget->width(), rec->widget->height()};
+    else
+        *rect = RECT{0, 0, rec->backing.width(), rec->backing.height()};
 }
 
 void CWnd::GetWindowRect(RECT* rect) const
 {
-    POINT p{0, 0};
-    ClientToScreen(&p);
-    *rect = RECT{p.x, p.y, p.x + backing.width(), p.y + backing.height()};
+    WindowRecord* rec = Rec();
+    if (!rec || !rec->widget) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    QWidget* w = rec->widget;
+    if (Outer(rec)->isWindow()) {
+        const QRect f = Outer(rec)->frameGeometry();
+        *rect = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+        return;
+    }
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{p.x(), p.y(), p.x() + w->width(), p.y() + w->height()};
 }
 
 void CWnd::ClientToScreen(POINT* p) const
 {
-    if (!widget)
-        return;
-    const QPoint g = widget->mapToGlobal(QPoint(p->x, p->y));
-    *p = POINT{g.x(), g.y()};
+    if (QWidget* w = GetWidget()) {
+        const QPoint g = w->mapToGlobal(QPoint(p->x, p->y));
+        *p = POINT{g.x(), g.y()};
+    }
 }
 
 void CWnd::ScreenToClient(POINT* p) const
 {
-    if (!widget)
-        return;
-    const QPoint l = widget->mapFromGlobal(QPoint(p->x, p->y));
-    *p = POINT{l.x(), l.y()};
+    if (QWidget* w = GetWidget()) {
+        const QPoint l = w->mapFromGlobal(QPoint(p->x, p->y));
+        *p = POINT{l.x(), l.y()};
+    }
 }
 
 void CWnd::MoveWindow(const RECT& rect, bool repaint)
 {
-    if (!widget)
+    WindowRecord* rec = Rec();
+    if (!rec || !rec->widget)
         return;
-    const int cx = std::max(0, static_cast<int>(rect.right - rect.left));
-    const int cy = std::max(0, static_cast<int>(rect.bottom - rect.top));
-    widget->setGeometry(rect.left, rect.top, cx, cy);
+    QWidget* w = rec->widget;
+    int cx = std::max(0, static_cast<int>(rect.right - rect.left));
+    int cy = std::max(0, static_cast<int>(rect.bottom - rect.top));
+    auto* host = dynamic_cast<WindowHost*>(w);
+    if (host)
+        host->ownMove = true;
+    if (QWidget* o = Outer(rec); o->isWindow()) {
+        // The rectangle is the frame's: the client is what is left inside the decorations.
+        const QRect frame = o->frameGeometry(), inner = o->geometry();
+        cx = std::max(0, cx - (frame.width() - inner.width()));
+        cy = std::max(0, cy - (frame.height() - inner.height()));
+        o->move(rect.left, rect.top);
+        o->resize(cx, cy);
+        if (rec->outer) {
+            LayOutFrame(*rec);
+            cx = w->width();
+            cy = w->height();
+        }
+    } else {
+        w->setGeometry(rect.left, rect.top, cx, cy);
+    }
+    if (host)
+        host->ownMove = false;
+    if ((rec = Rec()) == nullptr)
+        return;
     // Hidden widgets get their resize event only when shown; the window's
     // size is known at once, as the system's code expects.
-    if (backing.width() != cx || backing.height() != cy) {
-        ResizeBacking(cx, cy);
+    if (!rec->cls->FiltersEvents() && (rec->backing.width() != cx || rec->backing.height() != cy)) {
+        ResizeBackingOf(rec, cx, cy);
         SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
     }
-    if (repaint)
-        widget->update();
+    if (repaint && (rec = Rec()) != nullptr)
+        rec->widget->update();
 }
 
 void CWnd::ShowWindow(bool show)
 {
-    if (widget)
-        widget->setVisible(show);
+    if (WindowRecord* rec = Rec()) {
+        Outer(rec)->setVisible(show);
+        rec->style = show ? (rec->style | WS_VISIBLE) : (rec->style & ~WS_VISIBLE);
+    }
 }
 
-void CWnd::ResizeBacking(int cx, int cy)
+bool CWnd::IsWindowVisible() const
 {
-    QImage next;
-    if (cx > 0 && cy > 0) {
-        next = QImage(cx, cy, QImage::Format_RGB32);
-        next.fill(0xFFFFFFFFu);
-        if (!backing.isNull()) {
-            QPainter p(&next);
-            p.drawImage(0, 0, backing);
-        }
+    WindowRecord* rec = Rec();
+    return rec && rec->widget && Outer(rec)->isVisible();
+}
+
+bool CWnd::EnableWindow(bool enable)
+{
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return false;
+    const bool wasDisabled = !rec->enabled;
+    if (rec->enabled != enable) {
+        rec->enabled = enable;
+        rec->style = enable ? (rec->style & ~WS_DISABLED) : (rec->style | WS_DISABLED);
+        // Controls grey themselves; a disabled top-level window only stops taking input,
+        // so a modal dialog leaves its owner's look and other windows alone.
+        if (rec->cls->FiltersEvents() && rec->parent)
+            rec->widget->setEnabled(enable);
+        SendMessage(WM_ENABLE, enable ? 1 : 0);
     }
-    backing = std::move(next);
-    invalid = RECT{0, 0, cx, cy};
-    eraseNeeded = true;
+    return wasDisabled;
+}
+
+bool CWnd::IsWindowEnabled() const
+{
+    WindowRecord* rec = Rec();
+    return rec && rec->enabled;
+}
+
+void CWnd::SetFocus()
+{
+    if (QWidget* w = GetWidget())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+CWnd* CWnd::GetFocus()
+{
+    QWidget* f = QApplication::focusWidget();
+    WindowRecord* rec = f ? RecordOf(f) : nullptr;
+    return rec ? rec->Object() : nullptr;
+}
+
+void CWnd::SetWindowText(const std::wstring& text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+std::wstring CWnd::GetWindowText() const
+{
+    auto* self = const_cast<CWnd*>(this);
+    const LRESULT n = self->SendMessage(WM_GETTEXTLENGTH);
+    if (n <= 0)
+        return {};
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    const LRESULT got = self->SendMessage(WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<std::size_t>(std::max<LRESULT>(got, 0)));
+    return s;
+}
+
+void CWnd::SetFont(const CFont* font, bool redraw) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
+
+LRESULT CWnd::SendDlgItemMessage(UINT id, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* item = GetDlgItem(id);
+    return item ? item->SendMessage(msg, wParam, lParam) : 0;
+}
+
+void CWnd::SetDlgItemText(UINT id, const std::wstring& text)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->SetWindowText(text);
+}
+
+std::wstring CWnd::GetDlgItemText(UINT id) const
+{
+    CWnd* item = GetDlgItem(id);
+    return item ? item->GetWindowText() : std::wstring{};
 }
 
 void CWnd::Invalidate(bool erase) { InvalidateRect(nullptr, erase); }
 
 void CWnd::InvalidateRect(const RECT* rect, bool erase)
 {
-    RECT client;
-    GetClientRect(&client);
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return;
+    if (rec->cls->FiltersEvents()) {
+        rec->widget->update();
+        return;
+    }
+    RECT client{0, 0, rec->backing.width(), rec->backing.height()};
     RECT r = client;
     if (rect)
         IntersectRect(r, *rect, client);
     if (IsRectEmpty(r))
         return;
-    if (IsRectEmpty(invalid))
-        invalid = r;
+    RECT& inv = rec->invalid;
+    if (IsRectEmpty(inv))
+        inv = r;
     else
-        invalid = RECT{std::min(invalid.left, r.left), std::min(invalid.top, r.top), std::max(invalid.right, r.right),
-                       std::max(invalid.bottom, r.bottom)};
-    eraseNeeded = eraseNeeded || erase;
-    if (widget)
-        widget->update(ToQRect(r));
+        inv = RECT{std::min(inv.left, r.left), std::min(inv.top, r.top), std::max(inv.right, r.right),
+                   std::max(inv.bottom, r.bottom)};
+    rec->eraseNeeded = rec->eraseNeeded || erase;
+    rec->widget->update(ToQRect(r));
 }
 
 void CWnd::UpdateWindow()
 {
-    if (widget && !IsRectEmpty(invalid))
-        RunPaint();
-}
-
-void CWnd::RunPaint()
-{
-    DispatchPlain(this, WM_PAINT);
+    WindowRecord* rec = Rec();
+    if (!rec || IsRectEmpty(rec->invalid) || rec->cls->FiltersEvents())
+        return;
+    const HWND h = m_hWnd;
+    DispatchPlain(h, WM_PAINT);
     // A handler that drew nothing still validates the window.
-    invalid = RECT{0, 0, 0, 0};
+    if (WindowRecord* after = Lookup(h))
+        after->invalid = RECT{0, 0, 0, 0};
 }
 
-void CWnd::FlushToScreen()
-{
-    if (widget)
-        widget->update();
-}
-
-LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    const MSG saved = current;
-    current = MSG{this, msg, wParam, lParam, TickMs(), POINT{0, 0}};
-    const QPoint g = QCursor::pos();
-    current.pt = POINT{g.x(), g.y()};
-    const LRESULT r = WindowProc(msg, wParam, lParam);
-    current = saved;
-    return r;
-}
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return Send(m_hWnd, msg, wParam, lParam); }
 
 LRESULT CWnd::DispatchFromSystem(MSG& msg)
 {
-    // The target and its ancestors see the message first.
-    for (CWnd* w = this; w; w = w->parent) {
-        if (w->PreTranslateMessage(&msg))
-            return 0;
-    }
-    CWnd* savedCursorWindow = g_cursorWindow;
-    const bool mouse = (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MOUSEWHEEL) || msg.message == WM_SETCURSOR;
-    if (mouse)
-        g_cursorWindow = this;
-    const MSG saved = current;
-    current = msg;
-    const LRESULT r = WindowProc(msg.message, msg.wParam, msg.lParam);
-    current = saved;
-    g_cursorWindow = savedCursorWindow;
-    return r;
+    msg.hwnd = m_hWnd;
+    return DispatchSystem(msg).result;
 }
 
-bool CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return PostMessageTo(this, msg, wParam, lParam);
-}
+bool CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessageTo(m_hWnd, msg, wParam, lParam); }
 
-// Posting from any thread: the window is looked up in the registry, and
-// looked up again when the message is delivered on the UI thread.
+// Posting from any thread: the window is looked up by handle, and looked up
+// again when the message is delivered on the UI thread.
 bool PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    std::lock_guard lock(g_registryMutex);
-    if (!g_alive.count(hwnd))
-        return false;
-    QWidget* w = hwnd->GetWidget();
-    if (!w)
+    {
+        std::lock_guard lock(g_registryMutex);
+        if (!hwnd || !g_records.count(hwnd))
+            return false;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
         return false;
     const DWORD time = TickMs();
     return QMetaObject::invokeMethod(
-        w,
-        [hwnd, msg, wParam, lParam, time] {
-            {
-                std::lock_guard lock2(g_registryMutex);
-                if (!g_alive.count(hwnd))
-                    return;
-            }
-            DispatchPlain(hwnd, msg, wParam, lParam, time);
-        },
+        app, [hwnd, msg, wParam, lParam, time] { DispatchPlain(hwnd, msg, wParam, lParam, time); },
         Qt::QueuedConnection);
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
 {
-    if (!widget)
+    WindowRecord* rec = Rec();
+    if (!rec)
         return 0;
     const UINT interval = std::max(elapseMs, USER_TIMER_MINIMUM);
-    if (auto it = timers->byId.find(id); it != timers->byId.end()) {
-        widget->killTimer(it->second.qtId);
-        timers->byId.erase(it);
+    if (auto it = rec->timers.find(id); it != rec->timers.end()) {
+        rec->agent->killTimer(it->second.qtId);
+        rec->timers.erase(it);
     }
-    const int qtId = widget->startTimer(static_cast<int>(std::min<UINT>(interval, 0x7FFFFFFF)), Qt::PreciseTimer);
+    const int qtId = rec->agent->startTimer(static_cast<int>(std::min<UINT>(interval, 0x7FFFFFFF)), Qt::PreciseTimer);
     if (qtId == 0)
         return 0;
-    timers->byId[id] = TimerSet::Entry{qtId, interval};
+    rec->timers[id] = WindowRecord::Timer{qtId, interval};
     return id == 0 ? 1 : id;
 }
 
 bool CWnd::KillTimer(UINT_PTR id)
 {
-    auto it = timers->byId.find(id);
-    if (it == timers->byId.end() || !widget)
+    WindowRecord* rec = Rec();
+    if (!rec)
         return false;
-    widget->killTimer(it->second.qtId);
-    timers->byId.erase(it);
+    auto it = rec->timers.find(id);
+    if (it == rec->timers.end())
+        return false;
+    rec->agent->killTimer(it->second.qtId);
+    rec->timers.erase(it);
     return true;
 }
 
-bool CWnd::HasTimer(UINT_PTR id) const { return timers->byId.count(id) != 0; }
+bool CWnd::HasTimer(UINT_PTR id) const
+{
+    WindowRecord* rec = Rec();
+    return rec && rec->timers.count(id) != 0;
+}
 
 UINT CWnd::GetTimerInterval(UINT_PTR id) const
 {
-    auto it = timers->byId.find(id);
-    return it == timers->byId.end() ? 0 : it->second.interval;
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return 0;
+    auto it = rec->timers.find(id);
+    return it == rec->timers.end() ? 0 : it->second.interval;
 }
 
 CWnd* CWnd::SetCapture()
 {
-    CWnd* old = g_capture;
-    if (old && old != this)
-        old->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(this));
-    g_capture = this;
-    return old;
+    const HWND old = g_capture;
+    if (old && old != m_hWnd)
+        Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(this));
+    g_capture = GetSafeHwnd();
+    return FromHandle(old);
 }
 
-CWnd* CWnd::GetCapture() { return g_capture; }
+CWnd* CWnd::GetCapture() { return FromHandle(g_capture); }
 
 bool CWnd::ReleaseCapture()
 {
-    CWnd* old = g_capture;
+    const HWND old = g_capture;
     g_capture = nullptr;
     if (old)
-        old->SendMessage(WM_CAPTURECHANGED, 0, 0);
+        Send(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }
 
 bool CWnd::TrackMouseLeave()
 {
-    trackLeave = widget != nullptr;
-    return trackLeave;
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return false;
+    rec->trackLeave = true;
+    return true;
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(current.message, current.wParam, current.lParam); }
+bool CWnd::IsTrackingMouseLeave() const
+{
+    WindowRecord* rec = Rec();
+    return rec && rec->trackLeave;
+}
+
+HCURSOR CWnd::GetWindowCursor() const
+{
+    WindowRecord* rec = Rec();
+    return rec ? rec->cursor : nullptr;
+}
+
+QImage& CWnd::GetBackingImage()
+{
+    static QImage none;
+    WindowRecord* rec = Rec();
+    return rec ? rec->backing : none;
+}
+
+LRESULT CWnd::Default()
+{
+    for (auto it = g_frames.rbegin(); it != g_frames.rend(); ++it)
+        if (it->hwnd == m_hWnd)
+            return DefWindowProc(it->msg.message, it->msg.wParam, it->msg.lParam);
+    return 0;
+}
 
 bool CWnd::PreTranslateMessage(MSG*) { return false; }
+
+bool CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -570,6 +1329,27 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
+    // Keys: repeat count in the low word of lParam, flags in the high word.
+    static constexpr struct {
+        UINT message;
+        void (CWnd::*handler)(UINT, UINT, UINT);
+    } kKeyHandlers[] = {
+        {WM_KEYDOWN, &CWnd::OnKeyDown},
+        {WM_KEYUP, &CWnd::OnKeyUp},
+        {WM_CHAR, &CWnd::OnChar},
+    };
+    for (const auto& route : kKeyHandlers) {
+        if (route.message == msg) {
+            (this->*route.handler)(static_cast<UINT>(wParam), static_cast<UINT>(LOWORD(lParam)),
+                                   static_cast<UINT>(HIWORD(lParam)));
+            return 0;
+        }
+    }
+    // Notifications of a control go to it first (reflection), then to its parent's handler.
+    auto reflected = [&](HWND from, LRESULT* result) {
+        return from && from != m_hWnd && Lookup(from) && WindowAccess::ChildNotify(FromHandle(from), msg, wParam,
+                                                                                 lParam, result);
+    };
     switch (msg) {
     case WM_PAINT:
         OnPaint();
@@ -594,15 +1374,37 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnCaptureChanged(reinterpret_cast<CWnd*>(lParam));
         return 0;
     case WM_SETCURSOR:
-        return OnSetCursor(reinterpret_cast<CWnd*>(wParam), LOWORD(lParam), HIWORD(lParam)) ? 1 : 0;
+        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)) ? 1 : 0;
     case WM_NOTIFY: {
         LRESULT result = 0;
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr && reflected(hdr->hwndFrom, &result))
+            return result;
         if (OnNotify(wParam, lParam, &result))
             return result;
         return 0;
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        LRESULT result = 0;
+        if (reflected(reinterpret_cast<HWND>(lParam), &result))
+            return result;
         return OnCommand(wParam, lParam) ? 1 : 0;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        LRESULT result = 0;
+        const HWND bar = reinterpret_cast<HWND>(lParam);
+        if (reflected(bar, &result))
+            return result;
+        if (msg == WM_HSCROLL)
+            OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(bar));
+        else
+            OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(bar));
+        return 0;
+    }
+    case WM_CLOSE:
+        OnClose();
+        return 0;
     case WM_DESTROY:
         OnDestroy();
         return 0;
@@ -613,30 +1415,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
-    case WM_PAINT: {
-        CPaintDC dc(this);
-        return 0;
-    }
-    case WM_ERASEBKGND: {
-        if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
-            RECT r;
-            GetClientRect(&r);
-            dc->FillSolidRect(r, 0xFFFFFF);
-        }
-        return 1;
-    }
-    case WM_SETCURSOR:
-        ::SetCursor(LoadStandardCursor(StandardCursor::Arrow));
-        return 1;
-    case WM_MOUSEWHEEL:
-        // Unhandled wheel turns go to the parent, as the system does.
-        if (parent)
-            return parent->SendMessage(msg, wParam, lParam);
-        return 0;
-    default:
-        return 0;
-    }
+    WindowRecord* rec = Rec();
+    return rec ? rec->cls->DefProc(*rec, msg, wParam, lParam) : 0;
 }
 
 void CWnd::OnPaint() { Default(); }
@@ -656,34 +1436,47 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 bool CWnd::OnSetCursor(CWnd*, UINT, UINT) { return Default() != 0; }
 bool CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return false; }
 bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
+void CWnd::OnClose() { Default(); }
 void CWnd::OnDestroy() {}
 
 CPaintDC::CPaintDC(CWnd* w) : wnd(w)
 {
-    m_ps_rcPaint = w->invalid;
-    const bool erase = w->eraseNeeded;
-    w->invalid = RECT{0, 0, 0, 0};
-    w->eraseNeeded = false;
-    w->inPaint = true;
-    AttachSurface(&w->backing, &m_ps_rcPaint);
+    WindowRecord* rec = Lookup(w->GetSafeHwnd());
+    if (!rec)
+        return;
+    m_ps_rcPaint = rec->invalid;
+    const bool erase = rec->eraseNeeded;
+    rec->invalid = RECT{0, 0, 0, 0};
+    rec->eraseNeeded = false;
+    rec->inPaint = true;
+    AttachSurface(&rec->backing, &m_ps_rcPaint);
     if (erase)
         w->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<CDC*>(this)), 0);
 }
 
 CPaintDC::~CPaintDC()
 {
-    wnd->inPaint = false;
+    WindowRecord* rec = Lookup(wnd->m_hWnd);
+    if (!rec)
+        return;
+    rec->inPaint = false;
     // Shown by the host's paint event that is running, or by the next one.
-    if (wnd->widget)
-        wnd->widget->update(ToQRect(m_ps_rcPaint));
+    if (rec->widget)
+        rec->widget->update(ToQRect(m_ps_rcPaint));
 }
 
-CClientDC::CClientDC(CWnd* w) : wnd(w) { AttachSurface(&w->backing, nullptr); }
+CClientDC::CClientDC(CWnd* w) : wnd(w) { AttachSurface(&w->GetBackingImage(), nullptr); }
 
 CClientDC::~CClientDC()
 {
     if (drawn)
-        wnd->FlushToScreen();
+        if (QWidget* widget = wnd->GetWidget())
+            widget->update();
 }
 
 namespace platform::ui {
@@ -700,7 +1493,10 @@ void EnsureApplication()
     static char name[] = "korvex";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives for the whole process
+    // The program's own loops decide when they end, not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
+    InstallKeyboardFilter();
 }
 
 void PumpEvents()

@@ -1,17 +1,19 @@
 // Windows with message handlers on Qt 6 Widgets.
 //
-// A CWnd owns one QWidget (its "host"). Qt events become messages that are
-// dispatched to the CWnd: first PreTranslateMessage of the target and its
-// ancestors, then WindowProc, which calls the virtual On... handlers; a
-// handler that does not override falls back to Default(), the default
-// handling of the message. Each window keeps a backing QImage of its client
-// size, which is "the screen": paint and client device contexts draw into it
-// and the host shows it on the next repaint.
+// A window is a record the layer owns (named by an HWND) with one QWidget:
+// a painted host or a Qt control. A CWnd is attached to it; Qt events become
+// messages dispatched to that object: first PreTranslateMessage of the
+// target, its ancestors and its owner, then WindowProc, which calls the
+// virtual On... handlers; a handler that does not override falls back to
+// Default(), the window class's handling of the message. A painted window
+// keeps a backing QImage of its client size, which is "the screen": paint and
+// client device contexts draw into it and the host shows it on the next repaint.
 #pragma once
 
 #include "platform/core/Numbers.h"
 #include "platform/core/WinTypes.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Messages.h"
 
 #include <QImage>
 #include <functional>
@@ -22,64 +24,13 @@
 class QWidget;
 class CWnd;
 
-using HWND = CWnd*;
-
-// Messages (the numbers the system's code expects).
-constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_CREATE = 0x0001;
-constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_MOVE = 0x0003;
-constexpr UINT WM_SIZE = 0x0005;
-constexpr UINT WM_PAINT = 0x000F;
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_ERASEBKGND = 0x0014;
-constexpr UINT WM_SETCURSOR = 0x0020;
-constexpr UINT WM_NOTIFY = 0x004E;
-constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_COMMAND = 0x0111;
-constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_MOUSEMOVE = 0x0200;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONUP = 0x0205;
-constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_MBUTTONUP = 0x0208;
-constexpr UINT WM_MOUSEWHEEL = 0x020A;
-constexpr UINT WM_CAPTURECHANGED = 0x0215;
-constexpr UINT WM_MOUSELEAVE = 0x02A3;
-constexpr UINT WM_USER = 0x0400;
-constexpr UINT WM_APP = 0x8000;
-
-// Key state flags of mouse messages.
-constexpr UINT MK_LBUTTON = 0x0001;
-constexpr UINT MK_RBUTTON = 0x0002;
-constexpr UINT MK_SHIFT = 0x0004;
-constexpr UINT MK_CONTROL = 0x0008;
-constexpr UINT MK_MBUTTON = 0x0010;
-
-constexpr UINT HTCLIENT = 1;
-constexpr UINT TME_LEAVE = 0x0002;
-constexpr UINT SIZE_RESTORED = 0;
-constexpr int WHEEL_DELTA = 120;
+// A window handle: names a record the layer owns, never an object of the
+// system's code. Handles are not reused, so a stale one is simply not found.
+struct HWND__;
+using HWND = HWND__*;
 
 // Timers shorter than this are raised to it, so a 0 ms timer never spins.
 constexpr UINT USER_TIMER_MINIMUM = 10;
-
-inline LPARAM MAKELPARAM(int lo, int hi)
-{
-    return static_cast<LPARAM>(static_cast<std::int32_t>((static_cast<std::uint32_t>(hi & 0xFFFF) << 16) |
-                                                         static_cast<std::uint32_t>(lo & 0xFFFF)));
-}
-inline int GET_X_LPARAM(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-inline int GET_Y_LPARAM(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
-inline int LOWORD(std::uintptr_t v) { return static_cast<int>(v & 0xFFFF); }
-inline int HIWORD(std::uintptr_t v) { return static_cast<int>((v >> 16) & 0xFFFF); }
-inline short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>((w >> 16) & 0xFFFF); }
-inline UINT GET_KEYSTATE_WPARAM(WPARAM w) { return static_cast<UINT>(w & 0xFFFF); }
 
 struct MSG {
     HWND hwnd = nullptr;
@@ -105,6 +56,16 @@ HCURSOR LoadStandardCursor(StandardCursor which);
 // of the window holding the capture). Returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 
+namespace platform::ui {
+struct WindowRecord;
+class WindowClass;
+} // namespace platform::ui
+
+// A window object of the system's code. It is attached to a window record
+// (its HWND) and receives that window's messages; more than one object may
+// refer to the same window (a control taken from GetDlgItem stays usable
+// after another object subclasses it), and only the attached one handles
+// messages and destroys the window when it is deleted.
 class CWnd {
 public:
     CWnd();
@@ -113,26 +74,48 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     // A top-level window (parent null) or a child at rect in the parent's client coordinates.
-    bool Create(CWnd* parent, const RECT& rect, UINT id = 0, const std::wstring& title = {});
+    bool Create(CWnd* parent, const RECT& rect, UINT id = 0, const std::wstring& title = {},
+                DWORD style = 0);
+    // Sends WM_DESTROY, destroys the children, sends WM_NCDESTROY, and then
+    // deletes the widget (after the event being handled, when called from one).
     void DestroyWindow();
-    HWND GetSafeHwnd() const { return widget ? const_cast<CWnd*>(this) : nullptr; }
-    static CWnd* FromHandle(HWND h) { return h; }
-    QWidget* GetWidget() const { return widget; }
-    CWnd* GetParent() const { return parent; }
-    UINT GetDlgCtrlID() const { return ctrlId; }
+    HWND GetSafeHwnd() const;
+    // The object attached to a window; the layer makes a plain one when none is.
+    static CWnd* FromHandle(HWND h);
+    QWidget* GetWidget() const;
+    CWnd* GetParent() const;
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* owner);
+    UINT GetDlgCtrlID() const;
     CWnd* GetDlgItem(UINT id) const;
-    // Takes over the window of another object (a placeholder control made from
-    // a template): its widget, id, size, backing image and timers now belong to
-    // this object and its handlers; the other object is left without a window.
-    bool SubclassWindow(CWnd* existing);
+    DWORD GetStyle() const;
+    void ModifyStyle(DWORD remove, DWORD add);
+    // Attaches this object to a window made elsewhere (a control made from a
+    // template): from now on its handlers get the window's messages; other
+    // objects referring to the window keep working on it.
+    bool SubclassWindow(HWND hwnd);
+    bool SubclassWindow(CWnd* existing) { return existing && SubclassWindow(existing->GetSafeHwnd()); }
     bool SubclassDlgItem(UINT id, CWnd* parentWnd);
+    // Detaches this object; the window goes back to the object the layer made for it.
+    HWND UnsubclassWindow();
 
     void GetClientRect(RECT* rect) const;
+    // The frame's rectangle in screen coordinates (for a child, its outer rectangle).
     void GetWindowRect(RECT* rect) const;
     void ClientToScreen(POINT* p) const;
     void ScreenToClient(POINT* p) const;
+    // Child: rect in the parent's client coordinates. Top-level: the frame's screen rectangle.
     void MoveWindow(const RECT& rect, bool repaint = true);
     void ShowWindow(bool show);
+    bool IsWindowVisible() const;
+    // Input to a disabled window and its children is dropped by the layer.
+    bool EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    void SetFocus();
+    static CWnd* GetFocus();
+    void SetWindowText(const std::wstring& text);
+    std::wstring GetWindowText() const;
+    void SetFont(const CFont* font, bool redraw = true);
 
     // Invalidation and painting as in GDI: Invalidate marks the client area
     // for WM_PAINT (erase first when asked); UpdateWindow sends it at once.
@@ -145,6 +128,9 @@ public:
     // the UI thread, or dropped when the window is gone by then.
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT SendDlgItemMessage(UINT id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    void SetDlgItemText(UINT id, const std::wstring& text);
+    std::wstring GetDlgItemText(UINT id) const;
 
     // Timers with caller-chosen ids: setting an id again restarts it with the
     // new period; 0 ms is raised to USER_TIMER_MINIMUM.
@@ -159,12 +145,12 @@ public:
     static bool ReleaseCapture();
     // Asks for one WM_MOUSELEAVE when the mouse next leaves the window.
     bool TrackMouseLeave();
-    bool IsTrackingMouseLeave() const { return trackLeave; }
+    bool IsTrackingMouseLeave() const;
     // The pointer shape last set for this window.
-    HCURSOR GetWindowCursor() const { return cursor; }
+    HCURSOR GetWindowCursor() const;
 
     // The backing image ("the screen" of this window).
-    QImage& GetBackingImage() { return backing; }
+    QImage& GetBackingImage();
 
     // Dispatch of one message as if it came from the system, pre-translation included.
     LRESULT DispatchFromSystem(MSG& msg);
@@ -172,12 +158,24 @@ public:
     // The default handling of the message being handled.
     LRESULT Default();
 
+    // The window this object refers to (null before Create).
+    HWND m_hWnd = nullptr;
+
 protected:
     virtual bool PreTranslateMessage(MSG* msg);
     // Called once the window of SubclassWindow belongs to this object.
     virtual void PreSubclassWindow() {}
+    // Called after WM_NCDESTROY, when the window is gone; an object that
+    // deletes itself here is not touched again by the layer.
+    virtual void PostNcDestroy() {}
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The window class's own handling: painted windows paint white and pass
+    // wheel turns up; controls run their Qt handling and their messages.
     virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A notification this control sent to its parent, reflected back to it
+    // first (WM_COMMAND, WM_NOTIFY, WM_HSCROLL/WM_VSCROLL, WM_DRAWITEM).
+    // True when handled; the parent does not see it then.
+    virtual bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     virtual void OnPaint();
     virtual bool OnEraseBkgnd(CDC* dc);
@@ -197,32 +195,25 @@ protected:
     virtual bool OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT vk, UINT repeat, UINT flags);
+    virtual void OnChar(UINT ch, UINT repeat, UINT flags);
+    virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
+    virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
+    virtual void OnClose();
     virtual void OnDestroy();
+
+    // Creates a window of a class other than the painted one (controls, frames).
+    bool CreateOfClass(const platform::ui::WindowClass& cls, CWnd* parent, const RECT& rect, UINT id,
+                       const std::wstring& text, DWORD style);
 
 private:
     friend class CPaintDC;
     friend class CClientDC;
-    friend class WindowHost;
+    friend struct platform::ui::WindowRecord;
     friend struct WindowAccess;
 
-    void ResizeBacking(int cx, int cy);
-    void OnHostDestroyed();
-    void FlushToScreen();
-    void RunPaint();
-
-    QWidget* widget = nullptr;
-    CWnd* parent = nullptr;
-    UINT ctrlId = 0;
-    QImage backing;
-    RECT invalid{0, 0, 0, 0};
-    bool eraseNeeded = false;
-    bool trackLeave = false;
-    HCURSOR cursor = nullptr;
-    struct TimerSet;
-    std::unique_ptr<TimerSet> timers;
-    MSG current{};
-    bool inPaint = false;
-    RECT paintRect{0, 0, 0, 0};
+    platform::ui::WindowRecord* Rec() const;
 };
 
 // Posts to a window from any thread; false when the window no longer exists.

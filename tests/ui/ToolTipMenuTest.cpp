@@ -3,6 +3,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTip.h"
 
+#include <cwchar>
+
 using testing_support::EnsureApp;
 
 namespace {
@@ -33,7 +35,7 @@ protected:
     }
 };
 
-MSG Move(CWnd* w, int x, int y) { return MSG{w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}}; }
+MSG Move(CWnd* w, int x, int y) { return MSG{w->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}}; }
 
 } // namespace
 
@@ -45,7 +47,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
     ASSERT_TRUE(w.tip.Create(&w));
     w.tip.SetDelayTime(TTDT_INITIAL, 0);
     TOOLINFOW info;
-    info.hwnd = &w;
+    info.hwnd = w.GetSafeHwnd();
     info.uId = 1;
     info.rect = RECT{10, 10, 90, 90};
     info.lpszText = LPSTR_TEXTCALLBACKW;
@@ -63,7 +65,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
     w.tip.SetTipTextColor(0x0000FF);
     EXPECT_EQ(w.tip.GetTipTextColor(), 0x0000FFu);
 
-    MSG leave{&w, WM_MOUSELEAVE, 0, 0, 0, POINT{0, 0}};
+    MSG leave{w.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0, 0, POINT{0, 0}};
     w.tip.RelayEvent(&leave);
     EXPECT_FALSE(w.tip.IsShown());
 
@@ -77,7 +79,7 @@ TEST(ToolTip, TextOnDemandActivationAndLeave)
 
     // Reading back and changing the tool.
     TOOLINFOW back;
-    back.hwnd = &w;
+    back.hwnd = w.GetSafeHwnd();
     back.uId = 1;
     ASSERT_TRUE(w.tip.GetToolInfo(back));
     EXPECT_TRUE(EqualRect(back.rect, info.rect));
@@ -129,4 +131,24 @@ TEST(PopupMenu, ChooserSeamReturnsIdsAndRespectsState)
     ASSERT_TRUE(platform::ui::PumpUntil([&] { return !w.commands.empty(); }, 3000));
     EXPECT_EQ(w.commands[0], 35000u);
     platform::ui::SetMenuChooser({});
+}
+
+TEST(ToolTip, ATextGivenByPointerIsCopiedAtOnce)
+{
+    EnsureApp();
+    TipOwner w;
+    w.Create(nullptr, RECT{0, 0, 100, 100});
+    ASSERT_TRUE(w.tip.Create(&w));
+    w.tip.SetDelayTime(TTDT_INITIAL, 0);
+    wchar_t buffer[32] = L"first";
+    TOOLINFOW info;
+    info.hwnd = w.GetSafeHwnd();
+    info.uId = 1;
+    info.rect = RECT{0, 0, 100, 100};
+    info.lpszText = buffer;
+    ASSERT_TRUE(w.tip.AddTool(info));
+    std::wcscpy(buffer, L"reused"); // the owner's buffer serves something else meanwhile
+    MSG inside = Move(&w, 50, 50);
+    w.tip.RelayEvent(&inside);
+    EXPECT_EQ(w.tip.GetShownText(), L"first");
 }

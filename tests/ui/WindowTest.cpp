@@ -147,9 +147,9 @@ TEST(Window, MouseEventsBecomeMessagesWithSetCursorAndPreTranslation)
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(wc, &press);
     // The target and its parent see the message before the target handles it; a
-    // set-cursor message comes first.
-    const std::vector<UINT> expect = {0x10000 | WM_SETCURSOR, WM_SETCURSOR, 0x10000 | WM_LBUTTONDOWN,
-                                      WM_LBUTTONDOWN};
+    // hit test (sent, not translated) and a set-cursor message come first.
+    const std::vector<UINT> expect = {WM_NCHITTEST, 0x10000 | WM_SETCURSOR, WM_SETCURSOR,
+                                      0x10000 | WM_LBUTTONDOWN, WM_LBUTTONDOWN};
     EXPECT_EQ(child.messages, expect);
     EXPECT_EQ(Count(parent.messages, 0x10000 | WM_LBUTTONDOWN), 1);
     ASSERT_EQ(child.points.size(), 1u);
@@ -263,10 +263,11 @@ TEST(Window, MessagesPostedFromOtherThreadsArriveOnTheUiThread)
     w.Create(nullptr, RECT{0, 0, 4, 4});
     std::atomic<int> accepted{0};
     std::vector<std::thread> threads;
+    const HWND target = w.GetSafeHwnd();
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 25; ++i)
-                accepted += PostMessageTo(&w, WM_APP + 1, i, 0) ? 1 : 0;
+                accepted += PostMessageTo(target, WM_APP + 1, i, 0) ? 1 : 0;
         });
     for (auto& t : threads)
         t.join();
@@ -279,8 +280,9 @@ TEST(Window, MessagesPostedFromOtherThreadsArriveOnTheUiThread)
     auto* gone = new RecordingWnd;
     gone->Create(nullptr, RECT{0, 0, 4, 4});
     EXPECT_TRUE(gone->PostMessage(WM_APP + 1));
+    const HWND goneHandle = gone->GetSafeHwnd();
     delete gone;
-    EXPECT_FALSE(PostMessageTo(gone, WM_APP + 1, 0, 0));
+    EXPECT_FALSE(PostMessageTo(goneHandle, WM_APP + 1, 0, 0));
     platform::ui::PumpEvents(); // must not reach the deleted window
 }
 
@@ -350,7 +352,7 @@ TEST(Window, ChildWindowsOutlivedByTheirParentsWidgetStaySafe)
     platform::ui::PumpEvents();
 }
 
-TEST(Window, SubclassingAControlByIdMovesItsWindow)
+TEST(Window, SubclassingAControlByIdKeepsEarlierPointersWorking)
 {
     EnsureApp();
     RecordingWnd dialog;
@@ -364,18 +366,23 @@ TEST(Window, SubclassingAControlByIdMovesItsWindow)
     } graph;
     ASSERT_TRUE(graph.SubclassDlgItem(1200, &dialog));
     EXPECT_TRUE(graph.subclassed);
-    EXPECT_EQ(placeholder.GetSafeHwnd(), nullptr);
+    // The earlier object still names the same window: moving through it moves the graph.
+    EXPECT_EQ(placeholder.GetSafeHwnd(), graph.GetSafeHwnd());
     EXPECT_EQ(dialog.GetDlgItem(1200), &graph);
     EXPECT_EQ(graph.GetDlgCtrlID(), 1200u);
     RECT r;
     graph.GetClientRect(&r);
     EXPECT_EQ(r.right, 40);
     EXPECT_EQ(r.bottom, 30);
+    placeholder.MoveWindow(RECT{5, 5, 65, 45});
+    graph.GetClientRect(&r);
+    EXPECT_EQ(r.right, 60);
+    EXPECT_EQ(r.bottom, 40);
     // Messages, posted ones and timers now reach the new object's handlers.
-    EXPECT_TRUE(graph.PostMessage(WM_APP + 1));
-    EXPECT_FALSE(placeholder.PostMessage(WM_APP + 1));
+    EXPECT_TRUE(placeholder.PostMessage(WM_APP + 1));
     ASSERT_TRUE(platform::ui::PumpUntil([&] { return !graph.postedThreads.empty() && !graph.timerIds.empty(); }, 3000));
     EXPECT_EQ(graph.timerIds[0], 3u);
+    EXPECT_EQ(graph.postedThreads.size(), 1u);
     EXPECT_FALSE(graph.SubclassDlgItem(4242, &dialog));
 }
 

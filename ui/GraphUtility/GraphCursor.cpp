@@ -191,7 +191,7 @@ bool CDataTip::Create(CWnd* o)
     tip.SetDelayTime(TTDT_RESHOW, 0);
     tip.SetDelayTime(TTDT_AUTOPOP, 32767);
     TOOLINFOW info;
-    info.hwnd = o;
+    info.hwnd = o->GetSafeHwnd();
     info.uId = 1;
     info.lpszText = LPSTR_TEXTCALLBACKW;
     tip.AddTool(info);
@@ -215,8 +215,8 @@ void CDataTip::RelayEvent(const MSG& msg)
             if (tip.GetSafeHwnd())
                 tip.Update();
         }
-        if (msg.hwnd)
-            msg.hwnd->TrackMouseLeave();
+        if (CWnd* w = CWnd::FromHandle(msg.hwnd))
+            w->TrackMouseLeave();
     } else if (msg.message == WM_MOUSELEAVE && active) {
         lastPoint = POINT{0, 0};
         Activate(false);
@@ -243,7 +243,7 @@ void CDataTip::UpdateToolRect()
     if (!tip.GetSafeHwnd())
         return;
     TOOLINFOW info;
-    info.hwnd = owner;
+    info.hwnd = owner->GetSafeHwnd();
     info.uId = 1;
     if (ThemeAware())
         tip.GetToolInfo(info);

@@ -1,0 +1,40 @@
+// Shared pieces of the control classes (internal to the layer).
+#pragma once
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QWidget>
+
+namespace platform::ui {
+
+// A control class registered under the names templates use.
+struct ControlClassEntry {
+    const char* name;
+    const WindowClass* cls;
+};
+
+template <class W> W* Widget(WindowRecord& rec) { return static_cast<W*>(rec.widget); }
+
+// Text carried in lParam of WM_SETTEXT and the string-adding messages.
+inline QString TextArg(LPARAM l) { return l ? QString::fromWCharArray(reinterpret_cast<const wchar_t*>(l)) : QString(); }
+// Copies into a WM_GETTEXT-style buffer of capacity wParam characters; returns the length copied.
+LRESULT CopyText(const QString& text, WPARAM capacity, LPARAM buffer);
+// Copies into a buffer of unknown size (CB_GETLBTEXT, LB_GETTEXT): the caller sized it from the length message.
+LRESULT CopyTextUnbounded(const QString& text, LPARAM buffer);
+// The text without its mnemonic marks ("&&" stays one '&').
+QString WithoutMnemonics(const QString& text);
+
+const WindowClass& StaticClass();
+const WindowClass& ButtonClass();
+const WindowClass& EditClass();
+const WindowClass& ComboBoxClass();
+const WindowClass& ListBoxClass();
+const WindowClass& SliderClass();
+const WindowClass& ProgressClass();
+const WindowClass& UpDownClass();
+const WindowClass& TabClass();
+// The class a style picks within a family (an owner-drawn static is painted).
+const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style);
+
+} // namespace platform::ui

@@ -1,0 +1,533 @@
+#include "platform/ui/ControlClass.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::ui {
+
+LRESULT CopyText(const QString& text, WPARAM capacity, LPARAM buffer)
+{
+    if (capacity == 0 || !buffer)
+        return 0;
+    const std::wstring t = text.toStdWString();
+    const std::size_t n = std::min<std::size_t>(t.size(), capacity - 1);
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    std::copy_n(t.data(), n, out);
+    out[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT CopyTextUnbounded(const QString& text, LPARAM buffer)
+{
+    if (!buffer)
+        return -1;
+    const std::wstring t = text.toStdWString();
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    std::copy(t.begin(), t.end(), out);
+    out[t.size()] = 0;
+    return static_cast<LRESULT>(t.size());
+}
+
+QString WithoutMnemonics(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+namespace {
+
+// Text messages answered from the raw text kept as the widget's title
+// (mnemonic marks included, as the dialog manager needs them).
+LRESULT TitleText(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_GETTEXTLENGTH)
+        return rec.widget->windowTitle().toStdWString().size();
+    return CopyText(rec.widget->windowTitle(), wParam, lParam);
+}
+
+// ---------------------------------------------------------------- static
+
+// Mouse and dialog-manager messages of statics, painted by Qt or by their parent.
+LRESULT StaticInput(WindowRecord& rec, UINT msg)
+{
+    const bool notify = (rec.style & SS_NOTIFY) != 0;
+    switch (msg) {
+    case WM_NCHITTEST:
+        // Without SS_NOTIFY a static lets the mouse through to its parent.
+        return notify ? HTCLIENT : HTTRANSPARENT;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (notify)
+            NotifyCommand(rec.handle, msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+        return 0;
+    default:
+        return DLGC_STATIC;
+    }
+}
+
+class StaticWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
+    {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        const DWORD align = rec.style & SS_TYPEMASK;
+        Qt::Alignment a = align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+        a |= (rec.style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+        label->setAlignment(a);
+        label->setWordWrap(align == SS_LEFT || align == SS_CENTER || align == SS_RIGHT);
+        if (rec.style & SS_SUNKEN)
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return label;
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CStatic>(); }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        switch (msg) {
+        case WM_SETTEXT:
+            rec.widget->setWindowTitle(TextArg(lParam));
+            Widget<QLabel>(rec)->setText(WithoutMnemonics(TextArg(lParam)));
+            return 1;
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return TitleText(rec, msg, wParam, lParam);
+        case WM_NCHITTEST:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_GETDLGCODE:
+            return StaticInput(rec, msg);
+        case WM_SIZE: {
+            // A box one line high keeps its text on that line: a label wider
+            // than its box (Japanese texts in boxes laid out for another font)
+            // loses its end, not whole words to an invisible second line.
+            auto* label = Widget<QLabel>(rec);
+            const DWORD align = rec.style & SS_TYPEMASK;
+            const bool text = align == SS_LEFT || align == SS_CENTER || align == SS_RIGHT;
+            label->setWordWrap(text && HIWORD(lParam) >= 2 * label->fontMetrics().height());
+            return 0;
+        }
+        default:
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+};
+
+// A static its parent draws (SS_OWNERDRAW): each paint asks with WM_DRAWITEM.
+class OwnerDrawStaticClass : public PaintedWindowClass {
+public:
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CStatic>(); }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        switch (msg) {
+        case WM_PAINT: {
+            const HWND h = rec.handle, parent = rec.parent;
+            CPaintDC dc(CWnd::FromHandle(h));
+            DRAWITEMSTRUCT dis;
+            dis.CtlType = ODT_STATIC;
+            dis.CtlID = rec.id;
+            dis.hwndItem = h;
+            dis.hDC = &dc;
+            dis.rcItem = RECT{0, 0, rec.backing.width(), rec.backing.height()};
+            Send(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            return 0;
+        }
+        case WM_SETTEXT:
+            rec.widget->setWindowTitle(TextArg(lParam));
+            return 1;
+        case WM_NCHITTEST:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_GETDLGCODE:
+            return StaticInput(rec, msg);
+        default:
+            return PaintedWindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+};
+
+// ---------------------------------------------------------------- buttons
+
+DWORD ButtonType(const WindowRecord& rec) { return rec.style & BS_TYPEMASK; }
+
+bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+bool IsCheck(DWORD type) { return type >= BS_CHECKBOX && type <= BS_AUTO3STATE && type != BS_RADIOBUTTON; }
+
+// Auto radio buttons uncheck the others of their group: from the control
+// with WS_GROUP up to the next one, in creation order.
+void UncheckGroupOthers(WindowRecord& rec)
+{
+    WindowRecord* parent = Lookup(rec.parent);
+    if (!parent)
+        return;
+    const auto& all = parent->children;
+    auto self = std::find(all.begin(), all.end(), rec.handle);
+    if (self == all.end())
+        return;
+    auto first = self;
+    while (first != all.begin() && !(Lookup(*first)->style & WS_GROUP))
+        --first;
+    for (auto it = first; it != all.end(); ++it) {
+        WindowRecord* r = Lookup(*it);
+        if (it != first && (r->style & WS_GROUP))
+            break;
+        if (r != &rec && r->cls == &ButtonClass() && ButtonType(*r) == BS_AUTORADIOBUTTON)
+            Widget<QAbstractButton>(*r)->setChecked(false);
+    }
+}
+
+class ButtonWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
+    {
+        const DWORD type = ButtonType(rec);
+        if (type == BS_GROUPBOX)
+            return new QGroupBox(parent);
+        if (IsRadio(type)) {
+            auto* b = new QRadioButton(parent);
+            b->setAutoExclusive(false); // groups follow WS_GROUP, not the parent widget
+            return b;
+        }
+        if (IsCheck(type)) {
+            auto* b = new QCheckBox(parent);
+            b->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+            return b;
+        }
+        auto* b = new QPushButton(parent);
+        b->setAutoDefault(false);
+        b->setDefault(type == BS_DEFPUSHBUTTON);
+        return b;
+    }
+    void Attach(WindowRecord& rec) const override
+    {
+        auto* b = qobject_cast<QAbstractButton*>(rec.widget);
+        if (!b)
+            return;
+        const HWND h = rec.handle;
+        // Checked state as it was before the click, for the buttons Windows does not toggle itself.
+        QObject::connect(b, &QAbstractButton::pressed, b, [b] { b->setProperty("korvexBefore", b->isChecked()); });
+        QObject::connect(b, &QAbstractButton::clicked, b, [h, b] {
+            WindowRecord* r = Lookup(h);
+            if (!r)
+                return;
+            const DWORD type = ButtonType(*r);
+            if (type == BS_CHECKBOX || type == BS_RADIOBUTTON || type == BS_3STATE) {
+                if (auto* c = qobject_cast<QCheckBox*>(b))
+                    c->setCheckState(static_cast<Qt::CheckState>(c->property("korvexState").toInt()));
+                else
+                    b->setChecked(b->property("korvexBefore").toBool());
+            } else if (type == BS_AUTORADIOBUTTON) {
+                b->setChecked(true);
+                UncheckGroupOthers(*r);
+            }
+            NotifyCommand(h, BN_CLICKED);
+        });
+        if (auto* c = qobject_cast<QCheckBox*>(b))
+            QObject::connect(c, &QAbstractButton::pressed, c, [c] { c->setProperty("korvexState", int(c->checkState())); });
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CButton>(); }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        const DWORD type = ButtonType(rec);
+        auto* b = qobject_cast<QAbstractButton*>(rec.widget);
+        switch (msg) {
+        case WM_SETTEXT:
+            rec.widget->setWindowTitle(TextArg(lParam));
+            if (b)
+                b->setText(TextArg(lParam));
+            else
+                Widget<QGroupBox>(rec)->setTitle(WithoutMnemonics(TextArg(lParam)));
+            return 1;
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            return TitleText(rec, msg, wParam, lParam);
+        case BM_GETCHECK:
+            if (auto* c = qobject_cast<QCheckBox*>(rec.widget))
+                return c->checkState() == Qt::Checked ? BST_CHECKED
+                       : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                 : BST_UNCHECKED;
+            return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK:
+            if (auto* c = qobject_cast<QCheckBox*>(rec.widget))
+                c->setCheckState(wParam == BST_CHECKED ? Qt::Checked
+                                 : wParam == BST_INDETERMINATE && c->isTristate() ? Qt::PartiallyChecked
+                                                                                  : Qt::Unchecked);
+            else if (b && b->isCheckable())
+                b->setChecked(wParam == BST_CHECKED);
+            else if (b && IsRadio(type)) {
+                b->setCheckable(true);
+                b->setChecked(wParam == BST_CHECKED);
+            }
+            return 0;
+        case BM_CLICK:
+            if (b && b->isEnabled()) {
+                b->setProperty("korvexBefore", b->isChecked());
+                if (auto* c = qobject_cast<QCheckBox*>(b))
+                    c->setProperty("korvexState", int(c->checkState()));
+                b->click();
+            }
+            return 0;
+        case BM_SETSTYLE:
+            rec.style = (rec.style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+            if (auto* p = qobject_cast<QPushButton*>(rec.widget))
+                p->setDefault(ButtonType(rec) == BS_DEFPUSHBUTTON);
+            return 0;
+        case WM_NCHITTEST:
+            return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+        case WM_GETDLGCODE:
+            if (type == BS_GROUPBOX)
+                return DLGC_STATIC;
+            if (IsRadio(type))
+                return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (IsCheck(type))
+                return DLGC_BUTTON;
+            return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        default:
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+};
+
+// ---------------------------------------------------------------- edit
+
+struct EditState : ControlState {
+    int limit = 30000;
+};
+
+class EditWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
+    {
+        rec.state = std::make_unique<EditState>();
+        if (rec.style & ES_MULTILINE) {
+            auto* e = new QPlainTextEdit(parent);
+            e->setReadOnly(rec.style & ES_READONLY);
+            e->setLineWrapMode((rec.style & WS_HSCROLL) || (rec.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
+                                                                                          : QPlainTextEdit::WidgetWidth);
+            return e;
+        }
+        auto* e = new QLineEdit(parent);
+        e->setFrame((rec.style & WS_BORDER) != 0);
+        e->setReadOnly(rec.style & ES_READONLY);
+        e->setMaxLength(30000);
+        const DWORD align = rec.style & 3;
+        e->setAlignment((align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+        if (rec.style & ES_PASSWORD)
+            e->setEchoMode(QLineEdit::Password);
+        if (rec.style & ES_NUMBER)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        return e;
+    }
+    void Attach(WindowRecord& rec) const override
+    {
+        const HWND h = rec.handle;
+        // EN_CHANGE follows every change of the text, WM_SETTEXT included, as Windows sends it.
+        auto changed = [h] {
+            NotifyCommand(h, EN_UPDATE);
+            NotifyCommand(h, EN_CHANGE);
+        };
+        if (auto* e = qobject_cast<QLineEdit*>(rec.widget)) {
+            QObject::connect(e, &QLineEdit::textChanged, e, changed);
+            QObject::connect(e, &QLineEdit::inputRejected, e, [h, e] {
+                if (e->text().size() >= e->maxLength())
+                    NotifyCommand(h, EN_MAXTEXT);
+            });
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(rec.widget)) {
+            QObject::connect(m, &QPlainTextEdit::textChanged, m, changed);
+        }
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CEdit>(); }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(rec.widget);
+        auto* multi = qobject_cast<QPlainTextEdit*>(rec.widget);
+        auto text = [&] { return line ? line->text() : multi->toPlainText(); };
+        switch (msg) {
+        case WM_SETTEXT:
+            // Text set by code is not a change by the user: the modified flag goes.
+            if (line)
+                line->setText(TextArg(lParam));
+            else
+                multi->setPlainText(TextArg(lParam));
+            if (multi)
+                multi->document()->setModified(false);
+            return 1;
+        case WM_GETTEXTLENGTH:
+            return text().toStdWString().size();
+        case WM_GETTEXT:
+            return CopyText(text(), wParam, lParam);
+        case EM_SETSEL: {
+            const int len = static_cast<int>(text().size());
+            int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            int end = static_cast<int>(lParam);
+            if (start < 0) {
+                start = end = line ? line->cursorPosition() : multi->textCursor().position();
+            }
+            if (end < 0 || end > len)
+                end = len;
+            start = std::min(start, len);
+            if (line) {
+                line->setSelection(start, end - start);
+            } else {
+                QTextCursor c = multi->textCursor();
+                c.setPosition(start);
+                c.setPosition(end, QTextCursor::KeepAnchor);
+                multi->setTextCursor(c);
+            }
+            return 0;
+        }
+        case EM_GETSEL: {
+            int start, end;
+            if (line) {
+                start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+                end = line->hasSelectedText() ? line->selectionEnd() : start;
+            } else {
+                start = multi->textCursor().selectionStart();
+                end = multi->textCursor().selectionEnd();
+            }
+            if (wParam)
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+            if (lParam)
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+            return MAKELPARAM(start, end);
+        }
+        case EM_REPLACESEL:
+            if (line)
+                line->insert(TextArg(lParam));
+            else
+                multi->insertPlainText(TextArg(lParam));
+            return 0;
+        case EM_LIMITTEXT: {
+            auto& st = static_cast<EditState&>(*rec.state);
+            st.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+            if (line)
+                line->setMaxLength(st.limit);
+            return 0;
+        }
+        case EM_GETLIMITTEXT:
+            return static_cast<EditState&>(*rec.state).limit;
+        case EM_GETMODIFY:
+            return line ? line->isModified() : multi->document()->isModified();
+        case EM_SETMODIFY:
+            if (line)
+                line->setModified(wParam != 0);
+            else
+                multi->document()->setModified(wParam != 0);
+            return 0;
+        case EM_SETREADONLY:
+            if (line)
+                line->setReadOnly(wParam != 0);
+            else
+                multi->setReadOnly(wParam != 0);
+            rec.style = wParam ? (rec.style | ES_READONLY) : (rec.style & ~ES_READONLY);
+            return 1;
+        case WM_SETFOCUS:
+            NotifyCommand(rec.handle, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            NotifyCommand(rec.handle, EN_KILLFOCUS);
+            return 0;
+        case WM_GETDLGCODE: {
+            LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            const auto* m = reinterpret_cast<const MSG*>(lParam);
+            if (multi && (rec.style & ES_WANTRETURN) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
+                code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        default:
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+};
+
+const WindowClass& OwnerDrawStaticClass_()
+{
+    static const OwnerDrawStaticClass cls;
+    return cls;
+}
+
+} // namespace
+
+const WindowClass& StaticClass()
+{
+    static const StaticWindowClass cls;
+    return cls;
+}
+
+const WindowClass& ButtonClass()
+{
+    static const ButtonWindowClass cls;
+    return cls;
+}
+
+const WindowClass& EditClass()
+{
+    static const EditWindowClass cls;
+    return cls;
+}
+
+const WindowClass* FindControlClass(const std::string& name)
+{
+    static const ControlClassEntry kClasses[] = {
+        {"Static", &StaticClass()},         {"Button", &ButtonClass()},          {"Edit", &EditClass()},
+        {"ComboBox", &ComboBoxClass()},     {"ListBox", &ListBoxClass()},        {"msctls_trackbar32", &SliderClass()},
+        {"msctls_progress32", &ProgressClass()}, {"msctls_updown32", &UpDownClass()},
+        {"SysTabControl32", &TabClass()},   {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
+        {"Custom", &PaintedClass()},
+    };
+    for (const auto& c : kClasses)
+        if (name == c.name)
+            return c.cls;
+    return nullptr;
+}
+
+// A static with SS_OWNERDRAW is drawn by its parent.
+const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style)
+{
+    if (&cls == &StaticClass() && (style & SS_TYPEMASK) == SS_OWNERDRAW)
+        return OwnerDrawStaticClass_();
+    return cls;
+}
+
+} // namespace platform::ui
+
+using namespace platform::ui;
+
+bool CStatic::Create(const std::wstring& text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateOfClass(ClassForStyle(StaticClass(), style), parent, rect, id, text, style | WS_CHILD);
+}
+
+bool CButton::Create(const std::wstring& text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateOfClass(ButtonClass(), parent, rect, id, text, style | WS_CHILD);
+}
+
+bool CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateOfClass(EditClass(), parent, rect, id, {}, style | WS_CHILD);
+}
+
+void CEdit::GetSel(int& start, int& end)
+{
+    DWORD s = 0, e = 0;
+    SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    start = static_cast<int>(s);
+    end = static_cast<int>(e);
+}

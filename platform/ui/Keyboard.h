@@ -1,0 +1,61 @@
+// The one keyboard path of the layer: an application-level filter claims
+// every shortcut override (no Qt shortcut fires), turns each key into
+// WM_KEYDOWN / WM_CHAR / WM_KEYUP for the window with the focus, offers it to
+// PreTranslateMessage of that window, its parents and its owner, then to the
+// accelerators and the dialog manager, and only then to the window.
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <vector>
+
+class QKeyEvent;
+
+// Accelerator entries.
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+struct ACCEL {
+    BYTE fVirt = FVIRTKEY;
+    WORD key = 0;
+    WORD cmd = 0;
+};
+
+class CAcceleratorTable {
+public:
+    explicit CAcceleratorTable(std::vector<ACCEL> entries) : entries(std::move(entries)) {}
+    const std::vector<ACCEL>& Entries() const { return entries; }
+
+private:
+    std::vector<ACCEL> entries;
+};
+using HACCEL = const CAcceleratorTable*;
+
+// Sends WM_COMMAND (high word 1) to the window when the key message matches
+// an entry; true when it did.
+bool TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
+// The dialog manager: Tab and Shift+Tab between WS_TABSTOP controls, Enter
+// (the focused push button or the default id), Esc (IDCANCEL), mnemonics.
+bool IsDialogMessage(HWND dialog, MSG* msg);
+// Down state of a virtual key: the high bit set while it is held (shift, control, alt only).
+short GetKeyState(int vk);
+
+namespace platform::ui {
+
+// Accelerators the message loop runs for a top-level window after pre-translation.
+void SetWindowAccelerators(HWND topLevel, HACCEL table);
+// Marks a top-level window as a dialog, so the loop runs the dialog manager for it.
+void SetDialogWindow(HWND topLevel, bool isDialog);
+
+// Virtual-key code of a key: letters and F-keys from Qt's key, digits and
+// punctuation from the unshifted symbol of the physical key (X11 key codes),
+// so Shift+1 is '1' with Shift, not '!'.
+UINT VirtualKeyFromKey(int qtKey, unsigned scanCode, bool keypad);
+UINT VirtualKeyOf(const QKeyEvent& e);
+
+// Installs the filter on the application; EnsureApplication does it.
+void InstallKeyboardFilter();
+
+} // namespace platform::ui

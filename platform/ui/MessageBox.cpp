@@ -1,0 +1,175 @@
+#include "platform/ui/MessageBox.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+using namespace platform::ui;
+
+namespace {
+
+MessageBoxChooser g_chooser;
+std::wstring g_appName = L"Korvex";
+
+constexpr UINT kIconId = 20, kTextId = 0xFFFF;
+
+const wchar_t* ButtonText(int id)
+{
+    switch (id) {
+    case IDOK: return L"OK";
+    case IDCANCEL: return L"キャンセル";
+    case IDYES: return L"はい(&Y)";
+    case IDNO: return L"いいえ(&N)";
+    case IDABORT: return L"中止(&A)";
+    case IDRETRY: return L"再試行(&R)";
+    case IDIGNORE: return L"無視(&I)";
+    default: return L"";
+    }
+}
+
+// The answer when the box is closed or Esc pressed: Cancel where there is one, OK for a lone OK.
+int CancelAnswer(UINT type)
+{
+    const std::vector<int> b = MessageBoxButtons(type);
+    if (std::find(b.begin(), b.end(), IDCANCEL) != b.end())
+        return IDCANCEL;
+    return b.size() == 1 ? b[0] : 0;
+}
+
+class MessageBoxDialog : public CDialog {
+public:
+    MessageBoxDialog(CWnd* owner, UINT type) : CDialog(0, owner), type(type) {}
+    UINT type;
+
+protected:
+    bool OnInitDialog() override
+    {
+        const std::vector<int> b = MessageBoxButtons(type);
+        const std::size_t def = std::min<std::size_t>((type & MB_DEFMASK) >> 8, b.size() - 1);
+        SetDefID(static_cast<UINT>(b[def]));
+        if (CWnd* button = GetDlgItem(static_cast<UINT>(b[def])))
+            button->SetFocus();
+        return false;
+    }
+    bool OnCommand(WPARAM w, LPARAM) override
+    {
+        const int id = LOWORD(w);
+        const std::vector<int> b = MessageBoxButtons(type);
+        if (id == IDCANCEL && std::find(b.begin(), b.end(), IDCANCEL) == b.end()) {
+            if (const int answer = CancelAnswer(type))
+                EndDialog(answer);
+            return true;
+        }
+        if (std::find(b.begin(), b.end(), id) != b.end())
+            EndDialog(id);
+        return true;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg == WM_DRAWITEM)
+            return DrawIcon(*reinterpret_cast<DRAWITEMSTRUCT*>(l)), 1;
+        return CDialog::WindowProc(msg, w, l);
+    }
+
+private:
+    void DrawIcon(DRAWITEMSTRUCT& dis) const
+    {
+        static constexpr struct {
+            UINT icon;
+            COLORREF color;
+            const wchar_t* glyph;
+        } kIcons[] = {{MB_ICONERROR, 0x2020D0, L"×"},
+                      {MB_ICONQUESTION, 0xC06020, L"?"},
+                      {MB_ICONWARNING, 0x00C0F0, L"!"},
+                      {MB_ICONINFORMATION, 0xC06020, L"i"}};
+        CDC& dc = *dis.hDC;
+        dc.FillSolidRect(dis.rcItem, 0xF0F0F0);
+        for (const auto& k : kIcons) {
+            if ((type & MB_ICONMASK) != k.icon)
+                continue;
+            const int size = std::min(dis.rcItem.right, dis.rcItem.bottom);
+            dc.FillSolidRect(RECT{0, 0, size, size}, k.color);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(k.icon == MB_ICONWARNING ? 0x000000 : 0xFFFFFF);
+            CFont font;
+            font.CreatePointFont(180, L"DejaVu Sans", &dc);
+            CFont* old = dc.SelectObject(&font);
+            dc.SetTextAlign(TA_CENTER | TA_TOP);
+            dc.TextOut(size / 2, size / 8, k.glyph);
+            dc.SelectObject(old);
+        }
+    }
+};
+
+// Lays the box out in dialog units: icon, text wrapped at a width, buttons at the bottom right.
+DialogTemplate MakeTemplate(const MessageBoxRequest& r)
+{
+    DialogTemplate t;
+    t.caption = r.caption;
+    t.style = WS_CAPTION | WS_SYSMENU;
+    const BaseUnits base = DialogBaseUnits(t.fontFace, t.pointSize);
+    const QFontMetrics fm(DialogFont(t.fontFace, t.pointSize));
+    const bool icon = (r.type & MB_ICONMASK) != 0;
+    const int textX = icon ? 36 : 7;
+    const QRect text = fm.boundingRect(QRect(0, 0, 278 * base.x / 4, 10000), Qt::TextWordWrap,
+                                       QString::fromStdWString(r.text));
+    const int textCx = (text.width() * 4 + base.x - 1) / base.x + 2;
+    const int textCy = std::max((text.height() * 8 + base.y - 1) / base.y, icon ? 20 : 8);
+    const std::vector<int> buttons = MessageBoxButtons(r.type);
+    const int buttonsCx = static_cast<int>(buttons.size()) * 54 - 4;
+    t.cx = std::max(textX + textCx + 7, buttonsCx + 14);
+    const int buttonY = 7 + textCy + 7;
+    t.cy = buttonY + 14 + 7;
+    if (icon)
+        t.controls.push_back(ControlTemplate{"Static", kIconId, 7, 7, 21, 20, L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW});
+    t.controls.push_back(
+        ControlTemplate{"Static", kTextId, textX, 7, textCx, textCy, r.text, WS_CHILD | WS_VISIBLE | SS_LEFT});
+    int x = t.cx - 7 - buttonsCx;
+    for (int id : buttons) {
+        t.controls.push_back(ControlTemplate{"Button", static_cast<UINT>(id), x, buttonY, 50, 14, ButtonText(id),
+                                             WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+        x += 54;
+    }
+    return t;
+}
+
+} // namespace
+
+namespace platform::ui {
+
+void SetMessageBoxChooser(MessageBoxChooser chooser) { g_chooser = std::move(chooser); }
+void SetApplicationName(const std::wstring& name) { g_appName = name; }
+
+std::vector<int> MessageBoxButtons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+} // namespace platform::ui
+
+int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
+{
+    const MessageBoxRequest request{text, caption, type};
+    if (g_chooser) {
+        const int answer = g_chooser(request);
+        const std::vector<int> b = MessageBoxButtons(type);
+        return std::find(b.begin(), b.end(), answer) != b.end() ? answer : CancelAnswer(type);
+    }
+    const DialogTemplate t = MakeTemplate(request);
+    MessageBoxDialog box(owner, type);
+    box.UseTemplate(&t);
+    const INT_PTR r = box.DoModal();
+    return r > 0 ? static_cast<int>(r) : CancelAnswer(type);
+}
+
+int AfxMessageBox(const std::wstring& text, UINT type) { return MessageBox(nullptr, text, g_appName, type); }

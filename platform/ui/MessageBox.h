@@ -1,0 +1,49 @@
+// Message boxes: a dialog of the layer's own with an icon, the text and the
+// buttons the type asks for, run modally over its owner.
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <functional>
+#include <string>
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONSTOP = MB_ICONERROR;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONWARNING = 0x0030;
+constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
+constexpr UINT MB_ICONMASK = 0x00F0;
+constexpr UINT MB_DEFBUTTON1 = 0x0000;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;
+constexpr UINT MB_DEFBUTTON3 = 0x0200;
+constexpr UINT MB_DEFMASK = 0x0F00;
+
+// Returns the id of the button chosen (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE).
+int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& caption, UINT type = MB_OK);
+// With the program's name as the caption.
+int AfxMessageBox(const std::wstring& text, UINT type = MB_OK);
+
+namespace platform::ui {
+
+struct MessageBoxRequest {
+    std::wstring text;
+    std::wstring caption;
+    UINT type = MB_OK;
+};
+// Test seam: when set, message boxes do not open; the chooser answers (one of
+// the box's buttons; any other answer counts as the box's Cancel).
+using MessageBoxChooser = std::function<int(const MessageBoxRequest&)>;
+void SetMessageBoxChooser(MessageBoxChooser chooser);
+void SetApplicationName(const std::wstring& name);
+// The buttons of a type, in order, as ids.
+std::vector<int> MessageBoxButtons(UINT type);
+
+} // namespace platform::ui

@@ -1,0 +1,464 @@
+#include "platform/ui/ControlClass.h"
+
+#include <QProgressBar>
+#include <QSlider>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform::ui {
+
+namespace {
+
+// ---------------------------------------------------------------- slider
+
+UINT ScrollMessage(const WindowRecord& rec) { return (rec.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL; }
+
+class SliderWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
+    {
+        auto* s = new QSlider((rec.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        s->setRange(0, 100);
+        s->setSingleStep(1);
+        s->setPageStep(20);
+        if (rec.style & TBS_VERT) {
+            // The minimum is at the top, as on Windows.
+            s->setInvertedAppearance(true);
+            s->setInvertedControls(true);
+        }
+        s->setTickPosition((rec.style & TBS_NOTICKS) ? QSlider::NoTicks : QSlider::TicksBelow);
+        return s;
+    }
+    void Attach(WindowRecord& rec) const override
+    {
+        auto* s = Widget<QSlider>(rec);
+        const HWND h = rec.handle;
+        // Only the user's actions report: actionTriggered and the drag signals
+        // never fire for setValue. The position is already the new one.
+        QObject::connect(s, &QAbstractSlider::actionTriggered, s, [h, s](int action) {
+            WindowRecord* r = Lookup(h);
+            if (!r)
+                return;
+            static constexpr struct {
+                int action;
+                int code;
+            } kCodes[] = {
+                {QAbstractSlider::SliderSingleStepAdd, TB_LINEDOWN}, {QAbstractSlider::SliderSingleStepSub, TB_LINEUP},
+                {QAbstractSlider::SliderPageStepAdd, TB_PAGEDOWN},   {QAbstractSlider::SliderPageStepSub, TB_PAGEUP},
+                {QAbstractSlider::SliderToMinimum, TB_TOP},          {QAbstractSlider::SliderToMaximum, TB_BOTTOM},
+                {QAbstractSlider::SliderMove, TB_THUMBTRACK},
+            };
+            for (const auto& k : kCodes)
+                if (k.action == action) {
+                    NotifyScroll(h, ScrollMessage(*r), k.code, s->sliderPosition());
+                    if (k.code != TB_THUMBTRACK && Lookup(h))
+                        NotifyScroll(h, ScrollMessage(*Lookup(h)), TB_ENDTRACK, 0);
+                }
+        });
+        QObject::connect(s, &QAbstractSlider::sliderReleased, s, [h, s] {
+            WindowRecord* r = Lookup(h);
+            if (!r)
+                return;
+            const UINT m = ScrollMessage(*r);
+            NotifyScroll(h, m, TB_THUMBPOSITION, s->sliderPosition());
+            NotifyScroll(h, m, TB_ENDTRACK, 0);
+        });
+    }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        auto* s = Widget<QSlider>(rec);
+        switch (msg) {
+        case TBM_GETPOS:
+            return s->sliderPosition();
+        case TBM_SETPOS:
+            s->setValue(static_cast<int>(lParam));
+            return 0;
+        case TBM_SETRANGE:
+            s->setRange(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+            return 0;
+        case TBM_SETRANGEMIN:
+            s->setMinimum(static_cast<int>(lParam));
+            return 0;
+        case TBM_SETRANGEMAX:
+            s->setMaximum(static_cast<int>(lParam));
+            return 0;
+        case TBM_GETRANGEMIN:
+            return s->minimum();
+        case TBM_GETRANGEMAX:
+            return s->maximum();
+        case TBM_SETPAGESIZE: {
+            const int old = s->pageStep();
+            s->setPageStep(static_cast<int>(lParam));
+            return old;
+        }
+        case TBM_GETPAGESIZE:
+            return s->pageStep();
+        case TBM_SETLINESIZE: {
+            const int old = s->singleStep();
+            s->setSingleStep(static_cast<int>(lParam));
+            return old;
+        }
+        case TBM_GETLINESIZE:
+            return s->singleStep();
+        case TBM_SETTICFREQ:
+            s->setTickInterval(static_cast<int>(wParam));
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        default:
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CSliderCtrl>(); }
+};
+
+// ---------------------------------------------------------------- progress
+
+struct ProgressState : ControlState {
+    int step = 10;
+};
+
+class ProgressWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
+    {
+        rec.state = std::make_unique<ProgressState>();
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        p->setValue(0);
+        p->setTextVisible(false);
+        return p;
+    }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        auto* p = Widget<QProgressBar>(rec);
+        auto set = [p](int v) {
+            const int old = p->value();
+            p->setValue(std::clamp(v, p->minimum(), p->maximum()));
+            return static_cast<LRESULT>(old);
+        };
+        switch (msg) {
+        case PBM_SETRANGE: {
+            const LRESULT old = MAKELPARAM(p->minimum(), p->maximum());
+            p->setRange(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+            return old;
+        }
+        case PBM_SETRANGE32: {
+            const LRESULT old = MAKELPARAM(p->minimum(), p->maximum());
+            p->setRange(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
+            return old;
+        }
+        case PBM_GETRANGE:
+            return wParam ? p->minimum() : p->maximum();
+        case PBM_SETPOS:
+            return set(static_cast<int>(static_cast<std::intptr_t>(wParam)));
+        case PBM_DELTAPOS:
+            return set(p->value() + static_cast<int>(static_cast<std::intptr_t>(wParam)));
+        case PBM_SETSTEP: {
+            auto& st = static_cast<ProgressState&>(*rec.state);
+            const int old = st.step;
+            st.step = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            return old;
+        }
+        case PBM_STEPIT: {
+            // Stepping past the end starts again from the beginning, as Windows does.
+            const int old = p->value();
+            int next = old + static_cast<ProgressState&>(*rec.state).step;
+            if (next > p->maximum())
+                next = p->minimum() + (next - p->maximum());
+            p->setValue(std::clamp(next, p->minimum(), p->maximum()));
+            return old;
+        }
+        case PBM_GETPOS:
+            return p->value();
+        default:
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CProgressCtrl>(); }
+};
+
+// ---------------------------------------------------------------- up-down
+
+struct UpDownState : ControlState {
+    int lower = 100; // Windows' initial range runs from 100 down to 0
+    int upper = 0;
+    int pos = 0;
+    HWND buddy = nullptr;
+    HWND alignedTo = nullptr; // the buddy already made room for this control
+    int pressed = 0; // +1 up arrow, -1 down arrow
+};
+
+UpDownState& UpDown(WindowRecord& rec) { return static_cast<UpDownState&>(*rec.state); }
+
+void ShowInBuddy(WindowRecord& rec)
+{
+    UpDownState& st = UpDown(rec);
+    if (!(rec.style & UDS_SETBUDDYINT) || !Lookup(st.buddy))
+        return;
+    std::wstring text = std::to_wstring(st.pos);
+    if (!(rec.style & UDS_NOTHOUSANDS) && (st.pos >= 1000 || st.pos <= -1000)) {
+        std::wstring digits = std::to_wstring(st.pos < 0 ? -static_cast<long long>(st.pos) : st.pos);
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), 1, L',');
+        text = (st.pos < 0 ? L"-" : L"") + digits;
+    }
+    Send(st.buddy, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Puts the up-down beside its buddy, taking its width from the buddy.
+void AlignToBuddy(WindowRecord& rec)
+{
+    UpDownState& st = UpDown(rec);
+    WindowRecord* b = Lookup(st.buddy);
+    if (!b || !(rec.style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) || b->parent != rec.parent || st.alignedTo == st.buddy)
+        return;
+    st.alignedTo = st.buddy;
+    QRect g = b->widget->geometry();
+    const int w = rec.widget->width();
+    QRect mine;
+    if (rec.style & UDS_ALIGNRIGHT) {
+        mine = QRect(g.right() + 1 - w, g.top(), w, g.height());
+        g.setWidth(g.width() - w);
+    } else {
+        mine = QRect(g.left(), g.top(), w, g.height());
+        g.setLeft(g.left() + w);
+    }
+    b->widget->setGeometry(g);
+    CWnd::FromHandle(rec.handle)->MoveWindow(RECT{mine.left(), mine.top(), mine.left() + mine.width(), mine.top() + mine.height()});
+}
+
+class UpDownWindowClass : public PaintedWindowClass {
+public:
+    void Attach(WindowRecord& rec) const override
+    {
+        rec.state = std::make_unique<UpDownState>();
+        if (rec.style & UDS_AUTOBUDDY) {
+            // The buddy is the control made just before.
+            if (WindowRecord* p = Lookup(rec.parent)) {
+                auto self = std::find(p->children.begin(), p->children.end(), rec.handle);
+                if (self != p->children.begin() && self != p->children.end())
+                    UpDown(rec).buddy = *(self - 1);
+            }
+        }
+    }
+    std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CSpinButtonCtrl>(); }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
+    {
+        UpDownState& st = UpDown(rec);
+        switch (msg) {
+        case WM_CREATE:
+            return 0;
+        case WM_SIZE:
+            AlignToBuddy(rec); // once placed, beside the buddy
+            return 0;
+        case WM_PAINT:
+            Paint(rec);
+            return 0;
+        case WM_LBUTTONDOWN: {
+            const bool horz = rec.style & UDS_HORZ;
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            const bool first = horz ? x < rec.backing.width() / 2 : y < rec.backing.height() / 2;
+            // Up (or right) increases the position.
+            st.pressed = horz ? (first ? -1 : 1) : (first ? 1 : -1);
+            Step(rec, st.pressed);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            if (st.pressed) {
+                st.pressed = 0;
+                NotifyScroll(rec.handle, (rec.style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, SB_ENDSCROLL, st.pos);
+            }
+            return 0;
+        case UDM_SETRANGE:
+            st.upper = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+            st.lower = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+            return 0;
+        case UDM_SETRANGE32:
+            st.lower = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            st.upper = static_cast<int>(lParam);
+            return 0;
+        case UDM_GETRANGE:
+            return MAKELPARAM(st.upper, st.lower);
+        case UDM_GETRANGE32:
+            if (wParam)
+                *reinterpret_cast<int*>(wParam) = st.lower;
+            if (lParam)
+                *reinterpret_cast<int*>(lParam) = st.upper;
+            return 0;
+        case UDM_SETPOS:
+        case UDM_SETPOS32: {
+            // Set by code: shown in the buddy, reported to no one.
+            const int old = st.pos;
+            const int v = msg == UDM_SETPOS ? static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)))
+                                            : static_cast<int>(lParam);
+            st.pos = std::clamp(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper));
+            ShowInBuddy(rec);
+            return old;
+        }
+        case UDM_GETPOS:
+        case UDM_GETPOS32: {
+            ReadBuddy(rec);
+            if (msg == UDM_GETPOS32) {
+                if (lParam)
+                    *reinterpret_cast<BOOL*>(lParam) = FALSE;
+                return st.pos;
+            }
+            return MAKELPARAM(st.pos, 0);
+        }
+        case UDM_SETBUDDY: {
+            const HWND old = st.buddy;
+            st.buddy = reinterpret_cast<HWND>(wParam);
+            AlignToBuddy(rec);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case UDM_GETBUDDY:
+            return reinterpret_cast<LRESULT>(st.buddy);
+        case WM_GETDLGCODE:
+            return 0;
+        default:
+            return PaintedWindowClass::DefProc(rec, msg, wParam, lParam);
+        }
+    }
+
+private:
+    // A buddy holding a number the user typed gives the position.
+    static void ReadBuddy(WindowRecord& rec)
+    {
+        UpDownState& st = UpDown(rec);
+        CWnd* buddy = CWnd::FromHandle(st.buddy);
+        if (!buddy || !(rec.style & UDS_SETBUDDYINT))
+            return;
+        std::wstring t = buddy->GetWindowText();
+        std::erase(t, L',');
+        if (t.empty())
+            return;
+        wchar_t* end = nullptr;
+        const long long v = std::wcstoll(t.c_str(), &end, 10);
+        if (end && *end == 0)
+            st.pos = static_cast<int>(std::clamp<long long>(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper)));
+    }
+    static void Step(WindowRecord& rec, int direction)
+    {
+        const HWND h = rec.handle;
+        ReadBuddy(rec);
+        UpDownState& st = UpDown(rec);
+        // With an inverted range (lower > upper) "up" moves toward upper all the same.
+        const int delta = st.lower <= st.upper ? direction : -direction;
+        NMUPDOWN nm;
+        nm.hdr.code = UDN_DELTAPOS;
+        nm.iPos = st.pos;
+        nm.iDelta = delta;
+        if (NotifyParent(h, nm.hdr) != 0 || !Lookup(h))
+            return; // the parent refused the change
+        const int lo = std::min(st.lower, st.upper), hi = std::max(st.lower, st.upper);
+        long long next = static_cast<long long>(st.pos) + nm.iDelta;
+        if (next > hi)
+            next = (rec.style & UDS_WRAP) ? lo : hi;
+        if (next < lo)
+            next = (rec.style & UDS_WRAP) ? hi : lo;
+        if (next == st.pos)
+            return;
+        st.pos = static_cast<int>(next);
+        ShowInBuddy(rec);
+        NotifyScroll(h, (rec.style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, SB_THUMBPOSITION, st.pos);
+    }
+    static void Paint(WindowRecord& rec)
+    {
+        CPaintDC dc(CWnd::FromHandle(rec.handle));
+        const int w = rec.backing.width(), h = rec.backing.height();
+        dc.FillSolidRect(RECT{0, 0, w, h}, 0xF0F0F0);
+        const bool horz = rec.style & UDS_HORZ;
+        const RECT a = horz ? RECT{0, 0, w / 2, h} : RECT{0, 0, w, h / 2};
+        const RECT b = horz ? RECT{w / 2, 0, w, h} : RECT{0, h / 2, w, h};
+        for (const RECT& r : {a, b}) {
+            CPen pen(PS_SOLID, 1, 0xA0A0A0);
+            CPen* old = dc.SelectObject(&pen);
+            dc.MoveTo(r.left, r.top);
+            dc.LineTo(r.right - 1, r.top);
+            dc.LineTo(r.right - 1, r.bottom - 1);
+            dc.LineTo(r.left, r.bottom - 1);
+            dc.LineTo(r.left, r.top);
+            dc.SelectObject(old);
+        }
+        // Arrow heads: small filled triangles drawn row by row.
+        auto arrow = [&](const RECT& r, bool pointsUpOrLeft) {
+            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            for (int i = 0; i < 3; ++i) {
+                const int d = pointsUpOrLeft ? i - 1 : 1 - i;
+                if (horz)
+                    dc.FillSolidRect(RECT{cx + d, cy - i, cx + d + 1, cy + i + 1}, 0x000000);
+                else
+                    dc.FillSolidRect(RECT{cx - i, cy + d, cx + i + 1, cy + d + 1}, 0x000000);
+            }
+        };
+        arrow(a, true);
+        arrow(b, false);
+    }
+};
+
+} // namespace
+
+const WindowClass& SliderClass()
+{
+    static const SliderWindowClass cls;
+    return cls;
+}
+
+const WindowClass& ProgressClass()
+{
+    static const ProgressWindowClass cls;
+    return cls;
+}
+
+const WindowClass& UpDownClass()
+{
+    static const UpDownWindowClass cls;
+    return cls;
+}
+
+} // namespace platform::ui
+
+using namespace platform::ui;
+
+bool CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateOfClass(SliderClass(), parent, rect, id, {}, style | WS_CHILD);
+}
+
+bool CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateOfClass(ProgressClass(), parent, rect, id, {}, style | WS_CHILD);
+}
+
+bool CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CreateOfClass(UpDownClass(), parent, rect, id, {}, style | WS_CHILD))
+        return false;
+    if (WindowRecord* rec = Lookup(m_hWnd))
+        AlignToBuddy(*rec);
+    return true;
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper)
+{
+    SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+}
+
+int CSpinButtonCtrl::GetPos32(bool* error)
+{
+    BOOL e = FALSE;
+    const int pos = static_cast<int>(SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&e)));
+    if (error)
+        *error = e != 0;
+    return pos;
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
+{
+    return FromHandle(reinterpret_cast<HWND>(
+        SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->GetSafeHwnd() : nullptr))));
+}
+
+CWnd* CSpinButtonCtrl::GetBuddy() { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))); }

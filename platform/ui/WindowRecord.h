@@ -1,0 +1,133 @@
+// The window records behind HWND (internal to the layer): what a window is,
+// independent of the objects of the system's code that refer to it.
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace platform::ui {
+
+// One window class: how its widget is made and what its default window
+// procedure does. The painted class draws from the backing image; control
+// classes wrap a Qt widget and answer their control messages.
+class WindowClass {
+public:
+    virtual ~WindowClass() = default;
+    virtual QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const = 0;
+    // Called once the record has its widget (signals connected here).
+    virtual void Attach(WindowRecord&) const {}
+    // The object the layer makes for a window of this class (GetDlgItem's answer).
+    virtual std::unique_ptr<CWnd> MakeObject() const { return std::make_unique<CWnd>(); }
+    virtual LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const;
+    // True for windows whose input reaches the widget through the layer's
+    // event filter (Qt controls); painted hosts turn events into messages themselves.
+    virtual bool FiltersEvents() const { return true; }
+};
+
+// Windows drawn by their own code into a backing image (CWnd::Create).
+class PaintedWindowClass : public WindowClass {
+public:
+    QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override;
+    bool FiltersEvents() const override { return false; }
+    LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override;
+};
+
+// The painted window class of CWnd::Create.
+const WindowClass& PaintedClass();
+
+// State a control class keeps per window.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    const WindowClass* cls = nullptr;
+    QWidget* widget = nullptr;     // the client: painted host or Qt control
+    QWidget* outer = nullptr;      // a frame's top-level widget around the menu bar and the client
+    CWnd* wnd = nullptr;            // attached: gets the messages
+    std::unique_ptr<CWnd> own;      // the object the layer made for it, if any
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children;     // in creation order, which is the tab order
+    UINT id = 0;
+    DWORD style = 0;
+    QImage backing;
+    RECT invalid{0, 0, 0, 0};
+    bool eraseNeeded = false;
+    bool trackLeave = false;
+    bool inPaint = false;
+    bool destroying = false;
+    bool enabled = true;
+    bool dialog = false;                 // the dialog manager runs for it
+    const class CAcceleratorTable* accel = nullptr;
+    HCURSOR cursor = nullptr;
+    struct Timer {
+        int qtId;
+        UINT interval;
+    };
+    std::map<UINT_PTR, Timer> timers;
+    std::unique_ptr<QObject> agent; // timers and the event filter of control widgets
+    std::unique_ptr<ControlState> state;
+    // Set while the layer itself changes a control, for notifications Windows does not send then.
+    int quiet = 0;
+
+    CWnd* Object(); // attached object, made on demand
+};
+
+WindowRecord* Lookup(HWND h);
+// The widget that is the window on the screen: the frame's, or the client itself.
+inline QWidget* Outer(const WindowRecord* r) { return r->outer ? r->outer : r->widget; }
+// Places a frame's menu bar and client inside its outer widget.
+void LayOutFrame(WindowRecord& rec);
+// Opens the menu of a frame's bar whose text has the mnemonic letter (upper case).
+bool OpenMenuByMnemonic(HWND top, wchar_t letter);
+// Registers another widget as standing for the window (a frame's outer widget).
+void RegisterWidget(QWidget* widget, HWND h);
+// The record of the widget or of its nearest ancestor that has one.
+WindowRecord* RecordOf(const QWidget* widget);
+WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
+
+HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
+                  const std::wstring& text, DWORD style);
+void DestroyWindowHandle(HWND h);
+
+// Sends a message to the attached object's WindowProc.
+LRESULT Send(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Dispatches one message from the system: pre-translation (target, parents,
+// owner) first. Returns whether the message reached the class's default
+// handling for a Qt event (then Qt delivers the event to the widget).
+struct DispatchResult {
+    LRESULT result = 0;
+    bool toQt = false;
+    bool translated = false; // a PreTranslateMessage took it
+};
+DispatchResult DispatchSystem(MSG& msg, bool translate = true);
+bool PreTranslateChain(MSG& msg);
+HWND TopLevelOf(HWND h);
+// Marks the message being handled as passed on to the Qt widget.
+void PassToQt();
+bool InDispatch();
+DWORD TickMs();
+
+// Notifications to the parent, reflected to the control first.
+LRESULT NotifyCommand(HWND control, UINT code);
+LRESULT NotifyParent(HWND control, NMHDR& hdr);
+LRESULT NotifyScroll(HWND control, UINT message, int code, int pos);
+
+// Whether input may reach the window: it and its ancestors are enabled.
+bool AcceptsInput(HWND h);
+
+// Helpers on strings carried in messages.
+std::wstring ToW(const QString& s);
+QString ToQ(const std::wstring& s);
+
+} // namespace platform::ui
