@@ -1,7 +1,10 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/DropFiles.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -175,6 +178,9 @@ protected:
         target->DispatchFromSystem(msg);
         e->accept();
     }
+    void dragEnterEvent(QDragEnterEvent* e) override { platform::ui::HandleFileDrag(wnd, e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { platform::ui::HandleFileDrag(wnd, e); }
+    void dropEvent(QDropEvent* e) override { platform::ui::HandleFileDrag(wnd, e); }
     void leaveEvent(QEvent*) override
     {
         if (wnd->trackLeave) {
@@ -278,6 +284,12 @@ void CWnd::DestroyWindow()
     widget = nullptr;
     static_cast<WindowHost*>(w)->wnd = nullptr;
     delete w;
+}
+
+CWnd* CWnd::FromWidget(QWidget* w)
+{
+    auto* host = dynamic_cast<WindowHost*>(w);
+    return host ? host->wnd : nullptr;
 }
 
 CWnd* CWnd::GetDlgItem(UINT id) const
@@ -607,6 +619,9 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         OnDestroy();
         return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     default:
         return DefWindowProc(msg, wParam, lParam);
     }
@@ -658,6 +673,7 @@ bool CWnd::OnSetCursor(CWnd*, UINT, UINT) { return Default() != 0; }
 bool CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return false; }
 bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
 void CWnd::OnDestroy() {}
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 CPaintDC::CPaintDC(CWnd* w) : wnd(w)
 {

@@ -22,6 +22,9 @@ class QWidget;
 class CWnd;
 
 using HWND = CWnd*;
+// A drop of files (see DropFiles.h).
+struct DropHandle;
+using HDROP = DropHandle*;
 
 // Messages (the numbers the system's code expects).
 constexpr UINT WM_NULL = 0x0000;
@@ -49,6 +52,7 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
@@ -116,6 +120,8 @@ public:
     void DestroyWindow();
     HWND GetSafeHwnd() const { return widget ? const_cast<CWnd*>(this) : nullptr; }
     static CWnd* FromHandle(HWND h) { return h; }
+    // The window whose host is this widget, or null for any other widget.
+    static CWnd* FromWidget(QWidget* w);
     QWidget* GetWidget() const { return widget; }
     CWnd* GetParent() const { return parent; }
     UINT GetDlgCtrlID() const { return ctrlId; }
@@ -197,6 +203,8 @@ protected:
     virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnDestroy();
+    // The layer releases the drop when the handler has not (DragFinish).
+    virtual void OnDropFiles(HDROP drop);
 
 private:
     friend class CPaintDC;
