@@ -14,6 +14,7 @@
 namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
+platform::ui::DragPerformer g_performer;
 
 DWORD KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
@@ -114,6 +115,10 @@ HRESULT COleDropSource::QueryContinueDrag(bool escapePressed, DWORD keyState)
     const DWORD held = m_dwButtonDrop ? m_dwButtonDrop : (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
     return (keyState & held) ? S_OK : DRAGDROP_S_DROP;
 }
+
+namespace platform::ui {
+void SetDragPerformer(DragPerformer performer) { g_performer = std::move(performer); }
+} // namespace platform::ui
 
 // The decision a drag comes to when its data is first asked for at a drop.
 struct COleDataSource::Render {
@@ -233,14 +238,19 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
         actions |= Qt::LinkAction;
     if (!actions || paths.empty())
         return DROPEFFECT_NONE;
-    QObject* owner = wnd && wnd->GetWidget() ? static_cast<QObject*>(wnd->GetWidget()) : qApp;
-    auto* drag = new QDrag(owner); // Qt deletes it when the drag ends
-    QMimeData* data = CreateMimeData(source).release();
-    drag->setMimeData(data);
-    OwnDropGate gate(data, render);
+    std::unique_ptr<QMimeData> data = CreateMimeData(source);
+    OwnDropGate gate(data.get(), render);
     qApp->installEventFilter(&gate);
-    const Qt::DropAction done = drag->exec(actions, (allowed & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction);
+    DROPEFFECT done = DROPEFFECT_NONE;
+    if (g_performer) {
+        done = g_performer(*data, allowed);
+    } else {
+        QObject* owner = wnd && wnd->GetWidget() ? static_cast<QObject*>(wnd->GetWidget()) : qApp;
+        auto* drag = new QDrag(owner); // Qt deletes it when the drag ends
+        drag->setMimeData(data.release());
+        done = ToEffect(drag->exec(actions, (allowed & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction));
+    }
     qApp->removeEventFilter(&gate);
     // A target that took the drop without the data got nothing.
-    return WasRendered() ? ToEffect(done) & allowed : DROPEFFECT_NONE;
+    return WasRendered() ? done & allowed : DROPEFFECT_NONE;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,3 +78,15 @@ private:
     std::vector<std::string> paths;
     std::shared_ptr<Render> render;
 };
+
+namespace platform::ui {
+
+// Test seam: when set, a drag that has started does not go to the window
+// system; the performer plays the person and the drop targets with the data
+// the drag offers (drops onto this process's windows are sent through the
+// application, as Qt delivers them) and returns the effect the target chose.
+// Pass an empty function to restore real drags.
+using DragPerformer = std::function<DROPEFFECT(QMimeData& data, DROPEFFECT allowed)>;
+void SetDragPerformer(DragPerformer performer);
+
+} // namespace platform::ui

@@ -25,9 +25,20 @@ QMargins FrameMargins(const QWidget* w)
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
-QRect ClientFromFrame(const QWidget* w, const RECT& frame)
+// Gives a top-level window the frame rectangle: the frame's corner goes
+// where asked (Qt places a window by its frame), the client area is what the
+// frame leaves of the size. The native window is made first, so that the
+// frame is known wherever the platform knows it before the window shows.
+void PlaceFrame(CWnd* wnd, const RECT& frame)
 {
-    return QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1)) - FrameMargins(w);
+    QWidget* w = wnd->GetWidget();
+    w->winId();
+    const QMargins m = FrameMargins(w);
+    const LONG cx = std::max<LONG>(0, frame.right - frame.left - m.left() - m.right());
+    const LONG cy = std::max<LONG>(0, frame.bottom - frame.top - m.top() - m.bottom());
+    wnd->MoveWindow(RECT{frame.left + m.left(), frame.top + m.top(), frame.left + m.left() + cx, frame.top + m.top() + cy},
+                    true);
+    w->move(frame.left, frame.top);
 }
 
 } // namespace
@@ -96,9 +107,7 @@ bool SetWindowPlacement(CWnd* wnd, const WINDOWPLACEMENT* p)
     // The normal rectangle is set in the normal state, so Qt keeps it as
     // the geometry to restore to.
     w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    const QRect client = ClientFromFrame(w, p->rcNormalPosition);
-    wnd->MoveWindow(RECT{client.left(), client.top(), client.left() + client.width(), client.top() + client.height()},
-                    true);
+    PlaceFrame(wnd, p->rcNormalPosition);
     switch (p->showCmd) {
     case SW_HIDE:
         w->hide();
@@ -149,9 +158,7 @@ bool SetWindowPos(CWnd* wnd, int x, int y, int cx, int cy, UINT flags)
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
         const RECT frame{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
         if (w->isWindow()) {
-            const QRect client = ClientFromFrame(w, frame);
-            wnd->MoveWindow(
-                RECT{client.left(), client.top(), client.left() + client.width(), client.top() + client.height()}, true);
+            PlaceFrame(wnd, frame);
         } else {
             wnd->MoveWindow(frame, true);
         }
