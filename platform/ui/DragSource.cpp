@@ -32,16 +32,19 @@ DWORD KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return state;
 }
 
-DWORD CurrentKeyState() { return KeyState(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()); }
+DWORD CurrentKeyState()
+{
+    return KeyState(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+}
 
 // The wait of OnBeginDrag: watches every mouse and key event of the
 // application while the window holds the mouse, and swallows them.
 class StartWatch : public QObject {
-public:
+  public:
     StartWatch(CWnd* w, const RECT& r, QEventLoop& l) : wnd(w), rect(r), loop(l) {}
     bool started = false;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (CWnd::GetCapture() != wnd)
@@ -65,7 +68,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool Outside(QPoint p) const { return !PtInRect(rect, POINT{p.x(), p.y()}); }
     bool Finish(bool start, bool swallow)
     {
@@ -117,7 +120,10 @@ HRESULT COleDropSource::QueryContinueDrag(bool escapePressed, DWORD keyState)
 }
 
 namespace platform::ui {
-void SetDragPerformer(DragPerformer performer) { g_performer = std::move(performer); }
+void SetDragPerformer(DragPerformer performer)
+{
+    g_performer = std::move(performer);
+}
 } // namespace platform::ui
 
 // The decision a drag comes to when its data is first asked for at a drop.
@@ -144,12 +150,12 @@ struct COleDataSource::Render {
 namespace {
 
 class LateFileData : public QMimeData {
-public:
+  public:
     explicit LateFileData(std::shared_ptr<COleDataSource::Render> r) : render(std::move(r)) {}
     QStringList formats() const override { return {kUriList}; }
     bool hasFormat(const QString& type) const override { return type == kUriList; }
 
-protected:
+  protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
         if (type != kUriList || !render->Allows())
@@ -157,17 +163,17 @@ protected:
         return render->uris;
     }
 
-private:
+  private:
     std::shared_ptr<COleDataSource::Render> render;
 };
 
 // During a drag: a drop onto a window of this process asks the drop source
 // first, as a target elsewhere does when it asks for the data.
 class OwnDropGate : public QObject {
-public:
+  public:
     OwnDropGate(const QMimeData* d, std::shared_ptr<COleDataSource::Render> r) : data(d), render(std::move(r)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::Drop)
@@ -179,7 +185,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     const QMimeData* data;
     std::shared_ptr<COleDataSource::Render> render;
 };
@@ -202,7 +208,10 @@ DROPEFFECT ToEffect(Qt::DropAction a)
 
 COleDataSource::~COleDataSource() = default;
 
-void COleDataSource::CacheFiles(std::vector<std::string> names) { paths = std::move(names); }
+void COleDataSource::CacheFiles(std::vector<std::string> names)
+{
+    paths = std::move(names);
+}
 
 std::unique_ptr<QMimeData> COleDataSource::CreateMimeData(COleDropSource* source)
 {
@@ -213,7 +222,10 @@ std::unique_ptr<QMimeData> COleDataSource::CreateMimeData(COleDropSource* source
     return std::make_unique<LateFileData>(render);
 }
 
-bool COleDataSource::WasRendered() const { return render && render->decision == Render::Decision::Dropped; }
+bool COleDataSource::WasRendered() const
+{
+    return render && render->decision == Render::Decision::Dropped;
+}
 
 DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect, COleDropSource* source)
 {

@@ -37,7 +37,7 @@ struct OPENFILENAME {
 };
 
 class CFileDialog {
-public:
+  public:
     CFileDialog(bool openDialog, const char* defaultExtension = nullptr, const char* fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
                 CWnd* parent = nullptr);
@@ -55,7 +55,7 @@ public:
 
     OPENFILENAME m_ofn;
 
-protected:
+  protected:
     bool openDialog;
     bool folderOnly = false;
     std::string defaultExtension;
@@ -66,7 +66,7 @@ protected:
 };
 
 class CFolderPickerDialog : public CFileDialog {
-public:
+  public:
     explicit CFolderPickerDialog(const char* folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr, DWORD size = 0,
                                  bool nonFileSystemFolders = false);
 };
@@ -84,7 +84,7 @@ struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     CWnd* parent = nullptr;
     std::wstring title;
-    std::string folder; // where the dialog starts; empty: wherever it likes
+    std::string folder;   // where the dialog starts; empty: wherever it likes
     std::string fileName; // the name proposed in the name box
     std::string defaultExtension;
     std::vector<FileFilter> filters;

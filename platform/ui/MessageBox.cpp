@@ -100,8 +100,14 @@ std::vector<int> MessageBoxButtons(UINT type)
     }
 }
 
-void SetMessageBoxChooser(MessageBoxChooser chooser) { g_chooser = std::move(chooser); }
-void SetApplicationName(const std::wstring& name) { g_appName = name; }
+void SetMessageBoxChooser(MessageBoxChooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+void SetApplicationName(const std::wstring& name)
+{
+    g_appName = name;
+}
 
 } // namespace platform::ui
 

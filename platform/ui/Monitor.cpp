@@ -22,7 +22,10 @@ namespace {
 
 std::vector<platform::ui::MonitorLayout> g_layout;
 
-RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT FromQRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // Handles stay valid for the life of the process: an entry is kept per
 // screen (or per test layout slot) and only refreshed.
@@ -65,8 +68,10 @@ long long Overlap(const RECT& a, const RECT& b)
 // Squared distance between two rectangles; 0 when they touch or overlap.
 long long Gap(const RECT& a, const RECT& b)
 {
-    const long long dx = std::max<long long>({0, static_cast<long long>(b.left) - a.right, static_cast<long long>(a.left) - b.right});
-    const long long dy = std::max<long long>({0, static_cast<long long>(b.top) - a.bottom, static_cast<long long>(a.top) - b.bottom});
+    const long long dx =
+        std::max<long long>({0, static_cast<long long>(b.left) - a.right, static_cast<long long>(a.left) - b.right});
+    const long long dy =
+        std::max<long long>({0, static_cast<long long>(b.top) - a.bottom, static_cast<long long>(a.top) - b.bottom});
     return dx * dx + dy * dy;
 }
 
@@ -121,7 +126,10 @@ HMONITOR MonitorFromRect(const RECT& rect, DWORD flags)
     return best;
 }
 
-HMONITOR MonitorFromPoint(POINT p, DWORD flags) { return MonitorFromRect(RECT{p.x, p.y, p.x + 1, p.y + 1}, flags); }
+HMONITOR MonitorFromPoint(POINT p, DWORD flags)
+{
+    return MonitorFromRect(RECT{p.x, p.y, p.x + 1, p.y + 1}, flags);
+}
 
 HMONITOR MonitorFromWindow(CWnd* wnd, DWORD flags)
 {
@@ -172,6 +180,9 @@ bool IsOwnWindowAt(POINT point)
     return QApplication::topLevelAt(point.x, point.y) != nullptr;
 }
 
-void SetMonitorLayout(std::vector<MonitorLayout> layout) { g_layout = std::move(layout); }
+void SetMonitorLayout(std::vector<MonitorLayout> layout)
+{
+    g_layout = std::move(layout);
+}
 
 } // namespace platform::ui

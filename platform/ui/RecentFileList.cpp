@@ -24,8 +24,8 @@ QString Shortened(const QString& path, int max)
 } // namespace
 
 CRecentFileList::CRecentFileList(UINT start, std::string sectionName, std::string format, int size, int displayLength)
-    : startId(start), section(std::move(sectionName)), entryFormat(std::move(format)),
-      maxDisplayLength(displayLength), entries(static_cast<size_t>(std::max(size, 0)))
+    : startId(start), section(std::move(sectionName)), entryFormat(std::move(format)), maxDisplayLength(displayLength),
+      entries(static_cast<size_t>(std::max(size, 0)))
 {
 }
 

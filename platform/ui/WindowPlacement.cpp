@@ -15,7 +15,10 @@ QWidget* TopLevel(CWnd* wnd)
     return w && w->isWindow() ? w : nullptr;
 }
 
-RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT FromQRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // How far the frame reaches beyond the client area on each side.
 QMargins FrameMargins(const QWidget* w)
@@ -36,8 +39,8 @@ void PlaceFrame(CWnd* wnd, const RECT& frame)
     const QMargins m = FrameMargins(w);
     const LONG cx = std::max<LONG>(0, frame.right - frame.left - m.left() - m.right());
     const LONG cy = std::max<LONG>(0, frame.bottom - frame.top - m.top() - m.bottom());
-    wnd->MoveWindow(RECT{frame.left + m.left(), frame.top + m.top(), frame.left + m.left() + cx, frame.top + m.top() + cy},
-                    true);
+    wnd->MoveWindow(
+        RECT{frame.left + m.left(), frame.top + m.top(), frame.left + m.left() + cx, frame.top + m.top() + cy}, true);
     w->move(frame.left, frame.top);
 }
 

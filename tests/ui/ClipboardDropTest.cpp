@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QWidget>
 #include <QUrl>
+#include <QWidget>
 
 #include <cstring>
 
@@ -63,7 +63,7 @@ TEST(Clipboard, TextRoundTripsAsUtf8)
         {std::string("日本語 テキスト\0", 23), "日本語 テキスト"},
         {std::string("cut\0here", 8), "cut"},
         {std::string("no terminator", 13), "no terminator"}, // ends with the block
-        {std::string("\xff bad\0", 6), "\xef\xbf\xbd bad"}, // not UTF-8: the substitute
+        {std::string("\xff bad\0", 6), "\xef\xbf\xbd bad"},  // not UTF-8: the substitute
         {std::string("\0", 1), ""},
     };
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST(Clipboard, OpenRulesAndBitmaps)
     EXPECT_TRUE(SetClipboardData(CF_BITMAP, &bitmap));
     EXPECT_FALSE(bitmap.IsCreated()) << "the handle went to the clipboard";
     EXPECT_FALSE(SetClipboardData(CF_BITMAP, &bitmap)); // nothing left to give
-    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr); // emptied: no text with the bitmap
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);      // emptied: no text with the bitmap
     CBitmap back;
     ASSERT_TRUE(GetClipboardBitmap(back));
     EXPECT_EQ(back.GetSize().cx, 3);
@@ -110,14 +110,14 @@ TEST(Clipboard, OpenRulesAndBitmaps)
 namespace {
 
 class DropTarget : public CWnd {
-public:
+  public:
     std::vector<std::string> names;
     std::vector<std::wstring> wideNames;
     POINT point{-1, -1};
     HDROP seen = nullptr;
     bool finish = true;
 
-protected:
+  protected:
     void OnDropFiles(HDROP drop) override
     {
         seen = drop;
@@ -154,10 +154,10 @@ TEST(DropFiles, NamesOfAnyLengthInDropOrder)
     DragAcceptFiles(&w, true);
     const std::string longName = "/tmp/" + std::string(400, 'n') + ".wav";
     const std::string tricky = "/tmp/with \"quote\" & 日本.wav";
-    std::unique_ptr<QMimeData> data(Uris({QUrl::fromLocalFile("/tmp/b.wav").toString(),
-                                          "https://example.org/not-a-file.wav",
-                                          QUrl::fromLocalFile(QString::fromStdString(longName)).toString(),
-                                          QUrl::fromLocalFile(QString::fromStdString(tricky)).toString()}));
+    std::unique_ptr<QMimeData> data(
+        Uris({QUrl::fromLocalFile("/tmp/b.wav").toString(), "https://example.org/not-a-file.wav",
+              QUrl::fromLocalFile(QString::fromStdString(longName)).toString(),
+              QUrl::fromLocalFile(QString::fromStdString(tricky)).toString()}));
     // As a drag arrives: it enters (the target is chosen), then drops.
     QDragEnterEvent enter(QPoint(10, 30), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.GetWidget(), &enter);
@@ -217,11 +217,11 @@ TEST(DropFiles, UnfinishedDropIsReleasedAndShortBuffersGetNothing)
 
     // A cut name would name another file: a buffer too small gets nothing.
     class Probe : public CWnd {
-    public:
+      public:
         UINT got = 99;
         std::wstring buffer = std::wstring(8, L'x');
 
-    protected:
+      protected:
         void OnDropFiles(HDROP drop) override { got = DragQueryFile(drop, 0, buffer.data(), 8); }
     } probe;
     probe.Create(nullptr, RECT{0, 0, 10, 10});

@@ -144,7 +144,7 @@ TEST(RecentFileList, OrderLimitAndRefusals)
     for (const char* p : {"/a.wav", "/b.wav", "/c.wav", "/d.wav"})
         EXPECT_TRUE(list.Add(p));
     EXPECT_EQ(list[0], "/d.wav");
-    EXPECT_EQ(list[2], "/b.wav"); // "/a.wav" fell off
+    EXPECT_EQ(list[2], "/b.wav");    // "/a.wav" fell off
     EXPECT_TRUE(list.Add("/b.wav")); // moves to the front, no duplicate
     EXPECT_EQ(list[0], "/b.wav");
     EXPECT_EQ(list[1], "/d.wav");

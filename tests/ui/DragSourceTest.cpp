@@ -30,15 +30,15 @@ namespace {
 // A window whose button press runs what the test puts there, as the tab
 // strip starts a drag from its press handler.
 class PressWindow : public CWnd {
-public:
+  public:
     std::function<void()> onPress;
     QWindow* Native() const { return GetWidget()->windowHandle(); }
 
-protected:
+  protected:
     void OnLButtonDown(UINT, POINT) override { Run(); }
     void OnRButtonDown(UINT, POINT) override { Run(); }
 
-private:
+  private:
     void Run()
     {
         if (auto f = std::exchange(onPress, nullptr))
@@ -47,10 +47,10 @@ private:
 };
 
 class FileTarget : public CWnd {
-public:
+  public:
     std::vector<std::string> dropped;
 
-protected:
+  protected:
     void OnDropFiles(HDROP drop) override
     {
         for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0); ++i)
@@ -74,7 +74,7 @@ void Script(std::deque<std::function<void()>> steps)
 }
 
 class DragFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override
     {
         EnsureApp();
@@ -124,7 +124,10 @@ TEST_F(DragFixture, BeginDragWaitsForThePointerToLeaveTheRectangle)
         bool started;
     } cases[] = {
         {"leaves the rectangle", Qt::LeftButton,
-         [](DragFixture& f) { Script({[&f] { f.Move(55, 55); }, [&f] { f.Move(75, 50); }}); }, true},
+         [](DragFixture& f) {
+             Script({[&f] { f.Move(55, 55); }, [&f] { f.Move(75, 50); }});
+         },
+         true},
         {"still inside, then released", Qt::LeftButton,
          [](DragFixture& f) {
              Script({[&f] { f.Move(60, 60); }, [&f] { f.Move(69, 31); },
@@ -132,12 +135,13 @@ TEST_F(DragFixture, BeginDragWaitsForThePointerToLeaveTheRectangle)
          },
          false},
         {"the other button", Qt::LeftButton,
-         [](DragFixture& f) { Script({[&f] { QTest::mousePress(f.source.Native(), Qt::RightButton, {}, QPoint(50, 50)); }}); },
+         [](DragFixture& f) {
+             Script({[&f] { QTest::mousePress(f.source.Native(), Qt::RightButton, {}, QPoint(50, 50)); }});
+         },
          false},
         {"escape", Qt::LeftButton,
          [](DragFixture& f) { Script({[&f] { QTest::keyClick(f.source.Native(), Qt::Key_Escape); }}); }, false},
-        {"right button drags too", Qt::RightButton,
-         [](DragFixture& f) { Script({[&f] { f.Move(50, 20); }}); }, true},
+        {"right button drags too", Qt::RightButton, [](DragFixture& f) { Script({[&f] { f.Move(50, 20); }}); }, true},
     };
     for (const auto& c : cases) {
         COleDropSource drop;

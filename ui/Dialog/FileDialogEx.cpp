@@ -13,8 +13,9 @@ constexpr UINT kFolderTitle = 168; // "フォルダ選択"
 LastVisitedFolder& Where()
 {
     static std::string remembered;
-    static LastVisitedFolder where{[] { return remembered; },
-                                   [](const std::string& f) { remembered = f.empty() || f.back() == '/' ? f : f + "/"; }};
+    static LastVisitedFolder where{
+        [] { return remembered; },
+        [](const std::string& f) { remembered = f.empty() || f.back() == '/' ? f : f + "/"; }};
     return where;
 }
 
@@ -32,7 +33,10 @@ void SetLastVisitedFolder(LastVisitedFolder where)
         Where() = std::move(where);
 }
 
-std::string GetLastVisitedFolder() { return Where().load(); }
+std::string GetLastVisitedFolder()
+{
+    return Where().load();
+}
 
 CFileDialogEx::CFileDialogEx(const std::string& initialFolder, bool openDialog, const char* defaultExtension,
                              const char* fileName, DWORD flags, const char* filter, CWnd* parent)

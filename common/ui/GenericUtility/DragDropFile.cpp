@@ -13,7 +13,10 @@ void GetDragStartRect(RECT& rect)
 
 COleDropSourceEx::COleDropSourceEx(BeforeDropAction action) : beforeDrop(std::move(action)) {}
 
-COleDropSourceEx::~COleDropSourceEx() { beforeDrop = nullptr; }
+COleDropSourceEx::~COleDropSourceEx()
+{
+    beforeDrop = nullptr;
+}
 
 HRESULT COleDropSourceEx::QueryContinueDrag(bool escapePressed, DWORD keyState)
 {
