@@ -28,11 +28,14 @@ ClipboardState& State()
     return state;
 }
 
-void FreeLent()
+// What this opener put and was lent goes when it closes or empties.
+void Forget()
 {
     for (HGLOBAL block : State().lent)
         GlobalFree(block);
     State().lent.clear();
+    State().text.reset();
+    State().image.reset();
 }
 
 void Publish()
@@ -65,9 +68,7 @@ bool CloseClipboard()
 {
     if (!State().open)
         return false;
-    FreeLent();
-    State().text.reset();
-    State().image.reset();
+    Forget();
     State().open = false;
     return true;
 }
@@ -76,9 +77,7 @@ bool EmptyClipboard()
 {
     if (!State().open)
         return false;
-    FreeLent();
-    State().text.reset();
-    State().image.reset();
+    Forget();
     QGuiApplication::clipboard()->clear();
     return true;
 }

@@ -16,25 +16,9 @@ namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
 platform::ui::DragPerformer g_performer;
 
-DWORD KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-    DWORD state = 0;
-    if (buttons & Qt::LeftButton)
-        state |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        state |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        state |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier)
-        state |= MK_SHIFT;
-    if (mods & Qt::ControlModifier)
-        state |= MK_CONTROL;
-    return state;
-}
-
 DWORD CurrentKeyState()
 {
-    return KeyState(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    return platform::ui::MouseKeyState(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
 }
 
 // The wait of OnBeginDrag: watches every mouse and key event of the

@@ -720,6 +720,8 @@ void EnsureApplication()
     RestoreCNumericLocale();
 }
 
+UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) { return KeyFlags(buttons, modifiers); }
+
 void PumpEvents()
 {
     QCoreApplication::sendPostedEvents();

@@ -274,6 +274,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 // Processes pending events once.
 void PumpEvents();
 
+// The MK_ key-state flags of mouse messages for these buttons and keys.
+UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
 // printf into a std::string in the "C" locale, whatever the process locale.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::wstring FormatCW(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -183,6 +183,8 @@ void CenterWindow(CWnd* wnd, CWnd* alternateOwner)
     const LONG cx = r.right - r.left, cy = r.bottom - r.top;
     if (!w->isWindow()) {
         // A child is centred in its parent's client area.
+        if (!wnd->GetParent())
+            return;
         RECT client;
         wnd->GetParent()->GetClientRect(&client);
         wnd->MoveWindow(RECT{(client.right - cx) / 2, (client.bottom - cy) / 2, (client.right - cx) / 2 + cx,
