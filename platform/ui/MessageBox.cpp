@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -159,7 +160,7 @@ std::vector<int> MessageBoxButtons(UINT type)
 
 int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
-    const MessageBoxRequest request{text, caption, type};
+    const MessageBoxRequest request{owner, text, caption, type};
     if (g_chooser) {
         const int answer = g_chooser(request);
         const std::vector<int> b = MessageBoxButtons(type);
@@ -172,4 +173,8 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
     return r > 0 ? static_cast<int>(r) : CancelAnswer(type);
 }
 
-int AfxMessageBox(const std::wstring& text, UINT type) { return MessageBox(nullptr, text, g_appName, type); }
+int AfxMessageBox(const std::wstring& text, UINT type)
+{
+    EnsureApplication();
+    return MessageBox(CWnd::FromWidget(QApplication::activeWindow()), text, g_appName, type);
+}

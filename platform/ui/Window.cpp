@@ -1,11 +1,13 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -610,6 +612,9 @@ protected:
                 MAKELPARAM(g.x(), g.y()), TickMs(), POINT{g.x(), g.y()}};
         DispatchSystem(msg);
     }
+    void dragEnterEvent(QDragEnterEvent* e) override { platform::ui::HandleFileDrag(handle, e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { platform::ui::HandleFileDrag(handle, e); }
+    void dropEvent(QDropEvent* e) override { platform::ui::HandleFileDrag(handle, e); }
     void leaveEvent(QEvent*) override
     {
         WindowRecord* rec = Rec();
@@ -926,6 +931,12 @@ void CWnd::ModifyStyle(DWORD remove, DWORD add)
 {
     if (WindowRecord* rec = Rec())
         rec->style = (rec->style & ~remove) | add;
+}
+
+CWnd* CWnd::FromWidget(QWidget* w)
+{
+    WindowRecord* rec = w ? RecordOfWidgetExactly(w) : nullptr;
+    return rec ? rec->Object() : nullptr;
 }
 
 CWnd* CWnd::GetDlgItem(UINT id) const
@@ -1408,6 +1419,9 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         OnDestroy();
         return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     default:
         return DefWindowProc(msg, wParam, lParam);
     }
@@ -1443,6 +1457,7 @@ void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnDestroy() {}
+void CWnd::OnDropFiles(HDROP) { Default(); }
 
 CPaintDC::CPaintDC(CWnd* w) : wnd(w)
 {
@@ -1498,6 +1513,8 @@ void EnsureApplication()
     RestoreCNumericLocale();
     InstallKeyboardFilter();
 }
+
+UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) { return KeyFlags(buttons, modifiers); }
 
 void PumpEvents()
 {

@@ -28,6 +28,9 @@ class CWnd;
 // system's code. Handles are not reused, so a stale one is simply not found.
 struct HWND__;
 using HWND = HWND__*;
+// A drop of files (see DropFiles.h).
+struct DropHandle;
+using HDROP = DropHandle*;
 
 // Timers shorter than this are raised to it, so a 0 ms timer never spins.
 constexpr UINT USER_TIMER_MINIMUM = 10;
@@ -82,6 +85,8 @@ public:
     HWND GetSafeHwnd() const;
     // The object attached to a window; the layer makes a plain one when none is.
     static CWnd* FromHandle(HWND h);
+    // The window whose widget this is (a host, a control or a frame), or null for any other widget.
+    static CWnd* FromWidget(QWidget* w);
     QWidget* GetWidget() const;
     CWnd* GetParent() const;
     CWnd* GetOwner() const;
@@ -202,6 +207,8 @@ protected:
     virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
     virtual void OnClose();
     virtual void OnDestroy();
+    // The layer releases the drop when the handler has not (DragFinish).
+    virtual void OnDropFiles(HDROP drop);
 
     // Creates a window of a class other than the painted one (controls, frames).
     bool CreateOfClass(const platform::ui::WindowClass& cls, CWnd* parent, const RECT& rect, UINT id,
@@ -257,6 +264,9 @@ void RestoreCNumericLocale();
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 // Processes pending events once.
 void PumpEvents();
+
+// The MK_ key-state flags of mouse messages for these buttons and keys.
+UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
 // Numbers in the "C" locale, whatever the process locale.
 using platform::FormatC;

@@ -1,5 +1,8 @@
 #include "ui/WindowUtility/ScreenShot.h"
 
+#include "platform/ui/WindowCapture.h"
+#include "platform/ui/WindowPlacement.h"
+
 namespace WindowUtility {
 
 CScreenShot::CScreenShot() = default;
@@ -35,6 +38,19 @@ bool CScreenShot::Create(CDC* reference, SIZE s, bool dib)
     bitmap = std::move(newBitmap);
     bits = newBits;
     size = s;
+    return true;
+}
+
+bool CScreenShot::Capture(CWnd* window)
+{
+    Destroy();
+    if (!window || !window->GetSafeHwnd())
+        return false;
+    CWindowDC windowDc(window);
+    const RECT r = platform::ui::FrameRect(window);
+    if (!Create(&windowDc, SIZE{r.right - r.left, r.bottom - r.top}, false))
+        return false;
+    dc->BitBlt(0, 0, size.cx, size.cy, &windowDc, 0, 0, SRCCOPY);
     return true;
 }
 

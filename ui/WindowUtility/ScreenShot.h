@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Window.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@ public:
     // A compatible bitmap (black) or, with dib, a 32-bit top-down DIB section
     // whose pixel words are at bits. False for a width or height <= 0.
     bool Create(CDC* reference, SIZE size, bool dib);
+    // A picture of the whole window, frame included (see WindowCapture.h for
+    // what shows of the frame). Clears the image first; false for a window
+    // that does not exist.
+    bool Capture(CWnd* window);
     void Swap(CScreenShot& other);
     bool IsEmpty() const { return size.cx <= 0 || size.cy <= 0; }
 

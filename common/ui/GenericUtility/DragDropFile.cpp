@@ -1,0 +1,48 @@
+#include "common/ui/GenericUtility/DragDropFile.h"
+
+#include "platform/ui/Monitor.h"
+
+namespace GenericUtility {
+
+void GetDragStartRect(RECT& rect)
+{
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    rect = RECT{p.x - 20, p.y - 20, p.x + 20, p.y + 20};
+}
+
+COleDropSourceEx::COleDropSourceEx(BeforeDropAction action) : beforeDrop(std::move(action)) {}
+
+COleDropSourceEx::~COleDropSourceEx()
+{
+    beforeDrop = nullptr;
+}
+
+HRESULT COleDropSourceEx::QueryContinueDrag(bool escapePressed, DWORD keyState)
+{
+    const HRESULT r = COleDropSource::QueryContinueDrag(escapePressed, keyState);
+    if (r != DRAGDROP_S_DROP)
+        return r;
+    if (cancelOnOwnProcess) {
+        POINT p{0, 0};
+        GetCursorPos(&p);
+        if (platform::ui::IsOwnWindowAt(p))
+            return DRAGDROP_S_CANCEL;
+    }
+    if (beforeDrop)
+        beforeDrop();
+    return DRAGDROP_S_DROP;
+}
+
+bool DragDropFile(const std::string& path, BeforeDropAction beforeDrop)
+{
+    COleDataSource data;
+    data.CacheFiles({path});
+    RECT start;
+    GetDragStartRect(start);
+    COleDropSourceEx source(std::move(beforeDrop));
+    const DROPEFFECT effect = data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, &start, &source);
+    return effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE;
+}
+
+} // namespace GenericUtility

@@ -1,0 +1,12 @@
+// The wait cursor of CWaitCursorGuard, shown over every window of the
+// program while any guard is active (nested guards are counted by Qt's
+// stack of override cursors).
+#pragma once
+
+namespace GenericUtility {
+
+// Connects CWaitCursorGuard to the window layer; the program calls it once
+// at start-up.
+void InstallWaitCursor();
+
+} // namespace GenericUtility

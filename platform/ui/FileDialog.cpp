@@ -1,0 +1,198 @@
+#include "platform/ui/FileDialog.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+namespace {
+
+platform::ui::FileDialogChooser g_chooser;
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    const size_t e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A save dialog's name without an extension gets the default one.
+std::string WithDefaultExtension(const std::string& path, const std::string& ext)
+{
+    if (ext.empty() || NameOf(path).find('.') != std::string::npos)
+        return path;
+    return path + "." + ext;
+}
+
+QString QtFilter(const platform::ui::FileFilter& f)
+{
+    QStringList patterns;
+    for (const std::string& p : f.patterns)
+        patterns << (p == "*.*" ? QStringLiteral("*") : QString::fromStdString(p));
+    return QString::fromStdString(f.name) + " (" + patterns.join(' ') + ")";
+}
+
+std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialogRequest& r)
+{
+    using platform::ui::FileDialogKind;
+    platform::ui::EnsureApplication();
+    QWidget* parent = r.parent && r.parent->GetWidget() ? r.parent->GetWidget()->window() : nullptr;
+    QFileDialog dialog(parent, QString::fromStdWString(r.title), QString::fromStdString(r.folder));
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (r.kind == FileDialogKind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setAcceptMode(r.kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.kind == FileDialogKind::Save ? QFileDialog::AnyFile
+                           : r.multiple                   ? QFileDialog::ExistingFiles
+                                                          : QFileDialog::ExistingFile);
+        QStringList filters;
+        for (const auto& f : r.filters)
+            filters << QtFilter(f);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            if (r.filterIndex >= 0 && r.filterIndex < filters.size())
+                dialog.selectNameFilter(filters[r.filterIndex]);
+        }
+        if (!r.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+        if (!r.overwritePrompt)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!r.fileName.empty())
+            dialog.selectFile(QString::fromStdString(r.fileName));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& p : dialog.selectedFiles())
+        paths.push_back(p.toStdString());
+    return paths;
+}
+
+} // namespace
+
+namespace platform::ui {
+
+std::vector<FileFilter> ParseFileFilter(const std::string& filter)
+{
+    std::vector<FileFilter> out;
+    const std::vector<std::string> parts = Split(filter, '|');
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty())
+            break; // the "||" that ends the list
+        FileFilter f{parts[i], {}};
+        for (const std::string& p : Split(parts[i + 1], ';')) {
+            if (!Trimmed(p).empty())
+                f.patterns.push_back(Trimmed(p));
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void SetFileDialogChooser(FileDialogChooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+
+} // namespace platform::ui
+
+CFileDialog::CFileDialog(bool open, const char* defExt, const char* name, DWORD flags, const char* filterText,
+                         CWnd* parentWnd)
+    : openDialog(open), defaultExtension(defExt ? defExt : ""), fileName(name ? name : ""),
+      filter(filterText ? filterText : ""), parent(parentWnd)
+{
+    m_ofn.Flags = flags;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    using platform::ui::FileDialogKind;
+    platform::ui::FileDialogRequest r;
+    r.kind = folderOnly ? FileDialogKind::Folder : openDialog ? FileDialogKind::Open : FileDialogKind::Save;
+    r.parent = parent;
+    r.title = m_ofn.lpstrTitle;
+    r.folder = m_ofn.lpstrInitialDir;
+    r.fileName = fileName;
+    // A proposed name that holds a folder starts the dialog there.
+    if (!folderOnly && fileName.find('/') != std::string::npos) {
+        r.folder = FolderOf(fileName);
+        r.fileName = NameOf(fileName);
+    }
+    r.defaultExtension = defaultExtension;
+    r.filters = platform::ui::ParseFileFilter(filter);
+    r.filterIndex = m_ofn.nFilterIndex > 0 ? static_cast<int>(m_ofn.nFilterIndex) - 1 : 0;
+    r.multiple = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
+    r.overwritePrompt = (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0;
+    const auto result = g_chooser ? g_chooser(r) : RunDialog(r);
+    chosen.clear();
+    if (!result || result->empty())
+        return IDCANCEL;
+    for (const std::string& p : *result)
+        chosen.push_back(r.kind == FileDialogKind::Save ? WithDefaultExtension(p, defaultExtension) : p);
+    if (!r.multiple)
+        chosen.resize(1);
+    return IDOK;
+}
+
+std::string CFileDialog::GetPathName() const
+{
+    return chosen.empty() ? std::string() : chosen.front();
+}
+std::string CFileDialog::GetFileName() const
+{
+    return NameOf(GetPathName());
+}
+std::string CFileDialog::GetFolderPath() const
+{
+    return FolderOf(GetPathName());
+}
+
+POSITION CFileDialog::GetStartPosition() const
+{
+    return chosen.empty() ? nullptr : &chosen.front();
+}
+
+std::string CFileDialog::GetNextPathName(POSITION& pos) const
+{
+    if (!pos || chosen.empty())
+        return {};
+    const auto* at = static_cast<const std::string*>(pos);
+    const size_t i = static_cast<size_t>(at - chosen.data());
+    if (i >= chosen.size()) {
+        pos = nullptr;
+        return {};
+    }
+    pos = i + 1 < chosen.size() ? &chosen[i + 1] : nullptr;
+    return *at;
+}
+
+CFolderPickerDialog::CFolderPickerDialog(const char* folder, DWORD flags, CWnd* parentWnd, DWORD, bool)
+    : CFileDialog(true, nullptr, nullptr, flags, nullptr, parentWnd)
+{
+    folderOnly = true;
+    m_ofn.lpstrInitialDir = folder ? folder : "";
+}

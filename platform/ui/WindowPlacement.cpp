@@ -1,0 +1,209 @@
+#include "platform/ui/WindowPlacement.h"
+
+#include "platform/ui/Monitor.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The widget that is the window on the screen: a frame's outer widget, or the client itself.
+QWidget* OuterOf(CWnd* wnd)
+{
+    const platform::ui::WindowRecord* rec = wnd ? platform::ui::Lookup(wnd->GetSafeHwnd()) : nullptr;
+    return rec && rec->widget ? platform::ui::Outer(rec) : nullptr;
+}
+
+QWidget* TopLevel(CWnd* wnd)
+{
+    QWidget* w = OuterOf(wnd);
+    return w && w->isWindow() ? w : nullptr;
+}
+
+RECT FromQRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// How far the frame reaches beyond the client area on each side.
+QMargins FrameMargins(const QWidget* w)
+{
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// Gives a top-level window the frame rectangle (MoveWindow of a top-level
+// window takes the frame's). The native window is made first, so that the
+// frame is known wherever the platform knows it before the window shows.
+void PlaceFrame(CWnd* wnd, const RECT& frame)
+{
+    OuterOf(wnd)->winId();
+    wnd->MoveWindow(frame, true);
+}
+
+} // namespace
+
+namespace platform::ui {
+
+RECT FrameRect(CWnd* wnd)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    if (w->isWindow())
+        return FromQRect(w->frameGeometry());
+    return FromQRect(w->geometry());
+}
+
+RECT ClientRectOnScreen(CWnd* wnd)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+} // namespace platform::ui
+
+bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w || !p)
+        return false;
+    *p = WINDOWPLACEMENT{};
+    if (!w->isWindow()) {
+        p->showCmd = w->isVisible() ? SW_SHOWNORMAL : SW_HIDE;
+        p->rcNormalPosition = FromQRect(w->geometry());
+        return true;
+    }
+    const Qt::WindowStates state = w->windowState();
+    if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+        p->rcNormalPosition = FromQRect(normal + FrameMargins(w));
+    } else {
+        p->rcNormalPosition = FromQRect(w->frameGeometry());
+    }
+    if (!w->isVisible() && !(state & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        p->showCmd = SW_HIDE;
+    else if (state & Qt::WindowMinimized)
+        p->showCmd = SW_SHOWMINIMIZED;
+    else if (state & Qt::WindowMaximized)
+        p->showCmd = SW_SHOWMAXIMIZED;
+    else
+        p->showCmd = SW_SHOWNORMAL;
+    return true;
+}
+
+bool SetWindowPlacement(CWnd* wnd, const WINDOWPLACEMENT* p)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w || !p)
+        return false;
+    if (!w->isWindow()) {
+        wnd->MoveWindow(p->rcNormalPosition, true);
+        wnd->ShowWindow(p->showCmd != SW_HIDE);
+        return true;
+    }
+    // The normal rectangle is set in the normal state, so Qt keeps it as
+    // the geometry to restore to.
+    w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    PlaceFrame(wnd, p->rcNormalPosition);
+    switch (p->showCmd) {
+    case SW_HIDE:
+        w->hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->setWindowState(Qt::WindowMaximized);
+        w->show();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        w->setWindowState(Qt::WindowMinimized);
+        w->show();
+        break;
+    default:
+        w->show();
+        break;
+    }
+    return true;
+}
+
+bool IsZoomed(CWnd* wnd)
+{
+    QWidget* w = TopLevel(wnd);
+    return w && (w->windowState() & Qt::WindowMaximized);
+}
+
+bool IsIconic(CWnd* wnd)
+{
+    QWidget* w = TopLevel(wnd);
+    return w && (w->windowState() & Qt::WindowMinimized);
+}
+
+bool SetWindowPos(CWnd* wnd, int x, int y, int cx, int cy, UINT flags)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w)
+        return false;
+    const RECT now = platform::ui::FrameRect(wnd);
+    if (flags & SWP_NOMOVE) {
+        x = now.left;
+        y = now.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        cx = now.right - now.left;
+        cy = now.bottom - now.top;
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        const RECT frame{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
+        if (w->isWindow()) {
+            PlaceFrame(wnd, frame);
+        } else {
+            wnd->MoveWindow(frame, true);
+        }
+    }
+    if (flags & SWP_SHOWWINDOW)
+        wnd->ShowWindow(true);
+    if (flags & SWP_HIDEWINDOW)
+        wnd->ShowWindow(false);
+    return true;
+}
+
+void CenterWindow(CWnd* wnd, CWnd* alternateOwner)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w)
+        return;
+    CWnd* owner = alternateOwner ? alternateOwner : wnd->GetParent();
+    const RECT r = platform::ui::FrameRect(wnd);
+    const LONG cx = r.right - r.left, cy = r.bottom - r.top;
+    if (!w->isWindow()) {
+        // A child is centred in its parent's client area.
+        if (!wnd->GetParent())
+            return;
+        RECT client;
+        wnd->GetParent()->GetClientRect(&client);
+        wnd->MoveWindow(RECT{(client.right - cx) / 2, (client.bottom - cy) / 2, (client.right - cx) / 2 + cx,
+                             (client.bottom - cy) / 2 + cy});
+        return;
+    }
+    HMONITOR monitor = MonitorFromWindow(owner ? owner : wnd, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info;
+    if (!GetMonitorInfo(monitor, &info))
+        return;
+    const RECT& work = info.rcWork;
+    RECT around = work;
+    if (QWidget* o = OuterOf(owner); o && o->isVisible() && !IsIconic(owner))
+        around = platform::ui::FrameRect(owner);
+    LONG x = (around.left + around.right) / 2 - cx / 2;
+    LONG y = (around.top + around.bottom) / 2 - cy / 2;
+    // Inside the work area, the top-left corner winning for a window larger than it.
+    x = std::max(work.left, std::min(x, work.right - cx));
+    y = std::max(work.top, std::min(y, work.bottom - cy));
+    SetWindowPos(wnd, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -1,0 +1,212 @@
+#include "TestSupport.h"
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecentFileList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using testing_support::EnsureApp;
+
+namespace {
+
+// Puts the real dialogs back however a test ends.
+struct Seams {
+    ~Seams()
+    {
+        platform::ui::SetMessageBoxChooser(nullptr);
+        platform::ui::SetFileDialogChooser(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(MessageBox, ButtonsAndWhatTheChooserMayPress)
+{
+    Seams seams;
+    struct Case {
+        UINT type;
+        int pressed;
+        int result;
+    } cases[] = {
+        {MB_OK, IDOK, IDOK},
+        // Not offered: the box is closed, which is its Cancel answer (OK alone, or none).
+        {MB_OK, IDCANCEL, IDOK},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES, IDYES},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDNO, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL, IDCANCEL},
+        {MB_YESNO, IDCANCEL, 0},
+        {MB_YESNOCANCEL, IDOK, IDCANCEL},
+        {MB_OKCANCEL | MB_ICONINFORMATION, IDCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY, IDRETRY},
+        {MB_ABORTRETRYIGNORE, IDIGNORE, IDIGNORE},
+    };
+    CWnd owner;
+    owner.Create(nullptr, RECT{0, 0, 10, 10});
+    platform::ui::MessageBoxRequest seen;
+    for (const auto& c : cases) {
+        int pressed = c.pressed;
+        platform::ui::SetMessageBoxChooser([&](const platform::ui::MessageBoxRequest& r) {
+            seen = r;
+            return pressed;
+        });
+        EXPECT_EQ(MessageBox(&owner, L"text", L"caption", c.type), c.result) << c.type << " " << c.pressed;
+        EXPECT_EQ(seen.type, c.type);
+        EXPECT_EQ(seen.owner, &owner);
+    }
+    EXPECT_EQ(platform::ui::MessageBoxButtons(MB_YESNOCANCEL), (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+    platform::ui::SetApplicationName(L"Korvex");
+    platform::ui::SetMessageBoxChooser([&](const platform::ui::MessageBoxRequest& r) {
+        seen = r;
+        return IDOK;
+    });
+    EXPECT_EQ(AfxMessageBox(L"連続録音を終了しました。", MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(seen.caption, L"Korvex");
+    EXPECT_EQ(seen.text, L"連続録音を終了しました。");
+}
+
+TEST(FileDialog, FilterTexts)
+{
+    using platform::ui::FileFilter;
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+    } cases[] = {
+        {"Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||",
+         {{"Wave Files (*.wav)", {"*.wav"}}, {"All Files (*.*)", {"*.*"}}}},
+        {"Sound|*.wav; *.mp3|", {{"Sound", {"*.wav", "*.mp3"}}}},
+        {"", {}},
+        {"Name only", {}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = platform::ui::ParseFileFilter(c.text);
+        ASSERT_EQ(parsed.size(), c.filters.size()) << c.text;
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            EXPECT_EQ(parsed[i].name, c.filters[i].first);
+            EXPECT_EQ(parsed[i].patterns, c.filters[i].second);
+        }
+    }
+}
+
+TEST(FileDialog, WhatTheDialogIsAskedAndWhatItGives)
+{
+    Seams seams;
+    platform::ui::FileDialogRequest seen;
+    std::optional<std::vector<std::string>> answer;
+    platform::ui::SetFileDialogChooser([&](const platform::ui::FileDialogRequest& r) {
+        seen = r;
+        return answer;
+    });
+
+    // A proposed name holding a folder starts there, not in the initial folder.
+    CFileDialog save(false, "wav", "/data/takes/take1", OFN_OVERWRITEPROMPT, "Wave (*.wav)|*.wav||");
+    save.m_ofn.lpstrInitialDir = "/elsewhere/";
+    save.m_ofn.lpstrTitle = L"保存";
+    answer = std::vector<std::string>{"/data/takes/take2"};
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(seen.kind, platform::ui::FileDialogKind::Save);
+    EXPECT_EQ(seen.folder, "/data/takes/");
+    EXPECT_EQ(seen.fileName, "take1");
+    EXPECT_EQ(seen.title, L"保存");
+    EXPECT_TRUE(seen.overwritePrompt);
+    EXPECT_EQ(save.GetPathName(), "/data/takes/take2.wav"); // the default extension added
+    EXPECT_EQ(save.GetFileName(), "take2.wav");
+    EXPECT_EQ(save.GetFolderPath(), "/data/takes/");
+
+    // A plain name keeps the initial folder; a multiple selection comes in order.
+    CFileDialog open(true, nullptr, "x.wav", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    open.m_ofn.lpstrInitialDir = "/music/";
+    answer = std::vector<std::string>{"/music/a.wav", "/music/b.wav"};
+    EXPECT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(seen.folder, "/music/");
+    EXPECT_TRUE(seen.multiple);
+    std::vector<std::string> all;
+    for (POSITION pos = open.GetStartPosition(); pos;)
+        all.push_back(open.GetNextPathName(pos));
+    EXPECT_EQ(all, *answer);
+    EXPECT_EQ(open.GetPathName(), "/music/a.wav");
+
+    answer = std::nullopt;
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_EQ(open.GetPathName(), "");
+    EXPECT_EQ(open.GetStartPosition(), nullptr);
+
+    CFolderPickerDialog picker("/start/here");
+    answer = std::vector<std::string>{"/picked"};
+    EXPECT_EQ(picker.DoModal(), IDOK);
+    EXPECT_EQ(seen.kind, platform::ui::FileDialogKind::Folder);
+    EXPECT_EQ(seen.folder, "/start/here");
+    EXPECT_EQ(picker.GetPathName(), "/picked");
+}
+
+TEST(RecentFileList, OrderLimitAndRefusals)
+{
+    CRecentFileList list(57616, "RecentFileList", "File%d", 3, 128);
+    for (const char* p : {"/a.wav", "/b.wav", "/c.wav", "/d.wav"})
+        EXPECT_TRUE(list.Add(p));
+    EXPECT_EQ(list[0], "/d.wav");
+    EXPECT_EQ(list[2], "/b.wav");    // "/a.wav" fell off
+    EXPECT_TRUE(list.Add("/b.wav")); // moves to the front, no duplicate
+    EXPECT_EQ(list[0], "/b.wav");
+    EXPECT_EQ(list[1], "/d.wav");
+    EXPECT_EQ(list[2], "/c.wav");
+    EXPECT_TRUE(list.Add("/B.wav")); // another file on Linux
+    EXPECT_EQ(list[1], "/b.wav");
+    EXPECT_FALSE(list.Add(""));
+    EXPECT_FALSE(list.Add("/two\nlines.wav"));
+    EXPECT_EQ(list[0], "/B.wav");
+    EXPECT_EQ(list[-1], "");
+    EXPECT_EQ(list[3], "");
+    list.Remove(0);
+    EXPECT_EQ(list[0], "/b.wav");
+    EXPECT_EQ(list[2], "");
+}
+
+TEST(RecentFileList, KeptInTheProfileBesideOtherSettings)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Korvex.ini").toStdString();
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; mine\n[RecentFileList]\nFile1=/old/one.wav\nFile2=/old/two.wav\nFile3=/old/three.wav\n"
+                "[Capture]\nFFTLine=4096\n");
+    }
+    CRecentFileList list(57616, "RecentFileList", "File%d", 10, 128);
+    list.ReadList(platform::CIniFile(path));
+    EXPECT_EQ(list[1], "/old/two.wav");
+    list.Remove(0);
+    list.Remove(0);
+    list.Add("/new/first & only.wav");
+    platform::CIniFile ini(path);
+    list.WriteList(ini);
+    ASSERT_TRUE(ini.Save());
+    const platform::CIniFile back(path);
+    EXPECT_EQ(back.GetString("RecentFileList", "File1", ""), "/new/first & only.wav");
+    EXPECT_EQ(back.GetString("RecentFileList", "File2", ""), "/old/three.wav");
+    EXPECT_FALSE(back.Find("RecentFileList", "File3").has_value()); // an emptied entry's key is gone
+    EXPECT_EQ(back.GetString("Capture", "FFTLine", ""), "4096");
+
+    CMenu menu;
+    list.UpdateMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetMenuItemID(0), 57616u);
+    EXPECT_EQ(menu.GetMenuItemID(1), 57617u);
+    EXPECT_EQ(menu.GetItems()[0].text, L"&1 /new/first && only.wav");
+}
+
+TEST(RecentFileList, LongPathsAreShortenedKeepingTheName)
+{
+    CRecentFileList list(57616, "RecentFileList", "File%d", 10, 40);
+    const std::string name = "take-of-the-day.wav";
+    list.Add("/home/user/" + std::string(60, 'x') + "/" + name);
+    const std::wstring shown = list.GetDisplayName(0);
+    EXPECT_EQ(shown.rfind(L"&1 /home/", 0), 0u);
+    EXPECT_NE(shown.find(L"..."), std::wstring::npos);
+    EXPECT_EQ(shown.substr(shown.size() - name.size()), std::wstring(name.begin(), name.end()));
+    EXPECT_EQ(shown.size(), 3u + 40u);
+    for (int i = 1; i < 10; ++i)
+        list.Add("/f" + std::to_string(i));
+    EXPECT_EQ(list.GetDisplayName(9).rfind(L"1&0 ", 0), 0u);
+}
