@@ -12,15 +12,7 @@
 
 using namespace DialogUtility;
 
-namespace {
-
-std::string Str(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-} // namespace
+using testing_support::RectText;
 
 TEST(DialogSizeHelper, StepsTruncateTowardZero)
 {
@@ -48,7 +40,7 @@ TEST(DialogSizeHelper, StepsTruncateTowardZero)
          {10, 10, 60, 40}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Str(ComputeLayoutRect(c.step, c.factor, refClient, c.client, ref, c.cur)), Str(c.expected))
+        EXPECT_EQ(RectText(ComputeLayoutRect(c.step, c.factor, refClient, c.client, ref, c.cur)), RectText(c.expected))
             << c.name;
 }
 
@@ -72,7 +64,7 @@ TEST(DialogSizeHelper, SizingIsHeldWithinTheLimits)
     for (const auto& c : cases) {
         RECT r = c.in;
         ClampSizingRect(c.edge, r, c.min, c.max);
-        EXPECT_EQ(Str(r), Str(c.out)) << c.name;
+        EXPECT_EQ(RectText(r), RectText(c.out)) << c.name;
     }
 }
 
@@ -110,12 +102,12 @@ TEST(DialogSizeHelper, RelayoutMovesRegisteredControls)
     helper.CaptureLayout();
     d.dialog.MoveWindow(RECT{0, 0, 240, 130});
     helper.Relayout();
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(list)), "10,10,230,90");
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(button)), "180,100,230,120");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(list)), "10,10,230,90");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(button)), "180,100,230,120");
     d.dialog.MoveWindow(RECT{0, 0, 200, 100}); // back to the reference
     helper.Relayout();
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(list)), "10,10,190,60");
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(button)), "140,70,190,90");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(list)), "10,10,190,60");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(button)), "140,70,190,90");
 
     // Sizing only clamps once the helper has a parent.
     CDialogSizeHelper orphan;
@@ -123,10 +115,10 @@ TEST(DialogSizeHelper, RelayoutMovesRegisteredControls)
     orphan.SetSizeLimits(&min, nullptr);
     RECT r{0, 0, 10, 10};
     orphan.OnSizing(kSizingBottomRight, &r);
-    EXPECT_EQ(Str(r), "0,0,10,10");
+    EXPECT_EQ(RectText(r), "0,0,10,10");
     helper.SetSizeLimits(&min, nullptr);
     helper.OnSizing(kSizingBottomRight, &r);
-    EXPECT_EQ(Str(r), "0,0,300,300");
+    EXPECT_EQ(RectText(r), "0,0,300,300");
 }
 
 TEST(SplitterHelper, BarBetweenTheTwoSides)
@@ -158,9 +150,9 @@ TEST(SplitterHelper, BarBetweenTheTwoSides)
     EXPECT_EQ(s.dragging, 1);
     EXPECT_EQ(CWnd::GetCapture(), &d.dialog);
     EXPECT_TRUE(s.OnMouseMove(POINT{10, 52}));
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(upper)), "0,0,200,50");
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(label)), "0,40,60,50");
-    EXPECT_EQ(Str(WindowUtility::GetWindowRectInParent(lower)), "0,54,150,100");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(upper)), "0,0,200,50");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(label)), "0,40,60,50");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRectInParent(lower)), "0,54,150,100");
     // Far down: the lower window stops at height 0; far up: the upper one does.
     s.OnMouseMove(POINT{10, 500});
     EXPECT_EQ(WindowUtility::GetWindowRectInParent(lower).top, 100);
@@ -195,8 +187,8 @@ TEST(SyncWindow, EdgeFlagsAndSnapping)
     };
     for (const auto& c : edges) {
         const int contact = GetContactEdges(a, c.b, c.t);
-        EXPECT_EQ(contact, c.contact) << Str(c.b);
-        EXPECT_EQ(GetAlignedEdges(a, c.b, contact, c.t), c.align) << Str(c.b);
+        EXPECT_EQ(contact, c.contact) << RectText(c.b);
+        EXPECT_EQ(GetAlignedEdges(a, c.b, contact, c.t), c.align) << RectText(c.b);
     }
 
     struct Case {
@@ -244,15 +236,15 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
     EXPECT_EQ(master.snapTargets, (std::vector<CSyncWindow*>{&other}));
     mainWnd.MoveWindow(RECT{150, 120, 350, 320});
     master.OnMoveOrSize();
-    EXPECT_EQ(Str(WindowUtility::GetWindowRect(&docked)), "350,120,450,220");
-    EXPECT_EQ(Str(WindowUtility::GetWindowRect(&loose)), "301,250,400,350");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&docked)), "350,120,450,220");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&loose)), "301,250,400,350");
     // Moving near the loose one snaps onto it: right edge 295 -> 301.
     RECT proposal{95, 120, 295, 320};
     master.OnMoving(&proposal);
-    EXPECT_EQ(Str(proposal), "101,120,301,320");
+    EXPECT_EQ(RectText(proposal), "101,120,301,320");
     RECT next{102, 120, 302, 320}; // one pixel on from where the snap put it
     master.OnMoving(&next);
-    EXPECT_EQ(Str(next), "101,120,301,320");
+    EXPECT_EQ(RectText(next), "101,120,301,320");
     master.EndTracking();
     EXPECT_EQ(master.trackMode, 0);
 
@@ -262,12 +254,12 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
     master.BeginTracking(true);
     RECT sized{100, 100, 296, 300};
     master.OnSizing(kSizingRight, &sized);
-    EXPECT_EQ(Str(sized), "100,100,300,300"); // onto the docked window's left edge
+    EXPECT_EQ(RectText(sized), "100,100,300,300"); // onto the docked window's left edge
     // A one-shot cycle ends at the master's next move.
     mainWnd.MoveWindow(RECT{100, 110, 300, 310});
     master.OnMoveOrSize();
     EXPECT_EQ(master.trackMode, 0);
-    EXPECT_EQ(Str(WindowUtility::GetWindowRect(&docked)), "300,110,400,210");
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&docked)), "300,110,400,210");
 
     // Switched off: nothing tracks, snaps or docks.
     enabled = false;
@@ -275,7 +267,7 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
     EXPECT_EQ(master.trackMode, 0);
     RECT untouched{95, 120, 295, 320};
     master.OnMoving(&untouched);
-    EXPECT_EQ(Str(untouched), "95,120,295,320");
+    EXPECT_EQ(RectText(untouched), "95,120,295,320");
     // A hidden window is no snap target.
     enabled = true;
     loose.ShowWindow(false);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -360,4 +361,40 @@ TEST_F(SonographCtrlTest, MouseEditsNothingAndTheHookMayOwnThePointer)
     s.SetSetCursorHook([](CWnd*, UINT, UINT) { return false; });
     Mouse(s, QEvent::MouseMove, Qt::NoButton, 43, 20);
     EXPECT_EQ(s.GetWindowCursor(), LoadStandardCursor(StandardCursor::Hand));
+}
+
+namespace {
+
+class PanListener : public NullListener {
+public:
+    double lo = 0, hi = 0;
+    GraphUtility::OperationMode GetOperationMode() override { return 5; }
+    void GetXDataRange(double& a, double& b) override { a = 1, b = 1000; }
+    void OnPanEnd(double l, double w, GraphUtility::GraphId) override { lo = l, hi = l + w; }
+};
+
+} // namespace
+
+TEST_F(GraphCtrlTest, ScaleOverridePansALinearAxisLogarithmically)
+{
+    CGraphCtrl& g = h.ctrl;
+    g.SetDataXRange(1, 1000, 0, true);
+    g.SetXRange(10, 100, true); // 100 pixels: 0.9 a pixel, or a tenth of a decade in ten
+    g.SetSeries(1, nullptr);
+    PanListener listener;
+    g.operation.SetListener(&listener, 1);
+    auto shiftWheel = [&] {
+        QWidget* widget = g.GetWidget();
+        const QPointF local(50, 50);
+        QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ShiftModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &e);
+    };
+    shiftWheel();
+    EXPECT_NEAR(listener.lo, 1, 1e-9);
+    EXPECT_NEAR(listener.hi, 91, 1e-9);
+    g.scaleOverride = 2;
+    shiftWheel();
+    EXPECT_NEAR(listener.lo, 10 / std::pow(10, 0.1), 1e-9);
+    EXPECT_NEAR(listener.hi, 100 / std::pow(10, 0.1), 1e-9);
 }

@@ -14,15 +14,7 @@
 
 using namespace WindowUtility;
 
-namespace {
-
-std::string Str(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-} // namespace
+using testing_support::RectText;
 
 TEST(FitRectToMonitor, KeepsTwentyPixelsReachable)
 {
@@ -49,13 +41,13 @@ TEST(FitRectToMonitor, KeepsTwentyPixelsReachable)
     };
     for (const auto& c : cases) {
         RECT r = c.in;
-        EXPECT_EQ(FitRectToMonitor(r, work), c.changed) << Str(c.in);
-        EXPECT_EQ(Str(r), Str(c.out)) << Str(c.in);
+        EXPECT_EQ(FitRectToMonitor(r, work), c.changed) << RectText(c.in);
+        EXPECT_EQ(RectText(r), RectText(c.out)) << RectText(c.in);
     }
     // Without a monitor only the normalising remains.
     RECT r{300, 10, 100, 20};
     EXPECT_TRUE(FitRectToMonitor(r, [](const RECT&, RECT&) { return false; }));
-    EXPECT_EQ(Str(r), "100,10,300,20");
+    EXPECT_EQ(RectText(r), "100,10,300,20");
 }
 
 TEST(FitRectToMonitor, UsesTheNearestScreensWorkArea)

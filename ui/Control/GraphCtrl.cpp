@@ -3,7 +3,6 @@
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/MusicalNote.h"
 #include "ui/Control/TipFormat.h"
-#include "ui/WindowUtility/ScreenShot.h"
 
 #include <QString>
 
@@ -61,63 +60,65 @@ bool CGraphCtrl::GraphOperation::PixelToXValue(int x, double& value)
 bool CGraphCtrl::GraphOperation::ShiftXRange(int dx, double dataLo, double dataHi, bool mirrored, double& lo,
                                              double& hi)
 {
-    if (dx == 0) {
-        lo = control->xAxis.lo;
-        hi = control->xAxis.hi;
-        return true;
-    }
-    const RECT plot = control->GetPlotRect(false);
-    if (IsRectEmpty(plot))
-        return false;
-    ValueToPixel toPixel;
-    PixelToValue toValue;
-    KindOverride k1 = control->Override(), k2 = control->Override();
-    control->MakeXValueToPixel(plot, toPixel, &k1);
-    control->MakeXPixelToValue(plot, toValue, &k2);
-    return GraphUtility::ShiftRangeByPixels(dataLo, dataHi, dx, plot.left, plot.right - 1, toPixel, toValue,
-                                            mirrored, lo, hi);
+    return control->ShiftRange(false, dx, dataLo, dataHi, mirrored, lo, hi);
 }
 
 bool CGraphCtrl::GraphOperation::ZoomXRange(int x, bool zoomIn, double exponent, double& lo, double& hi)
 {
-    const RECT plot = control->GetPlotRect(false);
-    if (IsRectEmpty(plot) || x < plot.left || x >= plot.right)
-        return false;
-    PixelToValue toValue;
-    KindOverride kind = control->Override();
-    control->MakeXPixelToValue(plot, toValue, &kind);
-    return GraphUtility::ZoomRangeAtPixel(x, plot.left, plot.right - 1, toValue, zoomIn, exponent, lo, hi);
+    return control->ZoomRange(false, x, zoomIn, exponent, lo, hi);
 }
 
 bool CGraphCtrl::GraphOperation::ShiftYRange(int dy, double dataLo, double dataHi, bool mirrored, double& lo,
                                              double& hi)
 {
-    if (dy == 0) {
-        lo = control->yAxis.lo;
-        hi = control->yAxis.hi;
-        return true;
-    }
-    const RECT plot = control->GetPlotRect(false);
-    if (IsRectEmpty(plot))
-        return false;
-    ValueToPixel toPixel;
-    PixelToValue toValue;
-    KindOverride k1 = control->Override(), k2 = control->Override();
-    control->MakeYValueToPixel(plot, toPixel, &k1);
-    control->MakeYPixelToValue(plot, toValue, &k2);
-    return GraphUtility::ShiftRangeByPixels(dataLo, dataHi, dy, plot.bottom - 1, plot.top, toPixel, toValue,
-                                            mirrored, lo, hi);
+    return control->ShiftRange(true, dy, dataLo, dataHi, mirrored, lo, hi);
 }
 
 bool CGraphCtrl::GraphOperation::ZoomYRange(int y, bool zoomIn, double exponent, double& lo, double& hi)
 {
-    const RECT plot = control->GetPlotRect(false);
-    if (IsRectEmpty(plot) || y < plot.top || y >= plot.bottom)
+    return control->ZoomRange(true, y, zoomIn, exponent, lo, hi);
+}
+
+bool CGraphCtrl::ShiftRange(bool vertical, int delta, double dataLo, double dataHi, bool mirrored, double& lo,
+                            double& hi)
+{
+    const GraphUtility::Axis& axis = vertical ? yAxis : xAxis;
+    if (delta == 0) { // the current view, even with an empty plot
+        lo = axis.lo;
+        hi = axis.hi;
+        return true;
+    }
+    const RECT plot = GetPlotRect(false);
+    if (IsRectEmpty(plot))
+        return false;
+    ValueToPixel toPixel;
+    PixelToValue toValue;
+    KindOverride k1 = Override(), k2 = Override();
+    if (vertical) {
+        MakeYValueToPixel(plot, toPixel, &k1);
+        MakeYPixelToValue(plot, toValue, &k2);
+    } else {
+        MakeXValueToPixel(plot, toPixel, &k1);
+        MakeXPixelToValue(plot, toValue, &k2);
+    }
+    const int p0 = vertical ? plot.bottom - 1 : plot.left, p1 = vertical ? plot.top : plot.right - 1;
+    return GraphUtility::ShiftRangeByPixels(dataLo, dataHi, delta, p0, p1, toPixel, toValue, mirrored, lo, hi);
+}
+
+bool CGraphCtrl::ZoomRange(bool vertical, int pos, bool zoomIn, double exponent, double& lo, double& hi)
+{
+    const RECT plot = GetPlotRect(false);
+    const int first = vertical ? plot.top : plot.left, end = vertical ? plot.bottom : plot.right;
+    if (IsRectEmpty(plot) || pos < first || pos >= end)
         return false;
     PixelToValue toValue;
-    KindOverride kind = control->Override();
-    control->MakeYPixelToValue(plot, toValue, &kind);
-    return GraphUtility::ZoomRangeAtPixel(y, plot.bottom - 1, plot.top, toValue, zoomIn, exponent, lo, hi);
+    KindOverride kind = Override();
+    if (vertical)
+        MakeYPixelToValue(plot, toValue, &kind);
+    else
+        MakeXPixelToValue(plot, toValue, &kind);
+    const int p0 = vertical ? plot.bottom - 1 : plot.left, p1 = vertical ? plot.top : plot.right - 1;
+    return GraphUtility::ZoomRangeAtPixel(pos, p0, p1, toValue, zoomIn, exponent, lo, hi);
 }
 
 RECT* CGraphCtrl::DataTip::GetToolRect(RECT& out)
@@ -155,7 +156,7 @@ std::wstring* CGraphCtrl::DataTip::GetTipText(std::wstring& text, COLORREF& colo
 // ---- the control ---------------------------------------------------------------
 
 CGraphCtrl::CGraphCtrl()
-    : cursorManager(this), rangeCursors{GraphCursor(this), GraphCursor(this)}, operation(this), dataTip(this)
+    : CGraphWindow(cursorManager, operation, dataTip), cursorManager(this), rangeCursors{GraphCursor(this), GraphCursor(this)}, operation(this), dataTip(this)
 {
     static constexpr COLORREF kCursorColors[2] = {0x0000FF, 0xFF0000};
     static constexpr COLORREF kPointColors[2] = {0x0000FF, 0xB469FF};
@@ -182,10 +183,6 @@ CGraphCtrl::CGraphCtrl()
     yTipFormats[1] = xTipFormats[1];
     yTipFormats[2] = xTipFormats[2];
 }
-
-CGraphCtrl::~CGraphCtrl() { dataTip.tip.DestroyWindow(); }
-
-void CGraphCtrl::PreSubclassWindow() { dataTip.Create(this); }
 
 KindOverride CGraphCtrl::Override() const
 {
@@ -344,7 +341,7 @@ std::wstring CGraphCtrl::GetDataTipTextAt(POINT screenPoint)
 
 bool CGraphCtrl::PreTranslateMessage(MSG* msg)
 {
-    dataTip.RelayEvent(*msg);
+    const bool handled = CGraphWindow::PreTranslateMessage(msg); // the tip sees every message first
     if (msg->message == WM_MOUSEMOVE) {
         POINT p = msg->pt;
         ScreenToClient(&p);
@@ -356,89 +353,12 @@ bool CGraphCtrl::PreTranslateMessage(MSG* msg)
     } else if (msg->message == WM_MOUSELEAVE) {
         ClearDataPoints();
     }
-    return CWnd::PreTranslateMessage(msg);
-}
-
-void CGraphCtrl::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client;
-    GetClientRect(&client);
-    if (IsRectEmpty(client))
-        return;
-    WindowUtility::CScreenShot image;
-    if (!image.Create(&dc, SIZE{client.right, client.bottom}, false))
-        return;
-    Draw(*image.dc, client);
-    cursorManager.BeginDraw();
-    cursorManager.DrawAll(false);
-    dc.BitBlt(0, 0, client.right, client.bottom, image.dc.get(), 0, 0, SRCCOPY);
-    cursorManager.DrawAll(true);
-    cursorManager.EndDraw();
-}
-
-void CGraphCtrl::OnMouseMove(UINT, POINT point)
-{
-    operation.OnMouseMove(point);
-    Default();
-}
-
-void CGraphCtrl::OnLButtonDown(UINT, POINT point)
-{
-    operation.OnLButtonDown(point);
-    Default();
-}
-
-void CGraphCtrl::OnLButtonUp(UINT, POINT point)
-{
-    operation.OnLButtonUp(point);
-    Default();
-}
-
-void CGraphCtrl::OnRButtonDown(UINT, POINT)
-{
-    operation.OnRButtonDown();
-    Default();
-}
-
-void CGraphCtrl::OnRButtonUp(UINT, POINT point)
-{
-    operation.OnRButtonUp(point);
-    Default();
+    return handled;
 }
 
 bool CGraphCtrl::OnMouseWheel(UINT flags, short delta, POINT point)
 {
     return operation.OnMouseWheel(flags, delta, point);
-}
-
-bool CGraphCtrl::OnSetCursor(CWnd*, UINT, UINT)
-{
-    operation.UpdateCursorShape();
-    return true;
-}
-
-void CGraphCtrl::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    dataTip.UpdateToolRect();
-}
-
-void CGraphCtrl::OnMove(int x, int y)
-{
-    CWnd::OnMove(x, y);
-    dataTip.UpdateToolRect();
-}
-
-bool CGraphCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-    if (info && info->hdr.code == TTN_GETDISPINFOW && info->hdr.hwndFrom == this) {
-        dataTip.OnNeedText(*info);
-        *result = TRUE;
-        return true;
-    }
-    return CWnd::OnNotify(wParam, lParam, result);
 }
 
 } // namespace Control

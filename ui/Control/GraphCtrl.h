@@ -4,7 +4,7 @@
 // snapping to a sample of either series when the pointer lies on one.
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "ui/Control/GraphWindow.h"
 #include "ui/GraphUtility/DrawGraph.h"
 #include "ui/GraphUtility/GraphCursor.h"
 #include "ui/GraphUtility/GraphOperation.h"
@@ -14,7 +14,7 @@
 
 namespace Control {
 
-class CGraphCtrl : public CWnd, public GraphUtility::CDrawGraph {
+class CGraphCtrl : public CGraphWindow, public GraphUtility::CDrawGraph {
 public:
     struct GraphInternal {
         explicit GraphInternal(CGraphCtrl* c) : control(c) {}
@@ -57,7 +57,6 @@ public:
     };
 
     CGraphCtrl();
-    ~CGraphCtrl() override;
 
     void ClearDataPoints();
     void SetXDataTipFormats(const wchar_t* plain, const wchar_t* pi, const wchar_t* dB, const wchar_t* note);
@@ -86,23 +85,15 @@ public:
     DataTip dataTip;
 
 protected:
-    void PreSubclassWindow() override;
+    void DrawImage(CDC& dc, const RECT& client) override { Draw(dc, client); }
     bool PreTranslateMessage(MSG* msg) override;
-    void OnPaint() override;
-    bool OnEraseBkgnd(CDC*) override { return true; }
-    void OnMouseMove(UINT flags, POINT point) override;
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
-    void OnRButtonDown(UINT flags, POINT point) override;
-    void OnRButtonUp(UINT flags, POINT point) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
-    bool OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnMove(int x, int y) override;
-    bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     GraphUtility::KindOverride Override() const;
+    // The pixel operations of one axis (the y axis runs from the bottom row up).
+    bool ShiftRange(bool vertical, int delta, double dataLo, double dataHi, bool mirrored, double& lo, double& hi);
+    bool ZoomRange(bool vertical, int pos, bool zoomIn, double exponent, double& lo, double& hi);
     HitKind TryTolerance(double px, double py, double t, Hit& hit);
     std::wstring ValueText(double v, const GraphUtility::Axis& axis, bool isX) const;
 };

@@ -3,7 +3,6 @@
 #include "common/GenericUtility/MusicalNote.h"
 #include "ui/Control/TipFormat.h"
 #include "ui/GraphUtility/GraphMath.h"
-#include "ui/WindowUtility/ScreenShot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +46,7 @@ std::wstring* CSonographCtrl::DataTip::GetTipText(std::wstring& text, COLORREF&)
 }
 
 CSonographCtrl::CSonographCtrl()
-    : cursorManager(this), freqCursors{GraphCursor(this), GraphCursor(this)},
+    : CGraphWindow(cursorManager, operation, dataTip), cursorManager(this), freqCursors{GraphCursor(this), GraphCursor(this)},
       timeCursors{GraphCursor2(this), GraphCursor2(this)}, operation(this), dataTip(this)
 {
     static constexpr COLORREF kColors[2] = {0x0000FF, 0xFF0000};
@@ -64,10 +63,6 @@ CSonographCtrl::CSonographCtrl()
     operation.SetOwner(this);
     dataTip.Activate(false);
 }
-
-CSonographCtrl::~CSonographCtrl() { dataTip.tip.DestroyWindow(); }
-
-void CSonographCtrl::PreSubclassWindow() { dataTip.Create(this); }
 
 RECT CSonographCtrl::ClientPlot(bool evenIfEmpty) const
 {
@@ -112,89 +107,11 @@ std::wstring CSonographCtrl::GetDataTipTextAt(POINT screenPoint)
     return TipTextAt(screenPoint);
 }
 
-bool CSonographCtrl::PreTranslateMessage(MSG* msg)
-{
-    dataTip.RelayEvent(*msg);
-    return CWnd::PreTranslateMessage(msg);
-}
-
-void CSonographCtrl::OnPaint()
-{
-    CPaintDC dc(this);
-    RECT client;
-    GetClientRect(&client);
-    if (IsRectEmpty(client))
-        return;
-    WindowUtility::CScreenShot image;
-    if (!image.Create(&dc, SIZE{client.right, client.bottom}, false))
-        return;
-    Draw(image.dc.get(), client);
-    cursorManager.BeginDraw();
-    cursorManager.DrawAll(false);
-    dc.BitBlt(0, 0, client.right, client.bottom, image.dc.get(), 0, 0, SRCCOPY);
-    cursorManager.DrawAll(true);
-    cursorManager.EndDraw();
-}
-
-void CSonographCtrl::OnMouseMove(UINT, POINT point)
-{
-    operation.OnMouseMove(point);
-    Default();
-}
-
-void CSonographCtrl::OnLButtonDown(UINT, POINT point)
-{
-    operation.OnLButtonDown(point);
-    Default();
-}
-
-void CSonographCtrl::OnLButtonUp(UINT, POINT point)
-{
-    operation.OnLButtonUp(point);
-    Default();
-}
-
-void CSonographCtrl::OnRButtonDown(UINT, POINT)
-{
-    operation.OnRButtonDown();
-    Default();
-}
-
-void CSonographCtrl::OnRButtonUp(UINT, POINT point)
-{
-    operation.OnRButtonUp(point);
-    Default();
-}
-
 bool CSonographCtrl::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
     if (setCursorHook && setCursorHook(wnd, hitTest, message))
         return true;
-    operation.UpdateCursorShape();
-    return true;
-}
-
-void CSonographCtrl::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    dataTip.UpdateToolRect();
-}
-
-void CSonographCtrl::OnMove(int x, int y)
-{
-    CWnd::OnMove(x, y);
-    dataTip.UpdateToolRect();
-}
-
-bool CSonographCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-    if (info && info->hdr.code == TTN_GETDISPINFOW && info->hdr.hwndFrom == this) {
-        dataTip.OnNeedText(*info);
-        *result = TRUE;
-        return true;
-    }
-    return CWnd::OnNotify(wParam, lParam, result);
+    return CGraphWindow::OnSetCursor(wnd, hitTest, message);
 }
 
 } // namespace Control

@@ -5,7 +5,7 @@
 // hook through which the owner may take over the pointer shape.
 #pragma once
 
-#include "platform/ui/Window.h"
+#include "ui/Control/GraphWindow.h"
 #include "ui/GraphUtility/DrawSonograph.h"
 #include "ui/GraphUtility/GraphCursor.h"
 #include "ui/GraphUtility/GraphOperation.h"
@@ -15,7 +15,7 @@
 
 namespace Control {
 
-class CSonographCtrl : public CWnd, public GraphUtility::CDrawSonograph {
+class CSonographCtrl : public CGraphWindow, public GraphUtility::CDrawSonograph {
 public:
     struct SonographInternal {
         explicit SonographInternal(CSonographCtrl* c) : control(c) {}
@@ -59,7 +59,6 @@ public:
     using SetCursorHook = boost::function<bool(CWnd*, UINT, UINT)>;
 
     CSonographCtrl();
-    ~CSonographCtrl() override;
 
     void SetDataTipFormats(const wchar_t* plain, const wchar_t* withNote);
     void SetSetCursorHook(const SetCursorHook& hook) { setCursorHook = hook; }
@@ -78,19 +77,8 @@ public:
     std::wstring timeTipFormat = L"%.6g";
 
 protected:
-    void PreSubclassWindow() override;
-    bool PreTranslateMessage(MSG* msg) override;
-    void OnPaint() override;
-    bool OnEraseBkgnd(CDC*) override { return true; }
-    void OnMouseMove(UINT flags, POINT point) override;
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
-    void OnRButtonDown(UINT flags, POINT point) override;
-    void OnRButtonUp(UINT flags, POINT point) override;
+    void DrawImage(CDC& dc, const RECT& client) override { Draw(&dc, client); }
     bool OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnMove(int x, int y) override;
-    bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     RECT ClientPlot(bool evenIfEmpty) const;

@@ -6,21 +6,16 @@ namespace WindowUtility {
 
 namespace {
 
-RECT ScreenToClientRect(CWnd* w, const RECT& r)
+RECT ConvertRect(CWnd* w, const RECT& r, bool toScreen)
 {
     POINT a{r.left, r.top}, b{r.right, r.bottom};
-    w->ScreenToClient(&a);
-    w->ScreenToClient(&b);
+    for (POINT* p : {&a, &b})
+        toScreen ? w->ClientToScreen(p) : w->ScreenToClient(p);
     return RECT{a.x, a.y, b.x, b.y};
 }
 
-RECT ClientToScreenRect(CWnd* w, const RECT& r)
-{
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    w->ClientToScreen(&a);
-    w->ClientToScreen(&b);
-    return RECT{a.x, a.y, b.x, b.y};
-}
+RECT ScreenToClientRect(CWnd* w, const RECT& r) { return ConvertRect(w, r, false); }
+RECT ClientToScreenRect(CWnd* w, const RECT& r) { return ConvertRect(w, r, true); }
 
 } // namespace
 
