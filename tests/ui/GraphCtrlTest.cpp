@@ -157,6 +157,9 @@ TEST_F(GraphCtrlTest, DataTipMovesTheMarkersAndColours)
     EXPECT_FALSE(g.dataPoints[1].shown);
     EXPECT_EQ(g.dataPoints[0].x, 30);
     EXPECT_EQ(g.dataPoints[0].y, 25);
+    // The tip keeps its own copy of the text, not a view of the control's buffer.
+    g.dataTip.tipText.assign(40, L'x');
+    EXPECT_EQ(g.dataTip.tip.GetShownText(), L"*3\r\n*0.5");
 
     SendMove(g, 31, 22);
     EXPECT_EQ(g.dataTip.tip.GetTipTextColor(), 0x696969u);
