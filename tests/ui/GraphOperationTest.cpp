@@ -374,6 +374,27 @@ TEST_F(GraphOperationTest, WheelScrollsPansAndZooms)
     EXPECT_EQ(Take(), (Calls{"CursorEnd 120"}));
 }
 
+// Touchpads send steps far below a notch: their pixels add up instead of
+// being dropped, and a change of gesture starts counting afresh.
+TEST_F(GraphOperationTest, SmallWheelStepsAddUp)
+{
+    listener.mode = 5;
+    listener.yDataLo = -1000;
+    listener.yDataHi = 1000;
+    for (int i = 0; i < 4; ++i)
+        Wheel(30, Qt::NoModifier); // 2.5 pixels each
+    EXPECT_EQ(Take(), (Calls{"ScrollY 2+100", "ScrollY 3+100", "ScrollY 2+100", "ScrollY 3+100"}));
+    for (int i = 0; i < 12; ++i)
+        Wheel(-10, Qt::NoModifier); // 10/12 pixel each: one pixel after two steps
+    const auto scrolls = Take();
+    ASSERT_EQ(scrolls.size(), 12u);
+    EXPECT_EQ(std::count(scrolls.begin(), scrolls.end(), "ScrollY -1+100"), 10);
+    Wheel(6, Qt::NoModifier);  // half a pixel kept...
+    Wheel(6, Qt::ShiftModifier); // ...and dropped by the pan, which starts afresh
+    Wheel(6, Qt::ShiftModifier);
+    EXPECT_EQ(Take(), (Calls{"ScrollY 0+100", "PanEnd 100+100", "PanEnd 99+100"}));
+}
+
 TEST_F(GraphOperationTest, PointerShapeFollowsTheMode)
 {
     const StandardCursor expect[] = {StandardCursor::No,     StandardCursor::Hand,   StandardCursor::Cross,

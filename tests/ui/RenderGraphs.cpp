@@ -3,6 +3,7 @@
 // the window layer. Usage: render_graphs <output folder>
 #include "platform/ui/Window.h"
 #include "tests/ui/MemoryCanvas.h"
+#include "tests/ui/GallerySupport.h"
 #include "ui/GraphUtility/DrawGraph.h"
 #include "ui/GraphUtility/DrawSonograph.h"
 
@@ -15,46 +16,11 @@
 
 using namespace GraphUtility;
 using testing_support::MemoryCanvas;
+using testing_support::SavePng;
+using testing_support::Spectrum;
+using testing_support::TimeSignal;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-bool Save(const QImage& image, const std::string& path)
-{
-    // Pixel words carry no alpha; save them opaque.
-    const bool ok = image.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path));
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-    return ok;
-}
-
-fast_stl::fast_vector<double> TimeSignal(std::size_t n)
-{
-    fast_stl::fast_vector<double> s(n);
-    std::uint32_t seed = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = ((seed >> 8) / 16777216.0 - 0.5) * 0.1;
-        s[i] = 0.6 * std::sin(2 * kPi * 440 * i / 48000.0) * std::exp(-double(i) / n) + noise;
-    }
-    return s;
-}
-
-fast_stl::fast_vector<double> Spectrum(std::size_t bins, double peakHz, double sampleRate)
-{
-    fast_stl::fast_vector<double> s(bins);
-    const double binHz = sampleRate / 2 / (bins - 1);
-    for (std::size_t k = 0; k < bins; ++k) {
-        const double f = k * binHz;
-        double v = 1e-5 * (1 + 0.5 * std::sin(k * 0.37));
-        for (int h = 1; h <= 5; ++h) {
-            const double d = (f - peakHz * h) / (binHz * 2);
-            v += std::exp(-d * d) / (h * h);
-        }
-        s[k] = v;
-    }
-    return s;
-}
 
 class GraphWindow : public CWnd {
 public:
@@ -92,7 +58,7 @@ int main(int argc, char** argv)
         g.SetSeries(0, &signal);
         MemoryCanvas m(800, 300);
         g.Draw(m.dc, RECT{0, 0, 800, 300});
-        failures += !Save(m.bitmap.GetImage(), dir + "/time_graph.png");
+        failures += !SavePng(m.bitmap.GetImage(), dir + "/time_graph.png");
     }
     // Spectrum on a logarithmic frequency axis and a dB value axis, with a colour background.
     const auto spectrum = Spectrum(8193, 440, 48000);
@@ -111,13 +77,13 @@ int main(int argc, char** argv)
         g.SetSeries(0, &spectrum);
         MemoryCanvas m(800, 300);
         g.Draw(m.dc, RECT{0, 0, 800, 300});
-        failures += !Save(m.bitmap.GetImage(), dir + "/spectrum_db.png");
+        failures += !SavePng(m.bitmap.GetImage(), dir + "/spectrum_db.png");
         // The same on a note axis.
         g.xAxis.unit = 3;
         g.SetXRange(100, 2000, true);
         g.InvalidateBackground();
         g.Draw(m.dc, RECT{0, 0, 800, 300});
-        failures += !Save(m.bitmap.GetImage(), dir + "/spectrum_notes.png");
+        failures += !SavePng(m.bitmap.GetImage(), dir + "/spectrum_notes.png");
     }
     // Sonograph: a rising tone, logarithmic rows, following the newest column.
     {
@@ -142,7 +108,7 @@ int main(int argc, char** argv)
         }
         MemoryCanvas m(600, 300);
         s.Draw(&m.dc, rect);
-        failures += !Save(m.bitmap.GetImage(), dir + "/sonograph.png");
+        failures += !SavePng(m.bitmap.GetImage(), dir + "/sonograph.png");
     }
     // A window painting a graph through the layer, grabbed from the screen side.
     {
@@ -158,7 +124,7 @@ int main(int argc, char** argv)
         w.ShowWindow(true);
         w.Invalidate();
         platform::ui::PumpUntil([] { return false; }, 200);
-        failures += !Save(w.GetWidget()->grab().toImage(), dir + "/window_grab.png");
+        failures += !SavePng(w.GetWidget()->grab().toImage(), dir + "/window_grab.png");
     }
     return failures == 0 ? 0 : 1;
 }

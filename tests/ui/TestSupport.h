@@ -44,6 +44,13 @@ private:
     }
 };
 
+// "left,top,right,bottom", for comparing rectangles with readable failures.
+inline std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 // A vector of the values given.
 inline fast_stl::fast_vector<double> Values(std::initializer_list<double> v)
 {

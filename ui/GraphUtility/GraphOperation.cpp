@@ -204,6 +204,19 @@ void CGraphOperation::OnMouseMove(POINT point)
         OnDragTo(point.x, true);
 }
 
+int CGraphOperation::WheelPixels(short delta, int gesture)
+{
+    // Touchpads send steps far below a notch (120 = 10 pixels); adding them
+    // up keeps slow scrolling moving instead of dropping every step.
+    if (gesture != wheelGesture) {
+        wheelGesture = gesture;
+        wheelRemainder = 0;
+    }
+    const int total = delta * 10 + wheelRemainder;
+    wheelRemainder = total % 120;
+    return total / 120;
+}
+
 bool CGraphOperation::OnMouseWheel(UINT flags, short delta, POINT screenPoint)
 {
     if (dragMode != 0)
@@ -211,10 +224,10 @@ bool CGraphOperation::OnMouseWheel(UINT flags, short delta, POINT screenPoint)
     POINT p = screenPoint;
     if (owner)
         owner->ScreenToClient(&p);
-    const int d = (delta * 10) / 120;
     const double e = std::abs(static_cast<int>(delta)) * 0.1 / 120;
     const bool shift = flags & MK_SHIFT, ctrl = flags & MK_CONTROL;
     if (shift && !ctrl) {
+        const int d = WheelPixels(delta, 1);
         dragMode = 3;
         OnPanDrag(d, false);
         dragMode = 0;
@@ -229,6 +242,7 @@ bool CGraphOperation::OnMouseWheel(UINT flags, short delta, POINT screenPoint)
     double lo, hi;
     if (!GetDataRange(true, lo, hi))
         return true;
+    const int d = WheelPixels(delta, 2);
     double newLo, newHi;
     if (ShiftYRange(-d, lo, hi, false, newLo, newHi))
         listener->OnScrollY(newLo, newHi - newLo, graphId);

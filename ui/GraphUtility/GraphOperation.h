@@ -110,6 +110,12 @@ private:
     // The listener's data range of the y axis (vertical) or of the x axis; false when empty.
     bool GetDataRange(bool vertical, double& lo, double& hi);
     bool ZoomAt(bool vertical, int pos, bool zoomIn, double exponent);
+    // Whole pixels of a wheel step of the given gesture (1 pan, 2 scroll);
+    // the fraction is kept for the next step of the same gesture.
+    int WheelPixels(short delta, int gesture);
+
+    int wheelGesture = 0;
+    int wheelRemainder = 0; // in 1/120 pixel
 };
 
 } // namespace GraphUtility

@@ -1,0 +1,188 @@
+// Renders the graph control with its range cursors, a data-point marker and
+// the data tip, the sonograph control with its cursors and tip, and a level
+// meter pair beside a colour bar, into PNG files for a person to look at.
+// Runs offscreen or under Xvfb. Usage: render_controls <output folder>
+#include "platform/ui/Window.h"
+#include "tests/ui/GallerySupport.h"
+#include "ui/Control/ColorBar.h"
+#include "ui/Control/GraphCtrl.h"
+#include "ui/Control/LevelMeterCtrl.h"
+#include "ui/Control/SonographCtrl.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+#include <string>
+
+using testing_support::SavePng;
+using testing_support::Spectrum;
+
+namespace {
+
+// A dialog holding placeholder statics that the controls subclass, as the
+// analyser's windows do.
+struct Dialog {
+    CWnd window;
+    CWnd placeholders[4];
+    explicit Dialog(SIZE size)
+    {
+        window.Create(nullptr, RECT{0, 0, size.cx, size.cy}, 0, L"Korvex controls");
+        window.ShowWindow(true);
+    }
+    template <class Ctrl>
+    void Attach(Ctrl& ctrl, int slot, const RECT& rect)
+    {
+        placeholders[slot].Create(&window, rect, 1000 + slot);
+        ctrl.SubclassDlgItem(1000 + slot, &window);
+    }
+};
+
+void MoveMouse(CWnd& w, int x, int y)
+{
+    QWidget* widget = w.GetWidget();
+    const QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+}
+
+// The window as shown, with any tool tip that is up drawn where it stands.
+QImage GrabWithTip(CWnd& w)
+{
+    w.Invalidate(false);
+    w.UpdateWindow();
+    platform::ui::PumpEvents();
+    QImage image = w.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter p(&image);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* tip = qobject_cast<QLabel*>(top);
+        if (!tip || !tip->isVisible() || !(tip->windowFlags() & Qt::ToolTip))
+            continue;
+        p.drawPixmap(w.GetWidget()->mapFromGlobal(tip->pos()), tip->grab());
+    }
+    return image;
+}
+
+bool RenderGraph(const std::string& dir)
+{
+    const auto spectrum = Spectrum(4097, 440, 48000);
+    const auto second = Spectrum(4097, 660, 48000);
+    fast_stl::fast_vector<double> quieter(second.size());
+    for (std::size_t i = 0; i < second.size(); ++i)
+        quieter[i] = second[i] * 0.3;
+    Dialog d(SIZE{720, 360});
+    Control::CGraphCtrl g;
+    g.xAxis.labels = g.xAxis.grid = g.yAxis.labels = g.yAxis.grid = true;
+    g.xAxis.kind = 0;
+    g.xAxis.unit = 3;
+    g.yAxis.kind = 0;
+    g.yAxis.unit = 2;
+    g.SetDataXRange(0, 24000, 0, true);
+    g.SetDataXRange(0, 24000, 1, true);
+    g.SetXRange(200, 4000, true);
+    g.SetYRange(1e-5, 2, true);
+    g.SetSeries(0, &spectrum);
+    g.SetSeries(1, &quieter);
+    g.SetXDataTipFormats(L"周波数 : %.1f (Hz)", nullptr, nullptr, L"周波数 : %.1f (Hz) (音名 %s)");
+    g.SetYDataTipFormats(L"振幅 : %.3g", nullptr, L"振幅 : %.3g (%.3g (dB))");
+    d.Attach(g, 0, RECT{10, 10, 710, 350});
+    g.rangeCursors[0].SetRange(400, 100);
+    g.rangeCursors[1].SetRange(1200, 600);
+    g.dataTip.Activate(true);
+    // The pointer on the 440 Hz peak of series 0.
+    const RECT plot = g.GetPlotRect(true);
+    GraphUtility::ValueToPixel x, y;
+    g.MakeXValueToPixel(plot, x);
+    g.MakeYValueToPixel(plot, y);
+    const std::size_t peak = static_cast<std::size_t>(std::lround(440.0 / 24000 * 4096));
+    MoveMouse(g, static_cast<int>(std::lround(x.Map(peak * 24000.0 / 4096))),
+              static_cast<int>(std::lround(y.Map(spectrum[peak]))));
+    return SavePng(GrabWithTip(g), dir + "/graph_control.png");
+}
+
+bool RenderSonograph(const std::string& dir)
+{
+    Dialog d(SIZE{620, 320});
+    Control::CSonographCtrl s;
+    s.freqLabels = s.freqGrid = s.timeLabels = s.timeGrid = true;
+    s.freqUnit = 1;
+    s.SetFreqDataRange(0, 24000, true);
+    s.SetFreqStoredRange(20, 24000, true);
+    s.SetFreqRange(50, 10000, true);
+    s.SetDataTipFormats(L"周波数 : %.1f (Hz)", L"周波数 : %.1f (Hz) (音名 %s)");
+    s.timeTipFormat = L"時間 : %.3f (s)";
+    d.Attach(s, 0, RECT{10, 10, 610, 310});
+    RECT client;
+    s.GetClientRect(&client);
+    const SIZE fit = s.GetFittingBufferSize(client);
+    s.CreateColumnImage(fit.cx, static_cast<int>(fit.cy));
+    s.rowCount = fit.cy;
+    s.columnWidth = 2;
+    s.secondsPerColumn = 0.05;
+    s.colorLo = 1e-5;
+    s.colorHi = 1;
+    s.palette = 1;
+    s.InvalidateAxis();
+    for (int c = 0; c < 300; ++c)
+        s.AddColumn(Spectrum(2049, 100 * std::pow(2.0, c / 50.0), 48000));
+    s.freqCursors[0].SetRange(440, 40);
+    s.timeCursors[1].SetRange(5, 2);
+    s.dataTip.Activate(true);
+    MoveMouse(s, 400, 120);
+    return SavePng(GrabWithTip(s), dir + "/sonograph_control.png");
+}
+
+// A meter on a clock of the gallery's own, so that the peak hold is seen falling.
+class SteppedMeter : public Control::CLevelMeterCtrl {
+public:
+    std::uint32_t now = 0;
+
+protected:
+    std::uint32_t GetTick() const override { return now; }
+};
+
+bool RenderMeters(const std::string& dir)
+{
+    Dialog d(SIZE{200, 260});
+    SteppedMeter left, right;
+    Control::CColorBar bar, strip;
+    d.Attach(left, 0, RECT{20, 10, 44, 250});
+    d.Attach(right, 1, RECT{54, 10, 78, 250});
+    d.Attach(bar, 2, RECT{100, 10, 120, 250});
+    d.Attach(strip, 3, RECT{130, 10, 190, 30});
+    strip.vertical = false;
+    strip.SetPalette(0);
+    for (auto* m : {&left, &right}) {
+        m->SetLinear(false);
+        m->rawThreshold = 0.01;
+        m->UpdateThreshold();
+        m->SetLevel(m == &left ? 0.9 : 0.3); // a loud moment: the maximum (red)
+        m->now = 600;                        // 0.6 s on the peak hold (lime) has fallen a little
+        m->SetLevel(m == &left ? 0.02 : 0.004);
+    }
+    d.window.Invalidate(false);
+    d.window.UpdateWindow();
+    for (CWnd* w : {static_cast<CWnd*>(&left), static_cast<CWnd*>(&right), static_cast<CWnd*>(&bar),
+                    static_cast<CWnd*>(&strip)}) {
+        w->Invalidate(false);
+        w->UpdateWindow();
+    }
+    platform::ui::PumpEvents();
+    return SavePng(d.window.GetWidget()->grab().toImage(), dir + "/level_meters_colour_bar.png");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string dir = argc > 1 ? argv[1] : ".";
+    platform::ui::EnsureApplication();
+    int failures = 0;
+    failures += !RenderGraph(dir);
+    failures += !RenderSonograph(dir);
+    failures += !RenderMeters(dir);
+    return failures == 0 ? 0 : 1;
+}
