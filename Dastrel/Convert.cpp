@@ -15,7 +15,7 @@ namespace Dastrel {
 
 namespace {
 
-constexpr std::uint32_t kStandardRates[] = {8000,  11025, 12000, 16000, 22050,  24000,  32000,
+constexpr std::uint32_t kStandardRates[] = {8000,  11025, 12000, 16000, 22050, 24000,  32000,
                                             44100, 48000, 64000, 88200, 96000, 128000, 176400};
 constexpr std::uint32_t kLastStandardRate = 192000;
 
@@ -71,10 +71,7 @@ public:
 
     // Samples the output will hold; a long resampled run may differ by a
     // tiny fraction, as its positions are sums whose rounding drifts.
-    double ExpectedCount() const
-    {
-        return resample_ ? std::ceil(last_ * factor_) : static_cast<double>(y_.size());
-    }
+    double ExpectedCount() const { return resample_ ? std::ceil(last_ * factor_) : static_cast<double>(y_.size()); }
 
     void Restart()
     {

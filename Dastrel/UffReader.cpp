@@ -52,7 +52,8 @@ public:
         if (q == first)
             return false;
         value = negative ? -value : value;
-        out = static_cast<int>(value < -0x7FFFFFFFLL - 1 ? -0x7FFFFFFFLL - 1 : (value > 0x7FFFFFFF ? 0x7FFFFFFF : value));
+        out =
+            static_cast<int>(value < -0x7FFFFFFFLL - 1 ? -0x7FFFFFFFLL - 1 : (value > 0x7FFFFFFF ? 0x7FFFFFFF : value));
         p_ = q;
         return true;
     }
@@ -85,25 +86,35 @@ int ScanRecord6(const std::string& line, Dataset58& d, int& functionType)
 {
     FieldScanner s(line);
     int n = 0;
-    if (!s.Int(5, functionType)) return n;
+    if (!s.Int(5, functionType))
+        return n;
     ++n;
-    if (!s.Int(10, d.functionId)) return n;
+    if (!s.Int(10, d.functionId))
+        return n;
     ++n;
-    if (!s.Int(5, d.versionNumber)) return n;
+    if (!s.Int(5, d.versionNumber))
+        return n;
     ++n;
-    if (!s.Int(10, d.loadCaseId)) return n;
+    if (!s.Int(10, d.loadCaseId))
+        return n;
     ++n;
-    if (!s.String(10, d.responseEntityName)) return n;
+    if (!s.String(10, d.responseEntityName))
+        return n;
     ++n;
-    if (!s.String(10, d.responseNode)) return n;
+    if (!s.String(10, d.responseNode))
+        return n;
     ++n;
-    if (!s.Int(4, d.responseDirection)) return n;
+    if (!s.Int(4, d.responseDirection))
+        return n;
     ++n;
-    if (!s.String(10, d.referenceEntityName)) return n;
+    if (!s.String(10, d.referenceEntityName))
+        return n;
     ++n;
-    if (!s.String(10, d.referenceNode)) return n;
+    if (!s.String(10, d.referenceNode))
+        return n;
     ++n;
-    if (!s.Int(4, d.referenceDirection)) return n;
+    if (!s.Int(4, d.referenceDirection))
+        return n;
     return ++n;
 }
 
@@ -112,11 +123,13 @@ int ScanRecord7(const std::string& line, Dataset58& d)
     FieldScanner s(line);
     int n = 0;
     for (int* v : {&d.ordinateDataType, &d.numberOfValues, &d.abscissaSpacing}) {
-        if (!s.Int(10, *v)) return n;
+        if (!s.Int(10, *v))
+            return n;
         ++n;
     }
     for (double* v : {&d.abscissaMinimum, &d.abscissaIncrement, &d.zAxisValue}) {
-        if (!s.Double(13, *v)) return n;
+        if (!s.Double(13, *v))
+            return n;
         ++n;
     }
     return n;
@@ -126,15 +139,19 @@ int ScanCharacteristics(const std::string& line, DataCharacteristics& c)
 {
     FieldScanner s(line);
     int n = 0;
-    if (!s.Int(10, c.specificDataType)) return n;
+    if (!s.Int(10, c.specificDataType))
+        return n;
     ++n;
     for (int* v : {&c.lengthUnitsExponent, &c.forceUnitsExponent, &c.temperatureUnitsExponent}) {
-        if (!s.Int(5, *v)) return n;
+        if (!s.Int(5, *v))
+            return n;
         ++n;
     }
-    if (!s.String(20, c.axisLabel)) return n;
+    if (!s.String(20, c.axisLabel))
+        return n;
     ++n;
-    if (!s.String(20, c.axisUnitsLabel)) return n;
+    if (!s.String(20, c.axisUnitsLabel))
+        return n;
     return ++n;
 }
 
@@ -320,26 +337,46 @@ std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
 const char* GetSpecificDataTypeName(int code)
 {
     switch (code) {
-    case 1: return "general";
-    case 2: return "stress";
-    case 3: return "strain";
-    case 5: return "temperature";
-    case 6: return "heat flux";
-    case 8: return "displacement";
-    case 9: return "reaction force";
-    case 11: return "velocity";
-    case 12: return "acceleration";
-    case 13: return "excitation force";
-    case 15: return "pressure";
-    case 16: return "mass";
-    case 17: return "time";
-    case 18: return "frequency";
-    case 19: return "rpm";
-    case 20: return "order";
-    case 21: return "sound pressure";
-    case 22: return "sound intensity";
-    case 23: return "sound power";
-    default: return "unknown";
+    case 1:
+        return "general";
+    case 2:
+        return "stress";
+    case 3:
+        return "strain";
+    case 5:
+        return "temperature";
+    case 6:
+        return "heat flux";
+    case 8:
+        return "displacement";
+    case 9:
+        return "reaction force";
+    case 11:
+        return "velocity";
+    case 12:
+        return "acceleration";
+    case 13:
+        return "excitation force";
+    case 15:
+        return "pressure";
+    case 16:
+        return "mass";
+    case 17:
+        return "time";
+    case 18:
+        return "frequency";
+    case 19:
+        return "rpm";
+    case 20:
+        return "order";
+    case 21:
+        return "sound pressure";
+    case 22:
+        return "sound intensity";
+    case 23:
+        return "sound power";
+    default:
+        return "unknown";
     }
 }
 

@@ -86,7 +86,8 @@ const char* const UsageText =
     "        initial frequency is <freq> (Hz).\n"
     "        rate of frequency increase is <freq rate exp> (times/s) and <freq rate linear> (Hz/s).\n"
     "        <samples>, <sampling rate> and <bits per sample> are same as \"Generate\".\n"
-    "      GenerateImpulse <width> <freq> <freq rate exp> <freq rate linear> <samples> <sampling rate> <bits per sample>\n"
+    "      GenerateImpulse <width> <freq> <freq rate exp> <freq rate linear> <samples> <sampling rate> <bits per "
+    "sample>\n"
     "        stack size : +1\n"
     "        generate monaural impulse wave and push it on stack top.\n"
     "        impulse width is <width> (s)\n"
@@ -141,7 +142,8 @@ const char* const UsageText =
     "        stack size : 0\n"
     "        do FFT, apply frequency filter in logarithmic coordinates, and do inverse FFT.\n"
     "        filter data file is same as FrequencyFilterLinear.\n"
-    "        the filter is smoothened around each <frequency> in the range of <frequency>*<smoothing frequency ratio>.\n"
+    "        the filter is smoothened around each <frequency> in the range of <frequency>*<smoothing frequency "
+    "ratio>.\n"
     "      ColoredNoiseFilter <dB/octave> <min freq> <max freq>\n"
     "        stack size : 0\n"
     "        apply <dB/octave> filter to the range of <min freq> to <max freq> of stack top.\n"
@@ -203,12 +205,9 @@ const char* const UsageText =
     "  Morlap \"Read wav1.wav\" \"Read wav2.wav\" \"Add\" \"Filter 1000 2000 100\" \"Write wav3.wav\"\n"
     "    read the WAV files \"wav1.wav\" and \"wav2.wav\", add them into single WAV data,\n"
     "    apply band pass filter of 200 degrees passing [1000, 2000] (Hz),\n"
-    "    and write it to \"wav3.wav\".\n"    ;
+    "    and write it to \"wav3.wav\".\n";
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 int InformationMode(const char* path)
 {
@@ -276,10 +275,7 @@ bool ParseOption(const char* arg, WaveUtil::CWaveFileCalculator& calc, CProgress
 
 } // namespace
 
-int ExitCodeForIndex(int index)
-{
-    return std::clamp(index, 1, 254);
-}
+int ExitCodeForIndex(int index) { return std::clamp(index, 1, 254); }
 
 void PrintUsage()
 {

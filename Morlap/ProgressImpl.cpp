@@ -18,15 +18,9 @@ bool CProgressImpl::OpenChannel(const std::string& name)
     return m_channel->Open(GenericUtility::Utf8ToWide(name).c_str(), true);
 }
 
-void CProgressImpl::CloseChannel()
-{
-    m_channel->Close();
-}
+void CProgressImpl::CloseChannel() { m_channel->Close(); }
 
-bool CProgressImpl::IsChannelOpen() const
-{
-    return m_channel->GetData() != nullptr;
-}
+bool CProgressImpl::IsChannelOpen() const { return m_channel->GetData() != nullptr; }
 
 void CProgressImpl::WriteRecord(int count, int index, const std::string& name)
 {
@@ -43,10 +37,7 @@ bool CProgressImpl::WaitForParent(unsigned pollMs)
     return Utils::ProgressChannel::WaitForReader(*m_channel, m_parent, pollMs);
 }
 
-void CProgressImpl::Begin()
-{
-    WritePercent(~std::uint64_t{0});
-}
+void CProgressImpl::Begin() { WritePercent(~std::uint64_t{0}); }
 
 void CProgressImpl::End()
 {
@@ -57,10 +48,7 @@ void CProgressImpl::End()
     }
 }
 
-void CProgressImpl::SetTotal(std::uint64_t n)
-{
-    m_total = n;
-}
+void CProgressImpl::SetTotal(std::uint64_t n) { m_total = n; }
 
 void CProgressImpl::SetPos(std::uint64_t n)
 {

@@ -15,10 +15,7 @@
 
 namespace WaveUtil {
 
-CWaveFileCalculator::CWaveFileCalculator() : m_serialized(8)
-{
-    m_serialized.max_load_factor(1.0f);
-}
+CWaveFileCalculator::CWaveFileCalculator() : m_serialized(8) { m_serialized.max_load_factor(1.0f); }
 
 CWaveFileCalculator::~CWaveFileCalculator()
 {
@@ -70,10 +67,7 @@ std::int64_t CWaveFileCalculator::ToInteger(const std::string& token)
     return std::strtoll(token.c_str(), nullptr, 10);
 }
 
-double CWaveFileCalculator::ToReal(const std::string& token)
-{
-    return std::strtod(token.c_str(), nullptr);
-}
+double CWaveFileCalculator::ToReal(const std::string& token) { return std::strtod(token.c_str(), nullptr); }
 
 namespace {
 
@@ -438,8 +432,8 @@ void CWaveFileCalculator::GeneratePulse(std::int64_t type, double f, double r, d
     });
 }
 
-void CWaveFileCalculator::GenerateImpulse(double width, double f, double r, double c, std::int64_t n,
-                                          std::int64_t rate, std::int64_t bits)
+void CWaveFileCalculator::GenerateImpulse(double width, double f, double r, double c, std::int64_t n, std::int64_t rate,
+                                          std::int64_t bits)
 {
     PushGenerated("GenerateImpulse", [&](CWaveFileEx& w) {
         return w.GenerateImpulse(width, f, r, c, static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(rate),
@@ -455,30 +449,21 @@ void CWaveFileCalculator::GenerateWhiteNoise(double sigma, std::int64_t n, std::
     });
 }
 
-void CWaveFileCalculator::Normalize()
-{
-    NormalizeTop(Top("Normalize"));
-}
+void CWaveFileCalculator::Normalize() { NormalizeTop(Top("Normalize")); }
 
 void CWaveFileCalculator::Add()
 {
     Binary("Add", false, true, [](CWaveFileEx& t, CWaveFileEx& s) { return s.Add(t); });
 }
 
-void CWaveFileCalculator::Scale(double k)
-{
-    Top("Scale").Scale(k);
-}
+void CWaveFileCalculator::Scale(double k) { Top("Scale").Scale(k); }
 
 void CWaveFileCalculator::Multiply()
 {
     Binary("Multiply", false, true, [](CWaveFileEx& t, CWaveFileEx& s) { return s.Multiply(t); });
 }
 
-void CWaveFileCalculator::Reverse()
-{
-    Top("Reverse").Reverse();
-}
+void CWaveFileCalculator::Reverse() { Top("Reverse").Reverse(); }
 
 void CWaveFileCalculator::GetCh(std::int64_t channel)
 {
@@ -555,8 +540,7 @@ void CWaveFileCalculator::SetSamplesPerSec(std::int64_t rate)
 
 void CWaveFileCalculator::ModifySamplesPerSec(std::int64_t rate)
 {
-    ChangeTop("ModifySamplesPerSec",
-              [&](CWaveFileEx& top) { return top.Resample(static_cast<std::uint64_t>(rate)); });
+    ChangeTop("ModifySamplesPerSec", [&](CWaveFileEx& top) { return top.Resample(static_cast<std::uint64_t>(rate)); });
 }
 
 void CWaveFileCalculator::Read(const std::string& file)
@@ -576,15 +560,9 @@ void CWaveFileCalculator::WriteTop(const std::string& file, bool raw)
         throw Exception("Write");
 }
 
-void CWaveFileCalculator::Write(const std::string& file)
-{
-    WriteTop(file, false);
-}
+void CWaveFileCalculator::Write(const std::string& file) { WriteTop(file, false); }
 
-void CWaveFileCalculator::WriteRaw(const std::string& file)
-{
-    WriteTop(file, true);
-}
+void CWaveFileCalculator::WriteRaw(const std::string& file) { WriteTop(file, true); }
 
 void CWaveFileCalculator::Deserialize(const std::string& name)
 {
@@ -615,14 +593,8 @@ void CWaveFileCalculator::SerializeTop(const std::string& name, bool raw)
     m_serialized[name] = block;
 }
 
-void CWaveFileCalculator::Serialize(const std::string& name)
-{
-    SerializeTop(name, false);
-}
+void CWaveFileCalculator::Serialize(const std::string& name) { SerializeTop(name, false); }
 
-void CWaveFileCalculator::SerializeRaw(const std::string& name)
-{
-    SerializeTop(name, true);
-}
+void CWaveFileCalculator::SerializeRaw(const std::string& name) { SerializeTop(name, true); }
 
 } // namespace WaveUtil

@@ -13,10 +13,7 @@
 
 namespace WaveUtil {
 
-void CWaveFileCalculator::AutoCorrelation()
-{
-    Top("AutoCorrelation").AutoCorrelation(progress);
-}
+void CWaveFileCalculator::AutoCorrelation() { Top("AutoCorrelation").AutoCorrelation(progress); }
 
 void CWaveFileCalculator::CrossCorrelation()
 {

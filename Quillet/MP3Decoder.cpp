@@ -6,10 +6,7 @@
 
 #include <cstdlib>
 
-CMP3Decoder::~CMP3Decoder()
-{
-    Close();
-}
+CMP3Decoder::~CMP3Decoder() { Close(); }
 
 bool CMP3Decoder::Open(const std::string& path)
 {
@@ -84,12 +81,19 @@ bool InitializeMpg123()
 const char* EncodingName(int encoding)
 {
     switch (encoding) {
-    case 1: return "unsigned 8 bit";
-    case 4: return "ulaw 8 bit";
-    case 8: return "alaw 8 bit";
-    case 96: return "unsigned 16 bit";
-    case 130: return "signed 8 bit";
-    case 208: return "signed 16 bit";
-    default: return "Unknown";
+    case 1:
+        return "unsigned 8 bit";
+    case 4:
+        return "ulaw 8 bit";
+    case 8:
+        return "alaw 8 bit";
+    case 96:
+        return "unsigned 16 bit";
+    case 130:
+        return "signed 8 bit";
+    case 208:
+        return "signed 16 bit";
+    default:
+        return "Unknown";
     }
 }

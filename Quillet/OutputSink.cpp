@@ -16,7 +16,8 @@ bool CSharedMemoryWriter::Open(const std::wstring& name, const WAVEFORMATEX& for
     if (byteCount + Utils::PcmBlock::kHeaderBytes > kBlockLimit)
         return false;
     const auto size = static_cast<std::uint32_t>(byteCount + Utils::PcmBlock::kHeaderBytes);
-    const std::uint32_t extra = std::max<std::uint32_t>(platform::PageSize(), static_cast<std::uint32_t>(byteCount / 128));
+    const std::uint32_t extra =
+        std::max<std::uint32_t>(platform::PageSize(), static_cast<std::uint32_t>(byteCount / 128));
     if (!block_.Create(name.c_str(), size, extra, true))
         return false;
     Utils::CSharedMemory::Lock lock(block_);
@@ -45,10 +46,7 @@ bool CSharedMemoryWriter::Append(std::uint64_t n, const void* bytes)
     return true;
 }
 
-COutputSink::~COutputSink()
-{
-    Close();
-}
+COutputSink::~COutputSink() { Close(); }
 
 bool COutputSink::Open(const std::string& name, const WAVEFORMATEX& format, std::uint64_t byteCount,
                        bool toSharedMemory)

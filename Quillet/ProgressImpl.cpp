@@ -35,10 +35,7 @@ void CProgressImpl::Step(std::uint64_t n)
     WriteCurrent();
 }
 
-void CProgressImpl::WriteCurrent()
-{
-    WritePercent(total_ > 0 ? position_ * 100 / total_ : 0);
-}
+void CProgressImpl::WriteCurrent() { WritePercent(total_ > 0 ? position_ * 100 / total_ : 0); }
 
 void CProgressImpl::WritePercent(std::int64_t percent)
 {

@@ -13,7 +13,7 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales)
+  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format)
 
 log() { printf '== %s\n' "$*"; }
 
@@ -64,6 +64,16 @@ smoke_benchmarks() {
   done
 }
 
+# The tree keeps one style: every C++ file must already be as .clang-format
+# lays it out. Outside a git checkout there is nothing to compare with.
+check_format() {
+  local files
+  if ! files=$(git -C "$ROOT" ls-files '*.cpp' '*.h' 2>/dev/null) || [[ -z "$files" ]]; then
+    return 0
+  fi
+  (cd "$ROOT" && xargs -r clang-format --style=file --dry-run --Werror <<<"$files")
+}
+
 cmd="${1:-}"
 case "$cmd" in
   run)
@@ -78,6 +88,8 @@ case "$cmd" in
     ;;
   test)
     install_missing
+    log "checking the code style"
+    check_format
     log "building"
     build "$BUILD"
     log "smoke run of the benchmarks"

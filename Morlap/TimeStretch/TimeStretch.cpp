@@ -38,9 +38,9 @@ struct Stretcher {
     std::size_t channels = 1;
     double time = 1.0;
     double pitch = 1.0;
-    bool started = false;        // pad fed, delay known
-    std::size_t dropLeft = 0;    // output frames still to discard
-    std::deque<float> surplus;   // interleaved frames produced but not yet asked for
+    bool started = false;      // pad fed, delay known
+    std::size_t dropLeft = 0;  // output frames still to discard
+    std::deque<float> surplus; // interleaved frames produced but not yet asked for
     std::vector<float> inInterleaved, outInterleaved;
     std::vector<std::vector<float>> in, out;
 };
@@ -81,15 +81,27 @@ RubberBandStretcher::Options MapOptions(std::int32_t lambda, std::int32_t qualit
     R::Options o = R::OptionProcessRealTime | R::OptionThreadingNever | R::OptionChannelsApart |
                    R::OptionPitchHighQuality | R::OptionTransientsCrisp;
     switch (quality - DSP::kDiracQualityFirst) {
-    case 0: o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPhaseIndependent; break;
-    case 1: o |= R::OptionEngineFiner | R::OptionWindowShort; break;
-    default: o |= R::OptionEngineFiner; break;
+    case 0:
+        o |= R::OptionEngineFaster | R::OptionWindowShort | R::OptionPhaseIndependent;
+        break;
+    case 1:
+        o |= R::OptionEngineFiner | R::OptionWindowShort;
+        break;
+    default:
+        o |= R::OptionEngineFiner;
+        break;
     }
     const int kind = lambda - DSP::kDiracLambdaFirst;
     switch (kind % 3) {
-    case 0: o |= R::OptionDetectorCompound; break;
-    case 1: o |= R::OptionDetectorPercussive; break;
-    default: o |= R::OptionDetectorSoft; break;
+    case 0:
+        o |= R::OptionDetectorCompound;
+        break;
+    case 1:
+        o |= R::OptionDetectorPercussive;
+        break;
+    default:
+        o |= R::OptionDetectorSoft;
+        break;
     }
     if (kind >= 3)
         o |= R::OptionPhaseIndependent;
@@ -233,7 +245,4 @@ KORVEX_EXPORT std::int32_t DiracProcessInterleaved(float* data, std::int32_t fra
     }
 }
 
-KORVEX_EXPORT void DiracDestroy(void* handle)
-{
-    delete static_cast<Stretcher*>(handle);
-}
+KORVEX_EXPORT void DiracDestroy(void* handle) { delete static_cast<Stretcher*>(handle); }

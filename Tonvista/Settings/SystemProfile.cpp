@@ -3,10 +3,10 @@
 #include "Settings/CommandInfo.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/Sound/DeviceList.h"
-#include "platform/sound/SoundDevice.h"
 #include "platform/core/Guid.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Profile.h"
+#include "platform/sound/SoundDevice.h"
 
 #include <algorithm>
 #include <array>
@@ -184,7 +184,7 @@ public:
             channels = 1;
         int rate = static_cast<int>(f.nSamplesPerSec);
         Int(kSamplesPerSec, rate);
-        static constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100,
+        static constexpr int kRates[] = {8000,  11025, 12000, 16000, 22050,  24000,  32000, 44100,
                                          48000, 64000, 88200, 96000, 128000, 176400, 192000};
         if (std::find(std::begin(kRates), std::end(kRates), rate) == std::end(kRates))
             rate = 8000;
@@ -192,8 +192,7 @@ public:
         Int(kBitsPerSample, bits);
         if (bits != 8 && bits != 16 && bits != 32 && bits != 64)
             bits = 8;
-        f = DSP::MakeWaveFormat(static_cast<unsigned>(channels), static_cast<DWORD>(rate),
-                                static_cast<unsigned>(bits));
+        f = DSP::MakeWaveFormat(static_cast<unsigned>(channels), static_cast<DWORD>(rate), static_cast<unsigned>(bits));
     }
     // The older millisecond keys give the defaults of FFTLine and OverlapRatio.
     template <class S>
@@ -270,15 +269,30 @@ public:
     bool Equal() const { return equal_; }
 
     template <class T>
-    void Bool(const char*, const T& a, const T& b) { Same(a, b); }
+    void Bool(const char*, const T& a, const T& b)
+    {
+        Same(a, b);
+    }
     template <class T>
-    void Int(const char*, const T& a, const T& b) { Same(a, b); }
+    void Int(const char*, const T& a, const T& b)
+    {
+        Same(a, b);
+    }
     template <class T>
-    void Double(const char*, const T& a, const T& b) { Same(a, b); }
+    void Double(const char*, const T& a, const T& b)
+    {
+        Same(a, b);
+    }
     template <class T>
-    void Text(const char*, const T& a, const T& b) { Same(a, b); }
+    void Text(const char*, const T& a, const T& b)
+    {
+        Same(a, b);
+    }
     template <class T>
-    void Guid(const char*, const T& a, const T& b) { Same(a, b); }
+    void Guid(const char*, const T& a, const T& b)
+    {
+        Same(a, b);
+    }
     void Name(const char*, const EnumNames&, int a, int b) { Same(a, b); }
     void Format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) { equal_ = equal_ && DSP::IsSameWaveFormat(a, b); }
     // The overlap ratios match within 1e-12.
@@ -293,7 +307,10 @@ public:
 
 private:
     template <class T>
-    void Same(const T& a, const T& b) { equal_ = equal_ && a == b; }
+    void Same(const T& a, const T& b)
+    {
+        equal_ = equal_ && a == b;
+    }
 
     bool equal_ = true;
 };
@@ -301,11 +318,17 @@ private:
 // Passes over a key: see Unwritten and Uncompared.
 struct Skip {
     template <class... A>
-    void Bool(A&&...) const {}
+    void Bool(A&&...) const
+    {
+    }
     template <class... A>
-    void Int(A&&...) const {}
+    void Int(A&&...) const
+    {
+    }
     template <class... A>
-    void Text(A&&...) const {}
+    void Text(A&&...) const
+    {
+    }
 };
 
 // The visitor itself, or a Skip when it is the one that passes over the key.
@@ -320,11 +343,17 @@ decltype(auto) Except(V& v)
 
 // A key that is read (and compared) but never written.
 template <class V>
-decltype(auto) Unwritten(V& v) { return Except<Writer>(v); }
+decltype(auto) Unwritten(V& v)
+{
+    return Except<Writer>(v);
+}
 
 // A key that is read and written but takes no part in equality.
 template <class V>
-decltype(auto) Uncompared(V& v) { return Except<Comparer>(v); }
+decltype(auto) Uncompared(V& v)
+{
+    return Except<Comparer>(v);
+}
 
 // Load, Save and IsEqual from a section's key list.
 template <class S, class Keys>
@@ -353,15 +382,9 @@ bool SameKeys(const S& a, const S& b, Keys keys)
 
 // Load, Save and IsEqual of a section that is its key list alone; the INI
 // section is named after the record.
-#define KEYED_SECTION(Type, keys)                                                                                 \
-    void CSystemProfile::Type::Load(int flags, const CIniFile& ini)                                               \
-    {                                                                                                             \
-        LoadSection(flags, ini, #Type, *this, keys);                                                              \
-    }                                                                                                             \
-    void CSystemProfile::Type::Save(int flags, CIniFile& ini) const                                               \
-    {                                                                                                             \
-        SaveSection(flags, ini, #Type, *this, keys);                                                              \
-    }                                                                                                             \
+#define KEYED_SECTION(Type, keys)                                                                                      \
+    void CSystemProfile::Type::Load(int flags, const CIniFile& ini) { LoadSection(flags, ini, #Type, *this, keys); }   \
+    void CSystemProfile::Type::Save(int flags, CIniFile& ini) const { SaveSection(flags, ini, #Type, *this, keys); }   \
     bool CSystemProfile::Type::IsEqual(const Type& o) const { return SameKeys(*this, o, keys); }
 
 // ---- key groups shared by sections ---------------------------------------
@@ -403,8 +426,7 @@ void NormalizeFFT(int& fftLine, double& overlap, double& effective, int& interva
     overlap = ClampHighThenLow(overlap, 0.99, 0);
     effective = overlap;
     std::uint32_t step = 0;
-    DSP::ComputeColumnStep(CSystemProfile::TimingFormat, static_cast<std::uint32_t>(fftLine), effective, step,
-                           blockMs);
+    DSP::ComputeColumnStep(CSystemProfile::TimingFormat, static_cast<std::uint32_t>(fftLine), effective, step, blockMs);
     interval = static_cast<int>(step);
 }
 
@@ -503,8 +525,8 @@ GUID CSystemProfile::ParseGuid(const std::string& text)
 
 std::string CSystemProfile::FormatRect(const RECT& r)
 {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 namespace {
@@ -785,7 +807,8 @@ void CSystemProfile::SaveAccelerators(int flags, CIniFile& ini) const
         return;
     for (const CCommandInfo& c : CCommandInfoTable::Get()) {
         const auto entries = Accelerators.GetByCommand(c.Id);
-        ini.WriteString("Accelerator", c.Key, entries.empty() ? std::string() : GenericUtility::AccelToString(entries[0]));
+        ini.WriteString("Accelerator", c.Key,
+                        entries.empty() ? std::string() : GenericUtility::AccelToString(entries[0]));
     }
 }
 
@@ -955,7 +978,8 @@ void CSystemProfile::FrequencyGraph::Normalize()
 {
     NormalizeValueRange(MinValue, MaxValue);
     // In 64 bits: MaxFrequency - 1 must not overflow for INT_MIN.
-    long long minF = std::max<long long>(std::min<long long>(MinFrequency, static_cast<long long>(MaxFrequency) - 1), 1);
+    long long minF =
+        std::max<long long>(std::min<long long>(MinFrequency, static_cast<long long>(MaxFrequency) - 1), 1);
     long long maxF = std::max<long long>(MaxFrequency, minF + 1);
     MinFrequency = SaturateInt(minF);
     MaxFrequency = SaturateInt(maxF);
@@ -978,8 +1002,8 @@ CSystemProfile::Sonograph::Sonograph()
 
 SIZE CSystemProfile::Sonograph::GetScreenSize() const
 {
-    const int criterion = SizeCriterion == SizeDesktop || SizeCriterion == SizeAllMonitors ? SizeCriterion
-                                                                                           : SizeMaxMonitor;
+    const int criterion =
+        SizeCriterion == SizeDesktop || SizeCriterion == SizeAllMonitors ? SizeCriterion : SizeMaxMonitor;
     SIZE s = GetEnvironment().screenSize(criterion);
     s.cy = SaturateInt(static_cast<long long>(s.cy) * MaxHeightRatio);
     return s;
@@ -1163,8 +1187,8 @@ bool CSystemProfile::Save(int flags, const char* path)
 
 bool CSystemProfile::IsEqual(const CSystemProfile& o) const
 {
-    return System.IsEqual(o.System) && ToolBar.IsEqual(o.ToolBar) && Accelerators == o.Accelerators
-           && Capture.IsEqual(o.Capture) && Record.IsEqual(o.Record) && Play.PlayDevice == o.Play.PlayDevice
-           && LevelMeter.IsEqual(o.LevelMeter) && Analysis.IsEqual(o.Analysis) && TimeGraph.IsEqual(o.TimeGraph)
-           && FrequencyGraph.IsEqual(o.FrequencyGraph) && Sonograph.IsEqual(o.Sonograph);
+    return System.IsEqual(o.System) && ToolBar.IsEqual(o.ToolBar) && Accelerators == o.Accelerators &&
+           Capture.IsEqual(o.Capture) && Record.IsEqual(o.Record) && Play.PlayDevice == o.Play.PlayDevice &&
+           LevelMeter.IsEqual(o.LevelMeter) && Analysis.IsEqual(o.Analysis) && TimeGraph.IsEqual(o.TimeGraph) &&
+           FrequencyGraph.IsEqual(o.FrequencyGraph) && Sonograph.IsEqual(o.Sonograph);
 }

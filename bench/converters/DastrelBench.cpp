@@ -16,7 +16,8 @@ std::string MakeUff(std::size_t values, int type)
     for (int i = 0; i < 5; ++i)
         s += "ID\n";
     char line[256];
-    std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d\n", 1, 1, 0, 0, "R", "1", 3, "R", "2", 3);
+    std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d\n", 1, 1, 0, 0, "R", "1", 3, "R", "2",
+                  3);
     s += line;
     std::snprintf(line, sizeof line, "%10d%10zu%10d%13.5E%13.5E%13.5E\n", type, values, 1, 0.0, 1.0 / 48000, 0.0);
     s += line;

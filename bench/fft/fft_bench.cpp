@@ -142,7 +142,7 @@ void Spectrum(benchmark::State& state, bool fftw)
 
 // Console output plus a table of each built-in time over FFTW's.
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
@@ -173,7 +173,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::map<std::string, double> times_;
     std::vector<std::string> order_;
 };

@@ -113,7 +113,8 @@ int main(int argc, char** argv)
                 const std::uint64_t frame = (checkedBytes + off) / f.nBlockAlign;
                 expect.resize(periodBytes);
                 for (std::size_t i = 0; i < periodBytes / f.nBlockAlign; ++i) {
-                    double v = 0.5 * std::sin(2 * M_PI * std::fmod(static_cast<double>(frame + i) * 997.0 / 48000.0, 1.0));
+                    double v =
+                        0.5 * std::sin(2 * M_PI * std::fmod(static_cast<double>(frame + i) * 997.0 / 48000.0, 1.0));
                     soundtest::EncodeOne(f, v, expect.data() + i * 4);
                     soundtest::EncodeOne(f, v, expect.data() + i * 4 + 2);
                 }

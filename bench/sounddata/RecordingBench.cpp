@@ -89,7 +89,8 @@ void PcmBlockToAnotherProcess(benchmark::State& state)
                 _exit(1);
             SoundData::CRecordDataEx list;
             const std::int64_t index = list.AddFromSharedMemory(reader);
-            const SoundData::CRecordDataCore* element = index > 0 ? list.GetAt(static_cast<std::size_t>(index)) : nullptr;
+            const SoundData::CRecordDataCore* element =
+                index > 0 ? list.GetAt(static_cast<std::size_t>(index)) : nullptr;
             reader.GetReadEvent().Set();
             _exit(element && element->GetDataSize() == bytes ? 0 : 1);
         }

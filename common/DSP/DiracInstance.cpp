@@ -21,7 +21,7 @@ CDiracInstance::CDiracInstance(const CDiracLibrary& library, std::int32_t lambda
     if (!library.module)
         return;
     m_handle = Entry<DiracCreateInterleavedFn>(library.createInterleaved)(lambda, quality, 1, sampleRate,
-                                                                        &CDiracInstance::ReadInput);
+                                                                          &CDiracInstance::ReadInput);
 }
 
 CDiracInstance::~CDiracInstance()

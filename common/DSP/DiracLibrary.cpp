@@ -5,10 +5,7 @@
 
 namespace DSP {
 
-bool CDiracLibrary::Load()
-{
-    return LoadFrom(GenericUtility::GetModuleDirectory());
-}
+bool CDiracLibrary::Load() { return LoadFrom(GenericUtility::GetModuleDirectory()); }
 
 bool CDiracLibrary::LoadFrom(const std::string& folder)
 {

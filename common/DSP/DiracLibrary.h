@@ -12,7 +12,7 @@ namespace DSP {
 inline constexpr const char* kDiracLibraryFileName = "libkorvex_timestretch.so";
 
 class CDiracLibrary {
-  public:
+public:
     CDiracLibrary() = default;
     CDiracLibrary(const CDiracLibrary&) = delete;
     CDiracLibrary& operator=(const CDiracLibrary&) = delete;

@@ -14,26 +14,11 @@ void FirstComplexDFT(std::int64_t n, std::int64_t d, double* a)
 {
     SelectFFTEntries(), FFTEntryTable.ComplexDFT(n, d, a);
 }
-void FirstRealDFT(std::int64_t n, std::int64_t d, double* a)
-{
-    SelectFFTEntries(), FFTEntryTable.RealDFT(n, d, a);
-}
-void FirstDCT(std::int64_t n, std::int64_t d, double* a)
-{
-    SelectFFTEntries(), FFTEntryTable.DCT(n, d, a);
-}
-void FirstDST(std::int64_t n, std::int64_t d, double* a)
-{
-    SelectFFTEntries(), FFTEntryTable.DST(n, d, a);
-}
-void FirstCosineRDFT(std::int64_t n, double* a)
-{
-    SelectFFTEntries(), FFTEntryTable.CosineRDFT(n, a);
-}
-void FirstSineRDFT(std::int64_t n, double* a)
-{
-    SelectFFTEntries(), FFTEntryTable.SineRDFT(n, a);
-}
+void FirstRealDFT(std::int64_t n, std::int64_t d, double* a) { SelectFFTEntries(), FFTEntryTable.RealDFT(n, d, a); }
+void FirstDCT(std::int64_t n, std::int64_t d, double* a) { SelectFFTEntries(), FFTEntryTable.DCT(n, d, a); }
+void FirstDST(std::int64_t n, std::int64_t d, double* a) { SelectFFTEntries(), FFTEntryTable.DST(n, d, a); }
+void FirstCosineRDFT(std::int64_t n, double* a) { SelectFFTEntries(), FFTEntryTable.CosineRDFT(n, a); }
+void FirstSineRDFT(std::int64_t n, double* a) { SelectFFTEntries(), FFTEntryTable.SineRDFT(n, a); }
 
 bool g_selected = false;
 bool g_avx2 = false;
@@ -79,10 +64,7 @@ namespace {
 [[maybe_unused]] const bool g_lockCreated = (GetFFTWLock(), true);
 [[maybe_unused]] const bool g_tableFilled = (SelectFFTEntries(), true);
 
-bool UseFFTW()
-{
-    return FFTWEnabled && GetFFTWLibrary().IsLoaded();
-}
+bool UseFFTW() { return FFTWEnabled && GetFFTWLibrary().IsLoaded(); }
 } // namespace
 
 void ForwardRealFFT(double* data, std::size_t n)

@@ -27,30 +27,12 @@ void SelectFFTEntries();
 // True when FFTEntryTable holds the AVX2 build (after selection).
 bool IsAvx2FFTSelected();
 
-inline void ComplexDFT(std::int64_t n, std::int64_t direction, double* a)
-{
-    FFTEntryTable.ComplexDFT(n, direction, a);
-}
-inline void RealDFT(std::int64_t n, std::int64_t direction, double* a)
-{
-    FFTEntryTable.RealDFT(n, direction, a);
-}
-inline void DCT(std::int64_t n, std::int64_t direction, double* a)
-{
-    FFTEntryTable.DCT(n, direction, a);
-}
-inline void DST(std::int64_t n, std::int64_t direction, double* a)
-{
-    FFTEntryTable.DST(n, direction, a);
-}
-inline void CosineRDFT(std::int64_t n, double* a)
-{
-    FFTEntryTable.CosineRDFT(n, a);
-}
-inline void SineRDFT(std::int64_t n, double* a)
-{
-    FFTEntryTable.SineRDFT(n, a);
-}
+inline void ComplexDFT(std::int64_t n, std::int64_t direction, double* a) { FFTEntryTable.ComplexDFT(n, direction, a); }
+inline void RealDFT(std::int64_t n, std::int64_t direction, double* a) { FFTEntryTable.RealDFT(n, direction, a); }
+inline void DCT(std::int64_t n, std::int64_t direction, double* a) { FFTEntryTable.DCT(n, direction, a); }
+inline void DST(std::int64_t n, std::int64_t direction, double* a) { FFTEntryTable.DST(n, direction, a); }
+inline void CosineRDFT(std::int64_t n, double* a) { FFTEntryTable.CosineRDFT(n, a); }
+inline void SineRDFT(std::int64_t n, double* a) { FFTEntryTable.SineRDFT(n, a); }
 
 // Process-wide FFTW switch, set once at start-up (System key EnableFFTW, or
 // Morlap's -FFTW option). While it is off the FFTW library is never loaded.

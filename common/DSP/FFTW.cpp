@@ -32,14 +32,8 @@ std::string& LibraryFileName()
     return name;
 }
 
-int ReadWisdomChar(void* file)
-{
-    return std::fgetc(static_cast<std::FILE*>(file));
-}
-void WriteWisdomChar(char c, void* text)
-{
-    static_cast<std::string*>(text)->push_back(c);
-}
+int ReadWisdomChar(void* file) { return std::fgetc(static_cast<std::FILE*>(file)); }
+void WriteWisdomChar(char c, void* text) { static_cast<std::string*>(text)->push_back(c); }
 
 std::string FolderOf(const std::string& path)
 {
@@ -84,10 +78,7 @@ std::string WisdomFilePath(const std::string& libraryPath)
 
 // --- CFFTWPlan ---------------------------------------------------------------
 
-bool CFFTWPlan::IsReady() const
-{
-    return library_ && n_ && in_ && out_;
-}
+bool CFFTWPlan::IsReady() const { return library_ && n_ && in_ && out_; }
 
 bool CFFTWPlan::Initialize(CFFTWLibrary* library, std::uint64_t n)
 {
@@ -191,10 +182,7 @@ bool CFFTWPlan::CosineTransform(double* data)
 
 // --- CFFTWLibrary ------------------------------------------------------------
 
-CFFTWLibrary::~CFFTWLibrary()
-{
-    Unload();
-}
+CFFTWLibrary::~CFFTWLibrary() { Unload(); }
 
 bool CFFTWLibrary::Load(const char* fileName)
 {

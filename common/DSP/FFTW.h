@@ -18,7 +18,7 @@ class CFFTWLibrary;
 std::recursive_mutex& GetFFTWLock();
 
 class CFFTWPlan {
-  public:
+public:
     CFFTWPlan() = default;
     CFFTWPlan(const CFFTWPlan&) = delete;
     CFFTWPlan& operator=(const CFFTWPlan&) = delete;
@@ -37,7 +37,7 @@ class CFFTWPlan {
 
     std::uint64_t Length() const { return n_; }
 
-  private:
+private:
     bool MakePlan(void*& plan, int kind);
 
     CFFTWLibrary* library_ = nullptr;
@@ -50,7 +50,7 @@ class CFFTWPlan {
 };
 
 class CFFTWLibrary {
-  public:
+public:
     using MallocFn = void* (*)(std::size_t);
     using FreeFn = void (*)(void*);
     using PlanR2RFn = void* (*)(int n, double* in, double* out, int kind, unsigned flags);
@@ -91,7 +91,7 @@ class CFFTWLibrary {
     ExportWisdomFn fftw_export_wisdom = nullptr;
     ImportWisdomFn fftw_import_wisdom = nullptr;
 
-  private:
+private:
     void ImportWisdom();
     void ExportWisdom();
 

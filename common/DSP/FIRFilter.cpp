@@ -128,8 +128,7 @@ double CFIRFilter::Flush()
 namespace {
 bool BandChecks(const CFIRFilter& filter, double rate, double upper, double lower)
 {
-    return filter.degree != 0 && rate > 1e-12 && upper >= 0.0 && lower >= 0.0 && upper >= lower &&
-           rate >= 2.0 * upper;
+    return filter.degree != 0 && rate > 1e-12 && upper >= 0.0 && lower >= 0.0 && upper >= lower && rate >= 2.0 * upper;
 }
 
 // The band designs share the low-pass prototype of half the band's width

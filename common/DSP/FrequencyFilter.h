@@ -21,7 +21,7 @@
 namespace DSP {
 
 class IFrequencyFilter {
-  public:
+public:
     virtual void Prepare(std::uint64_t n) = 0;
     // Multiplies count complex bins (re, im pairs) standing for bins
     // firstBin ... firstBin + count - 1.
@@ -32,7 +32,7 @@ class IFrequencyFilter {
 };
 
 class CFrequencyFilterBase : public IFrequencyFilter {
-  public:
+public:
     CFrequencyFilterBase(std::uint64_t divisor, double smoothing, bool logarithmic)
         : divisor(divisor), smoothing(smoothing), logarithmic(logarithmic)
     {
@@ -47,7 +47,7 @@ class CFrequencyFilterBase : public IFrequencyFilter {
 };
 
 class CFrequencyFilter : public CFrequencyFilterBase {
-  public:
+public:
     enum Kind { Constant = 0, Segment = 1, Transition = 2 };
 
     struct Curve {
@@ -92,7 +92,7 @@ class CFrequencyFilter : public CFrequencyFilterBase {
     // The points in order; transitions the filter made have kind Transition.
     const std::list<Point>& GetPoints() const { return points; }
 
-  private:
+private:
     void SortAndClean();
     void Build();
 

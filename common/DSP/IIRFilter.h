@@ -64,10 +64,7 @@ public:
     void SetParameters(double gain, double normalisedFrequency, double width);
     double ProcessSample(double x) override;
     // The allpass is stable only while the band stays below half the rate.
-    static bool IsStable(double normalisedFrequency, double width)
-    {
-        return normalisedFrequency * width < 0.5;
-    }
+    static bool IsStable(double normalisedFrequency, double width) { return normalisedFrequency * width < 0.5; }
 
     double V0 = 1.0;
 };

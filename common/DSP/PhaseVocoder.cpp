@@ -142,8 +142,7 @@ void CPhaseVocoder::ProcessStream(std::size_t count, const double* in, double* o
             AnalyseBin(k, re, im, m_lastPhase, expected, osampPerTwoPi, freqPerBin, m_anaMag[k], m_anaFreq[k]);
         }
         if (t >= n)
-            AnalyseBin(n, m_work[1], 0.0, m_lastPhase, expected, osampPerTwoPi, freqPerBin, m_anaMag[n],
-                       m_anaFreq[n]);
+            AnalyseBin(n, m_work[1], 0.0, m_lastPhase, expected, osampPerTwoPi, freqPerBin, m_anaMag[n], m_anaFreq[n]);
 
         std::size_t u = u0; // the last output bin mapped
         const std::size_t jEnd = std::min(u0, n);

@@ -147,7 +147,7 @@ HRESULT CSound::FillFromSource(platform::ISoundBuffer* buffer, bool repeat, std:
                     hr = ReadSource(out + got, bytes1 - got, more);
                 }
                 if (more == 0) {
-                    break;  // an empty source would never fill the block
+                    break; // an empty source would never fill the block
                 }
                 got += more;
             }
@@ -231,7 +231,7 @@ HRESULT CStreamingSound::OnNotification()
     }
     const DWORD n = static_cast<DWORD>((m_bufferSize + play - m_nextWrite) % m_bufferSize);
     if (n == 0) {
-        return S_OK;  // nothing played since the last refill
+        return S_OK; // nothing played since the last refill
     }
     void *part1 = nullptr, *part2 = nullptr;
     DWORD bytes1 = 0, bytes2 = 0;
@@ -289,7 +289,7 @@ HRESULT CStreamingSound::WriteBlock(std::uint8_t* destination, DWORD n, DWORD* w
                     return hr;
                 }
                 if (more == 0) {
-                    break;  // an empty source cannot fill the block
+                    break; // an empty source cannot fill the block
                 }
                 got += more;
             }
@@ -310,7 +310,7 @@ HRESULT CStreamingSound::UpdatePlayPosition(DWORD playCursor)
     }
     std::uint64_t queued = (m_nextWrite + m_bufferSize - playCursor) % m_bufferSize;
     if (queued == 0) {
-        queued = m_bufferSize;  // a full lap is queued
+        queued = m_bufferSize; // a full lap is queued
     }
     const std::uint64_t written = m_sourceRead + m_silence;
     const std::uint64_t dataSize = m_source->GetSize();
@@ -327,8 +327,8 @@ HRESULT CStreamingSound::UpdatePlayPosition(DWORD playCursor)
 
 // ---------------------------------------------------------------- creation
 
-HRESULT CreateStreamingSound(platform::ISoundDevice* device, std::unique_ptr<CWaveFile> source,
-                             const GUID& algorithm3D, std::uint64_t notifySize, platform::Handle notifyEvent,
+HRESULT CreateStreamingSound(platform::ISoundDevice* device, std::unique_ptr<CWaveFile> source, const GUID& algorithm3D,
+                             std::uint64_t notifySize, platform::Handle notifyEvent,
                              std::unique_ptr<CStreamingSound>& out)
 {
     out.reset();

@@ -29,7 +29,10 @@ public:
     static HRESULT RestoreIfLost(platform::ISoundBuffer* buffer, bool* restored);
     platform::ISoundBuffer* PickBuffer();
 
-    platform::ISoundBuffer* GetBuffer(std::size_t i) const { return i < m_buffers.size() ? m_buffers[i].get() : nullptr; }
+    platform::ISoundBuffer* GetBuffer(std::size_t i) const
+    {
+        return i < m_buffers.size() ? m_buffers[i].get() : nullptr;
+    }
     std::size_t GetBufferCount() const { return m_buffers.size(); }
     DWORD GetBufferSize() const { return m_bufferSize; }
 
@@ -70,8 +73,8 @@ public:
     bool GetLoop() const { return m_loop; }
 
 private:
-    CStreamingSound(std::unique_ptr<platform::ISoundBuffer> buffer, DWORD bufferSize,
-                    std::unique_ptr<CWaveFile> source, std::uint64_t notifySize);
+    CStreamingSound(std::unique_ptr<platform::ISoundBuffer> buffer, DWORD bufferSize, std::unique_ptr<CWaveFile> source,
+                    std::uint64_t notifySize);
 
     std::uint64_t m_position = 0;
     std::uint64_t m_notifySize = 0;
@@ -79,8 +82,8 @@ private:
     std::uint64_t m_silence = 0;
     bool m_loop = false;
 
-    friend HRESULT CreateStreamingSound(platform::ISoundDevice*, std::unique_ptr<CWaveFile>, const GUID&,
-                                        std::uint64_t, platform::Handle, std::unique_ptr<CStreamingSound>&);
+    friend HRESULT CreateStreamingSound(platform::ISoundDevice*, std::unique_ptr<CWaveFile>, const GUID&, std::uint64_t,
+                                        platform::Handle, std::unique_ptr<CStreamingSound>&);
 };
 
 // A streaming sound over size bytes at data (borrowed; must stay valid and
@@ -91,8 +94,8 @@ HRESULT CreateStreamingSoundFromMemory(platform::ISoundDevice* device, const voi
 
 // A looping buffer of 16 segments of notifySize bytes, each end signalling
 // notifyEvent, filled from the start of source.
-HRESULT CreateStreamingSound(platform::ISoundDevice* device, std::unique_ptr<CWaveFile> source,
-                             const GUID& algorithm3D, std::uint64_t notifySize, platform::Handle notifyEvent,
+HRESULT CreateStreamingSound(platform::ISoundDevice* device, std::unique_ptr<CWaveFile> source, const GUID& algorithm3D,
+                             std::uint64_t notifySize, platform::Handle notifyEvent,
                              std::unique_ptr<CStreamingSound>& out);
 
 } // namespace DSP

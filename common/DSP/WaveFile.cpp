@@ -426,10 +426,7 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
     return S_OK;
 }
 
-bool CWaveFile::WriteAll(const void* data, std::size_t size)
-{
-    return m_output.Write(data, size);
-}
+bool CWaveFile::WriteAll(const void* data, std::size_t size) { return m_output.Write(data, size); }
 
 HRESULT CWaveFile::Flush()
 {

@@ -475,8 +475,7 @@ std::size_t EncodePCM(const WAVEFORMATEX& format, const double* samples, std::si
     });
 }
 
-std::size_t EncodePCMChannels(const WAVEFORMATEX& format, const double* const* channels, std::size_t frames,
-                              void* out)
+std::size_t EncodePCMChannels(const WAVEFORMATEX& format, const double* const* channels, std::size_t frames, void* out)
 {
     if (!IsEncodableWidth(format)) {
         return 0;

@@ -136,7 +136,6 @@ std::size_t EncodePCM(const WAVEFORMATEX& format, const double* samples, std::si
 // Encodes frames frames from one array per channel (format.nChannels arrays)
 // into interleaved PCM; returns the bytes written (frames * nBlockAlign), 0
 // for an unsupported width.
-std::size_t EncodePCMChannels(const WAVEFORMATEX& format, const double* const* channels, std::size_t frames,
-                              void* out);
+std::size_t EncodePCMChannels(const WAVEFORMATEX& format, const double* const* channels, std::size_t frames, void* out);
 
 } // namespace DSP

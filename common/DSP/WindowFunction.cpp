@@ -9,7 +9,8 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 // f(c, i, w) for c = cos(i*w), applied symmetrically.
-template <typename Factor> void ApplySymmetric(double* data, std::size_t n, Factor factor)
+template <typename Factor>
+void ApplySymmetric(double* data, std::size_t n, Factor factor)
 {
     if (n < 2)
         return; // w would divide by zero; one value is the middle

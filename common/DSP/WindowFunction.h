@@ -7,34 +7,34 @@
 namespace DSP {
 
 class CWindowFunction {
-  public:
+public:
     virtual ~CWindowFunction() = default;
     virtual void Apply(double* data, std::size_t n) const = 0;
 };
 
 class CRectangularWindow : public CWindowFunction {
-  public:
+public:
     void Apply(double*, std::size_t) const override {}
 };
 
 class CHanningWindow : public CWindowFunction {
-  public:
+public:
     void Apply(double* data, std::size_t n) const override;
 };
 
 class CHammingWindow : public CWindowFunction {
-  public:
+public:
     void Apply(double* data, std::size_t n) const override;
 };
 
 class CBlackmanWindow : public CWindowFunction {
-  public:
+public:
     void Apply(double* data, std::size_t n) const override;
 };
 
 // Hamming times sin(x)/x, x running from -2pi at the ends to 0 at the centre.
 class CFlatTopWindow : public CWindowFunction {
-  public:
+public:
     void Apply(double* data, std::size_t n) const override;
 };
 

@@ -13,10 +13,7 @@ namespace GenericUtility {
 
 // ---- texts ----
 
-std::string FormatV(const char* format, va_list args)
-{
-    return platform::FormatCV(format, args);
-}
+std::string FormatV(const char* format, va_list args) { return platform::FormatCV(format, args); }
 
 std::string Format(const char* format, ...)
 {
@@ -240,7 +237,7 @@ int COSVersion::GetWindowsVersion(bool byFileVersions) const
         int cls;
     };
     static constexpr Rule rules[] = {
-        {true, 10, 0, 12}, {true, 6, 3, 11}, {true, 6, 2, 10}, {true, 6, 1, 9}, {true, 6, 0, 8}, {true, 5, 2, 7},
+        {true, 10, 0, 12}, {true, 6, 3, 11}, {true, 6, 2, 10}, {true, 6, 1, 9},   {true, 6, 0, 8},   {true, 5, 2, 7},
         {true, 5, 1, 6},   {true, 5, 0, 5},  {true, 4, 0, 4},  {false, 4, 90, 3}, {false, 4, 10, 2}, {false, 4, 0, 1},
     };
     const bool nt = info.platformId == 2;

@@ -55,7 +55,10 @@ public:
 
     CSplitPath& SetName(const char* name) { return SetName(std::string_view(name ? name : "")); }
     CSplitPath& SetName(std::string_view name);
-    CSplitPath& SetExtension(const char* extension) { return SetExtension(std::string_view(extension ? extension : "")); }
+    CSplitPath& SetExtension(const char* extension)
+    {
+        return SetExtension(std::string_view(extension ? extension : ""));
+    }
     // A dot is put in front when missing.
     CSplitPath& SetExtension(std::string_view extension);
     std::string GetPath() const;

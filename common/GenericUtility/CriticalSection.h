@@ -8,10 +8,7 @@ namespace GenericUtility {
 
 class CCriticalSectionLock {
 public:
-    explicit CCriticalSectionLock(platform::CriticalSection* section) : m_section(section)
-    {
-        m_section->Enter();
-    }
+    explicit CCriticalSectionLock(platform::CriticalSection* section) : m_section(section) { m_section->Enter(); }
     explicit CCriticalSectionLock(platform::CriticalSection& section) : CCriticalSectionLock(&section) {}
     ~CCriticalSectionLock() { Unlock(); }
     CCriticalSectionLock(const CCriticalSectionLock&) = delete;

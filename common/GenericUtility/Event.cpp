@@ -8,14 +8,8 @@ CWaitableHandle::~CWaitableHandle()
         platform::CloseHandle(m_handle);
 }
 
-CEvent::CEvent()
-{
-    m_handle = platform::CreateEvent(true, false);
-}
+CEvent::CEvent() { m_handle = platform::CreateEvent(true, false); }
 
-bool CEvent::Reset()
-{
-    return m_handle && platform::ResetEvent(m_handle);
-}
+bool CEvent::Reset() { return m_handle && platform::ResetEvent(m_handle); }
 
 } // namespace GenericUtility

@@ -20,7 +20,7 @@ public:
 
     bool operator==(const CMusicalNote&) const = default;
 
-    int note = 0;   // 0..11: C, C#, D, D#, E, F, F#, G, G#, A, A#, B
+    int note = 0; // 0..11: C, C#, D, D#, E, F, F#, G, G#, A, A#, B
     int octave = 0;
 };
 

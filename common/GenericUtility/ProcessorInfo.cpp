@@ -67,10 +67,7 @@ void CCpuLoad::Close()
     m_counters.clear();
 }
 
-int CCpuLoad::GetProcessorLoad(DWORD index) const
-{
-    return index < m_counters.size() ? m_counters[index].value : -1;
-}
+int CCpuLoad::GetProcessorLoad(DWORD index) const { return index < m_counters.size() ? m_counters[index].value : -1; }
 
 int CCpuLoad::GetLoad()
 {

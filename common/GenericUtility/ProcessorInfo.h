@@ -63,7 +63,8 @@ public:
     void Close();
 
     // GetLoad over given samples, processor record and current processor.
-    int GetLoad(const std::vector<platform::ProcessorTimes>& times, const CProcessorInfo& info, const ApicEntry& current);
+    int GetLoad(const std::vector<platform::ProcessorTimes>& times, const CProcessorInfo& info,
+                const ApicEntry& current);
 
 private:
     struct Counter {

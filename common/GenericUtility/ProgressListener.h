@@ -6,7 +6,7 @@
 namespace GenericUtility {
 
 class CProgressListener {
-  public:
+public:
     virtual void BeginStep(std::int64_t units) = 0;
     // False once the user has cancelled.
     virtual bool Progress(std::int64_t position) = 0;

@@ -23,10 +23,7 @@ CWorkDirectoryLock::CWorkDirectoryLock(std::string name) : m_name(std::move(name
         m_locked = m_mutex->Wait(INFINITE) == WAIT_OBJECT_0;
 }
 
-CWorkDirectoryLock::~CWorkDirectoryLock()
-{
-    Unlock();
-}
+CWorkDirectoryLock::~CWorkDirectoryLock() { Unlock(); }
 
 void CWorkDirectoryLock::Unlock()
 {

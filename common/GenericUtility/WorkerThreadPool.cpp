@@ -67,15 +67,9 @@ void CWorkerThread::RequestEnd(bool evenIfBusy)
     // Otherwise posted or running: the pool's on-done ends it after the job.
 }
 
-void CWorkerThread::Join()
-{
-    m_thread.Stop();
-}
+void CWorkerThread::Join() { m_thread.Stop(); }
 
-DWORD CWorkerThread::ThreadRunner::Run()
-{
-    return m_worker->ThreadLoop() ? 0 : 0xFFFFFFFFu;
-}
+DWORD CWorkerThread::ThreadRunner::Run() { return m_worker->ThreadLoop() ? 0 : 0xFFFFFFFFu; }
 
 bool CWorkerThread::ThreadLoop()
 {
@@ -148,8 +142,10 @@ bool CWorkerThreadPool::Create(int countOffset)
     const long usable = static_cast<long>(GetProcessorInfo().maskBits);
     const long n = std::max(1L, countOffset + usable);
     for (long i = 0; i < n; ++i) {
-        auto worker = std::make_shared<CWorkerThread>(
-            [this](const std::shared_ptr<CWorkerThread>& w, CWorkerThread::IJob* job) { return OnJobFinished(w, job); });
+        auto worker =
+            std::make_shared<CWorkerThread>([this](const std::shared_ptr<CWorkerThread>& w, CWorkerThread::IJob* job) {
+                return OnJobFinished(w, job);
+            });
         if (!worker->Start())
             return false;
         m_workers.push_back(std::move(worker));
@@ -168,7 +164,8 @@ std::shared_ptr<CWorkerThread> CWorkerThreadPool::FindIdleWorker()
 
 CWorkerThreadPool::Queue::iterator CWorkerThreadPool::FindFirstJobOfGroup(Queue& queue, DWORD groupId)
 {
-    return std::find_if(queue.begin(), queue.end(), [groupId](const JobEntry& e) { return e.job->GetGroupId() == groupId; });
+    return std::find_if(queue.begin(), queue.end(),
+                        [groupId](const JobEntry& e) { return e.job->GetGroupId() == groupId; });
 }
 
 CWorkerThreadPool::Queue::iterator CWorkerThreadPool::FindLastJobOfGroup(Queue& queue, DWORD groupId)

@@ -9,9 +9,9 @@
 namespace Sound {
 
 struct DeviceInfo {
-    GUID guid = GUID_NULL;      // all zero: the system's default device
-    std::wstring description;   // display name as listed
-    std::wstring module;        // the server's own name of the device
+    GUID guid = GUID_NULL;    // all zero: the system's default device
+    std::wstring description; // display name as listed
+    std::wstring module;      // the server's own name of the device
 };
 
 // The process-wide capture list, in enumeration order. Filled on first use

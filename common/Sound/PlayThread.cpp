@@ -111,10 +111,10 @@ DWORD CPlayThread::Run()
     {
         GenericUtility::CCriticalSectionLock lock(m_lock);
         if (!m_format) {
-            return 1;  // nothing to play: no format to size the buffer by
+            return 1; // nothing to play: no format to size the buffer by
         }
-        hr = DSP::CreateStreamingSoundFromMemory(dev.get(), m_data, m_size, m_format, GUID_NULL,
-                                                 NotifySize(*m_format), m_notifyEvent, sound);
+        hr = DSP::CreateStreamingSoundFromMemory(dev.get(), m_data, m_size, m_format, GUID_NULL, NotifySize(*m_format),
+                                                 m_notifyEvent, sound);
         if (SUCCEEDED(hr)) {
             hr = sound->Restart(m_start, sound->GetLoop());
         }
@@ -213,7 +213,7 @@ HRESULT CPlayThread::PlayLoop(DSP::CStreamingSound* sound)
             }
         }
         if (!playing) {
-            return S_OK;  // the sound has ended
+            return S_OK; // the sound has ended
         }
     }
 }

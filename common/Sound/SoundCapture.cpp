@@ -112,7 +112,7 @@ DWORD CCaptureRunner::Run()
         return 1;
     }
     hr = buffer->CaptureLoop(m_listener);
-    buffer.reset();  // the buffer goes before its device
+    buffer.reset(); // the buffer goes before its device
     dev.reset();
     return FAILED(hr) ? 1 : 0;
 }
@@ -260,7 +260,7 @@ HRESULT CCaptureBuffer::ReadCaptured(CSoundCapture::CaptureListener* listener)
         overrun = offset <= capture || offset > read;
     }
     if (overrun) {
-        m_readOffset = capture;  // the bytes skipped are lost
+        m_readOffset = capture; // the bytes skipped are lost
     }
     auto available = static_cast<std::int32_t>(read - m_readOffset);
     if (available < 0) {

@@ -25,7 +25,7 @@ namespace SoundData {
 using RecordList = std::list<CRecordDataCore>;
 
 class CRecordData {
-  public:
+public:
     CRecordData();
     CRecordData(const CRecordData&) = delete;
     CRecordData& operator=(const CRecordData&) = delete;
@@ -59,7 +59,7 @@ class CRecordData {
 };
 
 class CRecordDataEx : public CRecordData {
-  public:
+public:
     // Empties the recording target and shapes it for the next recording: it
     // takes the format, and the record length gives its ring (0 linear, > 0
     // overwriting, < 0 stopping). flag arrives as its minimum frequency.
@@ -84,7 +84,7 @@ class CRecordDataEx : public CRecordData {
     double recordLength = 0; // ms
     std::uint64_t historyBytes = 0;
 
-  private:
+private:
     // Appends an element reset with the default minimum frequency.
     RecordList::iterator AppendElement();
     std::int64_t IndexOf(RecordList::const_iterator element) const;

@@ -37,20 +37,11 @@ void CRecordDataCoreBase::Clear()
     data.clear();
 }
 
-bool CRecordDataCoreBase::HasData() const
-{
-    return data.size() > head;
-}
+bool CRecordDataCoreBase::HasData() const { return data.size() > head; }
 
-std::uint64_t CRecordDataCoreBase::GetDataSize() const
-{
-    return data.size() - head;
-}
+std::uint64_t CRecordDataCoreBase::GetDataSize() const { return data.size() - head; }
 
-unsigned char* CRecordDataCoreBase::GetData()
-{
-    return data.data() + head;
-}
+unsigned char* CRecordDataCoreBase::GetData() { return data.data() + head; }
 
 void CRecordDataCoreBase::GetSegments(const unsigned char*& first, std::uint64_t& firstSize,
                                       const unsigned char*& second, std::uint64_t& secondSize) const
@@ -205,10 +196,7 @@ void CRecordDataCoreRingBuffer::Clear()
     empty = true;
 }
 
-bool CRecordDataCoreRingBuffer::HasData() const
-{
-    return ringCapacity ? !empty : CRecordDataCoreBase::HasData();
-}
+bool CRecordDataCoreRingBuffer::HasData() const { return ringCapacity ? !empty : CRecordDataCoreBase::HasData(); }
 
 std::uint64_t CRecordDataCoreRingBuffer::GetDataSize() const
 {

@@ -29,7 +29,7 @@ using ByteVector = fast_stl::fast_vector<unsigned char>;
 using ByteView = fast_stl::fast_vector_ref<unsigned char>;
 
 class CRecordDataCoreBase {
-  public:
+public:
     // A linear recording past this size drops its oldest kLinearDropBytes
     // before appending.
     static constexpr std::uint64_t kLinearLimitBytes = 0x1FFFFFFF;
@@ -76,7 +76,7 @@ class CRecordDataCoreBase {
 
     const WAVEFORMATEX& GetFormat() const { return format; }
 
-  protected:
+protected:
     // Takes the first 16 bytes of the format (cbSize 0) and announces it.
     void TakeFormat(const WAVEFORMATEX& newFormat);
     // Ends the work of past drops at once: afterwards the data vector holds
@@ -91,7 +91,7 @@ class CRecordDataCoreBase {
     // of the dropped bytes not yet compacted away (see kCompactAtBytes).
     ByteVector data;
 
-  private:
+private:
     void BeginDrop();
     void DropStep(std::uint64_t appended);
     void CompactInPlace();
@@ -110,7 +110,7 @@ class CRecordDataCoreBase {
 };
 
 class CRecordDataCoreRingBuffer : public CRecordDataCoreBase {
-  public:
+public:
     void Clear() override;
     bool HasData() const override;
     std::uint64_t GetDataSize() const override;
@@ -132,7 +132,7 @@ class CRecordDataCoreRingBuffer : public CRecordDataCoreBase {
     std::uint64_t GetReadPosition() const { return readPosition; }
     std::uint64_t GetWritePosition() const { return writePosition; }
 
-  protected:
+protected:
     bool IsFull() const { return !empty && readPosition == writePosition; }
 
     bool overwrite = true;
@@ -143,7 +143,7 @@ class CRecordDataCoreRingBuffer : public CRecordDataCoreBase {
 };
 
 class CRecordDataCoreDataRange : public CRecordDataCoreRingBuffer {
-  public:
+public:
     void Clear() override;
 
     // ceil(bytes / nBlockAlign) / nSamplesPerSec.
@@ -164,7 +164,7 @@ class CRecordDataCoreDataRange : public CRecordDataCoreRingBuffer {
 };
 
 class CRecordDataCoreFileIo : public CRecordDataCoreDataRange {
-  public:
+public:
     void Clear() override;
     void OnDataChanged() override { modified = true; }
 
@@ -180,7 +180,7 @@ class CRecordDataCoreFileIo : public CRecordDataCoreDataRange {
 };
 
 class CRecordDataCoreFreqRange : public CRecordDataCoreFileIo, public CDataProfile {
-  public:
+public:
     void OnFormatChanged() override;
     virtual void Reset(int minFrequency, bool resetProfile);
     virtual void Reset(int minFrequency) { Reset(minFrequency, true); }
@@ -194,7 +194,7 @@ class CRecordDataCoreFreqRange : public CRecordDataCoreFileIo, public CDataProfi
 
     int GetDefaultMinFrequency() const { return defaultMinFrequency; }
 
-  protected:
+protected:
     int defaultMinFrequency = 20;
 };
 

@@ -16,7 +16,8 @@ std::uint32_t WritableBytes(const CSharedMemory& channel)
     return size;
 }
 
-template <typename... Args> bool WriteRecord(CSharedMemory& channel, const char* format, Args... args)
+template <typename... Args>
+bool WriteRecord(CSharedMemory& channel, const char* format, Args... args)
 {
     CSharedMemory::Lock lock(channel);
     const std::uint32_t room = WritableBytes(channel);
@@ -65,10 +66,7 @@ bool EditProgressRecord::Write(CSharedMemory& channel, int count, int index, int
     return WriteRecord(channel, "%15d %15d %15d %s", count, index, percent, text.c_str());
 }
 
-bool EditProgressRecord::WriteFinal(CSharedMemory& channel, int count)
-{
-    return Write(channel, count, count, -1, "$");
-}
+bool EditProgressRecord::WriteFinal(CSharedMemory& channel, int count) { return Write(channel, count, count, -1, "$"); }
 
 bool EditProgressRecord::WritePercent(CSharedMemory& channel, int percent)
 {
@@ -105,10 +103,7 @@ bool ConvertProgressRecord::WritePercent(CSharedMemory& channel, int percent)
     return WriteRecord(channel, "0 %d", percent);
 }
 
-bool ConvertProgressRecord::WriteFinal(CSharedMemory& channel)
-{
-    return WriteRecord(channel, "%d %d", 1, 100);
-}
+bool ConvertProgressRecord::WriteFinal(CSharedMemory& channel) { return WriteRecord(channel, "%d %d", 1, 100); }
 
 bool ConvertProgressRecord::Read(CSharedMemory& channel, ConvertProgressRecord& record)
 {

@@ -5,10 +5,7 @@
 
 namespace Utils {
 
-bool IsBlockName(std::wstring_view name)
-{
-    return !name.empty() && name.find(L'/') == std::wstring_view::npos;
-}
+bool IsBlockName(std::wstring_view name) { return !name.empty() && name.find(L'/') == std::wstring_view::npos; }
 
 void JoinObjectName(wchar_t* buffer, std::size_t length, const wchar_t* base, const wchar_t* suffix)
 {
@@ -40,20 +37,11 @@ bool CMutexHandle::Create(const wchar_t* name)
     return name && mutex_.Create(Joined(name, nullptr)) == platform::CreateResult::Created;
 }
 
-bool CMutexHandle::Open(const wchar_t* name)
-{
-    return name && mutex_.Open(Joined(name, nullptr));
-}
+bool CMutexHandle::Open(const wchar_t* name) { return name && mutex_.Open(Joined(name, nullptr)); }
 
-DWORD CMutexHandle::Wait(DWORD milliseconds)
-{
-    return mutex_.Wait(milliseconds);
-}
+DWORD CMutexHandle::Wait(DWORD milliseconds) { return mutex_.Wait(milliseconds); }
 
-bool CMutexHandle::Release()
-{
-    return mutex_.Release();
-}
+bool CMutexHandle::Release() { return mutex_.Release(); }
 
 void CMutexHandle::ReleaseAll()
 {
@@ -61,10 +49,7 @@ void CMutexHandle::ReleaseAll()
     }
 }
 
-void CMutexHandle::Close()
-{
-    mutex_.Close();
-}
+void CMutexHandle::Close() { mutex_.Close(); }
 
 // --- CEventHandle ---------------------------------------------------------
 
@@ -73,10 +58,7 @@ bool CEventHandle::Create(const wchar_t* name)
     return name && event_.Create(Joined(name, nullptr)) == platform::CreateResult::Created;
 }
 
-bool CEventHandle::Open(const wchar_t* name)
-{
-    return name && event_.Open(Joined(name, nullptr));
-}
+bool CEventHandle::Open(const wchar_t* name) { return name && event_.Open(Joined(name, nullptr)); }
 
 bool CEventHandle::CreateSuffixed(const wchar_t* base, const wchar_t* suffix)
 {
@@ -88,25 +70,13 @@ bool CEventHandle::OpenSuffixed(const wchar_t* base, const wchar_t* suffix)
     return base && event_.Open(Joined(base, suffix));
 }
 
-bool CEventHandle::Set()
-{
-    return event_.Set();
-}
+bool CEventHandle::Set() { return event_.Set(); }
 
-bool CEventHandle::Reset()
-{
-    return event_.Reset();
-}
+bool CEventHandle::Reset() { return event_.Reset(); }
 
-DWORD CEventHandle::Wait(DWORD milliseconds)
-{
-    return event_.Wait(milliseconds);
-}
+DWORD CEventHandle::Wait(DWORD milliseconds) { return event_.Wait(milliseconds); }
 
-void CEventHandle::Close()
-{
-    event_.Close();
-}
+void CEventHandle::Close() { event_.Close(); }
 
 // --- CFileMapping ---------------------------------------------------------
 
@@ -134,10 +104,7 @@ bool CFileMapping::Create(const wchar_t* name, std::uint32_t size, std::uint32_t
     return Map(name, size, extra, writable, true);
 }
 
-bool CFileMapping::Open(const wchar_t* name, bool writable)
-{
-    return Map(name, 0, 0, writable, false);
-}
+bool CFileMapping::Open(const wchar_t* name, bool writable) { return Map(name, 0, 0, writable, false); }
 
 bool CFileMapping::Map(const wchar_t* name, std::uint32_t size, std::uint32_t extra, bool writable, bool create)
 {
@@ -182,10 +149,7 @@ unsigned char* CFileMapping::GetData() const
     return view ? view + 4 : nullptr;
 }
 
-std::uint64_t CFileMapping::GetMappedDataBytes() const
-{
-    return mapping_.View() ? mapping_.ViewSize() - 4 : 0;
-}
+std::uint64_t CFileMapping::GetMappedDataBytes() const { return mapping_.View() ? mapping_.ViewSize() - 4 : 0; }
 
 bool CFileMapping::ReadSizeWord(std::uint32_t& value) const
 {

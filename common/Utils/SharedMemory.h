@@ -29,7 +29,7 @@ bool IsBlockName(std::wstring_view name);
 void JoinObjectName(wchar_t* buffer, std::size_t length, const wchar_t* base, const wchar_t* suffix);
 
 class CMutexHandle {
-  public:
+public:
     bool Create(const wchar_t* name);
     bool Open(const wchar_t* name);
     // WAIT_OBJECT_0, WAIT_ABANDONED (the previous holder died; the caller owns
@@ -41,12 +41,12 @@ class CMutexHandle {
     void Close();
     bool IsNull() const { return !mutex_.IsOpen(); }
 
-  private:
+private:
     platform::SharedMutex mutex_;
 };
 
 class CEventHandle {
-  public:
+public:
     bool Create(const wchar_t* name);
     bool Open(const wchar_t* name);
     bool CreateSuffixed(const wchar_t* base, const wchar_t* suffix);
@@ -62,13 +62,13 @@ class CEventHandle {
     void Close();
     bool IsNull() const { return !event_.IsOpen(); }
 
-  private:
+private:
     platform::SharedEvent event_;
 };
 
 // The mapping half of a block.
 class CFileMapping {
-  public:
+public:
     CFileMapping() = default;
     CFileMapping(const CFileMapping&) = delete;
     CFileMapping& operator=(const CFileMapping&) = delete;
@@ -110,12 +110,12 @@ class CFileMapping {
     // block while size alone still fits.
     static std::uint64_t FitExtraRoom(std::uint64_t size, std::uint64_t extra);
 
-  protected:
+protected:
     // Creator only: makes room for `newSize` data bytes, growing the mapping
     // with `extra` spare room when it does not fit, and sets the size word.
     bool Resize(std::uint32_t newSize, std::uint32_t extra);
 
-  private:
+private:
     platform::SharedMapping mapping_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
@@ -124,7 +124,7 @@ class CFileMapping {
 };
 
 class CSharedMemory : public CFileMapping {
-  public:
+public:
     CSharedMemory() = default;
     ~CSharedMemory() { Close(); }
 
@@ -148,20 +148,20 @@ class CSharedMemory : public CFileMapping {
     // clean take; when the previous holder died the mutex is owned all the
     // same and released at the end of the scope, so it never stays taken.
     class Lock {
-      public:
+    public:
         explicit Lock(CSharedMemory& block);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
         bool IsLocked() const { return locked_; }
 
-      private:
+    private:
         CSharedMemory* block_;
         bool locked_ = false;
         bool owned_ = false;
     };
 
-  private:
+private:
     CMutexHandle mutex_;
     CEventHandle writeEvent_;
     CEventHandle readEvent_;

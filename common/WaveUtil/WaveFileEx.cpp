@@ -10,10 +10,7 @@
 
 namespace WaveUtil {
 
-std::uint64_t CWaveFileEx::GetLength() const
-{
-    return channels.empty() ? 0 : channels.front().size();
-}
+std::uint64_t CWaveFileEx::GetLength() const { return channels.empty() ? 0 : channels.front().size(); }
 
 void CWaveFileEx::Clear()
 {
@@ -237,8 +234,8 @@ bool CWaveFileEx::SetSamplesPerSec(std::uint32_t samplesPerSec)
 
 bool CWaveFileEx::SetFloatChannels(const ChannelList& source, std::uint32_t samplesPerSec)
 {
-    const WAVEFORMATEX f = DSP::MakeWaveFormat(static_cast<WORD>(std::min<std::size_t>(source.size(), 0xFFFF)),
-                                               samplesPerSec, 32);
+    const WAVEFORMATEX f =
+        DSP::MakeWaveFormat(static_cast<WORD>(std::min<std::size_t>(source.size(), 0xFFFF)), samplesPerSec, 32);
     if (source.size() > 2 || !DSP::IsSupportedWaveFormat(f))
         return false;
     if (source.size() == 2 && source[0].size() != source[1].size())

@@ -92,8 +92,7 @@ public:
     bool GeneratePulse(int type, double frequency, double ratio, double chirp, std::uint64_t samples,
                        std::uint64_t samplesPerSec, std::uint64_t bitsPerSample, DSP::IProgress* progress = nullptr);
     bool GenerateImpulse(double width, double frequency, double ratio, double chirp, std::uint64_t samples,
-                         std::uint64_t samplesPerSec, std::uint64_t bitsPerSample,
-                         DSP::IProgress* progress = nullptr);
+                         std::uint64_t samplesPerSec, std::uint64_t bitsPerSample, DSP::IProgress* progress = nullptr);
     // Normal deviates of standard deviation sigma, redrawn while |x| > 1.
     // Seeded with the calendar time unless a seed is given.
     bool GenerateWhiteNoise(double sigma, std::uint64_t samples, std::uint64_t samplesPerSec,

@@ -9,8 +9,7 @@
 
 namespace WaveUtil {
 
-bool CWaveFileEx::Dirac(double time, double pitch, std::int64_t lambda, std::int64_t quality,
-                        DSP::IProgress* progress)
+bool CWaveFileEx::Dirac(double time, double pitch, std::int64_t lambda, std::int64_t quality, DSP::IProgress* progress)
 {
     const DSP::CDiracLibrary& library = DSP::GetDiracLibrary();
     if (!library.module)

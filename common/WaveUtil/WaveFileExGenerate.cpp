@@ -149,8 +149,7 @@ void Fill(double* out, std::uint64_t n, const Sweep& sw, const Shape& shape, DSP
 }
 
 template <class Shape>
-void FillMode(Mode mode, double* out, std::uint64_t n, const Sweep& sw, const Shape& shape,
-              DSP::IProgress* progress)
+void FillMode(Mode mode, double* out, std::uint64_t n, const Sweep& sw, const Shape& shape, DSP::IProgress* progress)
 {
     switch (mode) {
     case Mode::Constant:

@@ -10,10 +10,10 @@
 #include "common/DSP/WaveFormat.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
-#include "common/WaveUtil/WaveFileEx.h"
-#include "common/WaveUtil/WaveIO.h"
 #include "common/WaveUtil/BackgroundJob.h"
 #include "common/WaveUtil/PrefaultAhead.h"
+#include "common/WaveUtil/WaveFileEx.h"
+#include "common/WaveUtil/WaveIO.h"
 
 namespace WaveUtil {
 

@@ -31,8 +31,8 @@ public:
         // allocated marks the whole operation as failed.
         try {
             DSP::CPhaseVocoder vocoder(m_frameSize);
-            vocoder.Process(m_channel->size(), m_channel->data(), m_samplesPerSec, m_pitch, m_frameSize,
-                            m_oversampling, m_progress);
+            vocoder.Process(m_channel->size(), m_channel->data(), m_samplesPerSec, m_pitch, m_frameSize, m_oversampling,
+                            m_progress);
         } catch (const std::bad_alloc&) {
             m_failed->store(true);
         }

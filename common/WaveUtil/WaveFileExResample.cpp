@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -81,8 +81,8 @@ void Stretch(CWaveFileEx::Channel& ch, std::uint64_t n, SplineRoom& room, DSP::I
         for (std::uint64_t j = 1; j < n; ++j) {
             const double h = static_cast<double>(n - j) * inv;
             const double m = 1.0 - h;
-            out[k * n - j] = ((m * m * m - m) * y2[k - 1] + (h * h * h - h) * y2[k]) * 0.16666666666666666 +
-                             (m * yk1 + h * yk);
+            out[k * n - j] =
+                ((m * m * m - m) * y2[k - 1] + (h * h * h - h) * y2[k]) * 0.16666666666666666 + (m * yk1 + h * yk);
         }
         if (progress && ++done % 8192 == 0)
             progress->Step(SaturatingMul(n, 8192));
@@ -123,9 +123,9 @@ void RatioChannel(CWaveFileEx::Channel& ch, double x, double s, DSP::IProgress* 
     // The spline fills the tail first, the samples then come from the front.
     CPrefaultAhead prefault;
     if (L >= PrefaultLength)
-        prefault.Start({{result.data() + D, (result.capacity() - D) * sizeof(double)},
-                        {result.data(), D * sizeof(double)}},
-                       false, PrefaultThreads);
+        prefault.Start(
+            {{result.data() + D, (result.capacity() - D) * sizeof(double)}, {result.data(), D * sizeof(double)}}, false,
+            PrefaultThreads);
     ComputeNaturalSpline(y.data(), L, result.data() + D, progress);
     const double* yd = y.data();
     const double* y2 = result.data() + D;
@@ -276,8 +276,8 @@ bool CWaveFileEx::ResampleByRatio(double x, DSP::IProgress* progress)
     if (!(expected < 1.8e19) || expected * sizeof(double) >= 1.8e19)
         throw std::bad_alloc();
     const double b = static_cast<double>(L0) * (x + 2.0);
-    const std::uint64_t B = b >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
-                                        : static_cast<std::uint64_t>(std::floor(b + 0.5));
+    const std::uint64_t B =
+        b >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(std::floor(b + 0.5));
     if (progress) {
         progress->SetTotal(SaturatingMul(B, C));
         progress->SetPos(0);

@@ -13,10 +13,7 @@
 namespace WaveUtil {
 namespace {
 
-int WrittenWidth(unsigned bits)
-{
-    return bits == 8 ? 1 : bits == 32 ? 4 : bits == 64 ? 8 : 2;
-}
+int WrittenWidth(unsigned bits) { return bits == 8 ? 1 : bits == 32 ? 4 : bits == 64 ? 8 : 2; }
 
 void Put(unsigned char* out, double x, int width)
 {
@@ -71,8 +68,7 @@ inline __m128i EncodeTwo16(const double* p)
 // 16-bit frames, four at a time; the values are in range, so the saturating
 // pack only narrows.
 template <>
-void Convert<2, 2>(unsigned char* out, std::size_t align, const double* left, const double* right,
-                   std::size_t frames)
+void Convert<2, 2>(unsigned char* out, std::size_t align, const double* left, const double* right, std::size_t frames)
 {
     std::size_t i = 0;
     if (align == 4) {

@@ -13,7 +13,7 @@
 namespace WaveUtil {
 
 class CWriteData {
-  public:
+public:
     static constexpr std::size_t kFramesPerBlock = 1024;
 
     virtual ~CWriteData() = default;
@@ -26,7 +26,7 @@ class CWriteData {
     // 64-bit float; any other width is written as 16 bits.
     bool WriteChannels(const std::vector<fast_stl::fast_vector<double>>& channels);
 
-  protected:
+protected:
     // format is borrowed; the block holds blockBytes bytes (nBlockAlign ×
     // 1024 unless the maker asks otherwise).
     explicit CWriteData(const WAVEFORMATEX& format);
@@ -45,14 +45,14 @@ class CWriteData {
 
 // Appends every block to a byte vector.
 class CWriteMemory : public CWriteData {
-  public:
+public:
     CWriteMemory(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target);
     CWriteMemory(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target, std::size_t blockBytes);
 
-  protected:
+protected:
     bool Flush() override;
 
-  private:
+private:
     fast_stl::fast_vector<unsigned char>* target;
 };
 

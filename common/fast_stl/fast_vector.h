@@ -286,7 +286,7 @@ private:
     {
         const auto lo = reinterpret_cast<std::uintptr_t>(m_begin);
         const auto hi = reinterpret_cast<std::uintptr_t>(m_begin + m_capacity);
-        return reinterpret_cast<std::uintptr_t>(first) < hi && reinterpret_cast<std::uintptr_t>(last) > lo;
+        return reinterpret_cast<std::uintptr_t>(first)<hi&& reinterpret_cast<std::uintptr_t>(last)> lo;
     }
 
     std::uint64_t m_capacity = 0;

@@ -28,10 +28,7 @@ FileStatus StatusOf(const struct stat& st)
     return status;
 }
 
-bool IsDots(const char* name)
-{
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
+bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Works through an open folder descriptor with *at calls, so that a folder
 // swapped for a link meanwhile is never followed.
@@ -101,10 +98,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder)
     return entries;
 }
 
-bool MayWrite(const std::string& path)
-{
-    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
-}
+bool MayWrite(const std::string& path) { return !path.empty() && ::access(path.c_str(), W_OK) == 0; }
 
 MakeFolderResult MakeFolder(const std::string& path, unsigned mode)
 {

@@ -59,10 +59,7 @@ std::string FormatC(const char* format, ...)
     return out;
 }
 
-std::string FormatDoubleC(double value)
-{
-    return FormatC("%.15g", value);
-}
+std::string FormatDoubleC(double value) { return FormatC("%.15g", value); }
 
 double ParseDoubleC(std::string_view text)
 {

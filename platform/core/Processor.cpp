@@ -98,7 +98,8 @@ ThreadAffinityGuard::ThreadAffinityGuard()
 ThreadAffinityGuard::~ThreadAffinityGuard()
 {
     if (m_valid)
-        ::sched_setaffinity(0, m_saved.size() * sizeof(unsigned long), reinterpret_cast<const cpu_set_t*>(m_saved.data()));
+        ::sched_setaffinity(0, m_saved.size() * sizeof(unsigned long),
+                            reinterpret_cast<const cpu_set_t*>(m_saved.data()));
 }
 
 bool ThreadAffinityGuard::PinTo(unsigned processor)
@@ -168,10 +169,7 @@ bool ReadProcessorIdentities(std::vector<ProcessorIdentity>& out)
     return ParseFile("/proc/cpuinfo", ParseCpuinfo, out);
 }
 
-int GetCurrentProcessor()
-{
-    return ::sched_getcpu();
-}
+int GetCurrentProcessor() { return ::sched_getcpu(); }
 
 bool ParseProcStat(std::string_view text, std::vector<ProcessorTimes>& out)
 {
@@ -217,9 +215,6 @@ bool ParseProcStat(std::string_view text, std::vector<ProcessorTimes>& out)
     return !out.empty();
 }
 
-bool ReadProcessorTimes(std::vector<ProcessorTimes>& out)
-{
-    return ParseFile("/proc/stat", ParseProcStat, out);
-}
+bool ReadProcessorTimes(std::vector<ProcessorTimes>& out) { return ParseFile("/proc/stat", ParseProcStat, out); }
 
 } // namespace platform

@@ -83,7 +83,8 @@ CIniText::CIniText(std::string_view text)
         if (!t.empty() && t.front() == '[') {
             line.kind = Kind::Section;
             size_t close = t.find(']');
-            line.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+            line.name =
+                std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
         } else if (!t.empty() && t.front() != ';' && t.front() != '#' && t.find('=') != std::string_view::npos) {
             size_t eq = t.find('=');
             line.kind = Kind::Key;
@@ -222,7 +223,7 @@ bool CIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (value && value->find_first_of("\r\n") != std::string_view::npos)
         return false;
     IniWrite w{std::string(section), std::string(key),
-        value ? std::optional<std::string>(std::string(*value)) : std::nullopt};
+               value ? std::optional<std::string>(std::string(*value)) : std::nullopt};
     snapshot_.Apply(w);
     pending_.push_back(std::move(w));
     return true;

@@ -43,7 +43,7 @@ private:
     struct Line {
         std::string raw; // without its line ending
         Kind kind = Kind::Other;
-        std::string name; // section or key name as written
+        std::string name;  // section or key name as written
         std::string value; // key value, trimmed
     };
     // Index of the first header of `section`, or npos.

@@ -45,10 +45,7 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string UserPrefix()
-{
-    return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid()));
-}
+std::string UserPrefix() { return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid())); }
 
 bool IsOwnPrivateObject(const struct stat& st)
 {
@@ -82,7 +79,7 @@ bool TakeCreatorLock(int fd)
 // Serialises the creation and take-over of names among this user's
 // processes, so that a name being created is never taken for stale.
 class CreationLock {
-  public:
+public:
     CreationLock()
     {
         const std::string name = UserPrefix() + ".lock";
@@ -110,7 +107,7 @@ class CreationLock {
     }
     bool Held() const { return fd_ >= 0; }
 
-  private:
+private:
     int fd_ = -1;
 };
 
@@ -351,8 +348,8 @@ bool SharedMapping::Open(std::wstring_view name, bool writable)
     }
     // Not populated here: a reader that copies a large block in parallel
     // pieces maps its pages faster itself, several at a fault.
-    void* view = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED,
-                      fd_, 0);
+    void* view =
+        mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
     if (view == MAP_FAILED) {
         CloseObject();
         return false;
@@ -512,10 +509,7 @@ DWORD SharedMutex::Wait(DWORD milliseconds)
     }
 }
 
-bool SharedMutex::Release()
-{
-    return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0;
-}
+bool SharedMutex::Release() { return shared_ && pthread_mutex_unlock(&shared_->mutex) == 0; }
 
 void SharedMutex::Close()
 {

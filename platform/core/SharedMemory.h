@@ -32,7 +32,7 @@ enum class CreateResult { Created, AlreadyExists, Failed };
 // Base of the three kinds: one shared object, its descriptor and creator
 // state. Not copyable; closing unlinks the name when this object created it.
 class SharedObject {
-  public:
+public:
     SharedObject() = default;
     SharedObject(const SharedObject&) = delete;
     SharedObject& operator=(const SharedObject&) = delete;
@@ -44,7 +44,7 @@ class SharedObject {
     // Also false for objects this process created.
     bool CreatorGone() const;
 
-  protected:
+protected:
     // Makes a new object of `bytes` bytes (zero-filled and backed by memory
     // reserved now, so a full file system is an error here and not a fault
     // later). A name whose creator has gone is taken over.
@@ -71,7 +71,7 @@ class SharedObject {
 
 // A named file mapping with its whole view mapped into this process.
 class SharedMapping : public SharedObject {
-  public:
+public:
     ~SharedMapping() { Close(); }
     // Creates a mapping of `bytes` bytes (at least 1) and maps it, writable or
     // read-only. The first four bytes are set to `sizeWord` before the view is
@@ -92,7 +92,7 @@ class SharedMapping : public SharedObject {
     std::uint64_t ViewSize() const { return viewSize_; }
     bool IsWritable() const { return writable_; }
 
-  private:
+private:
     void* view_ = nullptr;
     std::uint64_t viewSize_ = 0;
     bool writable_ = true;
@@ -102,7 +102,7 @@ class SharedMapping : public SharedObject {
 // block the others: the next waiter gets WAIT_ABANDONED and owns it, and the
 // mutex is usable again.
 class SharedMutex : public SharedObject {
-  public:
+public:
     ~SharedMutex() { Close(); }
     CreateResult Create(std::wstring_view name);
     bool Open(std::wstring_view name);
@@ -113,7 +113,7 @@ class SharedMutex : public SharedObject {
     bool Release();
     void Close();
 
-  private:
+private:
     struct Shared;
     Shared* shared_ = nullptr;
 };
@@ -121,7 +121,7 @@ class SharedMutex : public SharedObject {
 // A named auto-reset event: Set releases one wait (or the next one when
 // nobody waits); a successful wait, also one of 0 ms, consumes the signal.
 class SharedEvent : public SharedObject {
-  public:
+public:
     ~SharedEvent() { Close(); }
     CreateResult Create(std::wstring_view name);
     bool Open(std::wstring_view name);
@@ -133,7 +133,7 @@ class SharedEvent : public SharedObject {
     DWORD Wait(DWORD milliseconds);
     void Close();
 
-  private:
+private:
     struct Shared;
     Shared* shared_ = nullptr;
 };

@@ -42,10 +42,7 @@ std::string GetEnvironmentVariable(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-unsigned GetUserId()
-{
-    return static_cast<unsigned>(::getuid());
-}
+unsigned GetUserId() { return static_cast<unsigned>(::getuid()); }
 
 bool IsProcessAlive(DWORD pid)
 {
@@ -57,10 +54,7 @@ bool IsProcessAlive(DWORD pid)
 
 ParentProcess::ParentProcess() : pid_(static_cast<long>(::getppid())) {}
 
-bool ParentProcess::IsAlive() const
-{
-    return static_cast<long>(::getppid()) == pid_;
-}
+bool ParentProcess::IsAlive() const { return static_cast<long>(::getppid()) == pid_; }
 
 Module LoadLibrary(const std::string& name)
 {
@@ -76,10 +70,7 @@ void* GetProcAddress(Module module, const char* name)
     return ::dlsym(module, name);
 }
 
-bool FreeLibrary(Module module)
-{
-    return module && ::dlclose(module) == 0;
-}
+bool FreeLibrary(Module module) { return module && ::dlclose(module) == 0; }
 
 std::string GetModuleFileName(Module module)
 {
@@ -89,9 +80,6 @@ std::string GetModuleFileName(Module module)
     return map->l_name;
 }
 
-OsVersionInfo GetVersion()
-{
-    return OsVersionInfo{10, 0, 19045, 2};
-}
+OsVersionInfo GetVersion() { return OsVersionInfo{10, 0, 19045, 2}; }
 
 } // namespace platform

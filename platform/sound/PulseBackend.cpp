@@ -77,8 +77,7 @@ public:
                 return S_OK;
             }
             if (!PA_CONTEXT_IS_GOOD(st)) {
-                ReportSoundError(what + ": cannot connect to the sound server: " +
-                                 pa_strerror(pa_context_errno(ctx_)));
+                ReportSoundError(what + ": cannot connect to the sound server: " + pa_strerror(pa_context_errno(ctx_)));
                 return SOUND_E_NODRIVER;
             }
             pa_threaded_mainloop_wait(ml_);
@@ -127,7 +126,7 @@ pa_sample_format_t ServerSampleFormat(const WAVEFORMATEX& f)
     case 16:
         return PA_SAMPLE_S16LE;
     default:
-        return PA_SAMPLE_FLOAT32LE;  // 32-bit float, and 64-bit float converted
+        return PA_SAMPLE_FLOAT32LE; // 32-bit float, and 64-bit float converted
     }
 }
 
@@ -198,7 +197,7 @@ public:
         } else {
             attr.tlength = 4 * tenMs;
             attr.minreq = tenMs;
-            attr.prebuf = 0;  // start at once; an underrun then plays silence, not a stall
+            attr.prebuf = 0; // start at once; an underrun then plays silence, not a stall
             pa_stream_set_write_callback(stream_, &Stream::OnWrite, this);
             rc = pa_stream_connect_playback(stream_, dev, &attr, flags, nullptr, nullptr);
         }
@@ -276,7 +275,7 @@ private:
         pa_usec_t latency = 0;
         int negative = 0;
         if (pa_stream_get_latency(stream_, &latency, &negative) != 0 || negative) {
-            return cursor;  // no timing yet
+            return cursor; // no timing yet
         }
         const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
         const WAVEFORMATEX& f = ring_.Format();
@@ -367,7 +366,7 @@ private:
     bool capture_;
     bool closing_ = false;
     WORD serverFrame_;
-    std::uint64_t fed_ = 0;  // client bytes taken by the server since the last start or seek
+    std::uint64_t fed_ = 0; // client bytes taken by the server since the last start or seek
     std::vector<uint8_t> convert_;
 };
 

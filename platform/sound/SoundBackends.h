@@ -9,8 +9,8 @@
 namespace platform::sound_detail {
 
 struct ServerDevice {
-    std::string name;         // the server's own name of the device
-    std::string description;  // its display name
+    std::string name;        // the server's own name of the device
+    std::string description; // its display name
 };
 
 // PulseAudio (and PipeWire through pipewire-pulse).

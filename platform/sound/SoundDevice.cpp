@@ -120,10 +120,7 @@ GUID SoundDeviceGuid(bool capture, const std::string& serverName)
     return g;
 }
 
-HRESULT SoundCaptureEnumerate(SoundEnumCallback callback, void* context)
-{
-    return Enumerate(true, callback, context);
-}
+HRESULT SoundCaptureEnumerate(SoundEnumCallback callback, void* context) { return Enumerate(true, callback, context); }
 
 HRESULT SoundPlaybackEnumerate(SoundEnumCallback callback, void* context)
 {

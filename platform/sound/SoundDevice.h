@@ -16,16 +16,16 @@
 namespace platform {
 
 // Results of the device layer besides the common ones of WinTypes.h.
-constexpr HRESULT SOUND_E_NODRIVER = static_cast<HRESULT>(0x88780078u);    // no such device / no server
-constexpr HRESULT SOUND_E_BADFORMAT = static_cast<HRESULT>(0x88780064u);   // format not offered
-constexpr HRESULT SOUND_E_BUFFERLOST = static_cast<HRESULT>(0x88780096u);  // buffer must be restored
+constexpr HRESULT SOUND_E_NODRIVER = static_cast<HRESULT>(0x88780078u);   // no such device / no server
+constexpr HRESULT SOUND_E_BADFORMAT = static_cast<HRESULT>(0x88780064u);  // format not offered
+constexpr HRESULT SOUND_E_BUFFERLOST = static_cast<HRESULT>(0x88780096u); // buffer must be restored
 constexpr HRESULT SOUND_E_GENERIC = E_FAIL;
 
 // Start / Play flags.
 constexpr DWORD SOUND_CAPTURE_LOOPING = 0x1;
 constexpr DWORD SOUND_PLAY_LOOPING = 0x1;
 // Status bits.
-constexpr DWORD SOUND_STATUS_PLAYING = 0x1;   // also "capturing" for a capture buffer
+constexpr DWORD SOUND_STATUS_PLAYING = 0x1; // also "capturing" for a capture buffer
 constexpr DWORD SOUND_STATUS_BUFFERLOST = 0x2;
 constexpr DWORD SOUND_STATUS_LOOPING = 0x4;
 // Lock flags.
@@ -39,14 +39,13 @@ constexpr DWORD SOUND_COOP_NORMAL = 0x1;
 using SoundSignal = std::function<void()>;
 
 struct SoundPositionNotify {
-    DWORD offset = 0;  // byte offset in the buffer; the signal fires once that byte is done
+    DWORD offset = 0; // byte offset in the buffer; the signal fires once that byte is done
     SoundSignal signal;
 };
 
 // Enumeration callback: guid is null for the system's default device, which
 // comes first. Returning FALSE ends the enumeration.
-using SoundEnumCallback = BOOL (*)(const GUID* guid, const wchar_t* description, const wchar_t* module,
-                                   void* context);
+using SoundEnumCallback = BOOL (*)(const GUID* guid, const wchar_t* description, const wchar_t* module, void* context);
 
 class ISoundCaptureBuffer {
 public:

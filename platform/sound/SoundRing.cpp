@@ -102,10 +102,7 @@ bool IsDeviceFormat(const WAVEFORMATEX* f)
     return f->nAvgBytesPerSec == f->nSamplesPerSec * f->nBlockAlign;
 }
 
-bool NeedsConversion(const WAVEFORMATEX& f)
-{
-    return f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && f.wBitsPerSample == 64;
-}
+bool NeedsConversion(const WAVEFORMATEX& f) { return f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && f.wBitsPerSample == 64; }
 
 WORD ServerBytesPerFrame(const WAVEFORMATEX& f)
 {
@@ -189,7 +186,7 @@ HRESULT SoundRing::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, 
     }
     const DWORD size = Size();
     if (fromWriteCursor && (flags & SOUND_LOCK_FROMWRITECURSOR)) {
-        offset = Cursor();  // a playback buffer's write cursor is its play cursor
+        offset = Cursor(); // a playback buffer's write cursor is its play cursor
     }
     if (flags & SOUND_LOCK_ENTIREBUFFER) {
         bytes = size;
@@ -291,7 +288,7 @@ void SoundRing::Consume(std::uint8_t* out, std::size_t n)
             }
             Advance(take, fire);
             if (!looping_ && cursor_ == 0 && take > 0) {
-                running_ = false;  // a one-shot buffer stops at its end
+                running_ = false; // a one-shot buffer stops at its end
             }
         }
         std::memset(out + done, SilenceByte(), n - done);

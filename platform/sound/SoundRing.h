@@ -25,8 +25,8 @@ public:
     std::uint8_t SilenceByte() const { return format_.wBitsPerSample == 8 ? 0x80 : 0x00; }
 
     HRESULT SetNotifications(DWORD count, const SoundPositionNotify* positions);
-    HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-                 DWORD flags, bool fromWriteCursor);
+    HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2, DWORD flags,
+                 bool fromWriteCursor);
     HRESULT Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2) const;
 
     // Capture side: append n bytes at the cursor, wrapping; fires the positions passed.

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <stdlib.h>
 #include <mutex>
+#include <stdlib.h>
 #include <thread>
 
 namespace platform::sound_detail {

@@ -48,10 +48,7 @@ void Publish()
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-const QMimeData* Current()
-{
-    return QGuiApplication::clipboard()->mimeData();
-}
+const QMimeData* Current() { return QGuiApplication::clipboard()->mimeData(); }
 
 } // namespace
 

@@ -14,10 +14,17 @@ struct ControlClassEntry {
     const WindowClass* cls;
 };
 
-template <class W> W* Widget(WindowRecord& rec) { return static_cast<W*>(rec.widget); }
+template <class W>
+W* Widget(WindowRecord& rec)
+{
+    return static_cast<W*>(rec.widget);
+}
 
 // Text carried in lParam of WM_SETTEXT and the string-adding messages.
-inline QString TextArg(LPARAM l) { return l ? QString::fromWCharArray(reinterpret_cast<const wchar_t*>(l)) : QString(); }
+inline QString TextArg(LPARAM l)
+{
+    return l ? QString::fromWCharArray(reinterpret_cast<const wchar_t*>(l)) : QString();
+}
 // Copies into a WM_GETTEXT-style buffer of capacity wParam characters; returns the length copied.
 LRESULT CopyText(const QString& text, WPARAM capacity, LPARAM buffer);
 // Copies into a buffer of unknown size (CB_GETLBTEXT, LB_GETTEXT): the caller sized it from the length message.

@@ -238,7 +238,8 @@ public:
             NotifyCommand(h, BN_CLICKED);
         });
         if (auto* c = qobject_cast<QCheckBox*>(b))
-            QObject::connect(c, &QAbstractButton::pressed, c, [c] { c->setProperty("korvexState", int(c->checkState())); });
+            QObject::connect(c, &QAbstractButton::pressed, c,
+                             [c] { c->setProperty("korvexState", int(c->checkState())); });
     }
     std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CButton>(); }
     LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
@@ -258,13 +259,13 @@ public:
             return TitleText(rec, msg, wParam, lParam);
         case BM_GETCHECK:
             if (auto* c = qobject_cast<QCheckBox*>(rec.widget))
-                return c->checkState() == Qt::Checked ? BST_CHECKED
+                return c->checkState() == Qt::Checked            ? BST_CHECKED
                        : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
                                                                  : BST_UNCHECKED;
             return b && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
         case BM_SETCHECK:
             if (auto* c = qobject_cast<QCheckBox*>(rec.widget))
-                c->setCheckState(wParam == BST_CHECKED ? Qt::Checked
+                c->setCheckState(wParam == BST_CHECKED                            ? Qt::Checked
                                  : wParam == BST_INDETERMINATE && c->isTristate() ? Qt::PartiallyChecked
                                                                                   : Qt::Unchecked);
             else if (b && b->isCheckable())
@@ -318,7 +319,7 @@ public:
             auto* e = new QPlainTextEdit(parent);
             e->setReadOnly(rec.style & ES_READONLY);
             e->setLineWrapMode((rec.style & WS_HSCROLL) || (rec.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                                                          : QPlainTextEdit::WidgetWidth);
+                                                                                        : QPlainTextEdit::WidgetWidth);
             return e;
         }
         auto* e = new QLineEdit(parent);
@@ -326,7 +327,9 @@ public:
         e->setReadOnly(rec.style & ES_READONLY);
         e->setMaxLength(30000);
         const DWORD align = rec.style & 3;
-        e->setAlignment((align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+        e->setAlignment((align == ES_CENTER  ? Qt::AlignHCenter
+                         : align == ES_RIGHT ? Qt::AlignRight
+                                             : Qt::AlignLeft) |
                         Qt::AlignVCenter);
         if (rec.style & ES_PASSWORD)
             e->setEchoMode(QLineEdit::Password);
@@ -485,10 +488,16 @@ const WindowClass& EditClass()
 const WindowClass* FindControlClass(const std::string& name)
 {
     static const ControlClassEntry kClasses[] = {
-        {"Static", &StaticClass()},         {"Button", &ButtonClass()},          {"Edit", &EditClass()},
-        {"ComboBox", &ComboBoxClass()},     {"ListBox", &ListBoxClass()},        {"msctls_trackbar32", &SliderClass()},
-        {"msctls_progress32", &ProgressClass()}, {"msctls_updown32", &UpDownClass()},
-        {"SysTabControl32", &TabClass()},   {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
+        {"Static", &StaticClass()},
+        {"Button", &ButtonClass()},
+        {"Edit", &EditClass()},
+        {"ComboBox", &ComboBoxClass()},
+        {"ListBox", &ListBoxClass()},
+        {"msctls_trackbar32", &SliderClass()},
+        {"msctls_progress32", &ProgressClass()},
+        {"msctls_updown32", &UpDownClass()},
+        {"SysTabControl32", &TabClass()},
+        {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
         {"Custom", &PaintedClass()},
     };
     for (const auto& c : kClasses)

@@ -255,7 +255,10 @@ public:
 class CComboBox : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int AddString(const std::wstring& s) { return Int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()))); }
+    int AddString(const std::wstring& s)
+    {
+        return Int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    }
     int InsertString(int i, const std::wstring& s)
     {
         return Int(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.c_str())));
@@ -270,7 +273,10 @@ public:
     {
         return Int(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s.c_str())));
     }
-    int SetItemData(int i, DWORD_PTR data) { return Int(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(data))); }
+    int SetItemData(int i, DWORD_PTR data)
+    {
+        return Int(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(data)));
+    }
     DWORD_PTR GetItemData(int i) { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(i))); }
 
 private:
@@ -280,7 +286,10 @@ private:
 class CListBox : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int AddString(const std::wstring& s) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()))); }
+    int AddString(const std::wstring& s)
+    {
+        return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str())));
+    }
     int DeleteString(int i) { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(i))); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     int GetCount() { return static_cast<int>(SendMessage(LB_GETCOUNT)); }

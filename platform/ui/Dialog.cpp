@@ -88,11 +88,8 @@ QFont DialogFont(const std::wstring& face, int pointSize)
         const wchar_t* name;
         const char* installed;
     } kFaces[] = {
-        {L"MS UI Gothic", "IPAGothic"},
-        {L"MS Gothic", "IPAGothic"},
-        {L"MS PGothic", "IPAPGothic"},
-        {L"ＭＳ ゴシック", "IPAGothic"},
-        {L"ＭＳ Ｐゴシック", "IPAPGothic"},
+        {L"MS UI Gothic", "IPAGothic"},  {L"MS Gothic", "IPAGothic"},        {L"MS PGothic", "IPAPGothic"},
+        {L"ＭＳ ゴシック", "IPAGothic"}, {L"ＭＳ Ｐゴシック", "IPAPGothic"},
     };
     QString family = QString::fromStdWString(face);
     for (const auto& f : kFaces)
@@ -357,8 +354,8 @@ UINT GetDlgItemInt(CWnd* dialog, int id, bool* translated, bool isSigned)
 
 void SetDlgItemInt(CWnd* dialog, int id, UINT value, bool isSigned)
 {
-    dialog->SetDlgItemText(static_cast<UINT>(id), isSigned ? std::to_wstring(static_cast<int>(value))
-                                                           : std::to_wstring(value));
+    dialog->SetDlgItemText(static_cast<UINT>(id),
+                           isSigned ? std::to_wstring(static_cast<int>(value)) : std::to_wstring(value));
 }
 
 void DDX_Text(CDataExchange* dx, int id, std::wstring& value)

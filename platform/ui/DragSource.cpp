@@ -24,11 +24,11 @@ DWORD CurrentKeyState()
 // The wait of OnBeginDrag: watches every mouse and key event of the
 // application while the window holds the mouse, and swallows them.
 class StartWatch : public QObject {
-  public:
+public:
     StartWatch(CWnd* w, const RECT& r, QEventLoop& l) : wnd(w), rect(r), loop(l) {}
     bool started = false;
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (CWnd::GetCapture() != wnd)
@@ -52,7 +52,7 @@ class StartWatch : public QObject {
         }
     }
 
-  private:
+private:
     bool Outside(QPoint p) const { return !PtInRect(rect, POINT{p.x(), p.y()}); }
     bool Finish(bool start, bool swallow)
     {
@@ -104,10 +104,7 @@ HRESULT COleDropSource::QueryContinueDrag(bool escapePressed, DWORD keyState)
 }
 
 namespace platform::ui {
-void SetDragPerformer(DragPerformer performer)
-{
-    g_performer = std::move(performer);
-}
+void SetDragPerformer(DragPerformer performer) { g_performer = std::move(performer); }
 } // namespace platform::ui
 
 // The decision a drag comes to when its data is first asked for at a drop.
@@ -134,12 +131,12 @@ struct COleDataSource::Render {
 namespace {
 
 class LateFileData : public QMimeData {
-  public:
+public:
     explicit LateFileData(std::shared_ptr<COleDataSource::Render> r) : render(std::move(r)) {}
     QStringList formats() const override { return {kUriList}; }
     bool hasFormat(const QString& type) const override { return type == kUriList; }
 
-  protected:
+protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
         if (type != kUriList || !render->Allows())
@@ -147,17 +144,17 @@ class LateFileData : public QMimeData {
         return render->uris;
     }
 
-  private:
+private:
     std::shared_ptr<COleDataSource::Render> render;
 };
 
 // During a drag: a drop onto a window of this process asks the drop source
 // first, as a target elsewhere does when it asks for the data.
 class OwnDropGate : public QObject {
-  public:
+public:
     OwnDropGate(const QMimeData* d, std::shared_ptr<COleDataSource::Render> r) : data(d), render(std::move(r)) {}
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::Drop)
@@ -169,7 +166,7 @@ class OwnDropGate : public QObject {
         return true;
     }
 
-  private:
+private:
     const QMimeData* data;
     std::shared_ptr<COleDataSource::Render> render;
 };
@@ -192,10 +189,7 @@ DROPEFFECT ToEffect(Qt::DropAction a)
 
 COleDataSource::~COleDataSource() = default;
 
-void COleDataSource::CacheFiles(std::vector<std::string> names)
-{
-    paths = std::move(names);
-}
+void COleDataSource::CacheFiles(std::vector<std::string> names) { paths = std::move(names); }
 
 std::unique_ptr<QMimeData> COleDataSource::CreateMimeData(COleDropSource* source)
 {
@@ -206,10 +200,7 @@ std::unique_ptr<QMimeData> COleDataSource::CreateMimeData(COleDropSource* source
     return std::make_unique<LateFileData>(render);
 }
 
-bool COleDataSource::WasRendered() const
-{
-    return render && render->decision == Render::Decision::Dropped;
-}
+bool COleDataSource::WasRendered() const { return render && render->decision == Render::Decision::Dropped; }
 
 DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect, COleDropSource* source)
 {

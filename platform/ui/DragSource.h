@@ -30,7 +30,7 @@ constexpr HRESULT DRAGDROP_S_DROP = 0x00040100;
 constexpr HRESULT DRAGDROP_S_CANCEL = 0x00040101;
 
 class COleDropSource {
-  public:
+public:
     COleDropSource() = default;
     virtual ~COleDropSource() = default;
     COleDropSource(const COleDropSource&) = delete;
@@ -52,7 +52,7 @@ class COleDropSource {
 };
 
 class COleDataSource {
-  public:
+public:
     COleDataSource() = default;
     ~COleDataSource();
     COleDataSource(const COleDataSource&) = delete;
@@ -74,7 +74,7 @@ class COleDataSource {
 
     struct Render; // the late rendering's state, shared with the data
 
-  private:
+private:
     std::vector<std::string> paths;
     std::shared_ptr<Render> render;
 };

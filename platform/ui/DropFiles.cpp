@@ -22,15 +22,9 @@ std::set<HDROP>& Alive()
     return alive;
 }
 
-const DropHandle* Find(HDROP drop)
-{
-    return drop && Alive().count(drop) ? drop : nullptr;
-}
+const DropHandle* Find(HDROP drop) { return drop && Alive().count(drop) ? drop : nullptr; }
 
-std::wstring Wide(const std::string& utf8)
-{
-    return QString::fromStdString(utf8).toStdWString();
-}
+std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
 
 } // namespace
 

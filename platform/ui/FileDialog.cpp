@@ -33,10 +33,7 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string NameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A save dialog's name without an extension gets the default one.
 std::string WithDefaultExtension(const std::string& path, const std::string& ext)
@@ -113,10 +110,7 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter)
     return out;
 }
 
-void SetFileDialogChooser(FileDialogChooser chooser)
-{
-    g_chooser = std::move(chooser);
-}
+void SetFileDialogChooser(FileDialogChooser chooser) { g_chooser = std::move(chooser); }
 
 } // namespace platform::ui
 
@@ -158,23 +152,11 @@ INT_PTR CFileDialog::DoModal()
     return IDOK;
 }
 
-std::string CFileDialog::GetPathName() const
-{
-    return chosen.empty() ? std::string() : chosen.front();
-}
-std::string CFileDialog::GetFileName() const
-{
-    return NameOf(GetPathName());
-}
-std::string CFileDialog::GetFolderPath() const
-{
-    return FolderOf(GetPathName());
-}
+std::string CFileDialog::GetPathName() const { return chosen.empty() ? std::string() : chosen.front(); }
+std::string CFileDialog::GetFileName() const { return NameOf(GetPathName()); }
+std::string CFileDialog::GetFolderPath() const { return FolderOf(GetPathName()); }
 
-POSITION CFileDialog::GetStartPosition() const
-{
-    return chosen.empty() ? nullptr : &chosen.front();
-}
+POSITION CFileDialog::GetStartPosition() const { return chosen.empty() ? nullptr : &chosen.front(); }
 
 std::string CFileDialog::GetNextPathName(POSITION& pos) const
 {

@@ -37,7 +37,7 @@ struct OPENFILENAME {
 };
 
 class CFileDialog {
-  public:
+public:
     CFileDialog(bool openDialog, const char* defaultExtension = nullptr, const char* fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
                 CWnd* parent = nullptr);
@@ -55,7 +55,7 @@ class CFileDialog {
 
     OPENFILENAME m_ofn;
 
-  protected:
+protected:
     bool openDialog;
     bool folderOnly = false;
     std::string defaultExtension;
@@ -66,7 +66,7 @@ class CFileDialog {
 };
 
 class CFolderPickerDialog : public CFileDialog {
-  public:
+public:
     explicit CFolderPickerDialog(const char* folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr, DWORD size = 0,
                                  bool nonFileSystemFolders = false);
 };

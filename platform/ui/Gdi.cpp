@@ -345,8 +345,10 @@ void CDC::PenLine(int x0, int y0, int x1, int y1)
             }
             if (t0 > t1)
                 return;
-            const int nx0 = static_cast<int>(std::lround(x0 + t0 * dx)), ny0 = static_cast<int>(std::lround(y0 + t0 * dy));
-            const int nx1 = static_cast<int>(std::lround(x0 + t1 * dx)), ny1 = static_cast<int>(std::lround(y0 + t1 * dy));
+            const int nx0 = static_cast<int>(std::lround(x0 + t0 * dx)),
+                      ny0 = static_cast<int>(std::lround(y0 + t0 * dy));
+            const int nx1 = static_cast<int>(std::lround(x0 + t1 * dx)),
+                      ny1 = static_cast<int>(std::lround(y0 + t1 * dy));
             inclusiveEnd = t1 < 1;
             x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
         }
@@ -609,8 +611,7 @@ bool CDC::StretchBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, int
     }
     std::vector<int> columns(area.right - area.left);
     for (int dx = area.left; dx < area.right; ++dx)
-        columns[dx - area.left] =
-            sx + static_cast<int>((static_cast<long long>(dx - x) * scx) / cx);
+        columns[dx - area.left] = sx + static_cast<int>((static_cast<long long>(dx - x) * scx) / cx);
     for (int dy = area.top; dy < area.bottom; ++dy) {
         auto* out = reinterpret_cast<std::uint32_t*>(surface->scanLine(dy));
         const std::uint32_t* in = nullptr;

@@ -18,10 +18,7 @@ namespace {
 std::mutex g_mutex;
 std::set<HGLOBAL> g_blocks;
 
-bool Known(HGLOBAL block)
-{
-    return block && g_blocks.count(block) != 0;
-}
+bool Known(HGLOBAL block) { return block && g_blocks.count(block) != 0; }
 
 } // namespace
 

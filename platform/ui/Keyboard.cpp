@@ -22,9 +22,9 @@ struct ScanSymbol {
     char symbol;
 };
 constexpr ScanSymbol kScanSymbols[] = {
-    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'},  {15, '6'},  {16, '7'},  {17, '8'},  {18, '9'},
-    {19, '0'}, {20, '-'}, {21, '='}, {34, '['}, {35, ']'},  {47, ';'},  {48, '\''}, {49, '`'},  {51, '\\'},
-    {59, ','}, {60, '.'}, {61, '/'}, {97, '\\'}, {132, '\\'},
+    {10, '1'}, {11, '2'},  {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'},  {16, '7'},   {17, '8'},
+    {18, '9'}, {19, '0'},  {20, '-'}, {21, '='}, {34, '['}, {35, ']'},  {47, ';'},   {48, '\''},
+    {49, '`'}, {51, '\\'}, {59, ','}, {60, '.'}, {61, '/'}, {97, '\\'}, {132, '\\'},
 };
 
 UINT VirtualKeyOfSymbol(char c)
@@ -35,9 +35,9 @@ UINT VirtualKeyOfSymbol(char c)
         char symbol;
         UINT vk;
     } kOem[] = {
-        {';', VK_OEM_1}, {'=', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS}, {'.', VK_OEM_PERIOD},
-        {'/', VK_OEM_2}, {'`', VK_OEM_3},    {'[', VK_OEM_4},     {'\\', VK_OEM_5},    {']', VK_OEM_6},
-        {'\'', VK_OEM_7},
+        {';', VK_OEM_1},      {'=', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS},
+        {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2},    {'`', VK_OEM_3},     {'[', VK_OEM_4},
+        {'\\', VK_OEM_5},     {']', VK_OEM_6},    {'\'', VK_OEM_7},
     };
     for (const auto& o : kOem)
         if (o.symbol == c)
@@ -50,13 +50,13 @@ struct NamedKey {
     UINT vk;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},    {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},       {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
     {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},   {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},       {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
 };
 
@@ -65,9 +65,9 @@ constexpr struct {
     int qt;
     char symbol;
 } kQtPunctuation[] = {
-    {Qt::Key_Minus, '-'},  {Qt::Key_Equal, '='},     {Qt::Key_BracketLeft, '['}, {Qt::Key_BracketRight, ']'},
-    {Qt::Key_Semicolon, ';'}, {Qt::Key_Apostrophe, '\''}, {Qt::Key_QuoteLeft, '`'}, {Qt::Key_Backslash, '\\'},
-    {Qt::Key_Comma, ','},  {Qt::Key_Period, '.'},    {Qt::Key_Slash, '/'},
+    {Qt::Key_Minus, '-'},     {Qt::Key_Equal, '='},       {Qt::Key_BracketLeft, '['}, {Qt::Key_BracketRight, ']'},
+    {Qt::Key_Semicolon, ';'}, {Qt::Key_Apostrophe, '\''}, {Qt::Key_QuoteLeft, '`'},   {Qt::Key_Backslash, '\\'},
+    {Qt::Key_Comma, ','},     {Qt::Key_Period, '.'},      {Qt::Key_Slash, '/'},
 };
 
 bool Matches(const ACCEL& a, UINT vk, Qt::KeyboardModifiers mods)
@@ -102,8 +102,10 @@ UINT VirtualKeyFromKey(int qtKey, unsigned scanCode, bool keypad)
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         return keypad ? VK_NUMPAD0 + static_cast<UINT>(qtKey - Qt::Key_0) : static_cast<UINT>(qtKey);
     if (keypad) {
-        static constexpr NamedKey kPad[] = {{Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},
-                                            {Qt::Key_Minus, VK_SUBTRACT},    {Qt::Key_Period, VK_DECIMAL},
+        static constexpr NamedKey kPad[] = {{Qt::Key_Asterisk, VK_MULTIPLY},
+                                            {Qt::Key_Plus, VK_ADD},
+                                            {Qt::Key_Minus, VK_SUBTRACT},
+                                            {Qt::Key_Period, VK_DECIMAL},
                                             {Qt::Key_Slash, VK_DIVIDE}};
         for (const auto& k : kPad)
             if (k.qt == qtKey)
@@ -323,7 +325,8 @@ protected:
         }
         auto* key = static_cast<QKeyEvent*>(e);
         // A key Qt offers to the parents again (the widget ignored it) is the same key.
-        if (key == last && t == lastType && lastReceiver && widget != lastReceiver && widget->isAncestorOf(lastReceiver))
+        if (key == last && t == lastType && lastReceiver && widget != lastReceiver &&
+            widget->isAncestorOf(lastReceiver))
             return lastResult;
         last = key;
         lastType = t;

@@ -20,14 +20,22 @@ constexpr UINT kIconId = 20, kTextId = 0xFFFF;
 const wchar_t* ButtonText(int id)
 {
     switch (id) {
-    case IDOK: return L"OK";
-    case IDCANCEL: return L"キャンセル";
-    case IDYES: return L"はい(&Y)";
-    case IDNO: return L"いいえ(&N)";
-    case IDABORT: return L"中止(&A)";
-    case IDRETRY: return L"再試行(&R)";
-    case IDIGNORE: return L"無視(&I)";
-    default: return L"";
+    case IDOK:
+        return L"OK";
+    case IDCANCEL:
+        return L"キャンセル";
+    case IDYES:
+        return L"はい(&Y)";
+    case IDNO:
+        return L"いいえ(&N)";
+    case IDABORT:
+        return L"中止(&A)";
+    case IDRETRY:
+        return L"再試行(&R)";
+    case IDIGNORE:
+        return L"無視(&I)";
+    default:
+        return L"";
     }
 }
 
@@ -115,8 +123,8 @@ DialogTemplate MakeTemplate(const MessageBoxRequest& r)
     const QFontMetrics fm(DialogFont(t.fontFace, t.pointSize));
     const bool icon = (r.type & MB_ICONMASK) != 0;
     const int textX = icon ? 36 : 7;
-    const QRect text = fm.boundingRect(QRect(0, 0, 278 * base.x / 4, 10000), Qt::TextWordWrap,
-                                       QString::fromStdWString(r.text));
+    const QRect text =
+        fm.boundingRect(QRect(0, 0, 278 * base.x / 4, 10000), Qt::TextWordWrap, QString::fromStdWString(r.text));
     const int textCx = (text.width() * 4 + base.x - 1) / base.x + 2;
     const int textCy = std::max((text.height() * 8 + base.y - 1) / base.y, icon ? 20 : 8);
     const std::vector<int> buttons = MessageBoxButtons(r.type);
@@ -125,7 +133,8 @@ DialogTemplate MakeTemplate(const MessageBoxRequest& r)
     const int buttonY = 7 + textCy + 7;
     t.cy = buttonY + 14 + 7;
     if (icon)
-        t.controls.push_back(ControlTemplate{"Static", kIconId, 7, 7, 21, 20, L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW});
+        t.controls.push_back(
+            ControlTemplate{"Static", kIconId, 7, 7, 21, 20, L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW});
     t.controls.push_back(
         ControlTemplate{"Static", kTextId, textX, 7, textCx, textCy, r.text, WS_CHILD | WS_VISIBLE | SS_LEFT});
     int x = t.cx - 7 - buttonsCx;
@@ -147,12 +156,18 @@ void SetApplicationName(const std::wstring& name) { g_appName = name; }
 std::vector<int> MessageBoxButtons(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 

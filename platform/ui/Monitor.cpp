@@ -22,10 +22,7 @@ namespace {
 
 std::vector<platform::ui::MonitorLayout> g_layout;
 
-RECT FromQRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
+RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // Handles stay valid for the life of the process: an entry is kept per
 // screen (or per test layout slot) and only refreshed.
@@ -126,10 +123,7 @@ HMONITOR MonitorFromRect(const RECT& rect, DWORD flags)
     return best;
 }
 
-HMONITOR MonitorFromPoint(POINT p, DWORD flags)
-{
-    return MonitorFromRect(RECT{p.x, p.y, p.x + 1, p.y + 1}, flags);
-}
+HMONITOR MonitorFromPoint(POINT p, DWORD flags) { return MonitorFromRect(RECT{p.x, p.y, p.x + 1, p.y + 1}, flags); }
 
 HMONITOR MonitorFromWindow(CWnd* wnd, DWORD flags)
 {
@@ -180,9 +174,6 @@ bool IsOwnWindowAt(POINT point)
     return QApplication::topLevelAt(point.x, point.y) != nullptr;
 }
 
-void SetMonitorLayout(std::vector<MonitorLayout> layout)
-{
-    g_layout = std::move(layout);
-}
+void SetMonitorLayout(std::vector<MonitorLayout> layout) { g_layout = std::move(layout); }
 
 } // namespace platform::ui

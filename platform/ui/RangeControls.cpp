@@ -187,7 +187,7 @@ struct UpDownState : ControlState {
     int pos = 0;
     HWND buddy = nullptr;
     HWND alignedTo = nullptr; // the buddy already made room for this control
-    int pressed = 0; // +1 up arrow, -1 down arrow
+    int pressed = 0;          // +1 up arrow, -1 down arrow
 };
 
 UpDownState& UpDown(WindowRecord& rec) { return static_cast<UpDownState&>(*rec.state); }
@@ -226,7 +226,8 @@ void AlignToBuddy(WindowRecord& rec)
         g.setLeft(g.left() + w);
     }
     b->widget->setGeometry(g);
-    CWnd::FromHandle(rec.handle)->MoveWindow(RECT{mine.left(), mine.top(), mine.left() + mine.width(), mine.top() + mine.height()});
+    CWnd::FromHandle(rec.handle)
+        ->MoveWindow(RECT{mine.left(), mine.top(), mine.left() + mine.width(), mine.top() + mine.height()});
 }
 
 class UpDownWindowClass : public PaintedWindowClass {
@@ -337,7 +338,8 @@ private:
         wchar_t* end = nullptr;
         const long long v = std::wcstoll(t.c_str(), &end, 10);
         if (end && *end == 0)
-            st.pos = static_cast<int>(std::clamp<long long>(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper)));
+            st.pos =
+                static_cast<int>(std::clamp<long long>(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper)));
     }
     static void Step(WindowRecord& rec, int direction)
     {

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CRecentFileList {
-  public:
+public:
     CRecentFileList(UINT start, std::string section, std::string entryFormat, int size, int maxDisplayLength);
 
     int GetSize() const { return static_cast<int>(entries.size()); }
@@ -37,7 +37,7 @@ class CRecentFileList {
     // Rebuilds the popup with one item per filled entry, ids from the start id.
     void UpdateMenu(CMenu& popup) const;
 
-  private:
+private:
     std::string Key(int index) const;
 
     UINT startId;

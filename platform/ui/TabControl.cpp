@@ -106,10 +106,10 @@ public:
             if (!item)
                 return -1;
             Quiet q(rec);
-            const int at = bar->insertTab(std::clamp(index, 0, n),
-                                          (item->mask & TCIF_TEXT) && item->pszText
-                                              ? WithoutMnemonics(QString::fromWCharArray(item->pszText))
-                                              : QString());
+            const int at =
+                bar->insertTab(std::clamp(index, 0, n), (item->mask & TCIF_TEXT) && item->pszText
+                                                            ? WithoutMnemonics(QString::fromWCharArray(item->pszText))
+                                                            : QString());
             bar->setTabData(at, QVariant::fromValue<qlonglong>((item->mask & TCIF_PARAM) ? item->lParam : 0));
             return at;
         }
@@ -126,7 +126,8 @@ public:
                 return 1;
             }
             if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0)
-                CopyText(bar->tabText(index), static_cast<WPARAM>(item->cchTextMax), reinterpret_cast<LPARAM>(item->pszText));
+                CopyText(bar->tabText(index), static_cast<WPARAM>(item->cchTextMax),
+                         reinterpret_cast<LPARAM>(item->pszText));
             if (item->mask & TCIF_PARAM)
                 item->lParam = static_cast<LPARAM>(bar->tabData(index).toLongLong());
             return 1;

@@ -32,7 +32,10 @@
 // The layer's access to the protected members of the system's window objects.
 struct WindowAccess {
     static bool PreTranslate(CWnd* w, MSG* msg) { return w->PreTranslateMessage(msg); }
-    static bool ChildNotify(CWnd* w, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) { return w->OnChildNotify(m, wp, lp, r); }
+    static bool ChildNotify(CWnd* w, UINT m, WPARAM wp, LPARAM lp, LRESULT* r)
+    {
+        return w->OnChildNotify(m, wp, lp, r);
+    }
     static void PostNcDestroy(CWnd* w) { w->PostNcDestroy(); }
     static LRESULT Proc(CWnd* w, UINT m, WPARAM wp, LPARAM lp) { return w->WindowProc(m, wp, lp); }
 };
@@ -234,7 +237,7 @@ using namespace platform::ui;
 
 HCURSOR LoadStandardCursor(StandardCursor which)
 {
-    static const StandardCursor table[] = {StandardCursor::Arrow,  StandardCursor::Hand,   StandardCursor::Cross,
+    static const StandardCursor table[] = {StandardCursor::Arrow,   StandardCursor::Hand,   StandardCursor::Cross,
                                            StandardCursor::SizeAll, StandardCursor::SizeWE, StandardCursor::SizeNS,
                                            StandardCursor::No,      StandardCursor::Wait,   StandardCursor::IBeam};
     return &table[static_cast<int>(which)];
@@ -245,9 +248,9 @@ namespace {
 Qt::CursorShape ToQt(StandardCursor c)
 {
     // In the order of StandardCursor.
-    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,  Qt::PointingHandCursor, Qt::CrossCursor,
-                                                  Qt::SizeAllCursor, Qt::SizeHorCursor,      Qt::SizeVerCursor,
-                                                  Qt::ForbiddenCursor, Qt::WaitCursor,       Qt::IBeamCursor};
+    static constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor,     Qt::PointingHandCursor, Qt::CrossCursor,
+                                                  Qt::SizeAllCursor,   Qt::SizeHorCursor,      Qt::SizeVerCursor,
+                                                  Qt::ForbiddenCursor, Qt::WaitCursor,         Qt::IBeamCursor};
     const auto i = static_cast<std::size_t>(c);
     return i < std::size(kShapes) ? kShapes[i] : Qt::ArrowCursor;
 }
@@ -309,7 +312,6 @@ HCURSOR SetCursor(HCURSOR c)
 
 namespace platform::ui {
 
-
 // The layer's own move and size loop, run from the presses a window's
 // WM_NCHITTEST answers with the caption or a border: each step sends
 // WM_MOVING or WM_SIZING with a rectangle the handler may change.
@@ -325,14 +327,22 @@ MoveSizeLoop g_loop;
 WPARAM SizingEdge(LRESULT hit)
 {
     switch (hit) {
-    case HTLEFT: return WMSZ_LEFT;
-    case HTRIGHT: return WMSZ_RIGHT;
-    case HTTOP: return WMSZ_TOP;
-    case HTTOPLEFT: return WMSZ_TOPLEFT;
-    case HTTOPRIGHT: return WMSZ_TOPRIGHT;
-    case HTBOTTOM: return WMSZ_BOTTOM;
-    case HTBOTTOMLEFT: return WMSZ_BOTTOMLEFT;
-    default: return WMSZ_BOTTOMRIGHT; // HTBOTTOMRIGHT and the size grip
+    case HTLEFT:
+        return WMSZ_LEFT;
+    case HTRIGHT:
+        return WMSZ_RIGHT;
+    case HTTOP:
+        return WMSZ_TOP;
+    case HTTOPLEFT:
+        return WMSZ_TOPLEFT;
+    case HTTOPRIGHT:
+        return WMSZ_TOPRIGHT;
+    case HTBOTTOM:
+        return WMSZ_BOTTOM;
+    case HTBOTTOMLEFT:
+        return WMSZ_BOTTOMLEFT;
+    default:
+        return WMSZ_BOTTOMRIGHT; // HTBOTTOMRIGHT and the size grip
     }
 }
 
@@ -435,12 +445,15 @@ bool RouteMouse(HWND h, QMouseEvent* e)
     if (!rec)
         return true;
     const QPoint local = rec->widget ? rec->widget->mapFromGlobal(g) : e->position().toPoint();
-    MSG msg{target, message, KeyFlags(e->buttons(), e->modifiers()), MAKELPARAM(local.x(), local.y()), TickMs(),
+    MSG msg{target,
+            message,
+            KeyFlags(e->buttons(), e->modifiers()),
+            MAKELPARAM(local.x(), local.y()),
+            TickMs(),
             POINT{g.x(), g.y()}};
     // The system asks for the pointer shape on moves and button changes, but not while captured.
     if (!g_capture) {
-        MSG sc{target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message), msg.time,
-               msg.pt};
+        MSG sc{target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message), msg.time, msg.pt};
         DispatchSystem(sc);
     }
     const DispatchResult r = DispatchSystem(msg);
@@ -606,10 +619,13 @@ protected:
             return;
         const int delta = e->angleDelta().y();
         const QPoint g = e->globalPosition().toPoint();
-        MSG msg{target, WM_MOUSEWHEEL,
+        MSG msg{target,
+                WM_MOUSEWHEEL,
                 static_cast<WPARAM>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) |
                                     KeyFlags(e->buttons(), e->modifiers())),
-                MAKELPARAM(g.x(), g.y()), TickMs(), POINT{g.x(), g.y()}};
+                MAKELPARAM(g.x(), g.y()),
+                TickMs(),
+                POINT{g.x(), g.y()}};
         DispatchSystem(msg);
     }
     void dragEnterEvent(QDragEnterEvent* e) override { platform::ui::HandleFileDrag(handle, e); }
@@ -866,8 +882,8 @@ bool CWnd::Create(CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring
     return CreateOfClass(PaintedClass(), parentWnd, rect, id, title, style | (parentWnd ? WS_VISIBLE : 0));
 }
 
-bool CWnd::CreateOfClass(const WindowClass& cls, CWnd* parentWnd, const RECT& rect, UINT id,
-                         const std::wstring& text, DWORD style)
+bool CWnd::CreateOfClass(const WindowClass& cls, CWnd* parentWnd, const RECT& rect, UINT id, const std::wstring& text,
+                         DWORD style)
 {
     if (Rec())
         return false;
@@ -1115,7 +1131,10 @@ CWnd* CWnd::GetFocus()
     return rec ? rec->Object() : nullptr;
 }
 
-void CWnd::SetWindowText(const std::wstring& text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+void CWnd::SetWindowText(const std::wstring& text)
+{
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
 
 std::wstring CWnd::GetWindowText() const
 {
@@ -1358,8 +1377,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     // Notifications of a control go to it first (reflection), then to its parent's handler.
     auto reflected = [&](HWND from, LRESULT* result) {
-        return from && from != m_hWnd && Lookup(from) && WindowAccess::ChildNotify(FromHandle(from), msg, wParam,
-                                                                                 lParam, result);
+        return from && from != m_hWnd && Lookup(from) &&
+               WindowAccess::ChildNotify(FromHandle(from), msg, wParam, lParam, result);
     };
     switch (msg) {
     case WM_PAINT:

@@ -77,8 +77,7 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     // A top-level window (parent null) or a child at rect in the parent's client coordinates.
-    bool Create(CWnd* parent, const RECT& rect, UINT id = 0, const std::wstring& title = {},
-                DWORD style = 0);
+    bool Create(CWnd* parent, const RECT& rect, UINT id = 0, const std::wstring& title = {}, DWORD style = 0);
     // Sends WM_DESTROY, destroys the children, sends WM_NCDESTROY, and then
     // deletes the widget (after the event being handled, when called from one).
     void DestroyWindow();

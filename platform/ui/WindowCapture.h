@@ -25,10 +25,10 @@ QImage GrabWindowImage(CWnd* wnd, bool clientOnly);
 // the context is made; copy from it with BitBlt. Drawing into it changes
 // only the picture.
 class CWindowDC : public CDC {
-  public:
+public:
     explicit CWindowDC(CWnd* wnd);
     ~CWindowDC() override;
 
-  private:
+private:
     QImage picture;
 };

@@ -23,10 +23,7 @@ QWidget* TopLevel(CWnd* wnd)
     return w && w->isWindow() ? w : nullptr;
 }
 
-RECT FromQRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
+RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // How far the frame reaches beyond the client area on each side.
 QMargins FrameMargins(const QWidget* w)

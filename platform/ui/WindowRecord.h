@@ -51,13 +51,13 @@ struct ControlState {
 struct WindowRecord {
     HWND handle = nullptr;
     const WindowClass* cls = nullptr;
-    QWidget* widget = nullptr;     // the client: painted host or Qt control
-    QWidget* outer = nullptr;      // a frame's top-level widget around the menu bar and the client
-    CWnd* wnd = nullptr;            // attached: gets the messages
-    std::unique_ptr<CWnd> own;      // the object the layer made for it, if any
+    QWidget* widget = nullptr; // the client: painted host or Qt control
+    QWidget* outer = nullptr;  // a frame's top-level widget around the menu bar and the client
+    CWnd* wnd = nullptr;       // attached: gets the messages
+    std::unique_ptr<CWnd> own; // the object the layer made for it, if any
     HWND parent = nullptr;
     HWND owner = nullptr;
-    std::vector<HWND> children;     // in creation order, which is the tab order
+    std::vector<HWND> children; // in creation order, which is the tab order
     UINT id = 0;
     DWORD style = 0;
     QImage backing;
@@ -67,7 +67,7 @@ struct WindowRecord {
     bool inPaint = false;
     bool destroying = false;
     bool enabled = true;
-    bool dialog = false;                 // the dialog manager runs for it
+    bool dialog = false; // the dialog manager runs for it
     const class CAcceleratorTable* accel = nullptr;
     HCURSOR cursor = nullptr;
     struct Timer {

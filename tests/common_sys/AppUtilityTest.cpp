@@ -61,12 +61,12 @@ TEST(ResourceStrings, TranslationsMustKeepTheArguments)
         const char* expected;
     };
     const Case cases[] = {
-        {"%d Dateien in %s", "3 Dateien in /x"},    // same conversions: used
-        {"%s: %d", "3 files in /x"},                // swapped: would read an int as a pointer
-        {"%d files%n in %s", "3 files in /x"},      // %n writes memory
-        {"%2$s has %1$d", "3 files in /x"},         // positional arguments are not checked
-        {"%d files in %s %s", "3 files in /x"},     // one argument too many
-        {"%ld files in %s", "3 files in /x"},       // a different size
+        {"%d Dateien in %s", "3 Dateien in /x"}, // same conversions: used
+        {"%s: %d", "3 files in /x"},             // swapped: would read an int as a pointer
+        {"%d files%n in %s", "3 files in /x"},   // %n writes memory
+        {"%2$s has %1$d", "3 files in /x"},      // positional arguments are not checked
+        {"%d files in %s %s", "3 files in /x"},  // one argument too many
+        {"%ld files in %s", "3 files in /x"},    // a different size
     };
     for (const Case& c : cases) {
         const platform::StringTableEntry language[] = {{500, c.translated}, {502, "%5.1f %%"}};
@@ -161,9 +161,21 @@ TEST(OSVersion, ClassesFromVersionsOrFiles)
         int expected;
     };
     const Case cases[] = {
-        {2, 10, 0, 12}, {2, 11, 0, 12}, {2, 6, 3, 11}, {2, 6, 2, 10}, {2, 6, 1, 9}, {2, 6, 0, 8},
-        {2, 5, 2, 7},   {2, 5, 1, 6},   {2, 5, 0, 5},  {2, 4, 0, 4},  {2, 3, 51, 0}, {1, 4, 90, 3},
-        {1, 4, 10, 2},  {1, 4, 0, 1},   {1, 3, 0, 0},
+        {2, 10, 0, 12},
+        {2, 11, 0, 12},
+        {2, 6, 3, 11},
+        {2, 6, 2, 10},
+        {2, 6, 1, 9},
+        {2, 6, 0, 8},
+        {2, 5, 2, 7},
+        {2, 5, 1, 6},
+        {2, 5, 0, 5},
+        {2, 4, 0, 4},
+        {2, 3, 51, 0},
+        {1, 4, 90, 3},
+        {1, 4, 10, 2},
+        {1, 4, 0, 1},
+        {1, 3, 0, 0},
         // Major and minor are compared separately: 7.0 fails "minor >= 1".
         {2, 7, 0, 8},
     };
@@ -193,7 +205,9 @@ int g_waitDepth = 0;
 
 TEST(WaitCursor, BalancedThroughTheWindowLayerHooks)
 {
-    { CWaitCursorGuard noHooks(true); } // nothing installed: nothing happens
+    {
+        CWaitCursorGuard noHooks(true);
+    } // nothing installed: nothing happens
     CWaitCursorGuard::SetHooks([] { ++g_waitDepth; }, [] { --g_waitDepth; });
     {
         CWaitCursorGuard on(true);

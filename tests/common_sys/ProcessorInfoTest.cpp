@@ -164,7 +164,8 @@ TEST(ProcessorInfo, RestrictedAffinityGivesOneUsableProcessor)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: count, 2: mask, 3: system count, 4: APIC table differs, 5: current processor not found";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: count, 2: mask, 3: system count, 4: APIC table differs, 5: current processor not found";
 }
 
 TEST(CpuLoad, LoadOfTheCurrentProcessorElseTheBusiestUsableOne)

@@ -1,6 +1,6 @@
+#include "GenericUtility/Thread.h"
 #include "GenericUtility/CriticalSection.h"
 #include "GenericUtility/Event.h"
-#include "GenericUtility/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,7 @@ TEST(Thread, RefusalsLeaveTheObjectAsItWas)
     EXPECT_EQ(code, 0u);
 }
 
-TEST(Thread, ThreadProcWithoutRunnableFails)
-{
-    EXPECT_EQ(CThread::ThreadProc(nullptr), 0xFFFFFFFFu);
-}
+TEST(Thread, ThreadProcWithoutRunnableFails) { EXPECT_EQ(CThread::ThreadProc(nullptr), 0xFFFFFFFFu); }
 
 TEST(Event, ManualResetNonSignalledAtFirst)
 {

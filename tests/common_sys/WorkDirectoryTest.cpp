@@ -1,5 +1,5 @@
-#include "GenericUtility/AppUtility.h"
 #include "GenericUtility/WorkDirectory.h"
+#include "GenericUtility/AppUtility.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +25,9 @@ bool Exists(const std::string& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-void WriteFile(const std::string& p)
-{
-    std::ofstream(p) << "x";
-}
+void WriteFile(const std::string& p) { std::ofstream(p) << "x"; }
 
-std::string Hex(pid_t pid)
-{
-    return Format("%X", static_cast<unsigned>(pid));
-}
+std::string Hex(pid_t pid) { return Format("%X", static_cast<unsigned>(pid)); }
 
 pid_t DeadPid()
 {

@@ -1,5 +1,5 @@
-#include "GenericUtility/ProcessorInfo.h"
 #include "GenericUtility/WorkerThreadPool.h"
+#include "GenericUtility/ProcessorInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ private:
 
 std::size_t Workers(int offset)
 {
-    return static_cast<std::size_t>(std::max<long>(1, offset + static_cast<long>(GenericUtility::GetProcessorInfo().maskBits)));
+    return static_cast<std::size_t>(
+        std::max<long>(1, offset + static_cast<long>(GenericUtility::GetProcessorInfo().maskBits)));
 }
 
 int ThreadCount()

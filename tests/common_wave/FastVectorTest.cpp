@@ -113,10 +113,8 @@ TEST(FastVector, InsertPlacesTheRangeWithOrWithoutReallocation)
         std::size_t capacity;
     };
     const Case cases[] = {
-        {"append, exact growth", 0, 3, {1, 2, 3, 8, 9}, 5},
-        {"front, exact growth", 0, 0, {8, 9, 1, 2, 3}, 5},
-        {"middle, exact growth", 0, 1, {1, 8, 9, 2, 3}, 5},
-        {"middle, in place", 10, 2, {1, 2, 8, 9, 3}, 10},
+        {"append, exact growth", 0, 3, {1, 2, 3, 8, 9}, 5}, {"front, exact growth", 0, 0, {8, 9, 1, 2, 3}, 5},
+        {"middle, exact growth", 0, 1, {1, 8, 9, 2, 3}, 5}, {"middle, in place", 10, 2, {1, 2, 8, 9, 3}, 10},
         {"append, in place", 10, 3, {1, 2, 3, 8, 9}, 10},
     };
     const unsigned char extra[] = {8, 9};

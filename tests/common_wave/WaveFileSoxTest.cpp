@@ -46,8 +46,8 @@ struct SoxFormat {
 };
 
 const SoxFormat kFormats[] = {
-    {1, 8, "unsigned-integer"},  {2, 8, "unsigned-integer"},  {1, 16, "signed-integer"}, {2, 16, "signed-integer"},
-    {1, 32, "floating-point"},   {2, 32, "floating-point"},   {1, 64, "floating-point"}, {2, 64, "floating-point"},
+    {1, 8, "unsigned-integer"}, {2, 8, "unsigned-integer"}, {1, 16, "signed-integer"}, {2, 16, "signed-integer"},
+    {1, 32, "floating-point"},  {2, 32, "floating-point"},  {1, 64, "floating-point"}, {2, 64, "floating-point"},
 };
 
 std::string RawOptions(const SoxFormat& f, unsigned rate)

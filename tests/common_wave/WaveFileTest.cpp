@@ -90,8 +90,12 @@ TEST_F(WaveFile, WritesTheExactLayout)
         std::uint32_t riffSize;
     };
     const Case cases[] = {
-        {"odd data gets a pad byte", pcm8, {1, 2, 3},
-         Riff({{"fmt ", FmtBody(pcm8)}, {"fact", FactZero()}, {"data", {1, 2, 3}}}), 60, 52},
+        {"odd data gets a pad byte",
+         pcm8,
+         {1, 2, 3},
+         Riff({{"fmt ", FmtBody(pcm8)}, {"fact", FactZero()}, {"data", {1, 2, 3}}}),
+         60,
+         52},
         {"no samples", pcm16, {}, Riff({{"fmt ", FmtBody(pcm16)}, {"fact", FactZero()}, {"data", {}}}), 56, 48},
         {"float carries cbSize", float32, Pattern(8),
          Riff({{"fmt ", FmtBody(float32, 18)}, {"fact", FactZero()}, {"data", Pattern(8)}}), 66, 58},
@@ -191,10 +195,16 @@ TEST_F(WaveFile, ReadsTheLayoutsOfOtherWriters)
     };
     const Case cases[] = {
         {"PCM fmt of 18 bytes", Riff({{"fmt ", pcmWithCbSize}, {"data", data}}), pcm, {}, data},
-        {"LIST between fmt and data", Riff({{"fmt ", FmtBody(pcm)}, {"LIST", Pattern(11)}, {"data", data}}), pcm, {},
+        {"LIST between fmt and data",
+         Riff({{"fmt ", FmtBody(pcm)}, {"LIST", Pattern(11)}, {"data", data}}),
+         pcm,
+         {},
          data},
         {"data before fmt", Riff({{"data", data}, {"fmt ", FmtBody(pcm)}}), pcm, {}, data},
-        {"float fmt without cbSize", Riff({{"fmt ", FmtBody(flt)}, {"fact", {8, 0, 0, 0}}, {"data", data}}), flt, {},
+        {"float fmt without cbSize",
+         Riff({{"fmt ", FmtBody(flt)}, {"fact", {8, 0, 0, 0}}, {"data", data}}),
+         flt,
+         {},
          data},
         {"extensible keeps its extra bytes", Riff({{"fmt ", extensibleFmt}, {"data", data3}}), extensible,
          extensibleExtra, data3},
@@ -251,17 +261,17 @@ TEST_F(WaveFile, MalformedInputFailsToOpen)
         {"data past the end of the file", Riff({{"fmt ", FmtBody(pcm)}, {"data", data, 0x7FFFFFF0}})},
         {"data cut by the end of the file", Bytes(good.begin(), good.end() - 4)},
         {"fmt past the end of the file", Riff({{"fmt ", FmtBody(pcm), 4000}, {"data", data}})},
-        {"chunk before data runs past the end", Riff({{"fmt ", FmtBody(pcm)}, {"junk", Bytes(4), 0xFFFFFFFF},
-                                                      {"data", data}})},
+        {"chunk before data runs past the end",
+         Riff({{"fmt ", FmtBody(pcm)}, {"junk", Bytes(4), 0xFFFFFFFF}, {"data", data}})},
         {"RIFF size 0 of an unfinished writer", Riff({{"fmt ", FmtBody(pcm)}, {"data", data}}, 0)},
         {"cut inside a chunk header", Bytes(good.begin(), good.begin() + 16)},
         {"no channels", Riff({{"fmt ", fmtWith([](auto& f) { f.nChannels = 0; })}, {"data", data}})},
         {"no frame size", Riff({{"fmt ", fmtWith([](auto& f) { f.nBlockAlign = 0; })}, {"data", data}})},
         {"rate 0", Riff({{"fmt ", fmtWith([](auto& f) {
-                             f.nSamplesPerSec = 0;
-                             f.nAvgBytesPerSec = 0;
-                         })},
-                        {"data", data}})},
+                              f.nSamplesPerSec = 0;
+                              f.nAvgBytesPerSec = 0;
+                          })},
+                         {"data", data}})},
         {"absurd channel count", Riff({{"fmt ", fmtWith([](auto& f) { f.nChannels = 60000; })}, {"data", data}})},
         {"bits not whole bytes", Riff({{"fmt ", fmtWith([](auto& f) { f.wBitsPerSample = 12; })}, {"data", data}})},
         {"half a frame at the end", Riff({{"fmt ", FmtBody(pcm)}, {"data", Pattern(18)}})},
@@ -431,11 +441,13 @@ TEST_F(WaveFile, UnfinishedWritesLeaveTheExistingFile)
     const Case cases[] = {
         {"abort", [](CWaveFile& file) { EXPECT_EQ(file.Abort(), S_OK); }},
         {"destroyed without close", [](CWaveFile&) {}},
-        {"opened again", [&](CWaveFile& file) {
+        {"opened again",
+         [&](CWaveFile& file) {
              EXPECT_EQ(file.Open(Path("other.wav").string(), &f, WAVEFILE_WRITE), S_OK);
              EXPECT_EQ(file.Abort(), S_OK);
          }},
-        {"a write that fails", [&](CWaveFile& file) {
+        {"a write that fails",
+         [&](CWaveFile& file) {
              DWORD written = 0;
              // More than the 32-bit sizes allow: refused before any byte is read.
              EXPECT_EQ(file.Write(0xFFFFFFFF, data.data(), &written), E_FAIL);
@@ -476,9 +488,9 @@ TEST_F(WaveFile, SizeLimitOfThe32BitHeader)
         DWORD second;
     };
     const Case cases[] = {
-        {0, 0xFFFFFFCF},                   // one byte over in one write
-        {1000, 0xFFFFFFCE - 1000 + 1},     // one byte over across writes
-        {1000, 0xFFFFFFFF},                // the sum overflows 32 bits
+        {0, 0xFFFFFFCF},               // one byte over in one write
+        {1000, 0xFFFFFFCE - 1000 + 1}, // one byte over across writes
+        {1000, 0xFFFFFFFF},            // the sum overflows 32 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);

@@ -284,7 +284,7 @@ TEST(WaveFormat, TwoSegmentsDecodeIntoOnePowerOfTwoReservation)
 TEST(WaveFormat, MinMaxOnIntegersMatchesDecodingFirst)
 {
     std::mt19937 random(12345);
-    const WAVEFORMATEX formats[] = {Format(1, 8), Format(2, 8), Format(1, 16), Format(2, 16),
+    const WAVEFORMATEX formats[] = {Format(1, 8),  Format(2, 8),  Format(1, 16), Format(2, 16),
                                     Format(1, 32), Format(2, 32), Format(2, 64)};
     for (const WAVEFORMATEX& f : formats) {
         const std::size_t frames = 257;
@@ -372,10 +372,9 @@ TEST(WaveFormat, FindLevelGivesTheOffsetOfTheFirstFrameReached)
         std::size_t offset;
     };
     const Case cases[] = {
-        {0, 0.0, 0},  {0, 0.25, 0},   {0, 0.26, 4}, {0, 0.9, 8},
-        {2, 0.1, 0},  {2, 0.26, 8},   // the mean of frame 1 is 0
-        {3, 0.4, 4},  {1, 0.5, 4},    // half difference and right reach at frame 1
-        {1, 0.6, 12}, {0, 1.0, 12},   // never reached: the size
+        {0, 0.0, 0},  {0, 0.25, 0}, {0, 0.26, 4}, {0, 0.9, 8}, {2, 0.1, 0}, {2, 0.26, 8}, // the mean of frame 1 is 0
+        {3, 0.4, 4},  {1, 0.5, 4},  // half difference and right reach at frame 1
+        {1, 0.6, 12}, {0, 1.0, 12}, // never reached: the size
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindLevel(stereo, bytes.data(), bytes.size(), c.mode, c.threshold), c.offset)
@@ -388,15 +387,14 @@ TEST(WaveFormat, FindLevelGivesTheOffsetOfTheFirstFrameReached)
 TEST(WaveFormat, EncodeOneSample)
 {
     const std::pair<double, int> to8[] = {
-        {0.0, 128},         {0.5 / 128, 129}, {-0.5 / 128, 127}, {1.0, 255},  {-1.0, 0},
-        {2.0, 255},         {-2.0, 0},        {kInf, 255},       {-kInf, 0}, {127.0 / 128, 255},
-        {126.4 / 128, 254}, {kNaN, 128},
+        {0.0, 128}, {0.5 / 128, 129}, {-0.5 / 128, 127}, {1.0, 255},         {-1.0, 0},          {2.0, 255},
+        {-2.0, 0},  {kInf, 255},      {-kInf, 0},        {127.0 / 128, 255}, {126.4 / 128, 254}, {kNaN, 128},
     };
     for (auto [x, expected] : to8) {
         EXPECT_EQ(EncodeSample8(x), expected) << x;
     }
     const std::pair<double, int> to16[] = {
-        {0.0, 0},     {1.0, 32767},     {-1.0, -32768},  {0.5 / 32768, 1}, {-0.5 / 32768, -1},
+        {0.0, 0},         {1.0, 32767},   {-1.0, -32768},  {0.5 / 32768, 1}, {-0.5 / 32768, -1},
         {1.5 / 32768, 2}, {1e300, 32767}, {-kInf, -32768}, {kNaN, 0},
     };
     for (auto [x, expected] : to16) {
@@ -435,7 +433,7 @@ TEST(WaveFormat, EncodeByWidth)
     EXPECT_EQ(EncodePCM(Format(1, 32), samples, 3, out.data()), 12u);
     float f[3];
     std::memcpy(f, out.data(), 12);
-    EXPECT_EQ(f[0], 0.1f); // round to nearest
+    EXPECT_EQ(f[0], 0.1f);  // round to nearest
     EXPECT_EQ(f[2], 1.25f); // never clipped
 
     EXPECT_EQ(EncodePCM(Format(1, 64), samples, 3, out.data()), 24u);

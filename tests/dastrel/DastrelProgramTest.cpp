@@ -65,7 +65,8 @@ TEST_F(DastrelProgram, ConvertsDataset58AfterAnUnsupportedOne)
     const RunResult r = RunDastrel({uff.string()}, dir);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find("dataset 0: unsupported dataset number 164\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("dataset 1: acceleration data (axis label \"Accel\") has been converted to"), std::string::npos)
+    EXPECT_NE(r.err.find("dataset 1: acceleration data (axis label \"Accel\") has been converted to"),
+              std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir / "it's.here/input file_0.wav"));
     EXPECT_TRUE(fs::exists(dir / "it's.here/input file_1.wav"));

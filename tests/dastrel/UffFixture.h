@@ -60,8 +60,9 @@ inline std::string Records(const Dataset& d, const char* eol)
     std::string s;
     for (int i = 1; i <= 5; ++i)
         s += Format("ID line %d", i) + eol;
-    s += Format("%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d", d.functionType, 1, 0, 0, "Record", "1", 3, "Record",
-                "2", 3) + eol;
+    s += Format("%5d%10d%5d%10d %-10s%10s%4d %-10s%10s%4d", d.functionType, 1, 0, 0, "Record", "1", 3, "Record", "2",
+                3) +
+         eol;
     const int e = d.exponentDigits;
     s += Format("%10d%10d%10d", d.ordinateType, ValueCount(d), d.spacing) + FieldE(0.0, 13, 5, e) +
          FieldE(d.dx, 13, 5, e) + FieldE(0.0, 13, 5, e) + eol;

@@ -54,12 +54,12 @@ TEST(UffReader, DelimiterIsMinusOneInTheNumberFieldAndBlanks)
         {"    -1", true},
         {"    -1   ", true},
         {"    -1" + std::string(200, ' '), true},
-        {"   -1", false},  // not in the six columns
+        {"   -1", false},   // not in the six columns
         {"     -1", false}, // nor further right
         {"-1", false},
         {"    -10", false},
-        {"    -1.00E+00", false},               // a value field that begins like one
-        {"    -1.000000000E+00", false},        // the same in 20 columns
+        {"    -1.00E+00", false},        // a value field that begins like one
+        {"    -1.000000000E+00", false}, // the same in 20 columns
         {Delimiter() + "x", false},
         {"    -1" + std::string(20, ' ') + "2", false},
     };

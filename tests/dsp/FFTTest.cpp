@@ -18,10 +18,7 @@ struct Build {
     const DSP::FFTEntries* entries;
 };
 
-void PrintTo(const Build& build, std::ostream* os)
-{
-    *os << build.name;
-}
+void PrintTo(const Build& build, std::ostream* os) { *os << build.name; }
 
 std::vector<Build> RunnableBuilds()
 {
@@ -32,14 +29,11 @@ std::vector<Build> RunnableBuilds()
 }
 
 class BuiltinFFT : public ::testing::TestWithParam<Build> {
-  protected:
+protected:
     const DSP::FFTEntries& E() const { return *GetParam().entries; }
 };
 
-std::string BuildName(const ::testing::TestParamInfo<Build>& info)
-{
-    return info.param.name;
-}
+std::string BuildName(const ::testing::TestParamInfo<Build>& info) { return info.param.name; }
 
 // Every length the naive sums can check quickly; covers each special path
 // (2, 4, 8 and 16/32 kernels, 64/128 one step, leaves, depth first).

@@ -13,7 +13,7 @@ using namespace dsptest;
 namespace {
 
 class AbsentLibrary : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         DSP::SetFFTWLibraryFileName("libkorvex-no-such-fftw.so.3");

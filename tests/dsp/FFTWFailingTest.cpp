@@ -13,7 +13,7 @@ using namespace dsptest;
 namespace {
 
 class FailingPlanner : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         DSP::SetFFTWLibraryFileName(KORVEX_FAKE_FFTW);

@@ -31,7 +31,7 @@ inline std::string InstalledFFTWPath()
 
 // A fresh temporary folder, removed with the object.
 class TempFolder : public korvex_test::TempFolder {
-  public:
+public:
     TempFolder() : korvex_test::TempFolder("korvex-dsp") {}
     std::string Path() const { return korvex_test::TempFolder::Path().string(); }
 };

@@ -17,7 +17,7 @@ using namespace dsptest;
 namespace {
 
 class FFTWEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override
     {
         copy_ = CopyFFTWInto(folder_.Path());
@@ -31,7 +31,7 @@ class FFTWEnvironment : public ::testing::Environment {
 FFTWEnvironment* const g_env = static_cast<FFTWEnvironment*>(::testing::AddGlobalTestEnvironment(new FFTWEnvironment));
 
 class FFTWBackend : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         if (g_env->copy_.empty())

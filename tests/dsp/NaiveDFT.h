@@ -29,7 +29,7 @@ inline long double SinTurn(std::int64_t m, std::int64_t period)
 
 // cos and sin of 2*pi*m/period for every m, computed once per reference call.
 class TurnTable {
-  public:
+public:
     explicit TurnTable(std::int64_t period) : period_(period), c_(period), s_(period)
     {
         for (std::int64_t m = 0; m < period; ++m) {
@@ -40,7 +40,7 @@ class TurnTable {
     long double Cos(std::int64_t m, std::int64_t) const { return c_[Index(m)]; }
     long double Sin(std::int64_t m, std::int64_t) const { return s_[Index(m)]; }
 
-  private:
+private:
     std::size_t Index(std::int64_t m) const
     {
         m %= period_;
@@ -197,9 +197,6 @@ inline double MaxAbsDiff(const Vec& a, const Vec& b, std::size_t count = 0)
 }
 
 // Rounding bound for inputs in [-1, 1]: a structural fault is off by O(1).
-inline double Tolerance(std::size_t n)
-{
-    return 4e-15 * double(n) + 1e-14;
-}
+inline double Tolerance(std::size_t n) { return 4e-15 * double(n) + 1e-14; }
 
 } // namespace dsptest

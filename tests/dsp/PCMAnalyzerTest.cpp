@@ -38,10 +38,7 @@ std::vector<double> Joined(const SoundFixture& s, int mode, std::size_t first, s
     return {all.begin() + first, all.begin() + end};
 }
 
-std::vector<double> ToStd(const fast_vector<double>& v)
-{
-    return {v.begin(), v.end()};
-}
+std::vector<double> ToStd(const fast_vector<double>& v) { return {v.begin(), v.end()}; }
 
 // An analyser over the fixture cut into segments of the given frame counts
 // (the last count may be 0: segment unused).

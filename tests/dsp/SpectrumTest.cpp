@@ -23,10 +23,7 @@ fast_vector<double> Make(const Vec& v)
     return f;
 }
 
-Vec ToVec(const fast_vector<double>& f)
-{
-    return Vec(f.begin(), f.end());
-}
+Vec ToVec(const fast_vector<double>& f) { return Vec(f.begin(), f.end()); }
 
 // The textbook forms of each window at sample i of n (independent of the
 // product forms the code uses).

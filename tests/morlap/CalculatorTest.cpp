@@ -69,10 +69,10 @@ TEST(Arguments, ConvertLikeTheCLibraryAndNeverFail)
         const char* token;
         std::int64_t value;
     };
-    for (const IntCase& c : {IntCase{"1x", 1}, IntCase{"  -5", -5}, IntCase{"abc", 0}, IntCase{"+7", 7},
-                             IntCase{"99999999999999999999", std::numeric_limits<std::int64_t>::max()},
-                             IntCase{"-99999999999999999999", std::numeric_limits<std::int64_t>::min()},
-                             IntCase{"0x10", 0}})
+    for (const IntCase& c :
+         {IntCase{"1x", 1}, IntCase{"  -5", -5}, IntCase{"abc", 0}, IntCase{"+7", 7},
+          IntCase{"99999999999999999999", std::numeric_limits<std::int64_t>::max()},
+          IntCase{"-99999999999999999999", std::numeric_limits<std::int64_t>::min()}, IntCase{"0x10", 0}})
         EXPECT_EQ(CWaveFileCalculator::ToInteger(c.token), c.value) << c.token;
     struct RealCase {
         const char* token;
@@ -94,8 +94,8 @@ TEST(Arguments, ChooseCommonValue)
         std::uint64_t top, second;
     };
     const Case cases[] = {
-        {5, 5, 2, true, 0, 0},   {3, 7, 1, true, 0, 3}, {7, 3, 1, true, 3, 0}, {3, 7, 2, false, 0, 0},
-        {7, 3, 0, true, 0, 7},   {3, 7, 0, true, 7, 0}, {3, 7, 9, true, 7, 0},
+        {5, 5, 2, true, 0, 0}, {3, 7, 1, true, 0, 3}, {7, 3, 1, true, 3, 0}, {3, 7, 2, false, 0, 0},
+        {7, 3, 0, true, 0, 7}, {3, 7, 0, true, 7, 0}, {3, 7, 9, true, 7, 0},
     };
     for (const Case& c : cases) {
         std::uint64_t top = c.x, second = c.y;
@@ -230,8 +230,7 @@ TEST(Harmonise, OptionsDecideOrRefuse)
         {"-i2 refuses", 0, 0, 2, 0, {three}, {three}, 8000, 16000, 16, 16, "Add", false, 0, 0},
         {"-i1 lowers", 0, 0, 1, 0, {three}, {five}, 8000, 16000, 16, 16, "Add", true, 3, 1},
         {"-a2 refuses", 0, 0, 0, 2, {three}, {three}, 8000, 8000, 16, 8, "Add", false, 0, 0},
-        {"CombineCh stereo", 0, 0, 0, 0, {three, three}, {three, three}, 8000, 8000, 16, 16, "CombineCh", false, 0,
-         0},
+        {"CombineCh stereo", 0, 0, 0, 0, {three, three}, {three, three}, 8000, 8000, 16, 16, "CombineCh", false, 0, 0},
         {"CombineCh -s1", 0, 1, 0, 0, {three, three}, {three, three}, 8000, 8000, 16, 16, "CombineCh", true, 3, 2},
         {"CombineCh pads", 0, 0, 0, 0, {three}, {five}, 8000, 8000, 16, 16, "CombineCh", true, 5, 2},
         {"CombineCh -e2", 2, 0, 0, 0, {three}, {five}, 8000, 8000, 16, 16, "CombineCh", false, 0, 0},
@@ -295,9 +294,9 @@ TEST(Commands, ChannelSelection)
         std::vector<double> firstChannel;
     };
     const Case cases[] = {
-        {0, 1, "GetCh 1", false, {}},        {0, 1, "GetCh 2", true, {1, 2}},   {1, 1, "GetCh 2", false, {}},
-        {0, 1, "GetCh 0", true, {1, 2}},     {0, 2, "GetCh -1", true, {3, 4}}, {0, 2, "GetCh 2", false, {}},
-        {0, 1, "SwapCh", true, {1, 2}},      {1, 1, "SwapCh", false, {}},      {2, 1, "SwapCh", false, {}},
+        {0, 1, "GetCh 1", false, {}},    {0, 1, "GetCh 2", true, {1, 2}},  {1, 1, "GetCh 2", false, {}},
+        {0, 1, "GetCh 0", true, {1, 2}}, {0, 2, "GetCh -1", true, {3, 4}}, {0, 2, "GetCh 2", false, {}},
+        {0, 1, "SwapCh", true, {1, 2}},  {1, 1, "SwapCh", false, {}},      {2, 1, "SwapCh", false, {}},
         {2, 2, "SwapCh", true, {3, 4}},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,7 @@ TEST(Generator, SweepsFollowTheirInstantaneousFrequency)
     const Case cases[] = {
         {"sine", 1000, 1, 0, [](double t) { return std::sin(2 * Pi * 1000 * t); }},
         {"linear", 100, 1, 300, [](double t) { return std::sin(2 * Pi * 100 * t + Pi * 300 * t * t); }},
-        {"exponential", 50, 4, 0,
-         [](double t) { return std::sin(2 * Pi * 50 * std::pow(4.0, t) / std::log(4.0)); }},
+        {"exponential", 50, 4, 0, [](double t) { return std::sin(2 * Pi * 50 * std::pow(4.0, t) / std::log(4.0)); }},
         {"both", 50, 4, 300,
          [](double t) { return std::sin(2 * Pi * 50 * std::pow(4.0, t) / std::log(4.0) + Pi * 300 * t * t); }},
     };
@@ -126,7 +125,8 @@ TEST(Generator, RefusalsLeaveTheItemAsItWas)
         {"rate 0", [](CWaveFileEx& w) { return w.GeneratePulse(0, 440, 1, 0, 10, 0, 16); }},
         {"rate beyond 32 bits", [](CWaveFileEx& w) { return w.GenerateImpulse(0.1, 440, 1, 0, 10, 1ull << 32, 16); }},
         {"noise rate 0", [](CWaveFileEx& w) { return w.GenerateWhiteNoise(0.1, 10, 0, 16, nullptr, 1); }},
-        {"noise sigma NaN", [](CWaveFileEx& w) { return w.GenerateWhiteNoise(std::nan(""), 10, 8000, 16, nullptr, 1); }},
+        {"noise sigma NaN",
+         [](CWaveFileEx& w) { return w.GenerateWhiteNoise(std::nan(""), 10, 8000, 16, nullptr, 1); }},
         {"noise sigma inf",
          [](CWaveFileEx& w) {
              return w.GenerateWhiteNoise(std::numeric_limits<double>::infinity(), 10, 8000, 16, nullptr, 1);

@@ -28,8 +28,8 @@ public:
     {
         for (std::size_t size : sizes)
             m_bytes += RoundUp(size + Offset) + kPage;
-        m_base = static_cast<unsigned char*>(::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE,
-                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        m_base = static_cast<unsigned char*>(
+            ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (m_base == MAP_FAILED) {
             m_base = nullptr;
             return;

@@ -60,10 +60,7 @@ std::wstring ChannelName(const char* what)
     return L"morlap_prog_" + std::to_wstring(getpid()) + L"_" + std::wstring(what, what + std::strlen(what));
 }
 
-std::string Narrow(const std::wstring& w)
-{
-    return std::string(w.begin(), w.end());
-}
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 } // namespace
 
@@ -122,8 +119,7 @@ TEST_F(MorlapProgram, FailingIndexesStayNonZeroBeyond255)
 
 TEST_F(MorlapProgram, InformationMode)
 {
-    ASSERT_EQ(Morlap({"GeneratePulse 2 100 1 0 22050 44100 32", "Duplicate", "CombineCh", "WriteRaw in.wav"}).code,
-              0);
+    ASSERT_EQ(Morlap({"GeneratePulse 2 100 1 0 22050 44100 32", "Duplicate", "CombineCh", "WriteRaw in.wav"}).code, 0);
     const ProgramRun r = Morlap({"-f", "in.wav"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "in.wav\n"
@@ -133,9 +129,10 @@ TEST_F(MorlapProgram, InformationMode)
                      "BitsPerSample : 32\n"
                      "Samples       : 22050\n"
                      "Duration      : 0.500000(s)\n");
-    std::ofstream(Path("empty.wav"), std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0"
-                                                                      "\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0",
-                                                                      44);
+    std::ofstream(Path("empty.wav"), std::ios::binary)
+        << std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0"
+                       "\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0",
+                       44);
     const ProgramRun empty = Morlap({"-f", "empty.wav"});
     EXPECT_EQ(empty.code, 255);
     EXPECT_EQ(empty.err, "read error : empty.wav\n");
@@ -168,11 +165,11 @@ TEST_F(MorlapProgram, CommandsOnFiles)
         {"-n1 clips", {"-n1", "Generate 0 2 8000 32", "Scale -3", "Write out.wav"}, {-1.0, -1.0}},
         {"-n2 raises", {"-n2", "Generate 0 2 8000 32", "Scale 0.5", "Write out.wav"}, {1.0, 1.0}},
         {"read, get a channel, swap",
-         {"Read \"a b.wav\"", "Truncate 0 44096", "Scale 0", "Generate 0 4 44100 16", "CombineCh", "SwapCh",
-          "GetCh 0", "Write out.wav"},
+         {"Read \"a b.wav\"", "Truncate 0 44096", "Scale 0", "Generate 0 4 44100 16", "CombineCh", "SwapCh", "GetCh 0",
+          "Write out.wav"},
          {0, 0, 0, 0}},
-        {"ScaleRate and the rate change", {"Generate 0 1000 8000 8", "ScaleRate 1 2", "ModifySamplesPerSec 16000",
-                                           "Truncate 0 997", "Write out.wav"},
+        {"ScaleRate and the rate change",
+         {"Generate 0 1000 8000 8", "ScaleRate 1 2", "ModifySamplesPerSec 16000", "Truncate 0 997", "Write out.wav"},
          {127 / 128.0, 127 / 128.0}},
     };
     for (const Case& c : cases) {
@@ -241,7 +238,7 @@ protected:
     };
 
     Followed Follow(const std::wstring& name, std::vector<std::string> args,
-               const std::function<void()>& onFinal = nullptr)
+                    const std::function<void()>& onFinal = nullptr)
     {
         Utils::CSharedMemory channel;
         EXPECT_TRUE(Utils::ProgressChannel::Create(channel, name.c_str()));
@@ -276,8 +273,8 @@ protected:
 TEST_F(Parent, RecordsForEachCommandAndTheFinalRecord)
 {
     const std::wstring name = ChannelName("records");
-    const Followed run = Follow(name, {"-Verbose", "GeneratePulse 1 440 1 0 100000 44100 16", "Scale 0.5",
-                                  "Write \"out.wav\""});
+    const Followed run =
+        Follow(name, {"-Verbose", "GeneratePulse 1 440 1 0 100000 44100 16", "Scale 0.5", "Write \"out.wav\""});
     EXPECT_EQ(run.result.code, 0) << run.result.err;
     ASSERT_FALSE(run.records.empty());
     EXPECT_EQ(run.finalText, std::string("              3               3              -1 $\0", 49));
@@ -301,9 +298,10 @@ TEST_F(Parent, RecordsForEachCommandAndTheFinalRecord)
 TEST_F(Parent, EmptyInputReportsWithoutDividingByZero)
 {
     // An empty WAV file: the read reports a total of 0.
-    std::ofstream(Path("empty.wav"), std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0"
-                                                                      "\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0",
-                                                                      44);
+    std::ofstream(Path("empty.wav"), std::ios::binary)
+        << std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0"
+                       "\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\0\0\0",
+                       44);
     const Followed run = Follow(ChannelName("empty"), {"Read empty.wav", "ScaleRate 3 2", "Pop"});
     EXPECT_EQ(run.result.code, 0) << run.result.err;
     ASSERT_FALSE(run.records.empty());
@@ -319,14 +317,14 @@ TEST_F(Parent, SoundBlocksInAndOut)
     ASSERT_TRUE(Utils::PcmBlock::Create(input, in.c_str(), Utils::PcmBlockHeader{2, 8000, 16}, pcm, sizeof(pcm)));
 
     CWaveFileEx result;
-    const Followed run = Follow(ChannelName("blocks"), {"Deserialize " + Narrow(in), "SwapCh", "Serialize " + Narrow(out)},
-                           [&] {
-                               // Morlap keeps its result block until released.
-                               Utils::CSharedMemory block;
-                               ASSERT_TRUE(block.Open(out.c_str(), true));
-                               EXPECT_TRUE(block.GetWriteEvent().Test());
-                               ASSERT_TRUE(result.Deserialize(block));
-                           });
+    const Followed run =
+        Follow(ChannelName("blocks"), {"Deserialize " + Narrow(in), "SwapCh", "Serialize " + Narrow(out)}, [&] {
+            // Morlap keeps its result block until released.
+            Utils::CSharedMemory block;
+            ASSERT_TRUE(block.Open(out.c_str(), true));
+            EXPECT_TRUE(block.GetWriteEvent().Test());
+            ASSERT_TRUE(result.Deserialize(block));
+        });
     EXPECT_EQ(run.result.code, 0) << run.result.err;
     EXPECT_TRUE(input.GetReadEvent().Test()) << "Morlap tells the parent it has taken the input";
     ASSERT_EQ(result.channels.size(), 2u);

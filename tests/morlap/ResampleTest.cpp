@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 
 #include "TestSupport.h"
 #include "common/WaveUtil/Spline.h"
@@ -99,8 +99,9 @@ TEST(Resample, ShortChannelsAndBadArguments)
 {
     for (int path = 0; path < 3; ++path) {
         CWaveFileEx w = MakeWave({{0.5}});
-        const bool ok = path == 0 ? w.ResampleByFactor(4, false) : path == 1 ? w.ResampleByFactor(4, true)
-                                                                             : w.ResampleByRatio(3.5);
+        const bool ok = path == 0   ? w.ResampleByFactor(4, false)
+                        : path == 1 ? w.ResampleByFactor(4, true)
+                                    : w.ResampleByRatio(3.5);
         EXPECT_TRUE(ok);
         EXPECT_EQ(Samples(w), (std::vector<double>{0.5})) << "path " << path;
     }
@@ -144,8 +145,8 @@ TEST(Resample, RateConversionChoosesItsPath)
         std::size_t lengthIn, lengthOut;
     };
     const Case cases[] = {
-        {22050, 44100, 100, 199},   // factor 2 up: 2 * 99 + 1
-        {48000, 16000, 100, 34},    // factor 3 down: 99 / 3 + 1
+        {22050, 44100, 100, 199}, // factor 2 up: 2 * 99 + 1
+        {48000, 16000, 100, 34},  // factor 3 down: 99 / 3 + 1
         {44100, 44100, 100, 100},
         {44100, 48000, 4410, 4799}, // ratio: positions below 4409
     };

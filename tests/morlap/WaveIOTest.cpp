@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "tests/support/TempFolder.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
 #include "common/WaveUtil/WriteData.h"
+#include "tests/support/TempFolder.h"
 
 using MorlapTest::MakeWave;
 using MorlapTest::RecordingProgress;
@@ -108,9 +108,11 @@ TEST_F(WaveIO, WritesTheStoredValuesOfEachWidth)
         std::string bytes;
     };
     const Case cases[] = {
-        {8, {1.0, 0.99, -1.0, 0.5, 0.0, std::nan(""), inf, -inf, 2.0},
+        {8,
+         {1.0, 0.99, -1.0, 0.5, 0.0, std::nan(""), inf, -inf, 2.0},
          Bytes({255, 255, 0, 192, 128, 128, 255, 0, 255})},
-        {16, {1.0, -1.0, 0.5, 1.0 / 65536, -1.0 / 65536, std::nan(""), inf, -inf},
+        {16,
+         {1.0, -1.0, 0.5, 1.0 / 65536, -1.0 / 65536, std::nan(""), inf, -inf},
          Bytes({0xFF, 0x7F, 0x00, 0x80, 0x00, 0x40, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x7F, 0x00, 0x80})},
         {32, {2.5, -0.25}, Bytes({0, 0, 0x20, 0x40, 0, 0, 0x80, 0xBE})},
         {64, {2.5}, Bytes({0, 0, 0, 0, 0, 0, 4, 0x40})},
@@ -185,10 +187,8 @@ TEST_F(WaveIO, RefusedInputLeavesTheItemEmpty)
         std::string data;
     };
     const Case cases[] = {
-        {"half a frame", 1, 1, 8000, 16, Bytes({1, 2, 3})},
-        {"rate 0", 1, 1, 0, 16, Bytes({1, 2})},
-        {"24 bits", 1, 1, 8000, 24, Bytes({1, 2, 3})},
-        {"3 channels", 1, 3, 8000, 8, Bytes({1, 2, 3})},
+        {"half a frame", 1, 1, 8000, 16, Bytes({1, 2, 3})}, {"rate 0", 1, 1, 0, 16, Bytes({1, 2})},
+        {"24 bits", 1, 1, 8000, 24, Bytes({1, 2, 3})},      {"3 channels", 1, 3, 8000, 8, Bytes({1, 2, 3})},
         {"float 16", 3, 1, 8000, 16, Bytes({1, 2})},
     };
     for (const Case& c : cases) {
@@ -244,10 +244,29 @@ TEST(WaveIOEncoding, SixteenBitBytesFollowTheSampleRuleForEveryValue)
     // gives: NaN, infinities, signed zeros, the clamp edges and the ties of
     // the rounding, at every position of a frame group and across blocks.
     const double q = 1.0 / 32768.0;
-    std::vector<double> values = {std::nan(""), -std::nan(""), INFINITY, -INFINITY, 0.0, -0.0, 1.0, -1.0,
-                                  32767.5 * q, 32766.5 * q, -32768.5 * q, -32767.5 * q, 0.5 * q, -0.5 * q,
-                                  1.5 * q, -1.5 * q, std::nextafter(0.5 * q, 0.0), std::nextafter(-0.5 * q, 0.0),
-                                  1e300, -1e300, 4.9e-324, -4.9e-324, 0.49999999999999994 * q};
+    std::vector<double> values = {std::nan(""),
+                                  -std::nan(""),
+                                  INFINITY,
+                                  -INFINITY,
+                                  0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  32767.5 * q,
+                                  32766.5 * q,
+                                  -32768.5 * q,
+                                  -32767.5 * q,
+                                  0.5 * q,
+                                  -0.5 * q,
+                                  1.5 * q,
+                                  -1.5 * q,
+                                  std::nextafter(0.5 * q, 0.0),
+                                  std::nextafter(-0.5 * q, 0.0),
+                                  1e300,
+                                  -1e300,
+                                  4.9e-324,
+                                  -4.9e-324,
+                                  0.49999999999999994 * q};
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> dist(-1.5, 1.5);
     while (values.size() < 2 * 1024 + 77)

@@ -19,12 +19,9 @@ TEST(WaveModel, NormalizeScalesOnlyWhenThePeakAsksForIt)
         std::vector<double> out;
     };
     const Case cases[] = {
-        {{0.5, -0.25}, false, {0.5, -0.25}},
-        {{2.0, -1.0}, false, {1.0, -0.5}},
-        {{0.5, -0.25}, true, {1.0, -0.5}},
-        {{0.0, 0.0}, true, {0.0, 0.0}},
-        {{1e-17, -1e-17}, true, {1e-17, -1e-17}},
-        {{-4.0, 1.0}, true, {-1.0, 0.25}},
+        {{0.5, -0.25}, false, {0.5, -0.25}},      {{2.0, -1.0}, false, {1.0, -0.5}},
+        {{0.5, -0.25}, true, {1.0, -0.5}},        {{0.0, 0.0}, true, {0.0, 0.0}},
+        {{1e-17, -1e-17}, true, {1e-17, -1e-17}}, {{-4.0, 1.0}, true, {-1.0, 0.25}},
     };
     for (const Case& c : cases) {
         CWaveFileEx w = MakeWave({c.in}, 44100, 32);

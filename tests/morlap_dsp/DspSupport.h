@@ -16,8 +16,7 @@ namespace DspTest {
 using WaveUtil::CWaveFileCalculator;
 using WaveUtil::CWaveFileEx;
 
-inline CWaveFileEx MakeItem(const std::vector<std::vector<double>>& channels, unsigned rate = 44100,
-                            unsigned bits = 16)
+inline CWaveFileEx MakeItem(const std::vector<std::vector<double>>& channels, unsigned rate = 44100, unsigned bits = 16)
 {
     CWaveFileEx w;
     w.format = DSP::MakeWaveFormat(static_cast<unsigned>(channels.size()), rate, bits);
@@ -55,8 +54,7 @@ inline std::vector<double> Values(const CWaveFileEx& w, std::size_t channel = 0)
 
 // Amplitude of the component at f in x[from, to), by projection on sine
 // and cosine (exact for whole cycles, close otherwise when the span is long).
-inline double AmplitudeAt(const std::vector<double>& x, double f, std::size_t from, std::size_t to,
-                          double rate = 44100)
+inline double AmplitudeAt(const std::vector<double>& x, double f, std::size_t from, std::size_t to, double rate = 44100)
 {
     double s = 0, c = 0;
     for (std::size_t i = from; i < to; ++i) {

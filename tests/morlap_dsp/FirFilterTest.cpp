@@ -24,7 +24,8 @@ std::vector<double> ConvolutionSum(const std::vector<double>& x, const fast_stl:
     for (std::ptrdiff_t k = 0; k < n; ++k)
         for (std::ptrdiff_t j = -d; j <= d; ++j)
             if (k + j >= 0 && k + j < n)
-                y[static_cast<std::size_t>(k)] += taps[static_cast<std::size_t>(d + j)] * x[static_cast<std::size_t>(k + j)];
+                y[static_cast<std::size_t>(k)] +=
+                    taps[static_cast<std::size_t>(d + j)] * x[static_cast<std::size_t>(k + j)];
     return y;
 }
 
@@ -46,11 +47,11 @@ TEST(FirResponse, DesignsPassAndStopWhereTheirEdgesSay)
     };
     const double passTol = 1.0 - std::pow(10.0, -0.1 / 20.0);
     const Case cases[] = {
-        {"low-pass pass", -1, 1000, 300, 1.0, passTol},   {"low-pass stop", -1, 1000, 3000, 0.0, 2e-3},
-        {"low-pass edge", -1, 1000, 1000, 0.5, 0.01},     {"high-pass pass", 1000, -1, 3000, 1.0, passTol},
-        {"high-pass stop", 1000, -1, 200, 0.0, 2e-3},     {"band-pass centre", 1000, 5000, 3000, 1.0, passTol},
-        {"band-pass below", 1000, 5000, 150, 0.0, 2e-3},  {"band-pass above", 1000, 5000, 9000, 0.0, 2e-3},
-        {"band-reject centre", 5000, 1000, 3000, 0.0, 2e-3}, {"band-reject below", 5000, 1000, 150, 1.0, passTol},
+        {"low-pass pass", -1, 1000, 300, 1.0, passTol},        {"low-pass stop", -1, 1000, 3000, 0.0, 2e-3},
+        {"low-pass edge", -1, 1000, 1000, 0.5, 0.01},          {"high-pass pass", 1000, -1, 3000, 1.0, passTol},
+        {"high-pass stop", 1000, -1, 200, 0.0, 2e-3},          {"band-pass centre", 1000, 5000, 3000, 1.0, passTol},
+        {"band-pass below", 1000, 5000, 150, 0.0, 2e-3},       {"band-pass above", 1000, 5000, 9000, 0.0, 2e-3},
+        {"band-reject centre", 5000, 1000, 3000, 0.0, 2e-3},   {"band-reject below", 5000, 1000, 150, 1.0, passTol},
         {"band-reject above", 5000, 1000, 9000, 1.0, passTol},
     };
     for (const Case& c : cases)
@@ -189,18 +190,27 @@ TEST(FirCommands, KindIsChosenByTheEdgesAndFailsUnderItsName)
         const char* failure;
     };
     const Case cases[] = {
-        {-1, -1, 100, "DoFilter"},         {500, 500, 100, "DoFilter"},       {-1, 1000, 0, "LowPassFilter"},
-        {1000, -1, 0, "HighPassFilter"},   {1000, 2000, 0, "BandPassFilter"}, {2000, 1000, 0, "BandRejectFilter"},
-        {-1, 30000, 0, ""},                {30000, -1, 0, ""},                {1000, 30000, 0, "BandPassFilter"},
-        {30000, 1000, 0, "BandRejectFilter"}, {-1, 1000, -5, "LowPassFilter"}, {NAN, 1000, 10, "BandPassFilter"},
+        {-1, -1, 100, "DoFilter"},
+        {500, 500, 100, "DoFilter"},
+        {-1, 1000, 0, "LowPassFilter"},
+        {1000, -1, 0, "HighPassFilter"},
+        {1000, 2000, 0, "BandPassFilter"},
+        {2000, 1000, 0, "BandRejectFilter"},
+        {-1, 30000, 0, ""},
+        {30000, -1, 0, ""},
+        {1000, 30000, 0, "BandPassFilter"},
+        {30000, 1000, 0, "BandRejectFilter"},
+        {-1, 1000, -5, "LowPassFilter"},
+        {NAN, 1000, 10, "BandPassFilter"},
     };
     for (const Case& c : cases)
         for (bool fft : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.low << " " << c.high << " " << c.degree << (fft ? " FFT" : ""));
             CWaveFileCalculator calc;
             calc.Stack().push_front(MakeItem({{0.1, 0.2, 0.3}}));
-            EXPECT_EQ(Failure([&] { fft ? calc.FIRFilterFFT(c.low, c.high, c.degree)
-                                        : calc.FIRFilter(c.low, c.high, c.degree); }),
+            EXPECT_EQ(Failure([&] {
+                          fft ? calc.FIRFilterFFT(c.low, c.high, c.degree) : calc.FIRFilter(c.low, c.high, c.degree);
+                      }),
                       c.failure);
             if (*c.failure) {
                 EXPECT_EQ(Values(calc.Stack().front()), (std::vector<double>{0.1, 0.2, 0.3}));

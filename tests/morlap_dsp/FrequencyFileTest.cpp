@@ -84,11 +84,11 @@ TEST_F(FrequencyFile, WhichLinesArePoints)
     };
     const Case cases[] = {
         {"1000, 0.5, 1\n", {{1000, 0.5, true}}},
-        {"1000,0.5,0", {{1000, 0.5, false}}},                       // no blanks, no final newline
-        {"1000 , 0.5, 1\n", {}},                                    // blank before a comma
-        {"# 1000, 0.5, 1\n", {}},                                   // comment line
-        {"1000, 0.5, 7 # note\n", {{1000, 0.5, true}}},            // trailing comment, any flag
-        {"header\n\n1000, 0.5\n20, 2, 0\n", {{20, 2, false}}},      // other lines ignored
+        {"1000,0.5,0", {{1000, 0.5, false}}},                                     // no blanks, no final newline
+        {"1000 , 0.5, 1\n", {}},                                                  // blank before a comma
+        {"# 1000, 0.5, 1\n", {}},                                                 // comment line
+        {"1000, 0.5, 7 # note\n", {{1000, 0.5, true}}},                           // trailing comment, any flag
+        {"header\n\n1000, 0.5\n20, 2, 0\n", {{20, 2, false}}},                    // other lines ignored
         {"100, 1, 0\r\n1000, 2, 0\r\n\r\n", {{100, 1, false}, {1000, 2, false}}}, // CR LF
         // A line longer than any read buffer yields its own point only: its
         // tail is no line of its own.
@@ -192,11 +192,15 @@ TEST_F(FrequencyFile, ColouredNoiseRefusesBoundsWithoutASlope)
         const char* failure;
     };
     const Case cases[] = {
-        {0, 100, 1000, false, ""},          {NAN, 100, 1000, false, ""},         // no slope: nothing, even empty
+        {0, 100, 1000, false, ""},
+        {NAN, 100, 1000, false, ""}, // no slope: nothing, even empty
         {-3, 100, 1000, false, "ColoredNoiseFilter"},
-        {-3, 0, 1000, true, "ColoredNoiseFilter"}, {-3, -10, 1000, true, "ColoredNoiseFilter"},
-        {-3, 100, 100, true, "ColoredNoiseFilter"}, {-3, 1000, 100, true, "ColoredNoiseFilter"},
-        {-3, NAN, 100, true, "ColoredNoiseFilter"}, {-3, 100, INFINITY, true, "ColoredNoiseFilter"},
+        {-3, 0, 1000, true, "ColoredNoiseFilter"},
+        {-3, -10, 1000, true, "ColoredNoiseFilter"},
+        {-3, 100, 100, true, "ColoredNoiseFilter"},
+        {-3, 1000, 100, true, "ColoredNoiseFilter"},
+        {-3, NAN, 100, true, "ColoredNoiseFilter"},
+        {-3, 100, INFINITY, true, "ColoredNoiseFilter"},
     };
     const auto x = Noise(512);
     for (const Case& c : cases) {

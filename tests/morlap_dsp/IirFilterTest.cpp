@@ -53,15 +53,15 @@ TEST(Equalizer, GainsFollowTheTransferFunctions)
     // Peaks (width > 0) at, beside and far from their centre; shelves
     // (width <= 0, negative frequency = low shelf) on both sides of the corner.
     const Case cases[] = {
-        {2.0, 1000, 1, 1000},  {2.0, 1000, 1, 1500},  {2.0, 1000, 1, 12000}, {0.5, 1000, 0.5, 1000},
-        {0.5, 1000, 0.5, 700}, {4.0, 8000, 0.2, 8000}, {2.0, 1000, 0, 15000}, {2.0, 1000, 0, 100},
-        {2.0, 1000, 0, 1000},  {0.5, 1000, 0, 15000}, {2.0, -1000, 0, 100},  {2.0, -1000, 0, 15000},
+        {2.0, 1000, 1, 1000},   {2.0, 1000, 1, 1500},    {2.0, 1000, 1, 12000}, {0.5, 1000, 0.5, 1000},
+        {0.5, 1000, 0.5, 700},  {4.0, 8000, 0.2, 8000},  {2.0, 1000, 0, 15000}, {2.0, 1000, 0, 100},
+        {2.0, 1000, 0, 1000},   {0.5, 1000, 0, 15000},   {2.0, -1000, 0, 100},  {2.0, -1000, 0, 15000},
         {0.25, -1000, -1, 100}, {0.25, -1000, -1, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gain << " " << c.f << " " << c.width << " at " << c.at);
-        const double expected = c.width > 0 ? PeakGain(c.gain, c.f, c.width, c.at)
-                                            : ShelfGain(c.gain, std::fabs(c.f), c.f < 0, c.at);
+        const double expected =
+            c.width > 0 ? PeakGain(c.gain, c.f, c.width, c.at) : ShelfGain(c.gain, std::fabs(c.f), c.f < 0, c.at);
         EXPECT_NEAR(MeasuredGain(c.gain, c.f, c.width, c.at), expected, 2e-3 * expected);
     }
     // The defining values: the peak's centre and the shelves' far ends.
@@ -99,8 +99,8 @@ TEST(Equalizer, APeakWhoseBandReachesHalfTheRateIsRefused)
         bool refused;
     };
     const auto x = Sine(1000, 20000, kRate);
-    for (const Case c : {Case{10000, 2.2, false}, Case{10000, 2.205, true}, Case{20000, 1.2, true},
-                         Case{2000, 20.0, true}}) {
+    for (const Case c :
+         {Case{10000, 2.2, false}, Case{10000, 2.205, true}, Case{20000, 1.2, true}, Case{2000, 20.0, true}}) {
         SCOPED_TRACE(testing::Message() << c.f << " " << c.width);
         CWaveFileCalculator calc;
         calc.Stack().push_front(MakeItem({x}));

@@ -112,8 +112,8 @@ TEST(PitchShift, FrameAndOversamplingLimits)
         std::uint64_t frame, oversampling, sameFrame, sameOversampling;
     };
     const auto x = Noise(6000, 21);
-    for (const Case c : {Case{1000, 4, 512, 4}, Case{3, 1, 4, 4}, Case{8, 1000, 8, 8}, Case{64, 100000, 64, 64},
-                         Case{0, 0, 4, 4}}) {
+    for (const Case c :
+         {Case{1000, 4, 512, 4}, Case{3, 1, 4, 4}, Case{8, 1000, 8, 8}, Case{64, 100000, 64, 64}, Case{0, 0, 4, 4}}) {
         SCOPED_TRACE(testing::Message() << c.frame << " " << c.oversampling);
         CWaveFileEx a = MakeItem({x}), b = MakeItem({x});
         ASSERT_TRUE(a.PitchShift(1.5, c.frame, c.oversampling));

@@ -51,16 +51,33 @@ TEST_F(Program, EveryCommandRunsAndFailsByItsArgumentIndex)
         int exitCode; // 0, or 2 = the command after the generator failed
     };
     const Case cases[] = {
-        {"FIRFilter -1 1000 50", 0},         {"FIRFilterFFT 300 3000 50", 0},    {"FIRFilter -1 -1 50", 2},
-        {"FIRFilterFFT -1 1000 0", 2},       {"AverageFilter 3", 0},             {"AverageFilter 0", 2},
-        {"Equalizer 2 1000 1", 0},           {"Equalizer 2 20000 1.2", 2},       {"FrequencyFilterLinear eq.txt 10", 0},
-        {"FrequencyFilterLogarithmic eq.txt 0.1", 0}, {"FrequencyFilterLinear missing.txt 0", 2},
-        {"ColoredNoiseFilter -3 20 20000", 0}, {"ColoredNoiseFilter -3 0 20000", 2}, {"PitchShift 1.5 1024 4", 0},
-        {"PitchShift 0 1024 4", 2},          {"AutoCorrelation", 0},             {"CrossCorrelation", 2},
-        {"Dirac 1.25 1 0 0", 0},             {"Dirac 0.8 1.2 5 3", 0},           {"Dirac 1 1 6 0", 2},
-        {"Dirac 1 1 0 4", 2},                {"Dirac 1 1 -1 0", 2},              {"Dirac 1 1 0 -1", 2},
-        {"Dirac 1 1 4294967296 0", 2},       {"Dirac 1 1 0 4294967296", 2},      {"Dirac 0 1 0 0", 2},
-        {"FIRFilter -1 1000", 2},            // wrong token count
+        {"FIRFilter -1 1000 50", 0},
+        {"FIRFilterFFT 300 3000 50", 0},
+        {"FIRFilter -1 -1 50", 2},
+        {"FIRFilterFFT -1 1000 0", 2},
+        {"AverageFilter 3", 0},
+        {"AverageFilter 0", 2},
+        {"Equalizer 2 1000 1", 0},
+        {"Equalizer 2 20000 1.2", 2},
+        {"FrequencyFilterLinear eq.txt 10", 0},
+        {"FrequencyFilterLogarithmic eq.txt 0.1", 0},
+        {"FrequencyFilterLinear missing.txt 0", 2},
+        {"ColoredNoiseFilter -3 20 20000", 0},
+        {"ColoredNoiseFilter -3 0 20000", 2},
+        {"PitchShift 1.5 1024 4", 0},
+        {"PitchShift 0 1024 4", 2},
+        {"AutoCorrelation", 0},
+        {"CrossCorrelation", 2},
+        {"Dirac 1.25 1 0 0", 0},
+        {"Dirac 0.8 1.2 5 3", 0},
+        {"Dirac 1 1 6 0", 2},
+        {"Dirac 1 1 0 4", 2},
+        {"Dirac 1 1 -1 0", 2},
+        {"Dirac 1 1 0 -1", 2},
+        {"Dirac 1 1 4294967296 0", 2},
+        {"Dirac 1 1 0 4294967296", 2},
+        {"Dirac 0 1 0 0", 2},
+        {"FIRFilter -1 1000", 2}, // wrong token count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -78,8 +95,7 @@ TEST_F(Program, TimeStretchLengthsAndRates)
     };
     // 44100 Hz is stretched as it is; 22050 Hz goes through 48000 Hz and
     // back, which rounds the length by a sample or two.
-    for (const Case c : {Case{44100, "2", 2 * 44100, 0}, Case{44100, "0.5", 22050, 0},
-                         Case{22050, "1.5", 33075, 3}}) {
+    for (const Case c : {Case{44100, "2", 2 * 44100, 0}, Case{44100, "0.5", 22050, 0}, Case{22050, "1.5", 33075, 3}}) {
         SCOPED_TRACE(c.rate);
         const std::string gen = "Generate 440 " + std::to_string(c.rate) + " " + std::to_string(c.rate) + " 16";
         ASSERT_EQ(Morlap({gen, "Scale 0.5", "Duplicate", "CombineCh", std::string("Dirac ") + c.time + " 1 0 1",
@@ -121,9 +137,9 @@ TEST_F(Program, TimeStretchNeedsTheLibraryBesideTheProgramNotInTheWorkingFolder)
 
 TEST_F(Program, FFTWAndBuiltInTransformsFilterAlike)
 {
-    const std::vector<std::string> commands = {"GenerateWhiteNoise 0.2 20000 44100 32", "Write in.wav",
-                                               "FIRFilterFFT 500 5000 100", "PitchShift 1.3 2048 4",
-                                               "ColoredNoiseFilter -3 20 20000", "Write out.wav"};
+    const std::vector<std::string> commands = {
+        "GenerateWhiteNoise 0.2 20000 44100 32", "Write in.wav", "FIRFilterFFT 500 5000 100", "PitchShift 1.3 2048 4",
+        "ColoredNoiseFilter -3 20 20000",        "Write out.wav"};
     ASSERT_EQ(Morlap(commands), 0);
     const auto builtIn = Values(Load("out.wav"));
     std::vector<std::string> fromFile = {"-FFTW", "Read in.wav"};

@@ -45,9 +45,8 @@ protected:
         const auto outLen = static_cast<std::uint64_t>(static_cast<double>(in.size()) * time);
         std::vector<double> data(std::max<std::uint64_t>(in.size(), outLen));
         std::copy(in.begin(), in.end(), data.begin());
-        const std::uint64_t n =
-            instance.ProcessChannel(data.data(), in.size(), outLen, static_cast<float>(time),
-                                    static_cast<float>(pitch), nullptr);
+        const std::uint64_t n = instance.ProcessChannel(data.data(), in.size(), outLen, static_cast<float>(time),
+                                                        static_cast<float>(pitch), nullptr);
         if (written)
             *written = n;
         data.resize(std::min<std::uint64_t>(n, data.size()));

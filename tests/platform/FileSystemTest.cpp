@@ -40,7 +40,7 @@ TEST_F(FileSystem, StatusNeverFollowsLinksAndListingMatchesIt)
 {
     MakeFixture();
     const std::map<std::string, FileKind> expected = {
-        {"file", FileKind::File}, {"folder", FileKind::Folder}, {"link", FileKind::Link},
+        {"file", FileKind::File},     {"folder", FileKind::Folder}, {"link", FileKind::Link},
         {"dangling", FileKind::Link}, {"fifo", FileKind::Other},
     };
     for (const auto& [name, kind] : expected) {

@@ -13,7 +13,7 @@ TEST(Guid, TextRoundTripAndRejects)
     ASSERT_TRUE(platform::GuidFromString("01234567-89ab-cdef-0123-456789abcdef", back));
     EXPECT_EQ(back, g);
 
-    for (const char* bad : {"", "{}", "{01234567-89AB-CDEF-0123-456789ABCDEG}", "{01234567x89AB-CDEF-0123-456789ABCDEF}",
-                            "{01234567-89AB-CDEF-0123-456789ABCDEF"})
+    for (const char* bad : {"", "{}", "{01234567-89AB-CDEF-0123-456789ABCDEG}",
+                            "{01234567x89AB-CDEF-0123-456789ABCDEF}", "{01234567-89AB-CDEF-0123-456789ABCDEF"})
         EXPECT_FALSE(platform::GuidFromString(bad, back)) << bad;
 }

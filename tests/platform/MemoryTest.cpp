@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 
 TEST(Memory, LargeBlocksKeepTheirBytesThroughResizes)
 {

@@ -25,8 +25,7 @@ bool UseCommaLocale(const korvex_test::TempFolder& folder)
     if (folder.Path().empty() || ::access("/usr/bin/localedef", X_OK) != 0)
         return false;
     const std::string out = folder.File("de_DE.UTF-8");
-    const std::string cmd =
-        "/usr/bin/localedef -i de_DE -f UTF-8 " + korvex_test::ShellQuote(out) + " >/dev/null 2>&1";
+    const std::string cmd = "/usr/bin/localedef -i de_DE -f UTF-8 " + korvex_test::ShellQuote(out) + " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)
         return false;
     ::setenv("LOCPATH", folder.Path().c_str(), 1);
@@ -52,12 +51,11 @@ void CheckNumbers(const std::string& where)
 
     struct Parse {
         const char* text;
-        bool whole; // the strict form accepts it
+        bool whole;   // the strict form accepts it
         double value; // what either form reads
     } parses[] = {
-        {"2.25", true, 2.25}, {" -2.5e3", true, -2500}, {"+1", true, 1}, {"2,25", false, 2},
-        {"3.5abc", false, 3.5}, {"1 ", false, 1}, {"abc", false, 0}, {"", false, 0},
-        {"--1", false, 0}, {"1e-400", true, 0},
+        {"2.25", true, 2.25}, {" -2.5e3", true, -2500}, {"+1", true, 1}, {"2,25", false, 2}, {"3.5abc", false, 3.5},
+        {"1 ", false, 1},     {"abc", false, 0},        {"", false, 0},  {"--1", false, 0},  {"1e-400", true, 0},
     };
     for (const Parse& p : parses) {
         EXPECT_EQ(platform::ParseDoubleC(p.text), p.value) << where << ": " << p.text;
@@ -68,7 +66,11 @@ void CheckNumbers(const std::string& where)
     EXPECT_TRUE(std::isinf(platform::ParseDoubleC("1e400"))) << where;
     EXPECT_TRUE(std::isnan(platform::ParseDoubleC("nan"))) << where;
     double v = 0;
-    EXPECT_FALSE(platform::ParseDoubleC(std::string_view("1\0" "5", 3), v)) << where << ": a NUL inside";
+    EXPECT_FALSE(platform::ParseDoubleC(std::string_view("1\0"
+                                                         "5",
+                                                         3),
+                                        v))
+        << where << ": a NUL inside";
 }
 
 } // namespace

@@ -1,20 +1,20 @@
 // Runs the built program on MP3 files made with lame, the way the analyser
 // runs it, and compares its PCM with the mpg123 command-line decoder's.
 #include "common/DSP/WaveFile.h"
+#include "common/Utils/PcmBlock.h"
+#include "common/Utils/ProgressChannel.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
-#include "common/Utils/PcmBlock.h"
-#include "common/Utils/ProgressChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sstream>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,10 +27,7 @@ const std::string kQuillet = std::string(KORVEX_BIN_DIR) + "/Quillet";
 
 using korvex_test::ProgramRun;
 
-ProgramRun RunQuillet(const std::vector<std::string>& args)
-{
-    return korvex_test::RunProgram(kQuillet, args);
-}
+ProgramRun RunQuillet(const std::vector<std::string>& args) { return korvex_test::RunProgram(kQuillet, args); }
 
 using korvex_test::ReadWavData;
 
@@ -38,8 +35,7 @@ class QuilletProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (std::system("command -v lame >/dev/null && command -v sox >/dev/null && command -v mpg123 >/dev/null") !=
-            0)
+        if (std::system("command -v lame >/dev/null && command -v sox >/dev/null && command -v mpg123 >/dev/null") != 0)
             return;
         toolsPresent = true;
         fixturesFolder = std::make_unique<korvex_test::TempFolder>("quillet-fixtures");
@@ -199,8 +195,8 @@ TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)
             _exit(10);
         // Its output goes nowhere: no pipe can end it once this process is gone.
         const auto c = korvex_test::StartProgram(
-            kQuillet, {"-P" + std::string(name.begin(), name.end()), (fixtures / "mono.mp3").string(), blockName},
-            "", platform::ChildStream::Discard);
+            kQuillet, {"-P" + std::string(name.begin(), name.end()), (fixtures / "mono.mp3").string(), blockName}, "",
+            platform::ChildStream::Discard);
         const pid_t pid = c ? c->Id() : -1;
         if (write(pipeFd[1], &pid, sizeof pid) != sizeof pid)
             _exit(11);

@@ -55,9 +55,9 @@ TEST(AccelText, FormatAndDisplayable)
         {{V | FALT, VK_SPACE, 0}, "Alt+SPACE", true},
         {{V | FCONTROL, VK_LEFT, 0}, "Ctrl+", false}, // arrow keys have no name
         {{V, '7', 0}, "7", true},
-        {{V, 'a', 0}, "", false},                 // lower case is no virtual key here
-        {{V, 0x141, 0}, "", false},               // beyond a byte: no name, no letter
-        {{FCONTROL, 'a', 0}, "Ctrl+a", true},     // character entries: printable ones
+        {{V, 'a', 0}, "", false},             // lower case is no virtual key here
+        {{V, 0x141, 0}, "", false},           // beyond a byte: no name, no letter
+        {{FCONTROL, 'a', 0}, "Ctrl+a", true}, // character entries: printable ones
         {{0, 0x07, 0}, "", false},
     };
     for (const auto& c : cases) {
@@ -127,7 +127,11 @@ TEST(AcceleratorTable, EqualityIsOrderSensitiveAndCopiesAreEqual)
 namespace {
 int g_created = 0;
 int g_destroyed = 0;
-HACCEL FakeCreate(const ACCEL*, int count) { ++g_created; return reinterpret_cast<HACCEL>(static_cast<intptr_t>(0x1000 + count)); }
+HACCEL FakeCreate(const ACCEL*, int count)
+{
+    ++g_created;
+    return reinterpret_cast<HACCEL>(static_cast<intptr_t>(0x1000 + count));
+}
 void FakeDestroy(HACCEL) { ++g_destroyed; }
 } // namespace
 

@@ -20,7 +20,8 @@ TEST_F(SettingsTest, DisplayRangeCommandIsReadAndWritten)
 {
     ASSERT_EQ(CCommandInfoTable::Get().size(), 41u); // later switches change nothing
     LoadCurrent("[ToolBar]\nView=ViewDisplayRange\n[Accelerator]\nViewDisplayRange=Ctrl+D\n");
-    EXPECT_EQ(Current().ToolBar.GetCommands(), (std::vector<int>{33105, 33106, 33107, 33203, 33301, 33302, 33303, 33304, 57601, 57604}));
+    EXPECT_EQ(Current().ToolBar.GetCommands(),
+              (std::vector<int>{33105, 33106, 33107, 33203, 33301, 33302, 33303, 33304, 57601, 57604}));
     ASSERT_EQ(Current().Accelerators.GetByCommand(33203).size(), 1u);
     ASSERT_TRUE(Current().Save(CSystemProfile::kSections));
     const platform::CIniFile f(ini.string());

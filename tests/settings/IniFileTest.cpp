@@ -60,7 +60,7 @@ TEST(IniText, ReadsKeysAsTheProfileCallsDo)
         {"System", "Empty", ""},      // empty value is "", not missing
         {"System", "Missing", std::nullopt},
         {"Nowhere", "Version", std::nullopt},
-        {"Capture", "FFTLine", "4096"}, // blanks around name and value
+        {"Capture", "FFTLine", "4096"},              // blanks around name and value
         {"RecentFileList", "Version", std::nullopt}, // keys belong to their section only
     };
     for (const auto& c : cases)
@@ -89,20 +89,25 @@ TEST(IniText, WritesKeepEverythingElseInPlace)
         platform::IniWrite write;
         const char* want;
     } cases[] = {
-        {"update in place", {"system", "version", "3.1"},
+        {"update in place",
+         {"system", "version", "3.1"},
          "; settings of the analyser\n[System]\nversion=3.1\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
          "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
-        {"new key at the end of its section, before the blank line", {"System", "New", "1"},
+        {"new key at the end of its section, before the blank line",
+         {"System", "New", "1"},
          "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\nNew=1\n\n"
          "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
-        {"new key in the last section", {"Capture", "OverlapRatio", "0.5"},
+        {"new key in the last section",
+         {"Capture", "OverlapRatio", "0.5"},
          "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
          "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \nOverlapRatio=0.5\n"},
-        {"no value deletes", {"System", "Unknown", std::nullopt},
+        {"no value deletes",
+         {"System", "Unknown", std::nullopt},
          "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nEmpty=\n\n"
          "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n"},
         {"deleting a missing key changes nothing", {"Nowhere", "X", std::nullopt}, kFixture},
-        {"new section at the end", {"View", "DialogMode", "Normal"},
+        {"new section at the end",
+         {"View", "DialogMode", "Normal"},
          "; settings of the analyser\n[System]\nVersion=3.0\n; a comment inside\nUnknown=kept\nEmpty=\n\n"
          "[RecentFileList]\nFile1=/home/u/a.wav\n\n[Capture]\n  FFTLine = 4096  \n\n[View]\nDialogMode=Normal\n"},
     };
@@ -132,9 +137,18 @@ TEST(ProfileNumbers, IntegersAreSigned32BitDecimal)
         const char* text;
         int want;
     } cases[] = {
-        {"42", 42}, {"-7", -7}, {"+9", 9}, {" 12 ", 12}, {"12abc", 12}, {"abc", 0}, {"", 0},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"-2147483647", -2147483647},
-        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
+        {"42", 42},
+        {"-7", -7},
+        {"+9", 9},
+        {" 12 ", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483647", -2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-99999999999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::ParseProfileInt(c.text), c.want) << c.text;
@@ -146,8 +160,9 @@ TEST(ProfileNumbers, DoublesRoundTripWithFifteenDigits)
         double value;
         const char* text;
     } cases[] = {
-        {0.1, "0.1"}, {1e-8, "1e-08"}, {46.4399092870522, "46.4399092870522"}, {10000, "10000"},
-        {-0.45, "-0.45"}, {1.0 / 3.0, "0.333333333333333"}, {1e21, "1e+21"}, {0, "0"},
+        {0.1, "0.1"},     {1e-8, "1e-08"},  {46.4399092870522, "46.4399092870522"},
+        {10000, "10000"}, {-0.45, "-0.45"}, {1.0 / 3.0, "0.333333333333333"},
+        {1e21, "1e+21"},  {0, "0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::FormatDoubleC(c.value), c.text);
@@ -159,8 +174,8 @@ TEST(ProfileNumbers, DoublesRoundTripWithFifteenDigits)
         const char* text;
         double want;
     } parses[] = {
-        {"0.5", 0.5}, {" -2.5e3", -2500}, {"+1", 1}, {"3.5abc", 3.5}, {"abc", 0}, {"", 0}, {"0,5", 0},
-        {"1e-400", 0}, {"--1", 0},
+        {"0.5", 0.5}, {" -2.5e3", -2500}, {"+1", 1},     {"3.5abc", 3.5}, {"abc", 0},
+        {"", 0},      {"0,5", 0},         {"1e-400", 0}, {"--1", 0},
     };
     for (const auto& p : parses)
         EXPECT_EQ(platform::ParseDoubleC(p.text), p.want) << p.text;
@@ -265,8 +280,8 @@ TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::geteuid() == 0) {
-            if (::chown(p.c_str(), 65534, 65534) != 0 || ::chmod(dir.c_str(), 0777) != 0 ||
-                ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            if (::chown(p.c_str(), 65534, 65534) != 0 || ::chmod(dir.c_str(), 0777) != 0 || ::setgid(65534) != 0 ||
+                ::setuid(65534) != 0)
                 ::_exit(10);
         }
         if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
@@ -322,8 +337,7 @@ TEST_F(TempDir, SaveRefusesAReadOnlyFile)
         bool throughLink;
         bool saved;
     } cases[] = {
-        {0444, false, false}, {0555, false, false}, {0400, true, false},
-        {0644, false, true},  {0600, true, true},
+        {0444, false, false}, {0555, false, false}, {0400, true, false}, {0644, false, true}, {0600, true, true},
     };
     for (const Case& c : cases) {
         const std::string what = "mode " + std::to_string(c.mode) + (c.throughLink ? " via link" : "");

@@ -40,28 +40,28 @@ std::string FreshFile()
     return "[System]\nVersion=3.0\nFileDialogLastVisited=\nOperationIndicate=0\nOperationRange=1\n"
            "OperationMove=2\nOperationZoom=3\n\n"
            "[ToolBar]\nFile=FileOpen|FileSaveAs\nEdit=EditRange|EditMove|EditZoom\nView=\n"
-           "Sound=SoundPlay|SoundPause|SoundStop|SoundRecord\nTool=\nHelp=\n\n"
-           + AcceleratorSection()
-           + "\n[Capture]\nCaptureDevice=\nChannels=2\nSamplesPerSec=44100\nBitsPerSample=16\nFFTLine=2048\n"
-             "OverlapRatio=0\nInterval=46\nFFTBlockSize=46.4399092870522\n\n"
-             "[Record]\nLimitTime=No\nStopOnOverTimeLimit=No\nMaxTime=10000\nDuplicateUnSavedData=No\n"
-             "WaitForTriggered=No\nThresholdToTrigger=0\nPreTriggerTime=0\n\n"
-             "[LevelMeter]\nValueScale=Logarithmic\nMinValue=0.001\nDeactivateAfterRecording=Yes\n"
-             "ResetOnRecording=Yes\nAutoStopRecording=No\nStopRecordingThreshold=0.01\nPeakLevelAcceleration=1\n\n"
-             "[Analysis]\nFFTLine=2048\nOverlapRatio=0\nInterval=46\nFFTBlockSize=46.4399092870522\n"
-             "WindowFunction=Hanning\nStereoOperation=Average\n\n"
-             "[TimeGraph]\nMode=Graph\nMaxValue=1\n\n"
-             "[FrequencyGraph]\nMode=Amplitude\nValueScale=Logarithmic\nFrequencyScale=Logarithmic\nMinValue=1e-05\n"
-             "MaxValue=0.1\nMinFrequency=20\nMaxFrequency=2147483647\nPeakLevelAcceleration=1\nLimitTime=Yes\n"
-             "MaxTime=20000\n\n"
-             "[Sonograph]\nWidth=1600\nHeight=900\nAutoAdjustBufferSize=Yes\nWidthPerData=5\nValueScale=Logarithmic\n"
-             "FrequencyScale=Logarithmic\nDisplay=Color2\nMinValue=0.0001\nMaxValue=0.1\nLimitTime=Yes\nMaxTime=20000\n"
-             "DisplayOnTimeLimited=Yes\nDisplaySizeOnTimeLimited=0\nLookAheadSizeOnTimeLimited=0\n\n"
-             "[View]\nTimeGraphHeight=-1\nFrequencyGraphHeight=-1\nSonographHeight=-1\nDialogMode=Normal\n"
-             "DialogRect=0,0,0,0\nOptionDlg=No\nOptionDlgRect=0,0,0,0\nViewSettingDlg=No\n"
-             "ViewSettingDlgRect=0,0,0,0\nLevelMeterDlg=No\nLevelMeterDlgRect=0,0,0,0\n"
-             "TimeGraph=Yes\nTimeGraphScale=Yes\nTimeGraphGrid=Yes\nFrequencyGraph=Yes\nFrequencyGraphScale=Yes\n"
-             "FrequencyGraphGrid=Yes\nSonograph=Yes\nSonographScale=Yes\nSonographGrid=Yes\n";
+           "Sound=SoundPlay|SoundPause|SoundStop|SoundRecord\nTool=\nHelp=\n\n" +
+           AcceleratorSection() +
+           "\n[Capture]\nCaptureDevice=\nChannels=2\nSamplesPerSec=44100\nBitsPerSample=16\nFFTLine=2048\n"
+           "OverlapRatio=0\nInterval=46\nFFTBlockSize=46.4399092870522\n\n"
+           "[Record]\nLimitTime=No\nStopOnOverTimeLimit=No\nMaxTime=10000\nDuplicateUnSavedData=No\n"
+           "WaitForTriggered=No\nThresholdToTrigger=0\nPreTriggerTime=0\n\n"
+           "[LevelMeter]\nValueScale=Logarithmic\nMinValue=0.001\nDeactivateAfterRecording=Yes\n"
+           "ResetOnRecording=Yes\nAutoStopRecording=No\nStopRecordingThreshold=0.01\nPeakLevelAcceleration=1\n\n"
+           "[Analysis]\nFFTLine=2048\nOverlapRatio=0\nInterval=46\nFFTBlockSize=46.4399092870522\n"
+           "WindowFunction=Hanning\nStereoOperation=Average\n\n"
+           "[TimeGraph]\nMode=Graph\nMaxValue=1\n\n"
+           "[FrequencyGraph]\nMode=Amplitude\nValueScale=Logarithmic\nFrequencyScale=Logarithmic\nMinValue=1e-05\n"
+           "MaxValue=0.1\nMinFrequency=20\nMaxFrequency=2147483647\nPeakLevelAcceleration=1\nLimitTime=Yes\n"
+           "MaxTime=20000\n\n"
+           "[Sonograph]\nWidth=1600\nHeight=900\nAutoAdjustBufferSize=Yes\nWidthPerData=5\nValueScale=Logarithmic\n"
+           "FrequencyScale=Logarithmic\nDisplay=Color2\nMinValue=0.0001\nMaxValue=0.1\nLimitTime=Yes\nMaxTime=20000\n"
+           "DisplayOnTimeLimited=Yes\nDisplaySizeOnTimeLimited=0\nLookAheadSizeOnTimeLimited=0\n\n"
+           "[View]\nTimeGraphHeight=-1\nFrequencyGraphHeight=-1\nSonographHeight=-1\nDialogMode=Normal\n"
+           "DialogRect=0,0,0,0\nOptionDlg=No\nOptionDlgRect=0,0,0,0\nViewSettingDlg=No\n"
+           "ViewSettingDlgRect=0,0,0,0\nLevelMeterDlg=No\nLevelMeterDlgRect=0,0,0,0\n"
+           "TimeGraph=Yes\nTimeGraphScale=Yes\nTimeGraphGrid=Yes\nFrequencyGraph=Yes\nFrequencyGraphScale=Yes\n"
+           "FrequencyGraphGrid=Yes\nSonograph=Yes\nSonographScale=Yes\nSonographGrid=Yes\n";
 }
 
 const char* kHiddenOn = "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\n";
@@ -137,8 +137,7 @@ TEST_F(LoadCases, System)
              EXPECT_EQ(p.System.HitTestResolution, 0.05);
              EXPECT_EQ(p.System.HitTestMaxSize, 1);
          }},
-        {"hidden keys ignored without it",
-         "[System]\nEnableHiddenProfile=No\nResource=en\nSnappingThreshold=3\n",
+        {"hidden keys ignored without it", "[System]\nEnableHiddenProfile=No\nResource=en\nSnappingThreshold=3\n",
          [](const P& p) {
              EXPECT_EQ(p.System.GetResource(), "");
              EXPECT_EQ(p.System.SnappingThreshold, 15);
@@ -185,9 +184,7 @@ TEST_F(LoadCases, ToolBarAndAccelerator)
     Run({
         {"commands without the tool-bar flag never enter",
          "[ToolBar]\nFile=FileExit|FileOpen\nEdit=EditRangeX\nSound=\n",
-         [](const P& p) {
-             EXPECT_EQ(p.ToolBar.GetCommands(), (std::vector<int>{57601}));
-         }},
+         [](const P& p) { EXPECT_EQ(p.ToolBar.GetCommands(), (std::vector<int>{57601})); }},
         {"keys in any order, other groups' keys ignored",
          "[ToolBar]\nFile=\nEdit=\nView=ViewLevelMeter|SoundPlay|ViewOption\nSound=\n",
          [](const P& p) {
@@ -242,9 +239,7 @@ TEST_F(LoadCases, CaptureRecordPlayLevelMeterAnalysis)
              EXPECT_EQ(p.Capture.Format.wBitsPerSample, 8);
          }},
         {"unsupported channels and bits", "[Capture]\nChannels=3\nSamplesPerSec=96000\nBitsPerSample=24\n",
-         [](const P& p) {
-             EXPECT_TRUE(DSP::IsSameWaveFormat(p.Capture.Format, DSP::MakeWaveFormat(1, 96000, 8)));
-         }},
+         [](const P& p) { EXPECT_TRUE(DSP::IsSameWaveFormat(p.Capture.Format, DSP::MakeWaveFormat(1, 96000, 8))); }},
         {"float capture", "[Capture]\nBitsPerSample=32\n",
          [](const P& p) {
              EXPECT_EQ(p.Capture.Format.wFormatTag, WAVE_FORMAT_IEEE_FLOAT);
@@ -288,13 +283,15 @@ TEST_F(LoadCases, CaptureRecordPlayLevelMeterAnalysis)
              EXPECT_EQ(p.Analysis.WindowFunction, 1);
              EXPECT_EQ(p.Analysis.StereoOperation, 2);
          }},
-        {"known names", "[Analysis]\nWindowFunction=FlatTop\nStereoOperation=Difference\n[LevelMeter]\nValueScale=Linear\n",
+        {"known names",
+         "[Analysis]\nWindowFunction=FlatTop\nStereoOperation=Difference\n[LevelMeter]\nValueScale=Linear\n",
          [](const P& p) {
              EXPECT_EQ(p.Analysis.WindowFunction, 4);
              EXPECT_EQ(p.Analysis.StereoOperation, 3);
              EXPECT_EQ(p.LevelMeter.ValueScale, 1);
          }},
-        {"record clamps", "[Record]\nMaxTime=500\nPreTriggerTime=12.5\nThresholdToTrigger=-1\nDiscardTimeOnStartCapturing=-3\n",
+        {"record clamps",
+         "[Record]\nMaxTime=500\nPreTriggerTime=12.5\nThresholdToTrigger=-1\nDiscardTimeOnStartCapturing=-3\n",
          [](const P& p) {
              EXPECT_EQ(p.Record.MaxTime, 1000);
              EXPECT_EQ(p.Record.PreTriggerTime, 10);
@@ -322,7 +319,8 @@ TEST_F(LoadCases, CaptureRecordPlayLevelMeterAnalysis)
 TEST_F(LoadCases, GraphsAndView)
 {
     Run({
-        {"frequency range crossed", "[FrequencyGraph]\nMinValue=0.5\nMaxValue=0.2\nMinFrequency=5000\nMaxFrequency=100\n",
+        {"frequency range crossed",
+         "[FrequencyGraph]\nMinValue=0.5\nMaxValue=0.2\nMinFrequency=5000\nMaxFrequency=100\n",
          [](const P& p) {
              EXPECT_EQ(p.FrequencyGraph.MinValue, 0.2 - 1e-8);
              EXPECT_DOUBLE_EQ(p.FrequencyGraph.MaxValue, 0.2);
@@ -341,14 +339,16 @@ TEST_F(LoadCases, GraphsAndView)
          }},
         {"MaxFrequency absent", "[FrequencyGraph]\nMinFrequency=30\n",
          [](const P& p) { EXPECT_EQ(p.FrequencyGraph.MaxFrequency, INT_MAX); }},
-        {"graph names", "[TimeGraph]\nMode=GraphCursor\nMaxValue=20000\n[FrequencyGraph]\nMode=RealImaginary\nFrequencyScale=Pitch\n",
+        {"graph names",
+         "[TimeGraph]\nMode=GraphCursor\nMaxValue=20000\n[FrequencyGraph]\nMode=RealImaginary\nFrequencyScale=Pitch\n",
          [](const P& p) {
              EXPECT_EQ(p.TimeGraph.Mode, 1);
              EXPECT_EQ(p.TimeGraph.MaxValue, 10000);
              EXPECT_EQ(p.FrequencyGraph.Mode, 2);
              EXPECT_EQ(p.FrequencyGraph.FrequencyScale, 2);
          }},
-        {"hidden graph keys", std::string(kHiddenOn) + "[TimeGraph]\nSamplingParameter=9999\nAutoRangeMargin=-1\n"
+        {"hidden graph keys",
+         std::string(kHiddenOn) + "[TimeGraph]\nSamplingParameter=9999\nAutoRangeMargin=-1\n"
                                   "[FrequencyGraph]\nAutoRangeDiscardUpper=0.9\nAutoRangeSignificantDigits=0\n",
          [](const P& p) {
              EXPECT_EQ(p.TimeGraph.SamplingParameter, 9128);
@@ -398,7 +398,8 @@ TEST_F(LoadCases, GraphsAndView)
              EXPECT_EQ(p.View.DialogMode, 1);
          }},
         {"malformed rectangle keeps the older keys' one",
-         "[View]\nDialogLeft=10\nDialogTop=20\nDialogRight=810\nDialogBottom=620\nDialogRect=1,2,3\nDialogMode=Maximized\n"
+         "[View]\nDialogLeft=10\nDialogTop=20\nDialogRight=810\nDialogBottom=620\nDialogRect=1,2,3\nDialogMode="
+         "Maximized\n"
          "OptionDlgRect=-5, 6,7,8\n",
          [](const P& p) {
              EXPECT_EQ(p.View.DialogRect.right, 810);
@@ -426,7 +427,7 @@ TEST_F(SettingsTest, DisplayRangeCommandAbsentWithoutHiddenProfile)
     EXPECT_TRUE(Current().Accelerators.GetByCommand(33203).empty());
     ASSERT_TRUE(Current().Save(P::kSections));
     const platform::CIniFile f(ini.string());
-    EXPECT_EQ(f.Find("ToolBar", "View"), "ViewOption"); // the unknown name drops out
+    EXPECT_EQ(f.Find("ToolBar", "View"), "ViewOption");             // the unknown name drops out
     EXPECT_EQ(f.Find("Accelerator", "ViewDisplayRange"), "Ctrl+D"); // left as it was
 }
 
@@ -560,7 +561,8 @@ TEST(SettingsEncoders, ValuesAndFallbacks)
 {
     EXPECT_EQ(P::FormatGuid(GUID_NULL), "");
     EXPECT_EQ(P::FormatGuid(kKnownCapture), "{11111111-2222-3333-0102-030405060708}");
-    for (const char* bad : {"", "garbage", "11111111-2222-3333-0102-030405060708", "{11111111-2222-3333-0102-0304050607}"})
+    for (const char* bad :
+         {"", "garbage", "11111111-2222-3333-0102-030405060708", "{11111111-2222-3333-0102-0304050607}"})
         EXPECT_EQ(P::ParseGuid(bad), GUID_NULL) << bad;
     EXPECT_EQ(P::ParseGuid("{11111111-2222-3333-0102-030405060708}"), kKnownCapture);
 
@@ -569,8 +571,12 @@ TEST(SettingsEncoders, ValuesAndFallbacks)
         const char* text;
         RECT want;
     } rects[] = {
-        {"10,20,30,40", {10, 20, 30, 40}}, {"-1, -2, 3,4trailing", {-1, -2, 3, 4}}, {"1,2,3", cur},
-        {"", cur}, {"a,b,c,d", cur}, {"1;2;3;4", cur},
+        {"10,20,30,40", {10, 20, 30, 40}},
+        {"-1, -2, 3,4trailing", {-1, -2, 3, 4}},
+        {"1,2,3", cur},
+        {"", cur},
+        {"a,b,c,d", cur},
+        {"1;2;3;4", cur},
     };
     for (const auto& r : rects) {
         RECT got = P::ParseRect(r.text, cur);
@@ -611,8 +617,8 @@ TEST(SettingsEncoders, NormalizeOperationsTable)
         int in[3];
         int out[3];
     } cases[] = {
-        {{1, 2, 3}, {1, 2, 3}}, {{1, 1, 5}, {1, 2, 3}}, {{2, 2, 2}, {2, 1, 3}}, {{0, 0, 0}, {1, 2, 3}},
-        {{3, 7, 3}, {3, 1, 2}}, {{INT_MIN | 3, 4, 1}, {INT_MIN | 3, 2, 1}},
+        {{1, 2, 3}, {1, 2, 3}}, {{1, 1, 5}, {1, 2, 3}}, {{2, 2, 2}, {2, 1, 3}},
+        {{0, 0, 0}, {1, 2, 3}}, {{3, 7, 3}, {3, 1, 2}}, {{INT_MIN | 3, 4, 1}, {INT_MIN | 3, 2, 1}},
     };
     for (const auto& c : cases) {
         int r = c.in[0], m = c.in[1], z = c.in[2];
@@ -630,21 +636,48 @@ TEST_F(SettingsTest, IsEqualIgnoresWhatThePartsLeaveOut)
         std::function<void(CSystemProfile&)> change;
         bool equal;
     } cases[] = {
-        {"View", [](CSystemProfile& p) { p.View.TimeGraph = false; p.View.DialogRect.left = 5; }, true},
+        {"View",
+         [](CSystemProfile& p) {
+             p.View.TimeGraph = false;
+             p.View.DialogRect.left = 5;
+         },
+         true},
         {"FileDialogLastVisited", [](CSystemProfile& p) { p.System.FileDialogLastVisited = "/x/"; }, true},
-        {"Version", [](CSystemProfile& p) { p.System.Version = "9.9"; p.System.VersionNumber.major = 9; }, true},
-        {"frequency limits", [](CSystemProfile& p) { p.FrequencyGraph.MinFrequency = 50; p.FrequencyGraph.MaxFrequency = 60; }, true},
-        {"overlap by 1e-13", [](CSystemProfile& p) { p.Capture.OverlapRatio += 1e-13; p.Analysis.OverlapRatio += 1e-13; }, true},
-        {"effective overlap", [](CSystemProfile& p) { p.Capture.EffectiveOverlap = 0.3; p.Analysis.EffectiveOverlap = 0.3; }, true},
+        {"Version",
+         [](CSystemProfile& p) {
+             p.System.Version = "9.9";
+             p.System.VersionNumber.major = 9;
+         },
+         true},
+        {"frequency limits",
+         [](CSystemProfile& p) {
+             p.FrequencyGraph.MinFrequency = 50;
+             p.FrequencyGraph.MaxFrequency = 60;
+         },
+         true},
+        {"overlap by 1e-13",
+         [](CSystemProfile& p) {
+             p.Capture.OverlapRatio += 1e-13;
+             p.Analysis.OverlapRatio += 1e-13;
+         },
+         true},
+        {"effective overlap",
+         [](CSystemProfile& p) {
+             p.Capture.EffectiveOverlap = 0.3;
+             p.Analysis.EffectiveOverlap = 0.3;
+         },
+         true},
         {"overlap by 1e-11", [](CSystemProfile& p) { p.Analysis.OverlapRatio += 1e-11; }, false},
         {"capture interval", [](CSystemProfile& p) { p.Capture.Interval += 1; }, false},
         {"capture format", [](CSystemProfile& p) { p.Capture.Format = DSP::MakeWaveFormat(1, 44100, 16); }, false},
         {"play device", [](CSystemProfile& p) { p.Play.PlayDevice = kKnownPlay; }, false},
         {"tool bar", [](CSystemProfile& p) { p.ToolBar.Commands.erase(57601); }, false},
-        {"accelerator order", [](CSystemProfile& p) {
+        {"accelerator order",
+         [](CSystemProfile& p) {
              p.Accelerators.Remove(FCONTROL, 'O');
              p.Accelerators.Set(FCONTROL, 'O', 57601);
-         }, false},
+         },
+         false},
         {"hidden System field", [](CSystemProfile& p) { p.System.EnableFFTW = true; }, false},
         {"resource text", [](CSystemProfile& p) { p.System.Resource = "en"; }, false},
         {"hidden sonograph field", [](CSystemProfile& p) { p.Sonograph.MaxHeightRatio = 3; }, false},
@@ -890,46 +923,47 @@ TEST_F(SettingsTest, HiddenProfileWritesEveryKeyInOrderAndReadsItBack)
     SetEveryField(p);
     ASSERT_TRUE(p.Save(P::kAll)); // over the file that switched it on
     const std::string written = Read();
-    EXPECT_EQ(written,
-              std::string(
-                  "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\nEnableDebugConsole=Yes\nEnableMultiThread=No\n"
-                  "EnableVisualStyle=No\nHitTestMaxSize=20\nHitTestResolution=0.5\nEnableToolHelp=No\nResource=en\n"
-                  "EnableSyncWindows=Yes\nSnappingThreshold=7\nClientAreaSimulatesCaption=No\n"
-                  "FileDialogLastVisited=/music/\nOperationIndicate=-2147483648\nOperationRange=2\nOperationMove=3\n"
-                  "OperationZoom=1\n\n"
-                  "[ToolBar]\nFile=FileCloseAll\nEdit=\nView=\nSound=\nTool=\nHelp=HelpHelp\n\n")
-                  + AcceleratorSection() + "\n"
-                  "[Capture]\nCaptureDevice={11111111-2222-3333-0102-030405060708}\nChannels=1\nSamplesPerSec=96000\n"
-                  "BitsPerSample=32\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
-                  "WarnOverRange=Yes\nOverRangeThreshold=0.5\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
-                  "DisplayUpdateRatio=2\n\n"
-                  "[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=5000\nDuplicateUnSavedData=Yes\n"
-                  "WaitForTriggered=Yes\nThresholdToTrigger=0.25\nPreTriggerTime=1.5\nOpenSavedRecordData=Yes\n"
-                  "DiscardTimeOnStartCapturing=20\n\n"
-                  "[LevelMeter]\nValueScale=Linear\nMinValue=0.002\nDeactivateAfterRecording=No\nResetOnRecording=No\n"
-                  "AutoStopRecording=Yes\nStopRecordingThreshold=0.05\nPeakLevelAcceleration=2\n"
-                  "ActivateWhileRecordingOnly=Yes\n\n"
-                  "[Analysis]\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
-                  "WindowFunction=FlatTop\nStereoOperation=Difference\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
-                  "DisplayUpdateRatio=3\n\n"
-                  "[TimeGraph]\nMode=GraphCursor\nMaxValue=0.5\nSampleDisplay=No\nSamplingParameter=64\n"
-                  "AutoRangeMargin=0.1\nAutoRangeSignificantDigits=4\nDisplayActualTimeInCursor=No\n\n"
-                  "[FrequencyGraph]\nMode=RealImaginary\nValueScale=Linear\nFrequencyScale=Pitch\nMinValue=1e-06\n"
-                  "MaxValue=0.5\nMinFrequency=30\nMaxFrequency=15000\nPeakLevelAcceleration=3\nLimitTime=No\n"
-                  "MaxTime=30000\nAutoRangeMarginUpper=0.2\nAutoRangeMarginLower=0.1\nAutoRangeDiscardUpper=0.15\n"
-                  "AutoRangeDiscardLower=0.05\nAutoRangeSignificantDigits=3\n\n"
-                  "[Sonograph]\nWidth=800\nHeight=600\nAutoAdjustBufferSize=No\nWidthPerData=3\nValueScale=Linear\n"
-                  "FrequencyScale=Linear\nDisplay=GrayScale2\nMinValue=1e-05\nMaxValue=0.2\nLimitTime=No\n"
-                  "MaxTime=40000\nDisplayOnTimeLimited=No\nDisplaySizeOnTimeLimited=100\n"
-                  "LookAheadSizeOnTimeLimited=50\nAutoRangeMarginUpper=0.3\nAutoRangeMarginLower=0.25\n"
-                  "AutoRangeDiscardUpper=0.2\nAutoRangeDiscardLower=0.1\nAutoRangeSignificantDigits=5\n"
-                  "SizeCriterion=Desktop\nMaxHeightRatio=3\n\n"
-                  "[View]\nTimeGraphHeight=100\nFrequencyGraphHeight=200\nSonographHeight=300\nDialogMode=Minimized\n"
-                  "DialogRect=1,2,3,4\nOptionDlg=Yes\nOptionDlgRect=5,6,7,8\nViewSettingDlg=Yes\n"
-                  "ViewSettingDlgRect=9,10,11,12\nGraphRangeDlg=Yes\nGraphRangeDlgRect=13,14,15,16\n"
-                  "LevelMeterDlg=Yes\nLevelMeterDlgRect=17,18,19,20\nTimeGraph=No\nTimeGraphScale=Yes\n"
-                  "TimeGraphGrid=No\nFrequencyGraph=No\nFrequencyGraphScale=No\nFrequencyGraphGrid=Yes\nSonograph=No\n"
-                  "SonographScale=Yes\nSonographGrid=No\n");
+    EXPECT_EQ(
+        written,
+        std::string("[System]\nEnableHiddenProfile=Yes\nVersion=3.0\nEnableDebugConsole=Yes\nEnableMultiThread=No\n"
+                    "EnableVisualStyle=No\nHitTestMaxSize=20\nHitTestResolution=0.5\nEnableToolHelp=No\nResource=en\n"
+                    "EnableSyncWindows=Yes\nSnappingThreshold=7\nClientAreaSimulatesCaption=No\n"
+                    "FileDialogLastVisited=/music/\nOperationIndicate=-2147483648\nOperationRange=2\nOperationMove=3\n"
+                    "OperationZoom=1\n\n"
+                    "[ToolBar]\nFile=FileCloseAll\nEdit=\nView=\nSound=\nTool=\nHelp=HelpHelp\n\n") +
+            AcceleratorSection() +
+            "\n"
+            "[Capture]\nCaptureDevice={11111111-2222-3333-0102-030405060708}\nChannels=1\nSamplesPerSec=96000\n"
+            "BitsPerSample=32\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
+            "WarnOverRange=Yes\nOverRangeThreshold=0.5\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
+            "DisplayUpdateRatio=2\n\n"
+            "[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=5000\nDuplicateUnSavedData=Yes\n"
+            "WaitForTriggered=Yes\nThresholdToTrigger=0.25\nPreTriggerTime=1.5\nOpenSavedRecordData=Yes\n"
+            "DiscardTimeOnStartCapturing=20\n\n"
+            "[LevelMeter]\nValueScale=Linear\nMinValue=0.002\nDeactivateAfterRecording=No\nResetOnRecording=No\n"
+            "AutoStopRecording=Yes\nStopRecordingThreshold=0.05\nPeakLevelAcceleration=2\n"
+            "ActivateWhileRecordingOnly=Yes\n\n"
+            "[Analysis]\nFFTLine=4096\nOverlapRatio=0.5\nInterval=46\nFFTBlockSize=92.8798185841043\n"
+            "WindowFunction=FlatTop\nStereoOperation=Difference\nAutoDisplaySetting=No\nBoostDisplay=Yes\n"
+            "DisplayUpdateRatio=3\n\n"
+            "[TimeGraph]\nMode=GraphCursor\nMaxValue=0.5\nSampleDisplay=No\nSamplingParameter=64\n"
+            "AutoRangeMargin=0.1\nAutoRangeSignificantDigits=4\nDisplayActualTimeInCursor=No\n\n"
+            "[FrequencyGraph]\nMode=RealImaginary\nValueScale=Linear\nFrequencyScale=Pitch\nMinValue=1e-06\n"
+            "MaxValue=0.5\nMinFrequency=30\nMaxFrequency=15000\nPeakLevelAcceleration=3\nLimitTime=No\n"
+            "MaxTime=30000\nAutoRangeMarginUpper=0.2\nAutoRangeMarginLower=0.1\nAutoRangeDiscardUpper=0.15\n"
+            "AutoRangeDiscardLower=0.05\nAutoRangeSignificantDigits=3\n\n"
+            "[Sonograph]\nWidth=800\nHeight=600\nAutoAdjustBufferSize=No\nWidthPerData=3\nValueScale=Linear\n"
+            "FrequencyScale=Linear\nDisplay=GrayScale2\nMinValue=1e-05\nMaxValue=0.2\nLimitTime=No\n"
+            "MaxTime=40000\nDisplayOnTimeLimited=No\nDisplaySizeOnTimeLimited=100\n"
+            "LookAheadSizeOnTimeLimited=50\nAutoRangeMarginUpper=0.3\nAutoRangeMarginLower=0.25\n"
+            "AutoRangeDiscardUpper=0.2\nAutoRangeDiscardLower=0.1\nAutoRangeSignificantDigits=5\n"
+            "SizeCriterion=Desktop\nMaxHeightRatio=3\n\n"
+            "[View]\nTimeGraphHeight=100\nFrequencyGraphHeight=200\nSonographHeight=300\nDialogMode=Minimized\n"
+            "DialogRect=1,2,3,4\nOptionDlg=Yes\nOptionDlgRect=5,6,7,8\nViewSettingDlg=Yes\n"
+            "ViewSettingDlgRect=9,10,11,12\nGraphRangeDlg=Yes\nGraphRangeDlgRect=13,14,15,16\n"
+            "LevelMeterDlg=Yes\nLevelMeterDlgRect=17,18,19,20\nTimeGraph=No\nTimeGraphScale=Yes\n"
+            "TimeGraphGrid=No\nFrequencyGraph=No\nFrequencyGraphScale=No\nFrequencyGraphGrid=Yes\nSonograph=No\n"
+            "SonographScale=Yes\nSonographGrid=No\n");
 
     const CSystemProfile saved = p;
     CSystemProfile& back = LoadCurrent(written);
@@ -945,47 +979,109 @@ TEST_F(SettingsTest, IsEqualSeesEveryComparedField)
     SetEveryField(all);
     all.System.EnableHiddenProfile = all.System.EnableFFTW = all.System.EnableDIRAC = true;
     all.Capture.Interval = all.Analysis.Interval = 1;
-#define FIELD(f) {#f, [](CSystemProfile& p, const CSystemProfile& a) { p.f = a.f; }}
+#define FIELD(f)                                                                                                       \
+    {                                                                                                                  \
+#f, [](CSystemProfile & p, const CSystemProfile& a) { p.f = a.f; }                                             \
+    }
     const struct {
         const char* name;
         void (*take)(CSystemProfile&, const CSystemProfile&);
     } fields[] = {
-        FIELD(System.EnableHiddenProfile), FIELD(System.EnableDebugConsole), FIELD(System.EnableMultiThread),
-        FIELD(System.EnableVisualStyle), FIELD(System.HitTestMaxSize), FIELD(System.HitTestResolution),
-        FIELD(System.EnableToolHelp), FIELD(System.Resource), FIELD(System.EnableFFTW), FIELD(System.EnableDIRAC),
-        FIELD(System.EnableSyncWindows), FIELD(System.SnappingThreshold), FIELD(System.ClientAreaSimulatesCaption),
-        FIELD(System.OperationIndicate), FIELD(System.OperationRange), FIELD(System.OperationMove),
+        FIELD(System.EnableHiddenProfile),
+        FIELD(System.EnableDebugConsole),
+        FIELD(System.EnableMultiThread),
+        FIELD(System.EnableVisualStyle),
+        FIELD(System.HitTestMaxSize),
+        FIELD(System.HitTestResolution),
+        FIELD(System.EnableToolHelp),
+        FIELD(System.Resource),
+        FIELD(System.EnableFFTW),
+        FIELD(System.EnableDIRAC),
+        FIELD(System.EnableSyncWindows),
+        FIELD(System.SnappingThreshold),
+        FIELD(System.ClientAreaSimulatesCaption),
+        FIELD(System.OperationIndicate),
+        FIELD(System.OperationRange),
+        FIELD(System.OperationMove),
         FIELD(System.OperationZoom),
-        FIELD(Capture.CaptureDevice), FIELD(Capture.Format), FIELD(Capture.FFTLine), FIELD(Capture.OverlapRatio),
-        FIELD(Capture.Interval), FIELD(Capture.FFTBlockSize), FIELD(Capture.WarnOverRange),
-        FIELD(Capture.OverRangeThreshold), FIELD(Capture.AutoDisplaySetting), FIELD(Capture.BoostDisplay),
+        FIELD(Capture.CaptureDevice),
+        FIELD(Capture.Format),
+        FIELD(Capture.FFTLine),
+        FIELD(Capture.OverlapRatio),
+        FIELD(Capture.Interval),
+        FIELD(Capture.FFTBlockSize),
+        FIELD(Capture.WarnOverRange),
+        FIELD(Capture.OverRangeThreshold),
+        FIELD(Capture.AutoDisplaySetting),
+        FIELD(Capture.BoostDisplay),
         FIELD(Capture.DisplayUpdateRatio),
-        FIELD(Record.LimitTime), FIELD(Record.StopOnOverTimeLimit), FIELD(Record.MaxTime),
-        FIELD(Record.DuplicateUnSavedData), FIELD(Record.WaitForTriggered), FIELD(Record.ThresholdToTrigger),
-        FIELD(Record.PreTriggerTime), FIELD(Record.OpenSavedRecordData), FIELD(Record.DiscardTimeOnStartCapturing),
-        FIELD(LevelMeter.ValueScale), FIELD(LevelMeter.MinValue), FIELD(LevelMeter.ActivateWhileRecordingOnly),
-        FIELD(LevelMeter.DeactivateAfterRecording), FIELD(LevelMeter.ResetOnRecording),
-        FIELD(LevelMeter.AutoStopRecording), FIELD(LevelMeter.StopRecordingThreshold),
+        FIELD(Record.LimitTime),
+        FIELD(Record.StopOnOverTimeLimit),
+        FIELD(Record.MaxTime),
+        FIELD(Record.DuplicateUnSavedData),
+        FIELD(Record.WaitForTriggered),
+        FIELD(Record.ThresholdToTrigger),
+        FIELD(Record.PreTriggerTime),
+        FIELD(Record.OpenSavedRecordData),
+        FIELD(Record.DiscardTimeOnStartCapturing),
+        FIELD(LevelMeter.ValueScale),
+        FIELD(LevelMeter.MinValue),
+        FIELD(LevelMeter.ActivateWhileRecordingOnly),
+        FIELD(LevelMeter.DeactivateAfterRecording),
+        FIELD(LevelMeter.ResetOnRecording),
+        FIELD(LevelMeter.AutoStopRecording),
+        FIELD(LevelMeter.StopRecordingThreshold),
         FIELD(LevelMeter.PeakLevelAcceleration),
-        FIELD(Analysis.FFTLine), FIELD(Analysis.OverlapRatio), FIELD(Analysis.Interval), FIELD(Analysis.FFTBlockSize),
-        FIELD(Analysis.WindowFunction), FIELD(Analysis.StereoOperation), FIELD(Analysis.AutoDisplaySetting),
-        FIELD(Analysis.BoostDisplay), FIELD(Analysis.DisplayUpdateRatio),
-        FIELD(TimeGraph.Mode), FIELD(TimeGraph.MaxValue), FIELD(TimeGraph.SampleDisplay),
-        FIELD(TimeGraph.SamplingParameter), FIELD(TimeGraph.AutoRangeMargin),
-        FIELD(TimeGraph.AutoRangeSignificantDigits), FIELD(TimeGraph.DisplayActualTimeInCursor),
-        FIELD(FrequencyGraph.Mode), FIELD(FrequencyGraph.ValueScale), FIELD(FrequencyGraph.FrequencyScale),
-        FIELD(FrequencyGraph.MinValue), FIELD(FrequencyGraph.MaxValue), FIELD(FrequencyGraph.PeakLevelAcceleration),
-        FIELD(FrequencyGraph.LimitTime), FIELD(FrequencyGraph.MaxTime), FIELD(FrequencyGraph.AutoRangeMarginLower),
-        FIELD(FrequencyGraph.AutoRangeMarginUpper), FIELD(FrequencyGraph.AutoRangeDiscardLower),
-        FIELD(FrequencyGraph.AutoRangeDiscardUpper), FIELD(FrequencyGraph.AutoRangeSignificantDigits),
-        FIELD(Sonograph.Width), FIELD(Sonograph.Height), FIELD(Sonograph.AutoAdjustBufferSize),
-        FIELD(Sonograph.WidthPerData), FIELD(Sonograph.ValueScale), FIELD(Sonograph.FrequencyScale),
-        FIELD(Sonograph.Display), FIELD(Sonograph.MinValue), FIELD(Sonograph.MaxValue), FIELD(Sonograph.LimitTime),
-        FIELD(Sonograph.MaxTime), FIELD(Sonograph.DisplayOnTimeLimited), FIELD(Sonograph.DisplaySizeOnTimeLimited),
-        FIELD(Sonograph.LookAheadSizeOnTimeLimited), FIELD(Sonograph.AutoRangeMarginUpper),
-        FIELD(Sonograph.AutoRangeMarginLower), FIELD(Sonograph.AutoRangeDiscardUpper),
-        FIELD(Sonograph.AutoRangeDiscardLower), FIELD(Sonograph.AutoRangeSignificantDigits),
-        FIELD(Sonograph.SizeCriterion), FIELD(Sonograph.MaxHeightRatio),
+        FIELD(Analysis.FFTLine),
+        FIELD(Analysis.OverlapRatio),
+        FIELD(Analysis.Interval),
+        FIELD(Analysis.FFTBlockSize),
+        FIELD(Analysis.WindowFunction),
+        FIELD(Analysis.StereoOperation),
+        FIELD(Analysis.AutoDisplaySetting),
+        FIELD(Analysis.BoostDisplay),
+        FIELD(Analysis.DisplayUpdateRatio),
+        FIELD(TimeGraph.Mode),
+        FIELD(TimeGraph.MaxValue),
+        FIELD(TimeGraph.SampleDisplay),
+        FIELD(TimeGraph.SamplingParameter),
+        FIELD(TimeGraph.AutoRangeMargin),
+        FIELD(TimeGraph.AutoRangeSignificantDigits),
+        FIELD(TimeGraph.DisplayActualTimeInCursor),
+        FIELD(FrequencyGraph.Mode),
+        FIELD(FrequencyGraph.ValueScale),
+        FIELD(FrequencyGraph.FrequencyScale),
+        FIELD(FrequencyGraph.MinValue),
+        FIELD(FrequencyGraph.MaxValue),
+        FIELD(FrequencyGraph.PeakLevelAcceleration),
+        FIELD(FrequencyGraph.LimitTime),
+        FIELD(FrequencyGraph.MaxTime),
+        FIELD(FrequencyGraph.AutoRangeMarginLower),
+        FIELD(FrequencyGraph.AutoRangeMarginUpper),
+        FIELD(FrequencyGraph.AutoRangeDiscardLower),
+        FIELD(FrequencyGraph.AutoRangeDiscardUpper),
+        FIELD(FrequencyGraph.AutoRangeSignificantDigits),
+        FIELD(Sonograph.Width),
+        FIELD(Sonograph.Height),
+        FIELD(Sonograph.AutoAdjustBufferSize),
+        FIELD(Sonograph.WidthPerData),
+        FIELD(Sonograph.ValueScale),
+        FIELD(Sonograph.FrequencyScale),
+        FIELD(Sonograph.Display),
+        FIELD(Sonograph.MinValue),
+        FIELD(Sonograph.MaxValue),
+        FIELD(Sonograph.LimitTime),
+        FIELD(Sonograph.MaxTime),
+        FIELD(Sonograph.DisplayOnTimeLimited),
+        FIELD(Sonograph.DisplaySizeOnTimeLimited),
+        FIELD(Sonograph.LookAheadSizeOnTimeLimited),
+        FIELD(Sonograph.AutoRangeMarginUpper),
+        FIELD(Sonograph.AutoRangeMarginLower),
+        FIELD(Sonograph.AutoRangeDiscardUpper),
+        FIELD(Sonograph.AutoRangeDiscardLower),
+        FIELD(Sonograph.AutoRangeSignificantDigits),
+        FIELD(Sonograph.SizeCriterion),
+        FIELD(Sonograph.MaxHeightRatio),
     };
 #undef FIELD
     const CSystemProfile base;

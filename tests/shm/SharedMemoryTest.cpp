@@ -56,10 +56,10 @@ TEST(FileMapping, MappingSizeRule)
     // Spare room near the limit shrinks so that the data itself still fits:
     // a block of nearly 4 GiB must not fail for the sake of its growth room.
     const Case fitted[] = {
-        {1000, 4096, 4096},                          // far from the limit: kept
+        {1000, 4096, 4096},                           // far from the limit: kept
         {0xFFFF0000ull, 0xFFFF0000ull / 128, 0xEFFC}, // shrunk to what is left below the limit
-        {0xFFFFEFFCull, 4096, 0},                    // no room left at all
-        {0xFFFFEFFDull, 4096, 0},                    // the data alone does not fit
+        {0xFFFFEFFCull, 4096, 0},                     // no room left at all
+        {0xFFFFEFFDull, 4096, 0},                     // the data alone does not fit
     };
     for (const auto& c : fitted) {
         const std::uint64_t extra = Utils::CFileMapping::FitExtraRoom(c.size, c.extra);
@@ -119,8 +119,8 @@ TEST(SharedMemory, NamesThatAreNoBlockNamesAreRefused)
         std::wstring name;
         bool valid;
     } cases[] = {
-        {L"", false}, {L"a/b" + unique, false}, {L"/" + unique, false}, {unique + L"/", false},
-        {unique, true}, {unique + L"$x.y-z", true},
+        {L"", false},           {L"a/b" + unique, false}, {L"/" + unique, false},
+        {unique + L"/", false}, {unique, true},           {unique + L"$x.y-z", true},
     };
     for (const Case& c : cases) {
         const std::string what = shmtest::Narrow(c.name);

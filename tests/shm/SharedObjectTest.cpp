@@ -18,10 +18,7 @@ using platform::SharedMapping;
 using platform::SharedMutex;
 
 namespace {
-std::string DevShmPath(const std::wstring& name)
-{
-    return "/dev/shm" + platform::SharedObjectName(name);
-}
+std::string DevShmPath(const std::wstring& name) { return "/dev/shm" + platform::SharedObjectName(name); }
 } // namespace
 
 TEST(SharedObjectName, IsAValidDistinctPosixName)

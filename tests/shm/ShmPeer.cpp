@@ -21,15 +21,9 @@
 
 namespace {
 
-std::wstring Wide(const char* s)
-{
-    return std::wstring(s, s + std::strlen(s));
-}
+std::wstring Wide(const char* s) { return std::wstring(s, s + std::strlen(s)); }
 
-int WaitResult(DWORD r)
-{
-    return r == WAIT_OBJECT_0 ? 0 : r == WAIT_ABANDONED ? 3 : 4;
-}
+int WaitResult(DWORD r) { return r == WAIT_OBJECT_0 ? 0 : r == WAIT_ABANDONED ? 3 : 4; }
 
 int Edit(const std::wstring& channelName, int count, const std::wstring& inputName, const std::wstring& outputName)
 {

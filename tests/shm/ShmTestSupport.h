@@ -22,10 +22,7 @@ inline std::wstring UniqueName(const char* tag)
     return std::wstring(s.begin(), s.end());
 }
 
-inline std::string Narrow(const std::wstring& w)
-{
-    return std::string(w.begin(), w.end());
-}
+inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // Starts the peer program with the arguments; the process id, or -1.
 inline pid_t SpawnPeer(const std::vector<std::string>& args)

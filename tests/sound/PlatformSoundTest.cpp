@@ -125,12 +125,9 @@ TEST(SoundRing, LockSplitsAtTheEndAndRejectsBadSpans)
         HRESULT hr;
         DWORD first, second;
     } cases[] = {
-        {0, 100, 0, S_OK, 100, 0},
-        {90, 20, 0, S_OK, 10, 10},   // wraps: tail first, then the start
-        {99, 1, 0, S_OK, 1, 0},
-        {50, 0, SOUND_LOCK_ENTIREBUFFER, S_OK, 50, 50},
-        {100, 1, 0, E_INVALIDARG, 0, 0},
-        {0, 101, 0, E_INVALIDARG, 0, 0},
+        {0, 100, 0, S_OK, 100, 0},       {90, 20, 0, S_OK, 10, 10}, // wraps: tail first, then the start
+        {99, 1, 0, S_OK, 1, 0},          {50, 0, SOUND_LOCK_ENTIREBUFFER, S_OK, 50, 50},
+        {100, 1, 0, E_INVALIDARG, 0, 0}, {0, 101, 0, E_INVALIDARG, 0, 0},
         {0, 0, 0, E_INVALIDARG, 0, 0},
     };
     for (const auto& c : cases) {
@@ -143,7 +140,8 @@ TEST(SoundRing, LockSplitsAtTheEndAndRejectsBadSpans)
         if (c.hr == S_OK) {
             EXPECT_EQ(ring.Unlock(p1, n1, p2, n2), S_OK);
             if (n2) {
-                EXPECT_EQ(static_cast<std::uint8_t*>(p1) + n1, static_cast<std::uint8_t*>(p2) + 100) << "second part starts the buffer";
+                EXPECT_EQ(static_cast<std::uint8_t*>(p1) + n1, static_cast<std::uint8_t*>(p2) + 100)
+                    << "second part starts the buffer";
             }
         }
     }
@@ -162,14 +160,14 @@ TEST(SoundRing, ProduceWrapsAndFiresEveryPositionPassed)
     }
     ASSERT_EQ(ring.SetNotifications(4, pos.data()), S_OK);
     const std::uint8_t a[] = {1, 2, 3};
-    ring.Produce(a, 3);  // not running: dropped
+    ring.Produce(a, 3); // not running: dropped
     EXPECT_EQ(ring.Cursor(), 0u);
     ring.SetRunning(true, true);
     EXPECT_EQ(ring.SetNotifications(4, pos.data()), SOUND_E_GENERIC) << "positions are fixed while running";
-    ring.Produce(a, 3);  // bytes 0..2: passes position 1 only
+    ring.Produce(a, 3); // bytes 0..2: passes position 1 only
     EXPECT_EQ((std::vector<int>{fired, fired + 4}), (std::vector<int>{1, 0, 0, 0}));
     const std::uint8_t b[] = {4, 5, 6, 7, 8, 9, 10};
-    ring.Produce(b, 7);  // bytes 3..7 then 0..1: positions 3, 5, 7 and 1 again
+    ring.Produce(b, 7); // bytes 3..7 then 0..1: positions 3, 5, 7 and 1 again
     EXPECT_EQ((std::vector<int>{fired, fired + 4}), (std::vector<int>{2, 1, 1, 1}));
     EXPECT_EQ(ring.Cursor(), 2u);
     void *p1, *p2;
@@ -357,7 +355,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
         out.write("WAVEfmt ", 8);
         put32(16);
         out.write(reinterpret_cast<const char*>(&src), 16);
-        out.write("LIST", 4);  // a chunk to skip
+        out.write("LIST", 4); // a chunk to skip
         put32(4);
         out.write("abcd", 4);
         out.write("data", 4);
@@ -372,7 +370,7 @@ TEST(VirtualSound, CapturePlaysAWavFileAtTheDeviceRate)
     std::unique_ptr<ISoundCaptureBuffer> buf;
     ASSERT_TRUE(StartCapture(*dev, f, 160 * f.nBlockAlign, 16, flag, buf));
     std::vector<std::uint8_t> got;
-    ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got));  // 0.25 s: the file loops
+    ASSERT_TRUE(ReadCapture(*buf, flag, 4000 * f.nBlockAlign, got)); // 0.25 s: the file loops
     buf->Stop();
     for (int ch : {0, 1}) {
         soundtest::ToneFigures t;
@@ -422,7 +420,7 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     EnvVar out("KORVEX_VIRTUAL_SOUND_OUT", path.c_str());
     WAVEFORMATEX f = Format(2, 8000, 16);
-    const DWORD size = 800 * f.nBlockAlign;  // 0.1 s
+    const DWORD size = 800 * f.nBlockAlign; // 0.1 s
     std::vector<std::uint8_t> pattern(size);
     for (DWORD i = 0; i < size; ++i) {
         pattern[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -441,7 +439,7 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         Flag flag;
         auto pos = Periods(size, 4, flag);
         buf->SetNotificationPositions(4, pos.data());
-        ASSERT_EQ(buf->Play(0, 0, 0), S_OK);  // one shot
+        ASSERT_EQ(buf->Play(0, 0, 0), S_OK); // one shot
         ASSERT_TRUE(flag.WaitForCount(4));
         DWORD status = SOUND_STATUS_PLAYING;
         for (int i = 0; i < 2000 && (status & SOUND_STATUS_PLAYING); ++i) {
@@ -527,7 +525,7 @@ TEST_F(PulseSound, AToneIntoTheNullSinkComesBackFromItsMonitor)
     } cases[] = {
         {2, 48000, 16, 1000, 0.5, 0.01},
         {1, 44100, 32, 441, 0.3, 0.01},
-        {2, 48000, 64, 750, 0.7, 0.01},  // converted to 32-bit float and back
+        {2, 48000, 64, 750, 0.7, 0.01}, // converted to 32-bit float and back
         {1, 22050, 8, 525, 0.5, 0.03},
     };
     const GUID sinkGuid = SoundDeviceGuid(false, soundtest::PulseDaemon::kSink);
@@ -611,8 +609,8 @@ TEST_F(PulseSound, ADeviceThatGoesAwayWakesTheReaderWithAFailure)
     EXPECT_NE(log.All().find("sound device lost"), std::string::npos) << log.All();
     EXPECT_EQ(cap->Stop(), SOUND_E_NODRIVER);
     // Put the test sink back for whoever comes next.
-    ASSERT_TRUE(daemon_->Pactl({"load-module", "module-null-sink",
-                                std::string("sink_name=") + soundtest::PulseDaemon::kSink}));
+    ASSERT_TRUE(
+        daemon_->Pactl({"load-module", "module-null-sink", std::string("sink_name=") + soundtest::PulseDaemon::kSink}));
 }
 
 } // namespace

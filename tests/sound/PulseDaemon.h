@@ -70,8 +70,13 @@ public:
         setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
         setenv("PULSE_STATE_PATH", (dir_ + "/state").c_str(), 1);
         setenv("HOME", dir_.c_str(), 1);
-        std::vector<std::string> args = {program_, "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                         "--system=false", "--use-pid-file=false", "--disallow-exit=false",
+        std::vector<std::string> args = {program_,
+                                         "-n",
+                                         "--daemonize=no",
+                                         "--exit-idle-time=-1",
+                                         "--system=false",
+                                         "--use-pid-file=false",
+                                         "--disallow-exit=false",
                                          "--log-target=file:" + dir_ + "/log",
                                          std::string("-L module-null-sink sink_name=") + kSink +
                                              " rate=48000 channels=2",

@@ -79,7 +79,7 @@ public:
     DWORD capture = 0, read = 0;
     HRESULT positionResult = S_OK, startResult = S_OK;
     DWORD started = 0;
-    platform::Handle startedEvent = nullptr;  // set by Start, when given
+    platform::Handle startedEvent = nullptr; // set by Start, when given
     int stops = 0;
     std::vector<platform::SoundPositionNotify> positions;
     struct LockCall {

@@ -99,7 +99,7 @@ inline std::vector<std::uint8_t> SineBytes(const WAVEFORMATEX& f, double hz, dou
 struct ToneFigures {
     double frequency = 0;
     double peak = 0;
-    std::size_t samples = 0;  // samples judged
+    std::size_t samples = 0; // samples judged
 };
 
 // Frequency by zero crossings and peak of `count` samples from `start` on;
@@ -158,8 +158,8 @@ inline bool JudgeTone(const std::vector<double>& x, double rate, std::size_t cou
 // Judges windows of `count` samples from the tone's start on, a tenth of a
 // window apart, and gives the first whose frequency is within `hzTolerance`
 // of `hz`: true then; false, with the first window's figures, when none is.
-inline bool JudgeSteadyTone(const std::vector<double>& x, double rate, std::size_t count, double hz,
-                            double hzTolerance, ToneFigures& out)
+inline bool JudgeSteadyTone(const std::vector<double>& x, double rate, std::size_t count, double hz, double hzTolerance,
+                            ToneFigures& out)
 {
     const std::size_t start = ToneStart(x, rate, 0.05);
     bool judged = false;

@@ -1,10 +1,10 @@
 // Device list, capture listener, runner and capture buffer: scripted buffers
 // for the read rules, the virtual device and a private PulseAudio daemon for
 // whole runs.
+#include "common/Sound/SoundCapture.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/Thread.h"
 #include "common/Sound/DeviceList.h"
-#include "common/Sound/SoundCapture.h"
 
 #include "CaptureRun.h"
 #include "PulseDaemon.h"
@@ -13,7 +13,6 @@
 #include "SoundFixtures.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace Sound;
 using soundtest::CaptureRun;
@@ -49,7 +48,7 @@ TEST(DeviceList, FindsTheFirstMatchAndNeverTheDefault)
 {
     const GUID a{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     GUID b = a;
-    b.Data4[7] = 12;  // differs in the last byte only
+    b.Data4[7] = 12; // differs in the last byte only
     std::vector<DeviceInfo> list;
     AddEnumeratedDevice(nullptr, L"Default", L"", &list);
     AddEnumeratedDevice(&a, L"First", L"m1", &list);
@@ -173,7 +172,7 @@ TEST(CaptureRunner, ReserveIsTwoPeriodsForPcmAndFloatOnly)
 {
     CCaptureListener listener;
     CCaptureRunner runner;
-    runner.UpdateListenerReserve();  // no listener: nothing happens
+    runner.UpdateListenerReserve(); // no listener: nothing happens
     runner.SetListener(&listener);
     runner.SetFormat(DSP::MakeWaveFormat(2, 44100, 16));
     runner.UpdateListenerReserve();
@@ -252,10 +251,10 @@ TEST(CaptureBuffer, ReadsWholePeriodsOnly)
 {
     struct Case {
         const char* what;
-        DWORD offsetBefore;  // reached through earlier reads
+        DWORD offsetBefore; // reached through earlier reads
         DWORD capture, read;
         HRESULT hr;
-        std::vector<std::pair<DWORD, DWORD>> parts;  // (first byte, length) of each delivery
+        std::vector<std::pair<DWORD, DWORD>> parts; // (first byte, length) of each delivery
         DWORD offsetAfter;
     } cases[] = {
         {"less than a period", 0, 12, 9, S_FALSE, {}, 0},
@@ -400,8 +399,8 @@ TEST_F(PulseCapture, AVanishingDeviceEndsTheThreadWithExitCodeOne)
     QuietLog quiet;
     ASSERT_TRUE(daemon_.Pactl({"load-module", "module-null-sink", "sink_name=korvex_doomed"}));
     CaptureRun run;
-    ASSERT_TRUE(run.Start(platform::SoundDeviceGuid(true, "korvex_doomed.monitor"), DSP::MakeWaveFormat(2, 48000, 16),
-                          20));
+    ASSERT_TRUE(
+        run.Start(platform::SoundDeviceGuid(true, "korvex_doomed.monitor"), DSP::MakeWaveFormat(2, 48000, 16), 20));
     std::vector<unsigned char> got;
     DWORD code = 99;
     ASSERT_TRUE(run.TakeUntil(3840 * 5, got, &code)) << "exit code " << code;

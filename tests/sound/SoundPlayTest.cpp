@@ -129,8 +129,8 @@ struct StreamFixture {
         for (std::size_t i = 0; i < size; ++i) {
             data[i] = static_cast<std::uint8_t>(i % 255 + 1);
         }
-        EXPECT_EQ(DSP::CreateStreamingSoundFromMemory(&device, data.data(), data.size(), &format, GUID_NULL, 10,
-                                                      event, sound),
+        EXPECT_EQ(DSP::CreateStreamingSoundFromMemory(&device, data.data(), data.size(), &format, GUID_NULL, 10, event,
+                                                      sound),
                   S_OK);
         buffer = device.last;
     }
@@ -254,7 +254,7 @@ TEST(StreamingSound, NextWriteInsideTheDevicesSpanMovesToTheWriteCursor)
     StreamFixture f(1000);
     f.buffer->playing = true;
     f.buffer->play = 0;
-    f.buffer->write = 30;  // the device holds 0..29; next write 0 lies inside
+    f.buffer->write = 30; // the device holds 0..29; next write 0 lies inside
     ASSERT_EQ(f.sound->OnNotification(), S_OK);
     EXPECT_EQ(f.buffer->locks.back().offset, 30u);
     EXPECT_EQ(f.buffer->locks.back().bytes, 130u);
@@ -262,7 +262,7 @@ TEST(StreamingSound, NextWriteInsideTheDevicesSpanMovesToTheWriteCursor)
 
 TEST(StreamingSound, EndOfDataWritesSilenceAndStopsAfterThePlayCursorPassesIt)
 {
-    StreamFixture f(200);  // 1.25 buffers
+    StreamFixture f(200); // 1.25 buffers
     f.buffer->playing = true;
     DWORD cursor = 0;
     int notifications = 0;
@@ -384,7 +384,7 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
         std::uint64_t last = start;
         for (int i = 0; i < 20; ++i) {
             if (!thread.SendCommand(1)) {
-                break;  // ended meanwhile
+                break; // ended meanwhile
             }
             std::uint64_t now = thread.GetCurrent();
             EXPECT_GE(now, last);
@@ -401,14 +401,15 @@ TEST(PlayThread, PlaysTheRangeFromItsStartAndEndsByItself)
     EXPECT_EQ(back.nSamplesPerSec, f.nSamplesPerSec);
     ASSERT_GE(played.size(), data.size() - start);
     EXPECT_TRUE(std::equal(data.begin() + start, data.end(), played.begin())) << "exactly the range, in order";
-    EXPECT_TRUE(std::all_of(played.begin() + (data.size() - start), played.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(played.begin() + (data.size() - start), played.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(PlayThread, StopOnRequestAndAStartPastTheEnd)
 {
     EnvVar on("KORVEX_VIRTUAL_SOUND", "1");
     WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 8);
-    std::vector<std::uint8_t> data(8000 * 30, 0x90);  // 30 s
+    std::vector<std::uint8_t> data(8000 * 30, 0x90); // 30 s
     Sound::CPlayThread thread;
     ASSERT_TRUE(StartPlay(thread, "korvex-virtual", data, f, 0));
     ASSERT_TRUE(thread.SendCommand(1));

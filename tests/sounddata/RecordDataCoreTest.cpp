@@ -139,7 +139,7 @@ TEST(RecordingLinear, GrowsAndDropsItsOldestQuarterGigabyte)
 // whose pages start with their 64-bit offset in the stream of appended
 // bytes, so any lost, doubled or shifted page shows.
 class RecordingLinearDrops : public ::testing::Test {
-  protected:
+protected:
     static constexpr std::uint64_t kMiB = 1 << 20;
     static constexpr std::uint64_t kLimit = CRecordDataCore::kLinearLimitBytes;
     static constexpr std::uint64_t kDrop = CRecordDataCore::kLinearDropBytes;

@@ -13,10 +13,7 @@
 
 namespace rectest {
 
-inline WAVEFORMATEX Mono8(DWORD rate = 8000)
-{
-    return DSP::MakeWaveFormat(1, rate, 8);
-}
+inline WAVEFORMATEX Mono8(DWORD rate = 8000) { return DSP::MakeWaveFormat(1, rate, 8); }
 
 // Bytes from, from + 1, ... (wrapping at 256).
 inline std::vector<unsigned char> Bytes(int from, int count)

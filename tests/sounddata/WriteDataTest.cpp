@@ -23,7 +23,7 @@ fast_vector<double> Of(std::initializer_list<double> values)
 
 // Records the size of every flush; fails from the flush numbered failAt on.
 class CRecordingWriter : public WaveUtil::CWriteMemory {
-  public:
+public:
     CRecordingWriter(const WAVEFORMATEX& format, fast_vector<unsigned char>& target, int failAt = -1)
         : CWriteMemory(format, target), failAt(failAt)
     {
@@ -31,7 +31,7 @@ class CRecordingWriter : public WaveUtil::CWriteMemory {
     std::vector<std::uint64_t> flushes;
     int failAt;
 
-  protected:
+protected:
     bool Flush() override
     {
         flushes.push_back(filled);
@@ -41,10 +41,7 @@ class CRecordingWriter : public WaveUtil::CWriteMemory {
     }
 };
 
-std::vector<unsigned char> Bytes(const fast_vector<unsigned char>& v)
-{
-    return {v.begin(), v.end()};
-}
+std::vector<unsigned char> Bytes(const fast_vector<unsigned char>& v) { return {v.begin(), v.end()}; }
 
 } // namespace
 

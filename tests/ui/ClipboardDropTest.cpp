@@ -110,14 +110,14 @@ TEST(Clipboard, OpenRulesAndBitmaps)
 namespace {
 
 class DropTarget : public CWnd {
-  public:
+public:
     std::vector<std::string> names;
     std::vector<std::wstring> wideNames;
     POINT point{-1, -1};
     HDROP seen = nullptr;
     bool finish = true;
 
-  protected:
+protected:
     void OnDropFiles(HDROP drop) override
     {
         seen = drop;
@@ -217,11 +217,11 @@ TEST(DropFiles, UnfinishedDropIsReleasedAndShortBuffersGetNothing)
 
     // A cut name would name another file: a buffer too small gets nothing.
     class Probe : public CWnd {
-      public:
+    public:
         UINT got = 99;
         std::wstring buffer = std::wstring(8, L'x');
 
-      protected:
+    protected:
         void OnDropFiles(HDROP drop) override { got = DragQueryFile(drop, 0, buffer.data(), 8); }
     } probe;
     probe.Create(nullptr, RECT{0, 0, 10, 10});

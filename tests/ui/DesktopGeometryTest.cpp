@@ -12,7 +12,7 @@ namespace {
 
 // Two monitors side by side; the left one has a panel along its top.
 class TwoMonitors : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         EnsureApp();
@@ -175,7 +175,7 @@ TEST_F(TwoMonitors, CentringAndMoving)
 namespace {
 
 class Painted : public CWnd {
-  protected:
+protected:
     void OnPaint() override
     {
         CPaintDC dc(this);

@@ -30,13 +30,25 @@ TEST(DialogSizeHelper, StepsTruncateTowardZero)
         {"grows by the change", LayoutStep::Size, FactorBoth, {0, 0, 240, 130}, ref, {10, 10, 100, 70}},
         {"half of 41 is 20", LayoutStep::Size, half, {0, 0, 241, 141}, ref, {10, 10, 80, 60}},
         {"half of -41 is -20", LayoutStep::Size, half, {0, 0, 159, 59}, ref, {10, 10, 40, 20}},
-        {"grows from where it stands", LayoutStep::Size, FactorHorizontal, {0, 0, 240, 130}, {5, 5, 9, 9},
+        {"grows from where it stands",
+         LayoutStep::Size,
+         FactorHorizontal,
+         {0, 0, 240, 130},
+         {5, 5, 9, 9},
          {5, 5, 95, 9}},
-        {"right and bottom keep their distance", LayoutStep::PositionRightBottom, FactorBoth, {0, 0, 240, 130}, ref,
+        {"right and bottom keep their distance",
+         LayoutStep::PositionRightBottom,
+         FactorBoth,
+         {0, 0, 240, 130},
+         ref,
          {50, 40, 100, 70}},
         {"left and top move by half", LayoutStep::PositionLeftTop, half, {0, 0, 241, 59}, ref, {30, -10, 80, 20}},
         {"factors off leave it", LayoutStep::PositionLeftTop, FactorOff, {0, 0, 241, 59}, ref, {10, 10, 60, 40}},
-        {"only exactly 1 switches on", LayoutStep::Size, Factor{2, 1.0, 2, 1.0}, {0, 0, 241, 141}, ref,
+        {"only exactly 1 switches on",
+         LayoutStep::Size,
+         Factor{2, 1.0, 2, 1.0},
+         {0, 0, 241, 141},
+         ref,
          {10, 10, 60, 40}},
     };
     for (const auto& c : cases)
@@ -176,14 +188,14 @@ TEST(SyncWindow, EdgeFlagsAndSnapping)
         RECT b;
         int t, contact, align;
     } edges[] = {
-        {{200, 100, 300, 200}, 0, 2, 4 | 8},  // right of A, top and bottom in line
-        {{0, 150, 100, 300}, 0, 1, 0},        // left of A, shifted down
-        {{201, 100, 300, 200}, 0, 0, 0},      // one pixel away
-        {{203, 100, 300, 200}, 3, 2, 4 | 8},  // within the tolerance
-        {{100, 200, 200, 300}, 0, 8, 1 | 2},  // below
-        {{100, 0, 150, 100}, 0, 4, 1},        // above, left edges in line
-        {{200, 300, 300, 400}, 0, 0, 0},      // only a corner near: no overlap
-        {{200, 201, 300, 400}, 1, 2 | 8, 0},  // corner within the tolerance: both edges
+        {{200, 100, 300, 200}, 0, 2, 4 | 8}, // right of A, top and bottom in line
+        {{0, 150, 100, 300}, 0, 1, 0},       // left of A, shifted down
+        {{201, 100, 300, 200}, 0, 0, 0},     // one pixel away
+        {{203, 100, 300, 200}, 3, 2, 4 | 8}, // within the tolerance
+        {{100, 200, 200, 300}, 0, 8, 1 | 2}, // below
+        {{100, 0, 150, 100}, 0, 4, 1},       // above, left edges in line
+        {{200, 300, 300, 400}, 0, 0, 0},     // only a corner near: no overlap
+        {{200, 201, 300, 400}, 1, 2 | 8, 0}, // corner within the tolerance: both edges
     };
     for (const auto& c : edges) {
         const int contact = GetContactEdges(a, c.b, c.t);

@@ -156,8 +156,7 @@ void Click(QWidget* w, QPoint at)
     const QPointF p(at);
     QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -218,8 +217,8 @@ TEST_F(DialogFixture, DialogUnitsFollowTheMappedFontsMetrics)
     EXPECT_EQ(base.x, 6);
     EXPECT_EQ(base.y, 13);
     const RECT r = DialogUnitsToPixels(7, 9, 186, 95, base);
-    EXPECT_EQ(r.left, 11);  // 7 * 6 / 4 = 10.5, rounded
-    EXPECT_EQ(r.top, 15);   // 9 * 13 / 8 = 14.6
+    EXPECT_EQ(r.left, 11); // 7 * 6 / 4 = 10.5, rounded
+    EXPECT_EQ(r.top, 15);  // 9 * 13 / 8 = 14.6
     EXPECT_EQ(r.right - r.left, 279);
     EXPECT_EQ(r.bottom - r.top, 154);
 
@@ -340,11 +339,14 @@ void RunCases(const std::vector<NotifyCase>& cases)
 TEST_F(DialogFixture, EditNotifications)
 {
     RunCases({
-        {"text set by code", [](CDialog& d) { d.SetDlgItemText(IDC_NAME, L"abc"); },
+        {"text set by code",
+         [](CDialog& d) { d.SetDlgItemText(IDC_NAME, L"abc"); },
          {Cmd(IDC_NAME, EN_UPDATE), Cmd(IDC_NAME, EN_CHANGE)}},
-        {"not modified by code", [](CDialog& d) { EXPECT_EQ(d.GetDlgItem(IDC_NAME)->SendMessage(EM_GETMODIFY), 0); },
+        {"not modified by code",
+         [](CDialog& d) { EXPECT_EQ(d.GetDlgItem(IDC_NAME)->SendMessage(EM_GETMODIFY), 0); },
          {}},
-        {"typed", [](CDialog& d) { Key(WidgetOf(d, IDC_NAME), Qt::Key_D, Qt::NoModifier, "d", 40); },
+        {"typed",
+         [](CDialog& d) { Key(WidgetOf(d, IDC_NAME), Qt::Key_D, Qt::NoModifier, "d", 40); },
          {Cmd(IDC_NAME, EN_UPDATE), Cmd(IDC_NAME, EN_CHANGE)}},
         {"modified by typing",
          [](CDialog& d) {
@@ -360,7 +362,8 @@ TEST_F(DialogFixture, EditNotifications)
              EXPECT_EQ(d.GetDlgItemText(IDC_NAME), L"aXd");
          },
          {Cmd(IDC_NAME, EN_UPDATE), Cmd(IDC_NAME, EN_CHANGE)}},
-        {"number edit cleared by code", [](CDialog& d) { d.SetDlgItemText(IDC_VALUE, L""); },
+        {"number edit cleared by code",
+         [](CDialog& d) { d.SetDlgItemText(IDC_VALUE, L""); },
          {Cmd(IDC_VALUE, EN_UPDATE), Cmd(IDC_VALUE, EN_CHANGE)}},
         {"letters refused by a number edit",
          [](CDialog& d) {
@@ -389,7 +392,8 @@ TEST_F(DialogFixture, ButtonNotifications)
              EXPECT_EQ(d.GetDlgItem(IDC_RADIO2)->SendMessage(BM_GETCHECK), BST_CHECKED);
          },
          {Cmd(IDC_RADIO2, BN_CLICKED)}},
-        {"label clicked (SS_NOTIFY)", [](CDialog& d) { Click(WidgetOf(d, IDC_LABEL), QPoint(2, 2)); },
+        {"label clicked (SS_NOTIFY)",
+         [](CDialog& d) { Click(WidgetOf(d, IDC_LABEL), QPoint(2, 2)); },
          {Cmd(IDC_LABEL, STN_CLICKED)}},
     });
 }
@@ -398,11 +402,13 @@ TEST_F(DialogFixture, ListNotifications)
 {
     RunCases({
         {"combo selection by code", [](CDialog& d) { d.GetDlgItem(IDC_COMBO)->SendMessage(CB_SETCURSEL, 1); }, {}},
-        {"combo selection by the user", [](CDialog& d) { Key(WidgetOf(d, IDC_COMBO), Qt::Key_Down, Qt::NoModifier, {}, 116); },
+        {"combo selection by the user",
+         [](CDialog& d) { Key(WidgetOf(d, IDC_COMBO), Qt::Key_Down, Qt::NoModifier, {}, 116); },
          {Cmd(IDC_COMBO, CBN_SELCHANGE), Cmd(IDC_COMBO, CBN_SELENDOK)}},
         {"combo moved on", [](CDialog& d) { EXPECT_EQ(d.GetDlgItem(IDC_COMBO)->SendMessage(CB_GETCURSEL), 2); }, {}},
         {"list selection by code", [](CDialog& d) { d.GetDlgItem(IDC_LIST)->SendMessage(LB_SETCURSEL, 0); }, {}},
-        {"list selection by the user", [](CDialog& d) { Key(WidgetOf(d, IDC_LIST), Qt::Key_Down, Qt::NoModifier, {}, 116); },
+        {"list selection by the user",
+         [](CDialog& d) { Key(WidgetOf(d, IDC_LIST), Qt::Key_Down, Qt::NoModifier, {}, 116); },
          {Cmd(IDC_LIST, LBN_SELCHANGE)}},
         {"list moved on", [](CDialog& d) { EXPECT_EQ(d.GetDlgItem(IDC_LIST)->SendMessage(LB_GETCURSEL), 1); }, {}},
     });
@@ -413,7 +419,8 @@ TEST_F(DialogFixture, ScrollNotificationsOfSlidersAndUpDowns)
     const std::string spinId = std::to_string(IDC_SPIN);
     RunCases({
         {"slider set by code", [](CDialog& d) { d.GetDlgItem(IDC_SLIDER)->SendMessage(TBM_SETPOS, 1, 40); }, {}},
-        {"slider moved by a key", [](CDialog& d) { Key(WidgetOf(d, IDC_SLIDER), Qt::Key_Right, Qt::NoModifier, {}, 114); },
+        {"slider moved by a key",
+         [](CDialog& d) { Key(WidgetOf(d, IDC_SLIDER), Qt::Key_Right, Qt::NoModifier, {}, 114); },
          {"hscroll 1007 1 41", "hscroll 1007 8 0"}},
         {"up-down set by code: the buddy shows it, the parent hears only the buddy",
          [](CDialog& d) {

@@ -30,15 +30,15 @@ namespace {
 // A window whose button press runs what the test puts there, as the tab
 // strip starts a drag from its press handler.
 class PressWindow : public CWnd {
-  public:
+public:
     std::function<void()> onPress;
     QWindow* Native() const { return GetWidget()->windowHandle(); }
 
-  protected:
+protected:
     void OnLButtonDown(UINT, POINT) override { Run(); }
     void OnRButtonDown(UINT, POINT) override { Run(); }
 
-  private:
+private:
     void Run()
     {
         if (auto f = std::exchange(onPress, nullptr))
@@ -47,10 +47,10 @@ class PressWindow : public CWnd {
 };
 
 class FileTarget : public CWnd {
-  public:
+public:
     std::vector<std::string> dropped;
 
-  protected:
+protected:
     void OnDropFiles(HDROP drop) override
     {
         for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0); ++i)
@@ -74,7 +74,7 @@ void Script(std::deque<std::function<void()>> steps)
 }
 
 class DragFixture : public ::testing::Test {
-  public:
+public:
     void SetUp() override
     {
         EnsureApp();

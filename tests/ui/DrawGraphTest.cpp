@@ -79,10 +79,10 @@ TEST(DrawGraph, SparseSeriesIsAPolylineFromEdgeToEdge)
     f.SetSeries(0, s, 0, 2);
     f.g.SetXRange(0.5, 1.5, true); // one visible sample in the middle, edges halfway between samples
     f.Draw();
-    EXPECT_EQ(f.cv.At(0, 5), kBlack);    // interpolated value 5 at the left edge
-    EXPECT_EQ(f.cv.At(50, 0), kBlack);   // the sample itself at column 49.5 -> 50
-    EXPECT_EQ(f.cv.At(99, 5), kBlack);   // and 5 again at the right edge
-    EXPECT_EQ(f.cv.At(99, 6), kWhite);   // the last stroke leaves out its end point
+    EXPECT_EQ(f.cv.At(0, 5), kBlack);  // interpolated value 5 at the left edge
+    EXPECT_EQ(f.cv.At(50, 0), kBlack); // the sample itself at column 49.5 -> 50
+    EXPECT_EQ(f.cv.At(99, 5), kBlack); // and 5 again at the right edge
+    EXPECT_EQ(f.cv.At(99, 6), kWhite); // the last stroke leaves out its end point
     EXPECT_EQ(f.cv.At(0, 0), kWhite);
 
     // A view between two samples: a straight line between the two interpolated values.

@@ -272,7 +272,8 @@ TEST(DrawSonograph, LogarithmicRowMeansMatchTheGeometricMean)
     s.s.colorLo = 1e-6;
     s.s.colorHi = 1e-2;
     s.s.AddColumn(spectrum);
-    // Row j takes bins ceil(j * (bins - 1) / rows) .. below ceil((j + 1) * (bins - 1) / rows); the last includes the end.
+    // Row j takes bins ceil(j * (bins - 1) / rows) .. below ceil((j + 1) * (bins - 1) / rows); the last includes the
+    // end.
     for (int j = 0; j < rows; ++j) {
         const int from = static_cast<int>(std::ceil(j * (bins - 1.0) / rows));
         const int to = j == rows - 1 ? bins : static_cast<int>(std::ceil((j + 1) * (bins - 1.0) / rows));

@@ -13,7 +13,7 @@ const platform::StringTableEntry kStrings[] = {{168, "フォルダ選択"}};
 
 // Chooses what the test says and remembers what the dialog was asked.
 class Chooser : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         platform::RegisterStringTable(kStrings);
@@ -97,7 +97,7 @@ TEST_F(Chooser, SelectFolder)
 namespace {
 
 class Striped : public CWnd {
-  protected:
+protected:
     void OnPaint() override
     {
         CPaintDC dc(this);

@@ -90,8 +90,9 @@ TEST_F(FrameFixture, MenuBarFromATemplateSitsAboveTheClient)
     RECT window, client;
     frame.GetWindowRect(&window);
     frame.GetClientRect(&client);
-    EXPECT_EQ(client.right, window.right - window.left - (frame.GetWidget()->window()->frameGeometry().width() -
-                                                          frame.GetWidget()->window()->width()));
+    EXPECT_EQ(client.right,
+              window.right - window.left -
+                  (frame.GetWidget()->window()->frameGeometry().width() - frame.GetWidget()->window()->width()));
     EXPECT_EQ(client.bottom, frame.GetWidget()->window()->height() - bar->height());
     EXPECT_GT(bar->height(), 0);
 

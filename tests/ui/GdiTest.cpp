@@ -14,15 +14,15 @@ TEST(Gdi, LinesLeaveOutTheirEndPoint)
 {
     struct Case {
         int x0, y0, x1, y1;
-        int row;           // row to inspect (horizontal) or -1
-        int column;        // column to inspect (vertical) or -1
+        int row;    // row to inspect (horizontal) or -1
+        int column; // column to inspect (vertical) or -1
         std::string expect;
     } cases[] = {
-        {2, 3, 7, 3, 3, -1, "..#####..."},  // left to right: 2..6
-        {7, 3, 2, 3, 3, -1, "...#####.."},  // right to left: 7..3
-        {4, 1, 4, 6, -1, 4, ".#####...."},  // top to bottom: 1..5
-        {4, 6, 4, 1, -1, 4, "..#####..."},  // bottom to top: 6..2
-        {5, 5, 5, 5, 5, -1, ".........."},  // zero length draws nothing
+        {2, 3, 7, 3, 3, -1, "..#####..."}, // left to right: 2..6
+        {7, 3, 2, 3, 3, -1, "...#####.."}, // right to left: 7..3
+        {4, 1, 4, 6, -1, 4, ".#####...."}, // top to bottom: 1..5
+        {4, 6, 4, 1, -1, 4, "..#####..."}, // bottom to top: 6..2
+        {5, 5, 5, 5, 5, -1, ".........."}, // zero length draws nothing
     };
     for (const auto& c : cases) {
         Canvas cv(10, 10);

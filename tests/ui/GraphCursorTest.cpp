@@ -62,7 +62,7 @@ TEST_F(CursorTest, BandsDrawAndEraseByNotXor)
     EXPECT_TRUE(Inverted(20, 10));
     EXPECT_TRUE(Inverted(30, 69));
     EXPECT_TRUE(Inverted(20, 40));
-    EXPECT_FALSE(Inverted(25, 40)); // inside the band: untouched
+    EXPECT_FALSE(Inverted(25, 40));   // inside the band: untouched
     EXPECT_EQ(At(20, 9), Was(20, 9)); // clipped to the plot
     c.SetRange(40, 5);                // moved: the old outline is erased
     EXPECT_EQ(At(20, 40), Was(20, 40));

@@ -13,8 +13,16 @@ TEST(GraphMath, RoundingAndPixelConversionNeverOverflow)
         double x;
         int px;
     } cases[] = {
-        {0.5, 1}, {-0.5, -1}, {1.49, 1}, {-1.5, -2}, {2.5, 3}, {-2.4, -2}, {0.0, 0},
-        {1e300, 16777216}, {-1e300, -16777216}, {std::numeric_limits<double>::infinity(), 16777216},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.49, 1},
+        {-1.5, -2},
+        {2.5, 3},
+        {-2.4, -2},
+        {0.0, 0},
+        {1e300, 16777216},
+        {-1e300, -16777216},
+        {std::numeric_limits<double>::infinity(), 16777216},
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
@@ -39,8 +47,9 @@ TEST(GraphMath, ValueAndPixelMaps)
         bool log;
         double lo, hi, value, pixel;
     } cases[] = {
-        {false, 0, 1, 0, 10},     {false, 0, 1, 1, 409},       {false, 0, 1, 0.5, 209.5},
-        {false, -2, 2, -1, 109.75}, {true, 10, 1000, 10, 10},   {true, 10, 1000, 100, 209.5},
+        {false, 0, 1, 0, 10},        {false, 0, 1, 1, 409},
+        {false, 0, 1, 0.5, 209.5},   {false, -2, 2, -1, 109.75},
+        {true, 10, 1000, 10, 10},    {true, 10, 1000, 100, 209.5},
         {true, 10, 1000, 1000, 409}, {true, 10, 1000, 0, 10 + (std::log(1e-16) - std::log(10)) * 399 / std::log(100)},
     };
     for (const auto& c : cases) {
@@ -73,11 +82,11 @@ TEST(GraphMath, VisibleSampleRange)
         std::uint64_t first, count;
         double startFrac, endFrac, firstValue, lastValue;
     } cases[] = {
-        {0, 10, 0, 11, 0, 0, 0, 100},      // the whole series
+        {0, 10, 0, 11, 0, 0, 0, 100},               // the whole series
         {2.25, 2.75, 3, 0, 0.75, 0.75, 22.5, 27.5}, // between samples 2 and 3: nothing inside
-        {2, 3, 2, 2, 0, 0, 20, 30},          // exactly on samples
-        {1.5, 8.5, 2, 7, 0.5, 0.5, 15, 85},  // both ends between samples
-        {9.5, 10, 10, 1, 0.5, 0, 95, 100},   // ends at the last sample
+        {2, 3, 2, 2, 0, 0, 20, 30},                 // exactly on samples
+        {1.5, 8.5, 2, 7, 0.5, 0.5, 15, 85},         // both ends between samples
+        {9.5, 10, 10, 1, 0.5, 0, 95, 100},          // ends at the last sample
     };
     for (const auto& c : cases) {
         // Samples at x = 0..10 (sample k at x = k).
@@ -120,11 +129,11 @@ TEST(GraphMath, ShiftRangeByPixels)
         bool mirrored;
         double lo, hi;
     } cases[] = {
-        {-10, false, 0, 100},  // already at the data start: unchanged
-        {10, false, 10, 110},  // moves by 10 pixels
+        {-10, false, 0, 100}, // already at the data start: unchanged
+        {10, false, 10, 110}, // moves by 10 pixels
         {0, false, 0, 100},
-        {10, true, 0, 100},    // the release view (moved by -10) is held at the data start, so is its mirror
-        {-10, true, -10, 90},  // the release view (+10) fits inside the data; the mirror moves by -10
+        {10, true, 0, 100},   // the release view (moved by -10) is held at the data start, so is its mirror
+        {-10, true, -10, 90}, // the release view (+10) fits inside the data; the mirror moves by -10
     };
     for (const auto& c : cases) {
         double lo, hi;
@@ -152,11 +161,10 @@ TEST(GraphMath, ZoomRangeAtPixel)
         bool in;
         double exponent, lo, hi;
     } cases[] = {
-        {50, true, 1, 25, 75},     // halves around the middle
-        {50, false, 1, -50, 150},  // doubles
-        {0, true, 1, 0, 50},       // the value under the pointer stays put
-        {100, false, 1, -100, 100},
-        {50, true, 0.1, 50 - 50 / std::pow(2, 0.1), 50 + 50 / std::pow(2, 0.1)},
+        {50, true, 1, 25, 75},    // halves around the middle
+        {50, false, 1, -50, 150}, // doubles
+        {0, true, 1, 0, 50},      // the value under the pointer stays put
+        {100, false, 1, -100, 100}, {50, true, 0.1, 50 - 50 / std::pow(2, 0.1), 50 + 50 / std::pow(2, 0.1)},
     };
     AxisMaps m(0, 100, 0, 100);
     for (const auto& c : cases) {

@@ -220,7 +220,7 @@ TEST_F(GraphOperationTest, CursorDragReportsValuesAndHoldsTheCapture)
     Press(10);
     EXPECT_EQ(CWnd::GetCapture(), &w);
     MoveTo(30);
-    MoveTo(30); // the same point again sends nothing
+    MoveTo(30);  // the same point again sends nothing
     MoveTo(500); // values are clamped into the view
     Release(40);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
@@ -389,7 +389,7 @@ TEST_F(GraphOperationTest, SmallWheelStepsAddUp)
     const auto scrolls = Take();
     ASSERT_EQ(scrolls.size(), 12u);
     EXPECT_EQ(std::count(scrolls.begin(), scrolls.end(), "ScrollY -1+100"), 10);
-    Wheel(6, Qt::NoModifier);  // half a pixel kept...
+    Wheel(6, Qt::NoModifier);    // half a pixel kept...
     Wheel(6, Qt::ShiftModifier); // ...and dropped by the pan, which starts afresh
     Wheel(6, Qt::ShiftModifier);
     EXPECT_EQ(Take(), (Calls{"ScrollY 0+100", "PanEnd 100+100", "PanEnd 99+100"}));
@@ -397,7 +397,7 @@ TEST_F(GraphOperationTest, SmallWheelStepsAddUp)
 
 TEST_F(GraphOperationTest, PointerShapeFollowsTheMode)
 {
-    const StandardCursor expect[] = {StandardCursor::No,     StandardCursor::Hand,   StandardCursor::Cross,
+    const StandardCursor expect[] = {StandardCursor::No,      StandardCursor::Hand,   StandardCursor::Cross,
                                      StandardCursor::SizeAll, StandardCursor::SizeWE, StandardCursor::Arrow,
                                      StandardCursor::No};
     for (int mode = 0; mode <= 6; ++mode) {

@@ -23,10 +23,10 @@ TEST(Keyboard, VirtualKeysComeFromThePhysicalKey)
         bool keypad;
         UINT vk;
     } cases[] = {
-        {Qt::Key_Exclam, 10, false, '1'},          // Shift+1
-        {Qt::Key_ParenRight, 19, false, '0'},      // Shift+0
+        {Qt::Key_Exclam, 10, false, '1'},     // Shift+1
+        {Qt::Key_ParenRight, 19, false, '0'}, // Shift+0
         {Qt::Key_Underscore, 20, false, VK_OEM_MINUS},
-        {Qt::Key_Plus, 21, false, VK_OEM_PLUS},    // Shift+=
+        {Qt::Key_Plus, 21, false, VK_OEM_PLUS}, // Shift+=
         {Qt::Key_Colon, 47, false, VK_OEM_1},
         {Qt::Key_QuoteDbl, 48, false, VK_OEM_7},
         {Qt::Key_Less, 59, false, VK_OEM_COMMA},
@@ -41,9 +41,9 @@ TEST(Keyboard, VirtualKeysComeFromThePhysicalKey)
         {Qt::Key_Backtab, 23, false, VK_TAB},
         {Qt::Key_Left, 113, false, VK_LEFT},
         {Qt::Key_Delete, 119, false, VK_DELETE},
-        {Qt::Key_5, 84, true, VK_NUMPAD0 + 5},      // keypad keys keep their own codes
+        {Qt::Key_5, 84, true, VK_NUMPAD0 + 5}, // keypad keys keep their own codes
         {Qt::Key_Minus, 82, true, VK_SUBTRACT},
-        {Qt::Key_7, 0, false, '7'},                 // no scan code (offscreen): Qt's key
+        {Qt::Key_7, 0, false, '7'}, // no scan code (offscreen): Qt's key
         {Qt::Key_Period, 0, false, VK_OEM_PERIOD},
         {Qt::Key_unknown, 0, false, 0},
     };

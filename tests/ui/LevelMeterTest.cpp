@@ -34,12 +34,23 @@ std::string Column(const QImage& image, int x)
     std::string s;
     for (int y = 0; y < image.height(); ++y) {
         switch (PixelToColor(image.pixel(x, y))) {
-        case 0xFFFFFF: s += 'W'; break;
-        case 0x00FF00: s += 'G'; break;
-        case 0x000000: s += 'K'; break;
-        case 0x32CD32: s += 'L'; break;
-        case 0x0000FF: s += 'R'; break;
-        default: s += '?';
+        case 0xFFFFFF:
+            s += 'W';
+            break;
+        case 0x00FF00:
+            s += 'G';
+            break;
+        case 0x000000:
+            s += 'K';
+            break;
+        case 0x32CD32:
+            s += 'L';
+            break;
+        case 0x0000FF:
+            s += 'R';
+            break;
+        default:
+            s += '?';
         }
     }
     return s;
@@ -75,7 +86,8 @@ TEST_F(LevelMeterTest, BarAndLinesOnTheLinearScale)
     meter.rawThreshold = 0.9;
     meter.UpdateThreshold();
     meter.SetLevel(0.25);
-    EXPECT_EQ(Column(Paint(meter), 0), Runs({{'W', 10}, {'K', 2}, {'W', 38}, {'R', 2}, {'W', 23}, {'L', 2}, {'G', 23}}));
+    EXPECT_EQ(Column(Paint(meter), 0),
+              Runs({{'W', 10}, {'K', 2}, {'W', 38}, {'R', 2}, {'W', 23}, {'L', 2}, {'G', 23}}));
     // A level above the top fills the whole meter; none leaves it white.
     meter.SetLevel(1.5);
     EXPECT_EQ(Column(Paint(meter), 5), Runs({{'G', 10}, {'K', 2}, {'G', 88}}));

@@ -26,11 +26,10 @@ TEST(MusicalNote, FrequencyToNoteByMode)
         int mode;
         int note, octave;
     } cases[] = {
-        {440.0, 0, 9, 4},   {440.0, 1, 9, 4},   {440.0, 2, 9, 4},
-        {261.63, 1, 0, 4},  {261.63, 2, 0, 4},  {261.63, 0, 1, 4}, // just above C4: rounding up gives C#4
-        {523.2, 0, 0, 5},                                          // just below C5: rounds up to 12, wraps
-        {523.2, 1, 11, 4},  {27.5, 2, 9, 0},    {16.3516, 2, 0, 0},
-        {8.1758, 2, 0, -1}, {466.16, 2, 10, 4},
+        {440.0, 0, 9, 4},  {440.0, 1, 9, 4}, {440.0, 2, 9, 4},   {261.63, 1, 0, 4},  {261.63, 2, 0, 4},
+        {261.63, 0, 1, 4}, // just above C4: rounding up gives C#4
+        {523.2, 0, 0, 5},  // just below C5: rounds up to 12, wraps
+        {523.2, 1, 11, 4}, {27.5, 2, 9, 0},  {16.3516, 2, 0, 0}, {8.1758, 2, 0, -1}, {466.16, 2, 10, 4},
     };
     for (const auto& c : cases) {
         const CMusicalNote n = ToNote(c.f, c.mode);
@@ -80,7 +79,7 @@ TEST(MusicalNote, TransposeCrossesOctaves)
         int by;
         CMusicalNote to;
     } cases[] = {
-        {{11, 4}, 1, {0, 5}}, {{0, 4}, 12, {0, 5}}, {{9, 4}, 15, {0, 6}},
+        {{11, 4}, 1, {0, 5}}, {{0, 4}, 12, {0, 5}},  {{9, 4}, 15, {0, 6}},
         {{9, 4}, 0, {9, 4}},  {{0, 4}, 11, {11, 4}}, {{5, -1}, 30, {11, 1}},
     };
     for (const auto& c : cases) {

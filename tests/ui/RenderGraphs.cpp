@@ -2,8 +2,8 @@
 // for a person to look at, plus a grab of a window that paints a graph through
 // the window layer. Usage: render_graphs <output folder>
 #include "platform/ui/Window.h"
-#include "tests/ui/MemoryCanvas.h"
 #include "tests/ui/GallerySupport.h"
+#include "tests/ui/MemoryCanvas.h"
 #include "ui/GraphUtility/DrawGraph.h"
 #include "ui/GraphUtility/DrawSonograph.h"
 

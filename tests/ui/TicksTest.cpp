@@ -70,7 +70,10 @@ TEST(Ticks, LinearStepsCountersAndLabels)
         {0, 1, 0, {L"0", L"0.5", L"1"}, {true, false, true}},
         {-1, 1, 0, {L"-1", L"-0.5", L"0", L"0.5", L"1"}, {true, false, true, false, true}},
         {0, 10, 0, {L"0", L"5", L"10"}, {true, false, true}}, // d = 1 exactly: the step must be above it
-        {-2, 7, 0, {L"-2", L"-1", L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}, // 1-steps; negative counters
+        {-2,
+         7,
+         0,
+         {L"-2", L"-1", L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}, // 1-steps; negative counters
          {false, false, true, false, false, false, false, false, false, false}},
         {0, 2 * M_PI, 1, {L"0", L"0.5", L"1", L"1.5", L"2"}, {true, false, true, false, true}}, // pi axis
         {0, 2e-7, 0, {L"0", L"5e-08", L"1e-07", L"1.5e-07", L"2e-07"}, {true, false, true, false, true}},

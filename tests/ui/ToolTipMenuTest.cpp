@@ -35,7 +35,10 @@ protected:
     }
 };
 
-MSG Move(CWnd* w, int x, int y) { return MSG{w->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}}; }
+MSG Move(CWnd* w, int x, int y)
+{
+    return MSG{w->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, POINT{x + 100, y + 100}};
+}
 
 } // namespace
 

@@ -54,8 +54,8 @@ protected:
         }
         case WM_SIZING: {
             auto* r = reinterpret_cast<RECT*>(l);
-            g_log.push_back(name + " sizing " + std::to_string(w) + " " + std::to_string(r->right - r->left) +
-                            "x" + std::to_string(r->bottom - r->top));
+            g_log.push_back(name + " sizing " + std::to_string(w) + " " + std::to_string(r->right - r->left) + "x" +
+                            std::to_string(r->bottom - r->top));
             if (r->right - r->left < minSize.right)
                 r->right = r->left + minSize.right;
             return 1;
@@ -99,7 +99,7 @@ TEST(WindowLife, DestroyOrderChildrenAndStaleHandles)
     ASSERT_TRUE(grandchild.Create(&child, RECT{0, 0, 20, 20}, 11));
     const HWND h = child.GetSafeHwnd();
     parent.DestroyWindow();
-    const std::vector<std::string> expect = {"parent destroy",      "child destroy",   "grandchild destroy",
+    const std::vector<std::string> expect = {"parent destroy",       "child destroy",   "grandchild destroy",
                                              "grandchild ncdestroy", "child ncdestroy", "parent ncdestroy"};
     EXPECT_EQ(g_log, expect);
     // A handle outlives its window without naming another one.
@@ -183,8 +183,7 @@ TEST(WindowLife, CaptionAndGripRunTheLayersOwnLoopsWithChangeableRectangles)
     top.GetWindowRect(&r);
     EXPECT_EQ(r.right - r.left, width - 50);
     EXPECT_EQ(r.bottom - r.top, height + 10);
-    const std::vector<std::string> sizes = {"top enter", "top sizing 8 " + std::to_string(width - 100) + "x" +
-                                                             std::to_string(height + 10),
-                                            "top exit"};
+    const std::vector<std::string> sizes = {
+        "top enter", "top sizing 8 " + std::to_string(width - 100) + "x" + std::to_string(height + 10), "top exit"};
     EXPECT_EQ(g_log, sizes);
 }

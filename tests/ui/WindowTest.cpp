@@ -148,8 +148,8 @@ TEST(Window, MouseEventsBecomeMessagesWithSetCursorAndPreTranslation)
     QApplication::sendEvent(wc, &press);
     // The target and its parent see the message before the target handles it; a
     // hit test (sent, not translated) and a set-cursor message come first.
-    const std::vector<UINT> expect = {WM_NCHITTEST, 0x10000 | WM_SETCURSOR, WM_SETCURSOR,
-                                      0x10000 | WM_LBUTTONDOWN, WM_LBUTTONDOWN};
+    const std::vector<UINT> expect = {WM_NCHITTEST, 0x10000 | WM_SETCURSOR, WM_SETCURSOR, 0x10000 | WM_LBUTTONDOWN,
+                                      WM_LBUTTONDOWN};
     EXPECT_EQ(child.messages, expect);
     EXPECT_EQ(Count(parent.messages, 0x10000 | WM_LBUTTONDOWN), 1);
     ASSERT_EQ(child.points.size(), 1u);
@@ -198,7 +198,7 @@ TEST(Window, EachMouseMessageReachesItsOwnHandler)
         UINT message;
         const char* handler;
     } cases[] = {
-        {WM_MOUSEMOVE, "MouseMove"},     {WM_LBUTTONDOWN, "LButtonDown"}, {WM_LBUTTONUP, "LButtonUp"},
+        {WM_MOUSEMOVE, "MouseMove"},         {WM_LBUTTONDOWN, "LButtonDown"}, {WM_LBUTTONUP, "LButtonUp"},
         {WM_LBUTTONDBLCLK, "LButtonDblClk"}, {WM_RBUTTONDOWN, "RButtonDown"}, {WM_RBUTTONUP, "RButtonUp"},
     };
     for (const auto& c : cases) {
@@ -218,10 +218,10 @@ TEST(Window, PointerShapesReachTheWidget)
         StandardCursor shape;
         Qt::CursorShape qt;
     } cases[] = {
-        {StandardCursor::Arrow, Qt::ArrowCursor},       {StandardCursor::Hand, Qt::PointingHandCursor},
-        {StandardCursor::Cross, Qt::CrossCursor},       {StandardCursor::SizeAll, Qt::SizeAllCursor},
-        {StandardCursor::SizeWE, Qt::SizeHorCursor},    {StandardCursor::SizeNS, Qt::SizeVerCursor},
-        {StandardCursor::No, Qt::ForbiddenCursor},      {StandardCursor::Wait, Qt::WaitCursor},
+        {StandardCursor::Arrow, Qt::ArrowCursor},    {StandardCursor::Hand, Qt::PointingHandCursor},
+        {StandardCursor::Cross, Qt::CrossCursor},    {StandardCursor::SizeAll, Qt::SizeAllCursor},
+        {StandardCursor::SizeWE, Qt::SizeHorCursor}, {StandardCursor::SizeNS, Qt::SizeVerCursor},
+        {StandardCursor::No, Qt::ForbiddenCursor},   {StandardCursor::Wait, Qt::WaitCursor},
         {StandardCursor::IBeam, Qt::IBeamCursor},
     };
     for (const auto& c : cases) {
@@ -239,7 +239,7 @@ TEST(Window, TimersByIdRestartKillAndMinimum)
     w.Create(nullptr, RECT{0, 0, 4, 4});
     EXPECT_EQ(w.SetTimer(7, 0), 7u);
     EXPECT_EQ(w.GetTimerInterval(7), USER_TIMER_MINIMUM); // 0 ms never busy-loops
-    EXPECT_EQ(w.SetTimer(7, 5000), 7u);                    // same id: restarted, not doubled
+    EXPECT_EQ(w.SetTimer(7, 5000), 7u);                   // same id: restarted, not doubled
     EXPECT_EQ(w.GetTimerInterval(7), 5000u);
     w.SetTimer(8, 15);
     ASSERT_TRUE(platform::ui::PumpUntil([&] { return w.timerIds.size() >= 3; }, 5000));

@@ -27,17 +27,17 @@ TEST(FitRectToMonitor, KeepsTwentyPixelsReachable)
         RECT out;
         bool changed;
     } cases[] = {
-        {{-500, 100, -490, 400}, {0, 100, 10, 400}, true},    // all but gone to the left
+        {{-500, 100, -490, 400}, {0, 100, 10, 400}, true},       // all but gone to the left
         {{1900, 100, 2200, 400}, {1900, 100, 2200, 400}, false}, // 20 pixels remain inside
         {{1901, 100, 2200, 400}, {1621, 100, 1920, 400}, true},  // 19 remain: right edge to 1920
         {{-280, 100, 20, 400}, {-280, 100, 20, 400}, false},     // 20 remain at the left
         {{-281, 100, 19, 400}, {0, 100, 300, 400}, true},
-        {{100, -300, 400, 19}, {100, 0, 400, 319}, true},        // above the work area
-        {{100, 1021, 400, 1300}, {100, 761, 400, 1040}, true},   // below it
-        {{0, 0, 300, 200}, {1, 1, 301, 201}, true},              // a corner at (0, 0)
-        {{-900, -900, -600, -700}, {1, 1, 301, 201}, true},      // fitted onto (0, 0), then moved off it
-        {{400, 300, 100, 100}, {100, 100, 400, 300}, true},      // swapped edges are put in order
-        {{100, 100, 100, 300}, {100, 100, 100, 300}, false},     // empty: left alone
+        {{100, -300, 400, 19}, {100, 0, 400, 319}, true},      // above the work area
+        {{100, 1021, 400, 1300}, {100, 761, 400, 1040}, true}, // below it
+        {{0, 0, 300, 200}, {1, 1, 301, 201}, true},            // a corner at (0, 0)
+        {{-900, -900, -600, -700}, {1, 1, 301, 201}, true},    // fitted onto (0, 0), then moved off it
+        {{400, 300, 100, 100}, {100, 100, 400, 300}, true},    // swapped edges are put in order
+        {{100, 100, 100, 300}, {100, 100, 100, 300}, false},   // empty: left alone
     };
     for (const auto& c : cases) {
         RECT r = c.in;
@@ -73,8 +73,8 @@ TEST(SpinValues, LogarithmicPositions)
     struct {
         int pos;
         double value;
-    } toValue[] = {{0, 1.0}, {1, 1.1}, {89, 9.9}, {90, 10}, {180, 100}, {-1, 0.99}, {-90, 0.1}, {-91, 0.099},
-                   {-180, 0.01}, {135, 55}};
+    } toValue[] = {{0, 1.0},   {1, 1.1},   {89, 9.9},    {90, 10},     {180, 100},
+                   {-1, 0.99}, {-90, 0.1}, {-91, 0.099}, {-180, 0.01}, {135, 55}};
     for (const auto& c : toValue) {
         EXPECT_EQ(LogPositionToValue(c.pos), c.value) << c.pos;
         EXPECT_EQ(ValueToLogPosition(c.value), c.pos) << c.value; // and back
@@ -105,9 +105,10 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
         const wchar_t* text;
         int min, max, expected;
     } ints[] = {
-        {L"0", 1, 1000, 1},    {L"abc", 1, 1000, 1},  {L"2000", 1, 1000, 1000}, {L" 42 ", 1, 1000, 42},
-        {L"-5", -10, 10, -5},  {L"12x", 1, 1000, 1},  {L"", 1, 1000, 1},       {L"99999999999", 1, 1000, 1},
-        {L"-2147483648", INT_MIN, 0, INT_MIN},        {L"5", 10, 0, 10}, // crossed bounds: min wins
+        {L"0", 1, 1000, 1},     {L"abc", 1, 1000, 1},         {L"2000", 1, 1000, 1000},
+        {L" 42 ", 1, 1000, 42}, {L"-5", -10, 10, -5},         {L"12x", 1, 1000, 1},
+        {L"", 1, 1000, 1},      {L"99999999999", 1, 1000, 1}, {L"-2147483648", INT_MIN, 0, INT_MIN},
+        {L"5", 10, 0, 10},    // crossed bounds: min wins
         {L"\u0663", 0, 9, 0}, // a digit of another script is not read as one
     };
     for (const auto& c : ints)
@@ -120,9 +121,8 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
         const wchar_t* text;
         double min, max, expected;
     } doubles[] = {
-        {L"0.25", 0, 1, 0.25},   {L"2.5abc", 0, 10, 2.5}, {L"abc", -1, 1, 0},  {L"nan", -3, 3, -3},
-        {L"1e999", 0, 8, 8},     {L"-1e999", -8, 8, -8},  {L"1e-999", -1, 1, 0}, {L"  +7", 0, 10, 7},
-        {L"5", 6, 2, 6},
+        {L"0.25", 0, 1, 0.25},  {L"2.5abc", 0, 10, 2.5}, {L"abc", -1, 1, 0},  {L"nan", -3, 3, -3}, {L"1e999", 0, 8, 8},
+        {L"-1e999", -8, 8, -8}, {L"1e-999", -1, 1, 0},   {L"  +7", 0, 10, 7}, {L"5", 6, 2, 6},
     };
     for (const auto& c : doubles)
         EXPECT_EQ(ReadClampedDouble(c.text, c.min, c.max), c.expected) << QString::fromWCharArray(c.text).toStdString();
@@ -200,9 +200,9 @@ TEST(ListCellHit, WalkStopsAtTheLastRow)
         POINT p;
         int item, column;
     } cases[] = {
-        {{10, 5}, 0, 0}, {{50, 20}, 1, 0}, // a shared edge belongs to the left column
-        {{51, 20}, 1, 1}, {{119, 40}, 2, 2}, {{10, 50}, -1, 0}, // below the last row: none
-        {{130, 5}, -1, 0}, // right of every column
+        {{10, 5}, 0, 0},   {{50, 20}, 1, 0},                     // a shared edge belongs to the left column
+        {{51, 20}, 1, 1},  {{119, 40}, 2, 2}, {{10, 50}, -1, 0}, // below the last row: none
+        {{130, 5}, -1, 0},                                       // right of every column
     };
     for (const auto& c : cases) {
         const Control::ListCell cell = Control::FindListCell(rows, c.p);

@@ -156,7 +156,8 @@ std::wstring* CGraphCtrl::DataTip::GetTipText(std::wstring& text, COLORREF& colo
 // ---- the control ---------------------------------------------------------------
 
 CGraphCtrl::CGraphCtrl()
-    : CGraphWindow(cursorManager, operation, dataTip), cursorManager(this), rangeCursors{GraphCursor(this), GraphCursor(this)}, operation(this), dataTip(this)
+    : CGraphWindow(cursorManager, operation, dataTip),
+      cursorManager(this), rangeCursors{GraphCursor(this), GraphCursor(this)}, operation(this), dataTip(this)
 {
     static constexpr COLORREF kCursorColors[2] = {0x0000FF, 0xFF0000};
     static constexpr COLORREF kPointColors[2] = {0x0000FF, 0xB469FF};

@@ -46,8 +46,10 @@ std::wstring* CSonographCtrl::DataTip::GetTipText(std::wstring& text, COLORREF&)
 }
 
 CSonographCtrl::CSonographCtrl()
-    : CGraphWindow(cursorManager, operation, dataTip), cursorManager(this), freqCursors{GraphCursor(this), GraphCursor(this)},
-      timeCursors{GraphCursor2(this), GraphCursor2(this)}, operation(this), dataTip(this)
+    : CGraphWindow(cursorManager, operation, dataTip),
+      cursorManager(this), freqCursors{GraphCursor(this), GraphCursor(this)}, timeCursors{GraphCursor2(this),
+                                                                                          GraphCursor2(this)},
+      operation(this), dataTip(this)
 {
     static constexpr COLORREF kColors[2] = {0x0000FF, 0xFF0000};
     for (int i = 0; i < 2; ++i) {

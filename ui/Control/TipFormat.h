@@ -8,9 +8,9 @@
 namespace Control {
 
 enum class TipArgs {
-    Value,         // one floating conversion
-    TwoValues,     // two floating conversions
-    ValueAndName,  // a floating conversion, then %s
+    Value,        // one floating conversion
+    TwoValues,    // two floating conversions
+    ValueAndName, // a floating conversion, then %s
 };
 
 // True when format holds exactly the conversions of args ("%%" aside).
@@ -18,7 +18,6 @@ bool IsTipFormatUsable(const std::wstring& format, TipArgs args);
 
 // The text of format (printf-style, "C" locale) with the arguments that args
 // names; empty when the format is empty or not usable.
-std::wstring FormatTip(const std::wstring& format, TipArgs args, double a, double b = 0,
-                       const std::wstring& name = {});
+std::wstring FormatTip(const std::wstring& format, TipArgs args, double a, double b = 0, const std::wstring& name = {});
 
 } // namespace Control

@@ -33,10 +33,7 @@ void SetLastVisitedFolder(LastVisitedFolder where)
         Where() = std::move(where);
 }
 
-std::string GetLastVisitedFolder()
-{
-    return Where().load();
-}
+std::string GetLastVisitedFolder() { return Where().load(); }
 
 CFileDialogEx::CFileDialogEx(const std::string& initialFolder, bool openDialog, const char* defaultExtension,
                              const char* fileName, DWORD flags, const char* filter, CWnd* parent)

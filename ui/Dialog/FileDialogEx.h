@@ -23,27 +23,27 @@ std::string GetLastVisitedFolder();
 // A file dialog that starts in `folder` (or in the folder of a file name
 // that holds one) and, after OK, takes the folder of the first chosen file.
 class CFileDialogEx : public CFileDialog {
-  public:
+public:
     CFileDialogEx(const std::string& initialFolder, bool openDialog, const char* defaultExtension, const char* fileName,
                   DWORD flags, const char* filter, CWnd* parent);
     INT_PTR DoModal() override;
     // The folder, ending with "/".
     const std::string& GetFolder() const { return folder; }
 
-  protected:
+protected:
     std::string folder;
 };
 
 // A file dialog in the last visited folder; OK stores the new one.
 class CFileDialogEx2 : public CFileDialogEx {
-  public:
+public:
     CFileDialogEx2(bool openDialog, const char* defaultExtension, const char* fileName, DWORD flags, const char* filter,
                    CWnd* parent);
     INT_PTR DoModal() override;
 };
 
 class CFolderDialogVista : public CFolderPickerDialog {
-  public:
+public:
     CFolderDialogVista(const char* folder, CWnd* parent);
 
     std::wstring title;
@@ -51,7 +51,7 @@ class CFolderDialogVista : public CFolderPickerDialog {
 
 // The folder picker; OK stores the chosen folder as the last visited one.
 class CFolderDialogVistaEx : public CFolderDialogVista {
-  public:
+public:
     CFolderDialogVistaEx(const char* folder, CWnd* parent);
     INT_PTR DoModal() override;
 };

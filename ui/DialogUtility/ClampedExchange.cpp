@@ -5,9 +5,9 @@
 #include <QString>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string_view>
-#include <climits>
 
 namespace DialogUtility {
 

@@ -30,8 +30,8 @@ enum class LayoutStep {
 // One step of the layout for a control: its rectangle for the current client
 // rectangle, from the reference client and control rectangles. Changes are
 // truncated toward zero (0.5 x 41 gives 20, 0.5 x -41 gives -20).
-RECT ComputeLayoutRect(LayoutStep step, const Factor& factor, const RECT& referenceClient,
-                       const RECT& currentClient, const RECT& referenceRect, const RECT& currentRect);
+RECT ComputeLayoutRect(LayoutStep step, const Factor& factor, const RECT& referenceClient, const RECT& currentClient,
+                       const RECT& referenceRect, const RECT& currentRect);
 
 // Holds a WM_SIZING rectangle within the limits ((-1) = none) by moving only
 // the dragged edges; the minimum is tested before the maximum.

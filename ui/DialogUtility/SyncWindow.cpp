@@ -18,15 +18,24 @@ RECT Offset(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + 
 int SizingMask(UINT edge)
 {
     switch (edge) {
-    case WMSZ_LEFT: return 1;
-    case WMSZ_RIGHT: return 2;
-    case WMSZ_TOP: return 4;
-    case WMSZ_TOPLEFT: return 5;
-    case WMSZ_TOPRIGHT: return 6;
-    case WMSZ_BOTTOM: return 8;
-    case WMSZ_BOTTOMLEFT: return 9;
-    case WMSZ_BOTTOMRIGHT: return 10;
-    default: return 0;
+    case WMSZ_LEFT:
+        return 1;
+    case WMSZ_RIGHT:
+        return 2;
+    case WMSZ_TOP:
+        return 4;
+    case WMSZ_TOPLEFT:
+        return 5;
+    case WMSZ_TOPRIGHT:
+        return 6;
+    case WMSZ_BOTTOM:
+        return 8;
+    case WMSZ_BOTTOMLEFT:
+        return 9;
+    case WMSZ_BOTTOMRIGHT:
+        return 10;
+    default:
+        return 0;
     }
 }
 

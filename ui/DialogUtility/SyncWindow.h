@@ -39,8 +39,7 @@ public:
 
     // The master is initialised first (master null) and holds the whole group
     // before the others copy its member list.
-    void Initialize(boost::function<bool()> enabled, boost::function<int()> threshold, CWnd* wnd,
-                    CSyncWindow* master);
+    void Initialize(boost::function<bool()> enabled, boost::function<int()> threshold, CWnd* wnd, CSyncWindow* master);
     void BeginTracking(bool oneShot);
     void EndTracking();
     // The master's restored-size WM_SIZE and its WM_MOVE.

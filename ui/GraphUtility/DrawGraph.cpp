@@ -220,7 +220,8 @@ void CDrawGraph::DrawLabelsAndGrid(CDC& dc, const RECT& plot, bool xLinear, bool
         if (xLinear) {
             DrawLinearTicks(tp, xAxis.lo, xAxis.hi, 40, xAxis.unit == 1);
         } else if (xAxis.unit == 3) {
-            const double r = std::log(xAxis.hi / xAxis.lo) * 15 / std::max(1L, static_cast<long>(plot.right - plot.left));
+            const double r =
+                std::log(xAxis.hi / xAxis.lo) * 15 / std::max(1L, static_cast<long>(plot.right - plot.left));
             DrawNoteTicks(tp, xAxis.lo, xAxis.hi, r);
         } else {
             DrawLogTicks(tp, xAxis.lo, xAxis.hi, 5, 40, xAxis.unit == 2);
@@ -255,7 +256,7 @@ namespace {
 
 // The pieces of one series drawing pass.
 struct SeriesPass {
-    const double* v;        // the visible samples, index 0 = first
+    const double* v; // the visible samples, index 0 = first
     std::uint64_t count;
     double startFrac, endFrac;
     double firstValue, lastValue;

@@ -18,7 +18,7 @@ struct Axis {
     int kind = 1;          // 1 linear, 0 logarithmic
     bool labels = false;   // tick labels and their margin
     bool grid = false;
-    int unit = 0;          // 0 plain, 1 pi, 2 dB, 3 note names (x only)
+    int unit = 0; // 0 plain, 1 pi, 2 dB, 3 note names (x only)
 };
 
 class CDrawGraph : public CGraphText, boost::noncopyable {
@@ -62,10 +62,10 @@ public:
     Axis yAxis;
     bool referenceLineOn[2] = {false, false};
     double referenceLineValue[2] = {0, 0};
-    int style = 3;        // 1 line or column averages, 2 min-max strokes, 4 dots
-    double colorLo = 0;   // colorLo >= colorHi: no colour background
+    int style = 3;      // 1 line or column averages, 2 min-max strokes, 4 dots
+    double colorLo = 0; // colorLo >= colorHi: no colour background
     double colorHi = 0;
-    int colorScale = 0;   // 0 logarithmic, other linear
+    int colorScale = 0; // 0 logarithmic, other linear
     int palette = 1;
 
     // How many times each image was redrawn (a paint without changes redraws none).

@@ -394,8 +394,8 @@ void CDrawSonograph::Draw(CDC* dc, const RECT& rect)
         CDC* src = axisBuffer.image.dc.get();
         auto copy = [&](const RECT& r) {
             if (!IsRectEmpty(r))
-                dc->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left - rect.left,
-                           r.top - rect.top, SRCCOPY);
+                dc->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left - rect.left, r.top - rect.top,
+                           SRCCOPY);
         };
         if (anyLabels)
             copy(RECT{rect.left, plot.bottom, plot.left, rect.bottom});

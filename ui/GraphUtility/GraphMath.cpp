@@ -1,8 +1,8 @@
 #include "ui/GraphUtility/GraphMath.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace GraphUtility {
 
@@ -89,8 +89,8 @@ double PixelToValue::Map(double p, bool clamp) const
     return v;
 }
 
-VisibleSampleRange GetVisibleSampleRange(const double* values, std::size_t n, double xStart, double xEnd,
-                                         double viewLo, double viewHi)
+VisibleSampleRange GetVisibleSampleRange(const double* values, std::size_t n, double xStart, double xEnd, double viewLo,
+                                         double viewHi)
 {
     VisibleSampleRange r;
     if (n == 0 || !values)

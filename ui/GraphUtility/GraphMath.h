@@ -64,9 +64,8 @@ struct VisibleSampleRange {
 
 // n samples evenly spaced from xStart (sample 0) to xEnd (sample n - 1); the
 // view should lie inside [xStart, xEnd]. n = 0 gives an empty range.
-VisibleSampleRange GetVisibleSampleRange(const double* values, std::size_t n, double xStart, double xEnd,
-                                         double viewLo, double viewHi);
-
+VisibleSampleRange GetVisibleSampleRange(const double* values, std::size_t n, double xStart, double xEnd, double viewLo,
+                                         double viewHi);
 
 // The view moved by delta pixels, kept inside [dataLo, dataHi]. p0 and p1 are
 // the pixels of the view's two ends.

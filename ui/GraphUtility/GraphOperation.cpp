@@ -165,7 +165,8 @@ bool CGraphOperation::GetDataRange(bool vertical, double& lo, double& hi)
 bool CGraphOperation::ZoomAt(bool vertical, int pos, bool zoomIn, double exponent)
 {
     double lo, hi;
-    if (!listener || !(vertical ? ZoomYRange(pos, zoomIn, exponent, lo, hi) : ZoomXRange(pos, zoomIn, exponent, lo, hi)))
+    if (!listener ||
+        !(vertical ? ZoomYRange(pos, zoomIn, exponent, lo, hi) : ZoomXRange(pos, zoomIn, exponent, lo, hi)))
         return false;
     double dataLo, dataHi;
     if (!GetDataRange(vertical, dataLo, dataHi))

@@ -60,8 +60,7 @@ LabelTextState::~LabelTextState()
     dc.SelectObject(oldFont);
 }
 
-TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen,
-                            std::vector<TickRecord>* record)
+TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen, std::vector<TickRecord>* record)
 {
     const LabelMetrics& m = GetLabelMetrics();
     TickPainter tp;

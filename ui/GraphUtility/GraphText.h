@@ -62,7 +62,6 @@ private:
 
 // A tick painter for plot with the label margins measured above; the axis
 // fields are left for the caller.
-TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen,
-                            std::vector<TickRecord>* record);
+TickPainter MakeTickPainter(CDC& dc, const RECT& plot, CPen& majorPen, CPen& minorPen, std::vector<TickRecord>* record);
 
 } // namespace GraphUtility

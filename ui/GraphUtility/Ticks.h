@@ -34,10 +34,10 @@ struct TickPainter {
     int labelMode = 1;     // 1: every tick labelled, major on counter 0; 0: mantissa-1 ticks labelled and major
     int unitMode = 0;      // 0 plain, 1 pi, 2 dB
     TickMap map;
-    int textHeight = 0;    // label text height, for centring y labels on their row
-    int labelWidth = 0;    // margins, for the unit captions
+    int textHeight = 0; // label text height, for centring y labels on their row
+    int labelWidth = 0; // margins, for the unit captions
     int labelHeight = 0;
-    bool skipNegative = false; // the sonograph skips linear ticks below -1e-16
+    bool skipNegative = false;                 // the sonograph skips linear ticks below -1e-16
     std::vector<TickRecord>* record = nullptr; // when set, every tick drawn is appended
 };
 

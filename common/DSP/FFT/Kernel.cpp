@@ -53,10 +53,7 @@ constexpr double Cos16(int m)
 }
 
 // e^(i*k*pi/16) from the exact constants
-constexpr Cx Turn16(int k)
-{
-    return {Cos16(k), Cos16(k - 8)};
-}
+constexpr Cx Turn16(int k) { return {Cos16(k), Cos16(k - 8)}; }
 
 // ---------------------------------------------------------------------------
 // Butterflies of one step: the four points p, p+s, p+2s, p+3s (s in doubles).
@@ -106,7 +103,8 @@ KX_INLINE void Butterfly1(double* p, i64 s, double w1r, double w1i, double w3r, 
 
 // Type-2 step (half-bin shifted block), with c = e^(i*pi/4):
 // ((u0+iu2) +- c(u1+iu3))*w1 and ((u0-iu2) -+ conj(c)(u1-iu3))*w3.
-template <bool Twiddle> KX_INLINE void Butterfly2(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
+template <bool Twiddle>
+KX_INLINE void Butterfly2(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
 {
     const double x0r = p[0], x1r = p[s], x2r = p[2 * s], x3r = p[3 * s];
     const double x0i = p[1], x1i = p[s + 1], x2i = p[2 * s + 1], x3i = p[3 * s + 1];
@@ -133,9 +131,11 @@ template <bool Twiddle> KX_INLINE void Butterfly2(double* p, i64 s, double w1r, 
 // Unrolled kernels for blocks of 8 and 16 points: the step carried down to
 // single points with constant twiddles. Output in bit-reversed order.
 
-template <int L, int T> KX_INLINE void Kernel(double* a);
+template <int L, int T>
+KX_INLINE void Kernel(double* a);
 
-template <int L, int T, int J> KX_INLINE void KernelPoint(double* a)
+template <int L, int T, int J>
+KX_INLINE void KernelPoint(double* a)
 {
     constexpr int q = L / 4;
     constexpr int k1 = (T == 1 ? 32 / L : 16 / L) * J; // angle in units of pi/16
@@ -146,12 +146,14 @@ template <int L, int T, int J> KX_INLINE void KernelPoint(double* a)
         Butterfly2<(J != 0)>(a + 2 * J, 2 * q, w1.r, w1.i, w3.r, w3.i);
 }
 
-template <int L, int T, int... J> KX_INLINE void KernelStep(double* a, std::integer_sequence<int, J...>)
+template <int L, int T, int... J>
+KX_INLINE void KernelStep(double* a, std::integer_sequence<int, J...>)
 {
     (KernelPoint<L, T, J>(a), ...);
 }
 
-template <int L, int T> KX_INLINE void Kernel(double* a)
+template <int L, int T>
+KX_INLINE void Kernel(double* a)
 {
     if constexpr (L == 2) {
         const double x0r = a[0], x0i = a[1], x1r = a[2], x1i = a[3];
@@ -177,7 +179,8 @@ template <int L, int T> KX_INLINE void Kernel(double* a)
 // w3(j) = e^(3i*d*j), d = 2pi/L (type 1) or pi/L (type 2), for j < q/2 by a
 // three-term recurrence; those of q - j follow by symmetry.
 
-template <int T, bool Conj> KX_INLINE void Butterfly(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
+template <int T, bool Conj>
+KX_INLINE void Butterfly(double* p, i64 s, double w1r, double w1i, double w3r, double w3i)
 {
     if constexpr (T == 1)
         Butterfly1<Conj, true>(p, s, w1r, w1i, w3r, w3i);
@@ -201,7 +204,8 @@ KX_INLINE void ButterflyPair(double* a, i64 j, i64 q, double w1r, double w1i, do
     }
 }
 
-template <int T, bool Conj = false> void Step(double* a, i64 L)
+template <int T, bool Conj = false>
+void Step(double* a, i64 L)
 {
     const i64 q = L / 4;
     const i64 s = 2 * q;
@@ -254,14 +258,16 @@ template <int T, bool Conj = false> void Step(double* a, i64 L)
         Butterfly<T, Conj>(a + q, s, kCos1_8, kSin1_8, kSin1_8, kCos1_8);
 }
 
-template <int T> KX_INLINE void StepOf(double* a, i64 L)
+template <int T>
+KX_INLINE void StepOf(double* a, i64 L)
 {
     Step<T>(a, L);
 }
 
 // Leaf of 128 or 256 points whose own step is done: each quarter gets its
 // step, then its four sub-blocks their kernels, one quarter after the other.
-template <int Sub> void LeafQuarter(double* a, i64 L, int type)
+template <int Sub>
+void LeafQuarter(double* a, i64 L, int type)
 {
     const i64 q = L / 4;
     if (type == 1) {
@@ -319,7 +325,8 @@ void Block(double* a, i64 L, int type)
 // Bit reversal of N complex points in place; Negate also conjugates every
 // point (the last stage of the backward direction).
 
-template <bool Negate> void BitReverse(double* a, i64 N)
+template <bool Negate>
+void BitReverse(double* a, i64 N)
 {
     i64 j = 0;
     for (i64 i = 0; i < N; ++i) {
@@ -369,7 +376,8 @@ void BackwardPermute(double* a, i64 N)
 }
 
 // Complex DFT of n/2 points; Back selects the negative exponent.
-template <bool Back> void Complex(i64 n, double* a)
+template <bool Back>
+void Complex(i64 n, double* a)
 {
     if (n < 4)
         return;
@@ -427,7 +435,8 @@ template <bool Back> void Complex(i64 n, double* a)
 // For k = n/4-1 down to 1: wr = 1/2 - sin(2pi k/n)/2, wi = cos(2pi k/n)/2,
 // i.e. with i = n/4 - k: wr = (1 - cos(i t))/2, wi = sin(i t)/2, t = 2pi/n.
 
-template <bool Pre> void RealProcess(i64 n, double* a)
+template <bool Pre>
+void RealProcess(i64 n, double* a)
 {
     const i64 quarter = n / 4;
     const double t = 2.0 * kPi / static_cast<double>(n);
@@ -493,7 +502,8 @@ void RealDFT(i64 n, i64 direction, double* a)
 // Cosine and sine rotations: for j = 1..n/2-1 with angle pi*j/(2n),
 // wr = (c - s)/2, wi = (c + s)/2; then a[n/2] times sqrt(1/2).
 
-template <bool Sine> KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, double wi)
+template <bool Sine>
+KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, double wi)
 {
     const double x = a[j], y = a[m];
     if constexpr (Sine) {
@@ -505,7 +515,8 @@ template <bool Sine> KX_INLINE void Rotate(double* a, i64 j, i64 m, double wr, d
     }
 }
 
-template <bool Sine> void Rotation(i64 n, double* a)
+template <bool Sine>
+void Rotation(i64 n, double* a)
 {
     if (n == 4) {
         Rotate<Sine>(a, 1, 3, 0.2705980500730985, 0.6532814824381883);
@@ -534,7 +545,8 @@ template <bool Sine> void Rotation(i64 n, double* a)
 }
 
 // Cosine (Sine = false) and sine transforms.
-template <bool Sine> void Trig(i64 n, i64 direction, double* a)
+template <bool Sine>
+void Trig(i64 n, i64 direction, double* a)
 {
     if (direction < 0) {
         const double x = a[n - 1];
@@ -597,14 +609,8 @@ void ComplexDFT(i64 n, i64 direction, double* a)
         Complex<true>(n, a);
 }
 
-void DCT(i64 n, i64 direction, double* a)
-{
-    Trig<false>(n, direction, a);
-}
-void DST(i64 n, i64 direction, double* a)
-{
-    Trig<true>(n, direction, a);
-}
+void DCT(i64 n, i64 direction, double* a) { Trig<false>(n, direction, a); }
+void DST(i64 n, i64 direction, double* a) { Trig<true>(n, direction, a); }
 
 // Cosine transform of the n + 1 values of a real symmetric sequence.
 void CosineRDFT(i64 n, double* a)

@@ -13,10 +13,7 @@ void GetDragStartRect(RECT& rect)
 
 COleDropSourceEx::COleDropSourceEx(BeforeDropAction action) : beforeDrop(std::move(action)) {}
 
-COleDropSourceEx::~COleDropSourceEx()
-{
-    beforeDrop = nullptr;
-}
+COleDropSourceEx::~COleDropSourceEx() { beforeDrop = nullptr; }
 
 HRESULT COleDropSourceEx::QueryContinueDrag(bool escapePressed, DWORD keyState)
 {

@@ -19,7 +19,7 @@ using BeforeDropAction = std::function<void()>;
 void GetDragStartRect(RECT& rect);
 
 class COleDropSourceEx : public COleDropSource {
-  public:
+public:
     explicit COleDropSourceEx(BeforeDropAction beforeDrop);
     ~COleDropSourceEx() override;
 

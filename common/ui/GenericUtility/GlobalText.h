@@ -14,7 +14,7 @@ namespace GenericUtility {
 HGLOBAL AllocGlobalText(const std::string& text);
 
 class CGlobalMemory {
-  public:
+public:
     explicit CGlobalMemory(HGLOBAL h = nullptr) : handle(h) {}
     ~CGlobalMemory()
     {
@@ -30,7 +30,7 @@ class CGlobalMemory {
 };
 
 class CGlobalLock {
-  public:
+public:
     explicit CGlobalLock(HGLOBAL h) : handle(h), pointer(GlobalLock(h)) {}
     ~CGlobalLock()
     {

@@ -12,17 +12,11 @@ std::function<std::string()>& ProfilePath()
     return path;
 }
 
-std::string CurrentProfile()
-{
-    return ProfilePath() ? ProfilePath()() : std::string();
-}
+std::string CurrentProfile() { return ProfilePath() ? ProfilePath()() : std::string(); }
 
 } // namespace
 
-void SetRecentFileProfile(std::function<std::string()> profilePath)
-{
-    ProfilePath() = std::move(profilePath);
-}
+void SetRecentFileProfile(std::function<std::string()> profilePath) { ProfilePath() = std::move(profilePath); }
 
 CRecentFileList& GetRecentFileList()
 {

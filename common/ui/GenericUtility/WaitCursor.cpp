@@ -16,16 +16,10 @@ void Begin()
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-void End()
-{
-    QApplication::restoreOverrideCursor();
-}
+void End() { QApplication::restoreOverrideCursor(); }
 
 } // namespace
 
-void InstallWaitCursor()
-{
-    CWaitCursorGuard::SetHooks(&Begin, &End);
-}
+void InstallWaitCursor() { CWaitCursorGuard::SetHooks(&Begin, &End); }
 
 } // namespace GenericUtility
