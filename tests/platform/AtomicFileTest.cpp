@@ -89,15 +89,17 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
         // No temporary file stays behind, whatever happened.
         EXPECT_EQ(EntryCount(sub), before + (c.kind == Kind::Missing && c.replaced ? 1 : 0)) << c.what;
         const fs::path landed = c.kind == Kind::LinkToFile ? file : path;
-        if (c.kind == Kind::LinkToFile)
+        if (c.kind == Kind::LinkToFile) {
             EXPECT_TRUE(fs::is_symlink(path)) << c.what << ": the link stays";
+        }
         if (c.kind == Kind::Folder || c.kind == Kind::Fifo) {
             EXPECT_EQ(fs::is_directory(path), c.kind == Kind::Folder) << c.what;
             continue;
         }
         EXPECT_EQ(ReadFileText(landed), c.replaced ? "new contents" : "old") << c.what;
-        if (c.kind == Kind::File || c.kind == Kind::LinkToFile)
+        if (c.kind == Kind::File || c.kind == Kind::LinkToFile) {
             EXPECT_EQ(ModeOf(landed), unsigned(c.mode)) << c.what;
+        }
     }
 }
 
