@@ -231,8 +231,7 @@ public:
         case WM_NCHITTEST: {
             const QPoint p = rec.widget->mapFromGlobal(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
             const int side = SizeGripSide();
-            return HasGrip(rec) && p.x() >= Width(rec) - side && p.y() >= Height(rec) - side ? HTBOTTOMRIGHT
-                                                                                              : HTCLIENT;
+            return HasGrip(rec) && p.x() >= Width(rec) - side && p.y() >= Height(rec) - side ? HTBOTTOMRIGHT : HTCLIENT;
         }
         case WM_PAINT:
             Paint(rec);
@@ -258,7 +257,8 @@ public:
         const int side = SizeGripSide();
         const QRect want(parent->widget->width() - side, parent->widget->height() - side, side, side);
         if (rec.widget->geometry() != want)
-            CWnd::FromHandle(rec.handle)->MoveWindow(RECT{want.left(), want.top(), want.left() + side, want.top() + side});
+            CWnd::FromHandle(rec.handle)
+                ->MoveWindow(RECT{want.left(), want.top(), want.left() + side, want.top() + side});
     }
     void Attach(WindowRecord& rec) const override { PlaceGrip(rec); }
     LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
@@ -330,8 +330,8 @@ bool CStatusBar::SetParts(const std::vector<int>& rightEdges)
 std::vector<int> CStatusBar::GetParts()
 {
     std::vector<int> edges(kMaxStatusParts);
-    edges.resize(static_cast<std::size_t>(
-        SendMessage(SB_GETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()))));
+    edges.resize(
+        static_cast<std::size_t>(SendMessage(SB_GETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()))));
     return edges;
 }
 

@@ -249,8 +249,7 @@ TEST_F(StatusBarFixture, GripsAnswerTheSizingHitCode)
     QWidget* w = gripped.GetWidget();
     const QPointF at(bar.right - 3, bar.bottom - 3);
     parent.log.clear();
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     const QPointF to = at + QPointF(20, 10);
     QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(at) + QPointF(20, 10), Qt::NoButton, Qt::LeftButton,
