@@ -1,5 +1,6 @@
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -500,6 +501,7 @@ const WindowClass* FindControlClass(const std::string& name)
         {"SysTabControl32", &TabClass()},
         {"msctls_statusbar32", &StatusBarClass()},
         {"SizeGrip", &SizeGripClass()},
+        {"ToolbarWindow32", &ToolBarClass()},
         {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
         {"Custom", &PaintedClass()},
     };

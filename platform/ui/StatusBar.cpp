@@ -69,18 +69,9 @@ void ApplyWidths(WindowRecord& rec)
     st.edges.back() = -1;
 }
 
-// Along the bottom (or top) of the parent's client area, the whole width.
 void Place(WindowRecord& rec)
 {
-    WindowRecord* parent = Lookup(rec.parent);
-    if (!parent || !parent->widget)
-        return;
-    const int h = std::max(State(rec).minHeight, QFontMetrics(rec.widget->font()).height() + 2 * kBorder + 4);
-    const int pw = parent->widget->width(), ph = parent->widget->height();
-    const bool top = (rec.style & CCS_BOTTOM) == CCS_TOP;
-    const QRect want(0, top ? 0 : ph - h, pw, h);
-    if (rec.widget->geometry() != want)
-        CWnd::FromHandle(rec.handle)->MoveWindow(RECT{want.left(), want.top(), want.left() + pw, want.top() + h});
+    PlaceAlongEdge(rec, std::max(State(rec).minHeight, QFontMetrics(rec.widget->font()).height() + 2 * kBorder + 4));
 }
 
 void DrawGrip(CDC& dc, int w, int h)
@@ -284,6 +275,18 @@ public:
 } // namespace
 
 int SizeGripSide() { return 16; }
+
+void PlaceAlongEdge(WindowRecord& rec, int height)
+{
+    WindowRecord* parent = Lookup(rec.parent);
+    if (!parent || !parent->widget)
+        return;
+    const int pw = parent->widget->width(), ph = parent->widget->height();
+    const bool top = (rec.style & CCS_BOTTOM) == CCS_TOP;
+    const QRect want(0, top ? 0 : ph - height, pw, height);
+    if (rec.widget->geometry() != want)
+        CWnd::FromHandle(rec.handle)->MoveWindow(RECT{0, want.top(), pw, want.top() + height});
+}
 
 void SetStatusPaneWidths(HWND h, const std::vector<int>& widths)
 {

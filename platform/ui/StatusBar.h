@@ -67,4 +67,6 @@ const WindowClass& StatusBarClass();
 const WindowClass& SizeGripClass();
 // The side of the square grip at the bottom right of a bar or window.
 int SizeGripSide();
+// Places a bar along the bottom (CCS_BOTTOM) or top (CCS_TOP) of its parent's client area, the whole width.
+void PlaceAlongEdge(WindowRecord& rec, int height);
 } // namespace platform::ui
