@@ -1,4 +1,5 @@
 #include "platform/ui/ControlClass.h"
+#include "platform/ui/ListView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -497,6 +498,7 @@ const WindowClass* FindControlClass(const std::string& name)
         {"msctls_progress32", &ProgressClass()},
         {"msctls_updown32", &UpDownClass()},
         {"SysTabControl32", &TabClass()},
+        {"SysListView32", &ListViewClass()},
         {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
         {"Custom", &PaintedClass()},
     };
