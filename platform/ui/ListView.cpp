@@ -183,7 +183,8 @@ int NextItem(ListHost* list, int start, UINT flags)
 {
     for (int i = std::max(start + 1, 0); i < list->topLevelItemCount(); ++i) {
         const UINT state = StateOf(list, i);
-        if (((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) || ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)))
+        if (((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) ||
+            ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)))
             continue;
         return i;
     }
@@ -230,7 +231,8 @@ public:
         const HWND h = rec.handle;
         // Changes made by code report too: each signal ends in a report
         // unless a press, key or message is still making its change.
-        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [list] { list->Report(); });
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                         [list] { list->Report(); });
         QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
                          [list](const QModelIndex& now) {
                              if (list->input > 0)
@@ -288,7 +290,8 @@ public:
                            reinterpret_cast<const LVITEMW*>(lParam));
         case LVM_GETITEMW:
         case LVM_GETITEMTEXTW:
-            return GetItem(list, msg == LVM_GETITEMW ? -1 : static_cast<int>(wParam), reinterpret_cast<LVITEMW*>(lParam));
+            return GetItem(list, msg == LVM_GETITEMW ? -1 : static_cast<int>(wParam),
+                           reinterpret_cast<LVITEMW*>(lParam));
         case LVM_GETITEMCOUNT:
             return list->topLevelItemCount();
         case LVM_DELETEITEM: {
@@ -382,9 +385,10 @@ private:
             }
         }
         const int fmt = (col->mask & LVCF_FMT) ? col->fmt & 3 : LVCFMT_LEFT;
-        const Qt::Alignment align =
-            (fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
-            Qt::AlignVCenter;
+        const Qt::Alignment align = (fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                                     : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft) |
+                                    Qt::AlignVCenter;
         head->setText(at, (col->mask & LVCF_TEXT) && col->pszText ? QString::fromWCharArray(col->pszText) : QString());
         head->setTextAlignment(at, align);
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -498,7 +502,8 @@ int CListCtrl::InsertColumn(int column, const std::wstring& heading, int format,
     col.fmt = format;
     col.cx = width;
     col.pszText = copy.data();
-    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)));
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)));
 }
 
 bool CListCtrl::SetColumnWidth(int column, int cx)
@@ -566,10 +571,7 @@ UINT CListCtrl::GetItemState(int index, UINT mask)
     return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(index), static_cast<LPARAM>(mask)));
 }
 
-bool CListCtrl::GetCheck(int index)
-{
-    return GetItemState(index, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
-}
+bool CListCtrl::GetCheck(int index) { return GetItemState(index, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2); }
 
 bool CListCtrl::SetCheck(int index, bool check)
 {

@@ -115,7 +115,10 @@ public:
     DWORD SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
     int InsertColumn(int column, const std::wstring& heading, int format = LVCFMT_LEFT, int width = -1);
-    int GetColumnWidth(int column) { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column))); }
+    int GetColumnWidth(int column)
+    {
+        return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
+    }
     bool SetColumnWidth(int column, int cx);
     int InsertItem(int index, const std::wstring& text);
     bool SetItemText(int index, int subItem, const std::wstring& text);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using testing_support::EnsureApp;
 using platform::ui::PumpEvents;
+using testing_support::EnsureApp;
 
 namespace {
 
@@ -55,7 +55,8 @@ protected:
         EnsureApp();
         parent.Create(nullptr, RECT{0, 0, 320, 200});
         parent.ShowWindow(true);
-        ASSERT_TRUE(list.Create(WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 300, 150}, &parent, 5));
+        ASSERT_TRUE(
+            list.Create(WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 300, 150}, &parent, 5));
         list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
         list.InsertColumn(0, L"名前", LVCFMT_LEFT, 100);
         list.InsertColumn(1, L"値", LVCFMT_RIGHT, 80);
@@ -78,7 +79,8 @@ protected:
     CListCtrl list;
 };
 
-constexpr UINT kSel = LVIS_SELECTED, kFoc = LVIS_FOCUSED, kOff = INDEXTOSTATEIMAGEMASK(1), kOn = INDEXTOSTATEIMAGEMASK(2);
+constexpr UINT kSel = LVIS_SELECTED, kFoc = LVIS_FOCUSED, kOff = INDEXTOSTATEIMAGEMASK(1),
+               kOn = INDEXTOSTATEIMAGEMASK(2);
 
 std::string Changed(int item, UINT from, UINT to)
 {
@@ -136,13 +138,13 @@ TEST_F(ListViewFixture, ItemChangedNotifications)
         std::function<void()> action;
         std::vector<std::string> expected;
     } cases[] = {
-        {"select by code", [&] { list.SetItemState(2, kSel | kFoc, kSel | kFoc); }, {Changed(2, kOff, kOff | kSel | kFoc)}},
+        {"select by code",
+         [&] { list.SetItemState(2, kSel | kFoc, kSel | kFoc); },
+         {Changed(2, kOff, kOff | kSel | kFoc)}},
         {"same state again", [&] { list.SetItemState(2, kSel, kSel); }, {}},
         {"check by code", [&] { list.SetCheck(4); }, {Changed(4, kOff, kOn)}},
         {"text by code", [&] { list.SetItemText(4, 1, L"x"); }, {}},
-        {"clear all by code",
-         [&] { list.SetItemState(-1, 0, kSel); },
-         {Changed(2, kOff | kSel | kFoc, kOff | kFoc)}},
+        {"clear all by code", [&] { list.SetItemState(-1, 0, kSel); }, {Changed(2, kOff | kSel | kFoc, kOff | kFoc)}},
         {"click on a row",
          [&] {
              Mouse(Viewport(), QEvent::MouseButtonPress, RowPoint(5));
@@ -155,10 +157,12 @@ TEST_F(ListViewFixture, ItemChangedNotifications)
              Mouse(Viewport(), QEvent::MouseButtonRelease, RowPoint(5));
          },
          {"dblclk 5"}},
-        {"insert and delete", [&] {
+        {"insert and delete",
+         [&] {
              list.InsertItem(0, L"new");
              list.DeleteItem(0);
-         }, {}},
+         },
+         {}},
     };
     for (const auto& c : cases) {
         parent.log.clear();
