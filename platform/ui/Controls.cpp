@@ -1,5 +1,6 @@
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -499,6 +500,7 @@ const WindowClass* FindControlClass(const std::string& name)
         {"msctls_updown32", &UpDownClass()},
         {"SysTabControl32", &TabClass()},
         {"SysListView32", &ListViewClass()},
+        {"SysTreeView32", &TreeViewClass()},
         {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
         {"Custom", &PaintedClass()},
     };
