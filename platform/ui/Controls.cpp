@@ -1,6 +1,8 @@
 #include "platform/ui/ControlClass.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/TreeView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -502,6 +504,8 @@ const WindowClass* FindControlClass(const std::string& name)
         {"msctls_statusbar32", &StatusBarClass()},
         {"SizeGrip", &SizeGripClass()},
         {"ToolbarWindow32", &ToolBarClass()},
+        {"SysListView32", &ListViewClass()},
+        {"SysTreeView32", &TreeViewClass()},
         {"OwnerDrawStatic", &OwnerDrawStaticClass_()},
         {"Custom", &PaintedClass()},
     };

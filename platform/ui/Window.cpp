@@ -190,19 +190,6 @@ DispatchResult DispatchSystem(MSG& msg, bool translate)
     return out;
 }
 
-namespace {
-
-// Reflection: the control sees its own notification first.
-bool Reflect(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    WindowRecord* rec = Lookup(control);
-    if (!rec)
-        return false;
-    return WindowAccess::ChildNotify(rec->Object(), message, wParam, lParam, result);
-}
-
-} // namespace
-
 LRESULT NotifyCommand(HWND control, UINT code)
 {
     WindowRecord* rec = Lookup(control);

@@ -357,8 +357,9 @@ TEST_F(TempDir, SaveRefusesAReadOnlyFile)
         const std::string text = ReadFileText(real);
         EXPECT_EQ(text == kFixture, !c.saved) << what;
         EXPECT_EQ(text.find("FFTLine=8192") != std::string::npos, c.saved) << what;
-        if (c.throughLink)
+        if (c.throughLink) {
             EXPECT_TRUE(fs::is_symlink(p)) << what;
+        }
     }
     // Nothing but the files and links of the cases is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 7);

@@ -207,8 +207,9 @@ TEST(ListCellHit, WalkStopsAtTheLastRow)
     for (const auto& c : cases) {
         const Control::ListCell cell = Control::FindListCell(rows, c.p);
         EXPECT_EQ(cell.item, c.item) << c.p.x << "," << c.p.y;
-        if (c.item >= 0)
+        if (c.item >= 0) {
             EXPECT_EQ(cell.column, c.column) << c.p.x << "," << c.p.y;
+        }
     }
     EXPECT_EQ(*std::max_element(asked.begin(), asked.end()), 2);
 

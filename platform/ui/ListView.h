@@ -1,0 +1,145 @@
+// List view in report mode: columns, items with subitems, check boxes,
+// selection and focus states. State changes, by the user or by code, are
+// reported as LVN_ITEMCHANGED, one per item whose state changed.
+#pragma once
+
+#include "platform/ui/Controls.h"
+
+#include <string>
+
+constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+constexpr DWORD LVS_EX_LABELTIP = 0x4000;
+
+constexpr UINT LVM_GETITEMCOUNT = 0x1004;
+constexpr UINT LVM_DELETEITEM = 0x1008;
+constexpr UINT LVM_DELETEALLITEMS = 0x1009;
+constexpr UINT LVM_GETNEXTITEM = 0x100C;
+constexpr UINT LVM_GETITEMRECT = 0x100E;
+constexpr UINT LVM_ENSUREVISIBLE = 0x1013;
+constexpr UINT LVM_GETCOLUMNWIDTH = 0x101D;
+constexpr UINT LVM_SETCOLUMNWIDTH = 0x101E;
+constexpr UINT LVM_GETTOPINDEX = 0x1027;
+constexpr UINT LVM_GETCOUNTPERPAGE = 0x1028;
+constexpr UINT LVM_SETITEMSTATE = 0x102B;
+constexpr UINT LVM_GETITEMSTATE = 0x102C;
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
+constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
+constexpr UINT LVM_GETSUBITEMRECT = 0x1038;
+constexpr UINT LVM_GETITEMW = 0x104B;
+constexpr UINT LVM_SETITEMW = 0x104C;
+constexpr UINT LVM_INSERTITEMW = 0x104D;
+constexpr UINT LVM_INSERTCOLUMNW = 0x1061;
+constexpr UINT LVM_GETITEMTEXTW = 0x1073;
+constexpr UINT LVM_SETITEMTEXTW = 0x1074;
+
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+
+constexpr UINT LVIF_TEXT = 0x0001;
+constexpr UINT LVIF_PARAM = 0x0004;
+constexpr UINT LVIF_STATE = 0x0008;
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+// State images of check boxes: 1 unchecked, 2 checked.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_FOCUSED = 0x0001;
+constexpr UINT LVNI_SELECTED = 0x0002;
+constexpr int LVIR_BOUNDS = 0;
+constexpr int LVIR_LABEL = 2;
+
+constexpr UINT LVCF_FMT = 0x0001;
+constexpr UINT LVCF_WIDTH = 0x0002;
+constexpr UINT LVCF_TEXT = 0x0004;
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+
+struct LVITEMW {
+    UINT mask = 0;
+    int iItem = 0;
+    int iSubItem = 0;
+    UINT state = 0;
+    UINT stateMask = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = 0;
+    LPARAM lParam = 0;
+};
+
+struct LVCOLUMNW {
+    UINT mask = 0;
+    int fmt = LVCFMT_LEFT;
+    int cx = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+    int iSubItem = 0;
+};
+
+// LVN_ITEMCHANGED.
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    POINT ptAction{0, 0};
+    LPARAM lParam = 0;
+};
+
+// NM_CLICK, NM_DBLCLK: the item under the pointer, -1 below the last row.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    POINT ptAction{0, 0};
+    LPARAM lParam = 0;
+    UINT uKeyFlags = 0;
+};
+
+class CListCtrl : public CWnd {
+public:
+    bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+    int InsertColumn(int column, const std::wstring& heading, int format = LVCFMT_LEFT, int width = -1);
+    int GetColumnWidth(int column)
+    {
+        return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
+    }
+    bool SetColumnWidth(int column, int cx);
+    int InsertItem(int index, const std::wstring& text);
+    bool SetItemText(int index, int subItem, const std::wstring& text);
+    std::wstring GetItemText(int index, int subItem);
+    bool SetItemData(int index, LPARAM data);
+    LPARAM GetItemData(int index);
+    int GetItemCount() { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+    bool DeleteItem(int index) { return SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index)) != 0; }
+    bool DeleteAllItems() { return SendMessage(LVM_DELETEALLITEMS) != 0; }
+    bool SetItemState(int index, UINT state, UINT mask);
+    UINT GetItemState(int index, UINT mask);
+    bool GetCheck(int index);
+    bool SetCheck(int index, bool check = true);
+    int GetNextItem(int start, UINT flags);
+    bool GetItemRect(int index, RECT* rect, int code);
+    bool GetSubItemRect(int index, int subItem, int code, RECT& rect);
+    int GetTopIndex() { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+    bool EnsureVisible(int index, bool partialOk);
+};
+
+namespace platform::ui {
+const WindowClass& ListViewClass();
+}
