@@ -44,4 +44,17 @@ const WindowClass& TabClass();
 // The class a style picks within a family (an owner-drawn static is painted).
 const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style);
 
+// While one lives, changes the layer makes to a control on a message's behalf
+// raise no notification (the Windows controls send none for them).
+class QuietScope {
+public:
+    explicit QuietScope(WindowRecord& r) : r_(r) { ++r_.quiet; }
+    ~QuietScope() { --r_.quiet; }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    WindowRecord& r_;
+};
+
 } // namespace platform::ui

@@ -226,15 +226,10 @@ public:
         auto* l = Widget<QListWidget>(rec);
         const int n = l->count();
         auto valid = [&](WPARAM i) { return static_cast<std::intptr_t>(i) >= 0 && static_cast<int>(i) < n; };
-        struct Quiet {
-            WindowRecord& r;
-            explicit Quiet(WindowRecord& rr) : r(rr) { ++r.quiet; }
-            ~Quiet() { --r.quiet; }
-        };
         switch (msg) {
         case LB_ADDSTRING:
         case LB_INSERTSTRING: {
-            Quiet q(rec);
+            QuietScope q(rec);
             const QString s = TextArg(lParam);
             int at = msg == LB_ADDSTRING ? ((rec.style & LBS_SORT) ? SortedPosition(Items(l), s) : n)
                                          : static_cast<int>(static_cast<std::intptr_t>(wParam));
@@ -246,12 +241,12 @@ public:
         case LB_DELETESTRING: {
             if (!valid(wParam))
                 return LB_ERR;
-            Quiet q(rec);
+            QuietScope q(rec);
             delete l->takeItem(static_cast<int>(wParam));
             return l->count();
         }
         case LB_RESETCONTENT: {
-            Quiet q(rec);
+            QuietScope q(rec);
             l->clear();
             return 0;
         }
@@ -263,7 +258,7 @@ public:
                                  : l->row(sel.front());
         }
         case LB_SETCURSEL: {
-            Quiet q(rec);
+            QuietScope q(rec);
             if (!valid(wParam)) {
                 l->clearSelection();
                 return static_cast<std::intptr_t>(wParam) == -1 ? 0 : LB_ERR;
@@ -272,7 +267,7 @@ public:
             return static_cast<LRESULT>(wParam);
         }
         case LB_SETSEL: {
-            Quiet q(rec);
+            QuietScope q(rec);
             const auto i = static_cast<std::intptr_t>(lParam);
             for (int k = 0; k < n; ++k)
                 if (i == -1 || k == i)

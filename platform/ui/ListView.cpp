@@ -144,12 +144,6 @@ struct Batch {
     }
 };
 
-struct Quiet {
-    WindowRecord& r;
-    explicit Quiet(WindowRecord& rr) : r(rr) { ++r.quiet; }
-    ~Quiet() { --r.quiet; }
-};
-
 void NotifyActivate(HWND h, UINT code, ListHost* list, const QModelIndex& index)
 {
     NMITEMACTIVATE nm;
@@ -268,7 +262,7 @@ public:
             const DWORD mask = wParam ? static_cast<DWORD>(wParam) : ~DWORD{0};
             list->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
             if ((list->exStyle ^ old) & LVS_EX_CHECKBOXES) {
-                Quiet q(rec);
+                QuietScope q(rec);
                 for (int i = 0; i < list->topLevelItemCount(); ++i) {
                     QTreeWidgetItem* item = list->topLevelItem(i);
                     if (list->exStyle & LVS_EX_CHECKBOXES)
@@ -298,13 +292,13 @@ public:
             QTreeWidgetItem* item = ItemAt(list, wParam);
             if (!item)
                 return 0;
-            Quiet q(rec);
+            QuietScope q(rec);
             delete item;
             Adopt(list);
             return 1;
         }
         case LVM_DELETEALLITEMS: {
-            Quiet q(rec);
+            QuietScope q(rec);
             list->clear();
             return 1;
         }
@@ -416,7 +410,7 @@ private:
             row->setText(0, QString::fromWCharArray(item->pszText));
         row->setData(0, kDataRole, QVariant::fromValue<qlonglong>((item->mask & LVIF_PARAM) ? item->lParam : 0));
         {
-            Quiet q(rec);
+            QuietScope q(rec);
             list->insertTopLevelItem(at, row);
             if (item->mask & LVIF_STATE)
                 SetState(list, at, item->state, item->stateMask);

@@ -66,12 +66,6 @@ struct TabState : ControlState {
     std::unique_ptr<TabPressFilter> filter;
 };
 
-struct Quiet {
-    WindowRecord& r;
-    explicit Quiet(WindowRecord& rr) : r(rr) { ++r.quiet; }
-    ~Quiet() { --r.quiet; }
-};
-
 class TabWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord&, QWidget* parent) const override { return new TabHost(parent); }
@@ -105,7 +99,7 @@ public:
             const auto* item = reinterpret_cast<const TCITEMW*>(lParam);
             if (!item)
                 return -1;
-            Quiet q(rec);
+            QuietScope q(rec);
             const int at =
                 bar->insertTab(std::clamp(index, 0, n), (item->mask & TCIF_TEXT) && item->pszText
                                                             ? WithoutMnemonics(QString::fromWCharArray(item->pszText))
@@ -135,12 +129,12 @@ public:
         case TCM_DELETEITEM: {
             if (index < 0 || index >= n)
                 return 0;
-            Quiet q(rec);
+            QuietScope q(rec);
             bar->removeTab(index);
             return 1;
         }
         case TCM_DELETEALLITEMS: {
-            Quiet q(rec);
+            QuietScope q(rec);
             while (bar->count() > 0)
                 bar->removeTab(0);
             return 1;
@@ -152,7 +146,7 @@ public:
         case TCM_SETCURSEL: {
             if (index < 0 || index >= n)
                 return -1;
-            Quiet q(rec);
+            QuietScope q(rec);
             const int old = bar->currentIndex();
             bar->setCurrentIndex(index);
             return old;

@@ -140,12 +140,6 @@ void TreeHost::Changed(QTreeWidgetItem* now, QTreeWidgetItem* before)
     NotifyParent(handle, nm.hdr);
 }
 
-struct Quiet {
-    WindowRecord& r;
-    explicit Quiet(WindowRecord& rr) : r(rr) { ++r.quiet; }
-    ~Quiet() { --r.quiet; }
-};
-
 QTreeWidgetItem* Next(TreeHost* tree, QTreeWidgetItem* item, UINT code)
 {
     switch (code) {
@@ -202,7 +196,7 @@ public:
             return reinterpret_cast<LRESULT>(Insert(rec, tree, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam)));
         case TVM_DELETEITEM: {
             auto handle = reinterpret_cast<HTREEITEM>(lParam);
-            Quiet q(rec);
+            QuietScope q(rec);
             if (handle == TVI_ROOT || !handle) {
                 tree->live.clear();
                 tree->clear();
@@ -297,7 +291,7 @@ private:
         if ((in->item.mask & TVIF_TEXT) && in->item.pszText)
             item->setText(0, QString::fromWCharArray(in->item.pszText));
         item->setData(0, kDataRole, QVariant::fromValue<qlonglong>((in->item.mask & TVIF_PARAM) ? in->item.lParam : 0));
-        Quiet q(rec);
+        QuietScope q(rec);
         if (parent)
             parent->insertChild(at, item);
         else
