@@ -97,15 +97,7 @@ struct NMLISTVIEW {
 };
 
 // NM_CLICK, NM_DBLCLK: the item under the pointer, -1 below the last row.
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem = -1;
-    int iSubItem = 0;
-    UINT uNewState = 0;
-    UINT uOldState = 0;
-    UINT uChanged = 0;
-    POINT ptAction{0, 0};
-    LPARAM lParam = 0;
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
 };
 
