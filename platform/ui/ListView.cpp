@@ -55,6 +55,7 @@ public:
         setHeader(new HeaderHost(this));
         header()->setStretchLastSection(false);
         header()->setSectionsMovable(false);
+        header()->setMinimumSectionSize(0); // columns may be as narrow as the code or the user makes them
         setColumnCount(0);
         setItemDelegate(new CustomDrawDelegate(this));
     }
@@ -333,6 +334,29 @@ int RowHeight(ListHost* list)
     return std::max(1, list->fontMetrics().height() + 2);
 }
 
+// The scroll code of a scroll-bar action, or -1.
+int ScrollCode(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    default:
+        return -1;
+    }
+}
+
 QTreeWidgetItem* ItemAt(ListHost* list, WPARAM wParam)
 {
     const auto row = static_cast<int>(static_cast<std::intptr_t>(wParam));
@@ -371,6 +395,16 @@ public:
                          [h, list](const QModelIndex& i) { NotifyActivate(h, NM_CLICK, list, i); });
         QObject::connect(list, &QAbstractItemView::doubleClicked, list,
                          [h, list](const QModelIndex& i) { NotifyActivate(h, NM_DBLCLK, list, i); });
+        // The user's scrolling reaches the list's own window procedure, as
+        // the scroll bars of a list are its own.
+        for (auto [bar, message] :
+             {std::pair{list->horizontalScrollBar(), WM_HSCROLL}, std::pair{list->verticalScrollBar(), WM_VSCROLL}}) {
+            QObject::connect(bar, &QAbstractSlider::actionTriggered, list, [h, bar, message](int action) {
+                const int code = ScrollCode(action);
+                if (code >= 0)
+                    Send(h, message, MAKEWPARAM(code, bar->sliderPosition()), 0);
+            });
+        }
         // The header is the list's child window, as the list's owner expects to find it.
         const QRect g = list->header()->geometry();
         list->headerWindow =
