@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::ui {
 
@@ -109,6 +110,17 @@ protected:
         drawnRow = -1;
         QTreeWidget::paintEvent(e);
     }
+    // Qt makes the first row current when the view takes the focus; the
+    // list has no focused item until one is set, and shows none.
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QTreeWidget::focusInEvent(e);
+        if (!focus.isValid() && currentIndex().isValid()) {
+            ++batch;
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            --batch;
+        }
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
         pressedNowhere = !indexAt(e->position().toPoint()).isValid();
@@ -126,11 +138,16 @@ protected:
         QTreeWidget::mouseReleaseEvent(e);
         --input;
         --batch;
+        // The changes the click made (a check box ticked) come before the click itself.
         Report();
+        const QPersistentModelIndex clicked = std::exchange(clickedItem, QPersistentModelIndex());
+        if (!Lookup(handle))
+            return;
+        if (clicked.isValid())
+            Clicked(clicked, e->position().toPoint());
         // Qt reports clicks on items only; the list also reports one on no item (-1).
-        if (e->button() == Qt::LeftButton && pressedNowhere && !indexAt(e->position().toPoint()).isValid() &&
-            Lookup(handle))
-            ClickedNowhere(e->position().toPoint());
+        else if (e->button() == Qt::LeftButton && pressedNowhere && !indexAt(e->position().toPoint()).isValid())
+            Clicked(QModelIndex(), e->position().toPoint());
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -142,9 +159,12 @@ protected:
         Report();
     }
 
+public:
+    QPersistentModelIndex clickedItem; // clicked (Qt's signal) during the release being handled
+
 private:
     bool pressedNowhere = false;
-    void ClickedNowhere(QPoint at);
+    void Clicked(const QModelIndex& index, QPoint at);
 };
 
 CustomDrawDelegate::CustomDrawDelegate(ListHost* l) : QStyledItemDelegate(l), list(l) {}
@@ -202,11 +222,12 @@ CellColors ListHost::ColorsOf(int row, int column, const QRect& rect)
     return colors;
 }
 
-void ListHost::ClickedNowhere(QPoint at)
+void ListHost::Clicked(const QModelIndex& index, QPoint at)
 {
     NMITEMACTIVATE nm;
     nm.hdr.code = NM_CLICK;
-    nm.iItem = -1;
+    nm.iItem = index.isValid() ? index.row() : -1;
+    nm.iSubItem = index.isValid() ? index.column() : 0;
     const QPoint p = viewport()->mapTo(this, at);
     nm.ptAction = POINT{p.x(), p.y()};
     NotifyParent(handle, nm.hdr);
@@ -392,7 +413,7 @@ public:
                          });
         QObject::connect(list, &QTreeWidget::itemChanged, list, [list] { list->Report(); });
         QObject::connect(list, &QAbstractItemView::clicked, list,
-                         [h, list](const QModelIndex& i) { NotifyActivate(h, NM_CLICK, list, i); });
+                         [list](const QModelIndex& i) { list->clickedItem = i; });
         QObject::connect(list, &QAbstractItemView::doubleClicked, list,
                          [h, list](const QModelIndex& i) { NotifyActivate(h, NM_DBLCLK, list, i); });
         // The user's scrolling reaches the list's own window procedure, as

@@ -7,7 +7,10 @@
 #include "platform/ui/ListView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <functional>
@@ -22,10 +25,16 @@ namespace {
 struct ListParent : CWnd {
     std::vector<std::string> log;
     std::function<void(const NMLISTVIEW&)> onChange;
+    std::function<LRESULT(NMLVCUSTOMDRAW&)> customDraw;
     bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
     {
         const auto* h = reinterpret_cast<const NMHDR*>(l);
         *result = 0;
+        if (h->code == NM_CUSTOMDRAW) {
+            if (customDraw)
+                *result = customDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(l));
+            return true;
+        }
         if (h->code == LVN_ITEMCHANGED) {
             const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
             log.push_back("changed " + std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState) + ">" +
@@ -40,11 +49,26 @@ struct ListParent : CWnd {
     }
 };
 
+// The list's own notifications from its header.
+struct HeaderLoggingList : CListCtrl {
+    std::vector<std::string> log;
+    bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
+    {
+        const auto* nm = reinterpret_cast<const NMHEADERW*>(l);
+        if (nm->hdr.code != HDN_ENDTRACKW)
+            return false;
+        log.push_back("endtrack " + std::to_string(nm->iItem) + " " + std::to_string(nm->pitem->cxy));
+        *result = 0;
+        return true;
+    }
+};
+
 void Mouse(QWidget* w, QEvent::Type type, QPoint at)
 {
     const QPointF p(at);
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -75,8 +99,14 @@ protected:
         list.GetItemRect(row, &r, LVIR_LABEL);
         return Viewport()->mapFrom(list.GetWidget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
+    // A colour of the list as last painted, at a point of its client area.
+    COLORREF PixelAt(int x, int y)
+    {
+        const QRgb p = list.GetWidget()->grab().toImage().pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
     ListParent parent;
-    CListCtrl list;
+    HeaderLoggingList list;
 };
 
 constexpr UINT kSel = LVIS_SELECTED, kFoc = LVIS_FOCUSED, kOff = INDEXTOSTATEIMAGEMASK(1),
@@ -192,6 +222,141 @@ TEST_F(ListViewFixture, HandlersThatChangeTheList)
     list.SetItemState(-1, 0, kSel);
     EXPECT_EQ(parent.log.size(), 1u);
     EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(ListViewFixture, HeaderIsTheListsChildAndDescribesTheColumns)
+{
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetParent()->GetSafeHwnd(), list.GetSafeHwnd());
+    EXPECT_EQ(header->GetItemCount(), 2);
+    RECT r{};
+    ASSERT_TRUE(header->GetItemRect(1, &r));
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 180);
+    RECT row{};
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    EXPECT_EQ(r.bottom + header->GetWidget()->y(), row.top); // the rows start below it
+    wchar_t text[16] = {};
+    HDITEMW item;
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.pszText = text;
+    item.cchTextMax = 16;
+    ASSERT_TRUE(header->GetItem(1, &item));
+    EXPECT_EQ(std::wstring(text), L"値");
+    EXPECT_EQ(item.cxy, 80);
+    EXPECT_EQ(item.fmt, HDF_RIGHT);
+    EXPECT_FALSE(header->GetItem(2, &item));
+    EXPECT_FALSE(header->GetItemRect(-1, &r));
+    EXPECT_EQ(header->HitTest(POINT{150, 5}), 1);
+    EXPECT_EQ(header->HitTest(POINT{250, 5}), -1);
+
+    // The end of a divider drag is told once, with the new width; a plain click tells nothing.
+    QWidget* view = static_cast<QHeaderView*>(header->GetWidget())->viewport();
+    Mouse(view, QEvent::MouseButtonPress, QPoint(40, 5));
+    Mouse(view, QEvent::MouseButtonRelease, QPoint(40, 5));
+    EXPECT_TRUE(list.log.empty());
+    Mouse(view, QEvent::MouseButtonPress, QPoint(99, 5));
+    Mouse(view, QEvent::MouseMove, QPoint(79, 5));
+    Mouse(view, QEvent::MouseMove, QPoint(69, 5));
+    EXPECT_TRUE(list.log.empty());
+    Mouse(view, QEvent::MouseButtonRelease, QPoint(69, 5));
+    EXPECT_EQ(list.log, std::vector<std::string>{"endtrack 0 70"});
+    EXPECT_EQ(list.GetColumnWidth(0), 70);
+}
+
+// The parent's answers decide which stages it is asked about and the colours of each cell.
+TEST_F(ListViewFixture, CustomDrawStagesAndColours)
+{
+    constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+    const struct {
+        const char* what;
+        LRESULT prepaint;
+        LRESULT item;   // answer at the item stage, which also paints the row red
+        bool blueValue; // the subitem stage paints column 1 blue
+        std::vector<std::string> stagesOfRow0;
+        COLORREF name, value; // backgrounds of row 0
+    } cases[] = {
+        {"default", CDRF_DODEFAULT, CDRF_DODEFAULT, false, {}, kWhite, kWhite},
+        {"items", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT, false, {"item"}, kRed, kRed},
+        {"subitems", CDRF_NOTIFYITEMDRAW, CDRF_NOTIFYSUBITEMDRAW, true, {"item", "sub 0", "sub 1"}, kRed, kBlue},
+    };
+    RECT name{}, value{};
+    list.GetSubItemRect(0, 1, LVIR_BOUNDS, value);
+    list.GetItemRect(0, &name, LVIR_BOUNDS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int prepaints = 0;
+        std::vector<std::string> stages;
+        parent.customDraw = [&](NMLVCUSTOMDRAW& cd) -> LRESULT {
+            if (cd.nmcd.dwDrawStage == CDDS_PREPAINT) {
+                ++prepaints;
+                return c.prepaint;
+            }
+            if (cd.nmcd.dwItemSpec != 0)
+                return c.item;
+            if (cd.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+                EXPECT_EQ(cd.nmcd.lItemlParam, 1000);
+                stages.push_back("item");
+                cd.clrTextBk = kRed;
+                return c.item;
+            }
+            stages.push_back("sub " + std::to_string(cd.iSubItem));
+            if (cd.iSubItem == 1 && c.blueValue)
+                cd.clrTextBk = kBlue;
+            return CDRF_DODEFAULT;
+        };
+        EXPECT_EQ(PixelAt(name.left + 98, name.top + 2), c.name);
+        EXPECT_EQ(PixelAt(value.left + 2, value.top + 2), c.value);
+        EXPECT_GE(prepaints, 1);
+        // One paint per grab: row 0 is asked about once per paint.
+        stages.resize(std::min<std::size_t>(stages.size(), c.stagesOfRow0.size()));
+        EXPECT_EQ(stages, c.stagesOfRow0);
+    }
+}
+
+TEST_F(ListViewFixture, HitTestAndClicksBelowTheLastRow)
+{
+    for (int i = 19; i >= 3; --i)
+        list.DeleteItem(i);
+    RECT cell{};
+    list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell);
+    UINT flags = 0;
+    EXPECT_EQ(list.HitTest(POINT{cell.left + 5, cell.top + 2}, &flags), 1);
+    EXPECT_EQ(flags, LVHT_ONITEMLABEL);
+    LVHITTESTINFO info;
+    info.pt = POINT{cell.left + 5, cell.top + 2};
+    list.SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.iSubItem, 1);
+    EXPECT_EQ(list.HitTest(POINT{20, cell.bottom + 60}, &flags), -1);
+    EXPECT_EQ(flags, LVHT_NOWHERE);
+
+    parent.log.clear();
+    const QPoint below = Viewport()->mapFrom(list.GetWidget(), QPoint(20, cell.bottom + 60));
+    Mouse(Viewport(), QEvent::MouseButtonPress, below);
+    Mouse(Viewport(), QEvent::MouseButtonRelease, below);
+    EXPECT_EQ(parent.log, std::vector<std::string>{"click -1"});
+}
+
+// Items that were in the list before check boxes were turned on get boxes the user can tick.
+TEST_F(ListViewFixture, CheckBoxesOfItemsMadeBeforeTheStyle)
+{
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    PumpEvents();
+    auto* view = static_cast<QTreeWidget*>(list.GetWidget());
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualItemRect(view->topLevelItem(1));
+    option.rect.setWidth(view->columnWidth(0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+    parent.log.clear();
+    Mouse(Viewport(), QEvent::MouseButtonPress, box);
+    Mouse(Viewport(), QEvent::MouseButtonRelease, box);
+    EXPECT_TRUE(list.GetCheck(1));
+    // Ticking is a state change the parent hears of before the click; the row is not selected by it.
+    EXPECT_EQ(parent.log, (std::vector<std::string>{Changed(1, kOff, kOn), "click 1"}));
 }
 
 } // namespace

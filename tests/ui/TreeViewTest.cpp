@@ -27,6 +27,10 @@ struct TreeParent : CWnd {
     {
         const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(l);
         *result = 0;
+        if (nm->hdr.code == TVN_BEGINDRAG) {
+            log.push_back("begindrag " + std::to_string(nm->itemNew.lParam));
+            return true;
+        }
         if (nm->hdr.code != TVN_SELCHANGING && nm->hdr.code != TVN_SELCHANGED)
             return false;
         const bool changing = nm->hdr.code == TVN_SELCHANGING;
@@ -131,6 +135,40 @@ TEST_F(TreeViewFixture, SelectionNotifications)
         c.action();
         EXPECT_EQ(parent.log, c.expected) << c.what;
         EXPECT_EQ(tree.GetSelectedItem(), *c.selected) << c.what;
+    }
+}
+
+// A drag that starts on an item is told once, when the pointer has moved far
+// enough with the button held; the tree itself moves nothing.
+TEST_F(TreeViewFixture, BeginDragOncePerPress)
+{
+    QWidget* vp = Widget()->viewport();
+    const QPoint at = Widget()->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(freq)).center();
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), vp->mapToGlobal(QPointF(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    const int far = QApplication::startDragDistance() + 2;
+    const struct {
+        const char* what;
+        DWORD addStyle;
+        QPoint to;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"drag", 0, at + QPoint(far, 0), {"begindrag 2"}},
+        {"a short move is no drag", 0, at + QPoint(1, 0), {}},
+        {"drags turned off", TVS_DISABLEDRAGDROP, at + QPoint(far, 0), {}},
+    };
+    for (const auto& c : cases) {
+        tree.ModifyStyle(0, c.addStyle);
+        parent.log.clear();
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        parent.log.clear(); // the press selects the item
+        mouse(QEvent::MouseMove, c.to, Qt::LeftButton);
+        mouse(QEvent::MouseMove, c.to + (c.to - at), Qt::LeftButton); // further on: still one
+        mouse(QEvent::MouseButtonRelease, c.to, Qt::NoButton);
+        EXPECT_EQ(parent.log, c.expected) << c.what;
     }
 }
 
