@@ -1,14 +1,20 @@
 // Renders the graph control with its range cursors, a data-point marker and
-// the data tip, the sonograph control with its cursors and tip, and a level
-// meter pair beside a colour bar, into PNG files for a person to look at.
+// the data tip, the sonograph control with its cursors and tip, a level
+// meter pair beside a colour bar, and a report list with a cell being edited,
+// a header tip, a link and a status bar with a red pane, into PNG files for a
+// person to look at.
 // Runs offscreen or under Xvfb. Usage: render_controls <output folder>
 #include "platform/ui/Window.h"
 #include "tests/ui/GallerySupport.h"
 #include "ui/Control/ColorBar.h"
 #include "ui/Control/GraphCtrl.h"
 #include "ui/Control/LevelMeterCtrl.h"
+#include "ui/Control/ListCtrlEx.h"
+#include "ui/Control/MyLinkCtrl.h"
 #include "ui/Control/SonographCtrl.h"
+#include "ui/Control/StatusBarEx.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -174,6 +180,63 @@ bool RenderMeters(const std::string& dir)
     return SavePng(d.window.GetWidget()->grab().toImage(), dir + "/level_meters_colour_bar.png");
 }
 
+// The recording list's look: editable cells tinted, one being edited, the
+// cut title of a narrow column shown whole in its tip.
+bool RenderLists(const std::string& dir)
+{
+    Dialog d(SIZE{500, 290});
+    Control::CListCtrlEx list;
+    list.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{10, 10, 490, 190}, &d.window, 1100);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    list.InsertColumn(0, L"ファイル名", LVCFMT_LEFT, 150);
+    list.InsertColumn(1, L"長さ (s)", LVCFMT_RIGHT, 70);
+    list.InsertColumn(2, L"最大レベル (dB)", LVCFMT_RIGHT, 50);
+    list.InsertColumn(3, L"メモ", LVCFMT_LEFT, 200);
+    const wchar_t* rows[][4] = {
+        {L"take01.wav", L"12.500", L"-3.2", L"ピアノ A4"},
+        {L"take02.wav", L"8.125", L"-0.4", L"クリップ寸前"},
+        {L"reference.wav", L"30.000", L"-12.0", L"読み取り専用"},
+        {L"take03.wav", L"5.750", L"-6.8", L""},
+    };
+    for (int i = 0; i < 4; ++i) {
+        list.InsertItem(i, rows[i][0]);
+        for (int c = 1; c < 4; ++c)
+            list.SetItemText(i, c, rows[i][c]);
+    }
+    list.AddEditableColumn(1);
+    list.AddEditableColumn(3);
+    list.ReadOnlyRows() = {2};
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.GetHeader()->UpdateToolTips();
+    Control::CInPlaceEdit* edit = list.BeginCellEdit(3, 3);
+    if (edit)
+        edit->SetWindowText(L"ギター 録り直し");
+
+    Control::CMyLinkCtrl link;
+    link.Create(L"https://example.org/korvex", WS_CHILD | WS_VISIBLE, RECT{10, 205, 300, 225}, &d.window, 1101);
+
+    Control::CStatusBarEx bar;
+    bar.Create(&d.window);
+    bar.SetPaneWidths({-1, 130, 90});
+    bar.SetText(0, L"準備完了");
+    bar.SetText(1, L"48000 Hz 16 bit");
+    bar.SetBlinkingText(L"● 録音中");
+
+    // The pointer over the cut title of column 2 brings up its tip.
+    platform::ui::PumpEvents(); // lays the list out
+    RECT title;
+    list.GetHeader()->GetItemRect(2, &title);
+    QWidget* titles = static_cast<QAbstractScrollArea*>(list.GetHeader()->GetWidget())->viewport();
+    const QPointF at((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+    QMouseEvent move(QEvent::MouseMove, at, titles->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(titles, &move);
+    for (CWnd* w : {static_cast<CWnd*>(&link), static_cast<CWnd*>(&bar)}) {
+        w->Invalidate(true);
+        w->UpdateWindow();
+    }
+    return SavePng(GrabWithTip(d.window), dir + "/list_link_status_bar.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +247,6 @@ int main(int argc, char** argv)
     failures += !RenderGraph(dir);
     failures += !RenderSonograph(dir);
     failures += !RenderMeters(dir);
+    failures += !RenderLists(dir);
     return failures == 0 ? 0 : 1;
 }

@@ -43,12 +43,21 @@ bool CHeaderCtrlEx::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_MOUSEMOVE && msg->hwnd == GetSafeHwnd()) {
         lastPoint = POINT{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
-        // Moving from one cut title to another shows the other's text.
+        // The header tool covers the header as it is now: the view may be
+        // laid out only after the tools were built.
+        TOOLINFOW info;
+        info.hwnd = GetSafeHwnd();
+        info.uId = kHeaderTool;
+        if (toolTip.GetToolInfo(info)) {
+            GetClientRect(&info.rect);
+            toolTip.SetToolInfo(info);
+        }
         UINT_PTR now = 0;
         for (const Tool& t : tools)
             if (PtInRect(t.rect, lastPoint))
                 now = t.id;
         toolTip.RelayEvent(msg);
+        // Moving from one cut title to another shows the other's text.
         if (now != shownTool && now != 0 && toolTip.IsShown())
             toolTip.Update();
         shownTool = now;
