@@ -1,8 +1,5 @@
 #include "ui/Control/InPlaceEdit.h"
 
-#include <QFontMetrics>
-#include <QWidget>
-
 #include <algorithm>
 
 namespace Control {
@@ -45,11 +42,9 @@ LRESULT CInPlaceEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The editor shows the list's font: a control takes its parent's font.
 void CInPlaceEdit::Start()
 {
-    if (CWnd* list = GetParent())
-        if (QWidget* w = GetWidget(); w && list->GetWidget())
-            w->setFont(list->GetWidget()->font());
     SetWindowText(startText);
     SetFocus();
     SetSel(0, -1);
@@ -80,10 +75,11 @@ bool CInPlaceEdit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 void CInPlaceEdit::WidenToText()
 {
     CWnd* list = GetParent();
-    QWidget* w = GetWidget();
-    if (!list || !w)
+    if (!list)
         return;
-    const int width = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdWString(GetWindowText()));
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    const int width = static_cast<int>(measure.GetTextExtent(GetWindowText()).cx);
     RECT rect;
     GetWindowRect(&rect);
     POINT topLeft{rect.left, rect.top}, bottomRight{rect.right, rect.bottom};
