@@ -2,7 +2,6 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/HeaderHost.h"
-#include "platform/ui/ViewportInput.h"
 
 #include <QMouseEvent>
 #include <QStyle>
@@ -10,21 +9,20 @@
 
 namespace platform::ui {
 
-bool HeaderHost::viewportEvent(QEvent* e)
+bool TakeViewportMouse(HWND h, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (handle && !RouteViewportMouse(handle, static_cast<QMouseEvent*>(e)))
-            return true;
-        break;
+        return h && RouteMouse(h, static_cast<QMouseEvent*>(e));
     default:
-        break;
+        return false;
     }
-    return QHeaderView::viewportEvent(e);
 }
+
+bool HeaderHost::viewportEvent(QEvent* e) { return TakeViewportMouse(handle, e) || QHeaderView::viewportEvent(e); }
 
 namespace {
 

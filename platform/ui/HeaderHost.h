@@ -1,4 +1,5 @@
-// The view behind a list's header window (internal to the layer).
+// The view behind a list's header window, and the mouse input of scrolling
+// views (internal to the layer).
 #pragma once
 
 #include "platform/ui/Window.h"
@@ -6,6 +7,12 @@
 #include <QHeaderView>
 
 namespace platform::ui {
+
+// Mouse input on the viewport of a scrolling control (a list's rows, a
+// header's titles) as messages of the control's window: the layer's filter
+// sits on the control's widget, which never sees its viewport's events.
+// True when the event was taken.
+bool TakeViewportMouse(HWND h, QEvent* e);
 
 class HeaderHost : public QHeaderView {
 public:

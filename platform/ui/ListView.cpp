@@ -2,7 +2,6 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/HeaderHost.h"
-#include "platform/ui/ViewportInput.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -88,21 +87,7 @@ public:
     }
 
 protected:
-    bool viewportEvent(QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            if (!RouteViewportMouse(handle, static_cast<QMouseEvent*>(e)))
-                return true;
-            break;
-        default:
-            break;
-        }
-        return QTreeWidget::viewportEvent(e);
-    }
+    bool viewportEvent(QEvent* e) override { return TakeViewportMouse(handle, e) || QTreeWidget::viewportEvent(e); }
     void paintEvent(QPaintEvent* e) override
     {
         CellColors colors{textColor, textBkColor};

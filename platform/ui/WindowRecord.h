@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QMouseEvent;
 class QWidget;
 
 namespace platform::ui {
@@ -125,6 +126,9 @@ LRESULT NotifyScroll(HWND control, UINT message, int code, int pos);
 
 // Whether input may reach the window: it and its ancestors are enabled.
 bool AcceptsInput(HWND h);
+// Mouse input of a window (hit test, the move/size loop, set-cursor, the
+// message). True when the event was taken, false when it is the Qt widget's.
+bool RouteMouse(HWND h, QMouseEvent* e);
 
 // Helpers on strings carried in messages.
 std::wstring ToW(const QString& s);
