@@ -168,6 +168,20 @@ TEST_F(ListCtrlExFixture, DoubleClickOpensTheEditorOverEditableCellsOnly)
     EXPECT_TRUE(owner.seen.empty());
 }
 
+// Column 0 of a list that edits its labels itself is left to the list.
+TEST_F(ListCtrlExFixture, FirstColumnOfAListWithLabelEditingOpensNoEditor)
+{
+    list.AddEditableColumn(0);
+    list.ModifyStyle(0, LVS_EDITLABELS);
+    DoubleClick(0, 0);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_TRUE(list.GetItemState(0, LVIS_SELECTED | LVIS_FOCUSED) == (LVIS_SELECTED | LVIS_FOCUSED));
+    list.ModifyStyle(LVS_EDITLABELS, 0);
+    DoubleClick(0, 0);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetWindowText(), L"row0");
+}
+
 TEST_F(ListCtrlExFixture, EnterStoresTheTextAndEscapeLeavesTheCell)
 {
     const struct {
