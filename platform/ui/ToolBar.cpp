@@ -226,6 +226,16 @@ void RelayToTips(WindowRecord& rec, UINT msg, LPARAM lParam)
     State(rec).tips->RelayEvent(&m);
 }
 
+void KeepWidthAndHeight(WindowRecord& rec, int height)
+{
+    WindowRecord* parent = Lookup(rec.parent);
+    if (!parent || !parent->widget)
+        return;
+    const QRect now = rec.widget->geometry();
+    if (now.width() != parent->widget->width() || now.height() != height)
+        rec.Object()->MoveWindow(RECT{0, now.top(), parent->widget->width(), now.top() + height});
+}
+
 class ToolBarWindowClass : public PaintedWindowClass {
 public:
     void Attach(WindowRecord& rec) const override
@@ -329,7 +339,12 @@ public:
             SetHot(rec, -1, HICF_LEAVING);
             return 0;
         case WM_SIZE:
-            PlaceAlongEdge(rec, st.BarHeight());
+            // Along the bottom it follows the parent's edge; along the top it
+            // keeps the place the bar layout gave it (other bars may be above).
+            if ((rec.style & CCS_BOTTOM) == CCS_BOTTOM)
+                PlaceAlongEdge(rec, st.BarHeight());
+            else
+                KeepWidthAndHeight(rec, st.BarHeight());
             return 0;
         case WM_PAINT:
             Paint(rec);
