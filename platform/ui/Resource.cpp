@@ -119,6 +119,13 @@ bool ParseInt(const std::string& s, long long& v)
 
 std::wstring Text(const std::string& token) { return QString::fromUtf8(token.substr(1)).toStdWString(); }
 
+template <typename Map>
+const typename Map::mapped_type* FindIn(const Map& map, UINT id)
+{
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : &it->second;
+}
+
 // A token as it was written, for messages.
 std::string Written(const std::string& token) { return token[0] == '"' ? token + '"' : token; }
 
@@ -699,41 +706,17 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
     return false;
 }
 
-const DialogTemplate* ResourceFile::FindDialog(UINT id) const
-{
-    auto it = dialogs.find(id);
-    return it == dialogs.end() ? nullptr : &it->second;
-}
+const DialogTemplate* ResourceFile::FindDialog(UINT id) const { return FindIn(dialogs, id); }
 
-const MenuTemplate* ResourceFile::FindMenu(UINT id) const
-{
-    auto it = menus.find(id);
-    return it == menus.end() ? nullptr : &it->second;
-}
+const MenuTemplate* ResourceFile::FindMenu(UINT id) const { return FindIn(menus, id); }
 
-const std::string* ResourceFile::FindString(UINT id) const
-{
-    auto it = strings.find(id);
-    return it == strings.end() ? nullptr : &it->second;
-}
+const std::string* ResourceFile::FindString(UINT id) const { return FindIn(strings, id); }
 
-const std::vector<ACCEL>* ResourceFile::FindAccelerators(UINT id) const
-{
-    auto it = accelerators.find(id);
-    return it == accelerators.end() ? nullptr : &it->second;
-}
+const std::vector<ACCEL>* ResourceFile::FindAccelerators(UINT id) const { return FindIn(accelerators, id); }
 
-const ToolBarTemplate* ResourceFile::FindToolBar(UINT id) const
-{
-    auto it = toolBars.find(id);
-    return it == toolBars.end() ? nullptr : &it->second;
-}
+const ToolBarTemplate* ResourceFile::FindToolBar(UINT id) const { return FindIn(toolBars, id); }
 
-const std::string* ResourceFile::FindIcon(UINT id) const
-{
-    auto it = icons.find(id);
-    return it == icons.end() ? nullptr : &it->second;
-}
+const std::string* ResourceFile::FindIcon(UINT id) const { return FindIn(icons, id); }
 
 void ResourceFile::RegisterStrings() const
 {

@@ -26,7 +26,8 @@
 //
 //   accelerators IDR_MAIN                          a table of shortcuts
 //     key VK_F5 ID_PLAY VIRTKEY|CONTROL            key: a VK_ name, a number or "A"
-//   end                                            flags: VIRTKEY SHIFT CONTROL ALT
+//   end                                            flags: VIRTKEY SHIFT CONTROL ALT;
+//                                                  without VIRTKEY "a" is the character
 //
 //   toolbar IDR_MAIN 16 15 "toolbar.png"           button size and the strip image
 //     button ID_FILE_OPEN                          one image each, in strip order
@@ -41,8 +42,9 @@
 // removes a style (controls are WS_CHILD|WS_VISIBLE unless "~WS_VISIBLE").
 // Texts are UTF-8 in double quotes, with \" \\ \n and \t as escapes. Image
 // names are relative to the file that names them. Several files may be read
-// into one ResourceFile; a name or resource given twice is an error, so is
-// an image that is missing or holds fewer images than its tool bar buttons.
+// into one ResourceFile; a resource given twice, a name given two numbers,
+// an image that is missing or one that holds fewer images than its tool
+// bar's buttons is an error.
 #pragma once
 
 #include "platform/core/Accel.h"
