@@ -165,12 +165,26 @@ void Release(WindowRecord& rec, POINT p)
         Send(rec.parent, WM_COMMAND, MAKEWPARAM(b.idCommand, 0), reinterpret_cast<LPARAM>(h));
 }
 
-// The tip of a command: the part of its string-table entry after the first
-// "\n" (the part before it is the status-bar prompt); none without one.
-std::wstring TipOf(int id)
+// The tip of a command: what the parent answers to TTN_GETDISPINFOW for the
+// tool of that id (copied at once: it may point into the parent's buffer),
+// else the part of its string-table entry after the first "\n" (the part
+// before it is the status-bar prompt); none without one.
+std::wstring TipOf(HWND bar, int id)
 {
+    if (id == 0)
+        return {};
+    NMTTDISPINFOW ask;
+    ask.hdr.hwndFrom = bar;
+    ask.hdr.idFrom = static_cast<UINT_PTR>(id);
+    ask.hdr.code = TTN_GETDISPINFOW;
+    ask.lpszText = ask.szText;
+    WindowRecord* rec = Lookup(bar);
+    if (rec && rec->parent)
+        Send(rec->parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&ask));
+    if (ask.lpszText && ask.lpszText != LPSTR_TEXTCALLBACKW && ask.lpszText[0])
+        return ask.lpszText;
     std::string text;
-    if (id == 0 || !platform::LoadString(static_cast<UINT>(id), text))
+    if (!platform::LoadString(static_cast<UINT>(id), text))
         return {};
     const std::size_t nl = text.find('\n');
     return nl == std::string::npos ? std::wstring{} : QString::fromStdString(text.substr(nl + 1)).toStdWString();
@@ -203,7 +217,9 @@ void SetHot(WindowRecord& rec, int index, DWORD flags)
     rec.Object()->Invalidate();
     const HWND self = rec.handle;
     if (index >= 0) {
-        std::wstring text = TipOf(info.idNew);
+        std::wstring text = TipOf(self, info.idNew);
+        if (!Lookup(self))
+            return; // the parent destroyed the bar while it was asked
         TOOLINFOW tool;
         tool.hwnd = self;
         tool.uId = static_cast<UINT_PTR>(info.idNew);

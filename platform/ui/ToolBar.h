@@ -4,8 +4,9 @@
 // button sends WM_COMMAND (command id, the bar's HWND) to the parent; changes
 // made through the messages send nothing. The button under the pointer is
 // the hot one: each change sends TBN_HOTITEMCHANGE to the parent (the last
-// with HICF_LEAVING when the pointer leaves) and the button's tip is the part
-// after "\n" of the string-table entry of its command.
+// with HICF_LEAVING when the pointer leaves). The button's tip is what the
+// parent answers to TTN_GETDISPINFOW for the tool of the command id, else the
+// part after "\n" of the command's string-table entry.
 #pragma once
 
 #include "platform/ui/StatusBar.h"

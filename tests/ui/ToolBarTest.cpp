@@ -167,12 +167,19 @@ TEST_F(ToolBarFixture, ButtonsRoundTripWithTheirStatesAndTheBarSitsOnTop)
 
 constexpr int kFileSave = 57603, kResPlay = 32771;
 
-// A parent that logs the hot-item changes of its tool bar.
+// A parent that logs the hot-item changes of its tool bar and answers the
+// tip of one command from a buffer of its own, as the main window does.
 struct HotLog : CWnd {
     std::vector<std::string> log;
+    std::wstring tipBuffer;
     bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
     {
-        const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        if (hdr->code == TTN_GETDISPINFOW && hdr->idFrom == 32771) {
+            tipBuffer = L"再生 (親)";
+            reinterpret_cast<NMTTDISPINFOW*>(l)->lpszText = tipBuffer.data();
+            return true;
+        }
         if (hdr->code != TBN_HOTITEMCHANGE)
             return false;
         const auto* hot = reinterpret_cast<const NMTBHOTITEM*>(l);
@@ -262,7 +269,15 @@ TEST_F(ResourceToolBarFixture, HotItemChangesReachTheParentAndTheTipIsTheTextAft
     } cases[] = {
         {"onto Open", [&] { MoveTo(Centre(kOpen)); }, {"0->57601"}, true, L"Open"},
         {"within Open", [&] { MoveTo(Centre(kOpen) + QPointF(2, 1)); }, {}, true, L"Open"},
-        {"onto Play", [&] { MoveTo(Centre(kResPlay)); }, {"57601->32771"}, true, L"再生"},
+        {"onto Play: the parent's answer", [&] { MoveTo(Centre(kResPlay)); }, {"57601->32771"}, true, L"再生 (親)"},
+        {"the parent's buffer changes: the tip kept its copy",
+         [&] {
+             parent.tipBuffer.assign(parent.tipBuffer.size(), L'x');
+             tips->Update();
+         },
+         {},
+         true,
+         L"再生 (親)"},
         {"onto the empty end", [&] { MoveTo(QPointF(250, 10)); }, {"32771->0"}, false, L""},
         {"back onto Save", [&] { MoveTo(Centre(kFileSave)); }, {"0->57603"}, true, L"Save"},
         {"out of the bar",
