@@ -95,8 +95,9 @@ TEST_F(AnalyserResources, EveryControlLiesInsideItsDialogWithItsOwnId)
             EXPECT_GE(c.y, 0);
             EXPECT_LE(c.x + c.cx, dialog.cx);
             EXPECT_LE(c.y + ShownHeight(c), dialog.cy);
-            if (c.id != 0xFFFF)
+            if (c.id != 0xFFFF) {
                 EXPECT_TRUE(ids.insert(c.id).second) << "id given twice";
+            }
         }
     }
 }
@@ -133,9 +134,11 @@ TEST_F(AnalyserResources, MainWindowHoldsThePanesControls)
     for (UINT id = 1369; id <= 1378; ++id)
         EXPECT_TRUE(ids.count(id)) << id;
     // The pane frames carry sizes only; the tab control lies under everything.
-    for (const auto& c : d->controls)
-        if (c.id == 1003 || c.id == 1012 || c.id == 1020)
+    for (const auto& c : d->controls) {
+        if (c.id == 1003 || c.id == 1012 || c.id == 1020) {
             EXPECT_FALSE(c.style & WS_VISIBLE) << c.id;
+        }
+    }
     EXPECT_EQ(d->controls.front().id, 1021u);
 }
 
@@ -260,11 +263,12 @@ TEST_F(AnalyserResources, ToolBarHasOneButtonForEachBarCommandGroupedBySeparator
         expected.push_back(row.Id);
     }
     EXPECT_EQ(bar->buttons, expected);
-    for (UINT id : bar->buttons)
+    for (UINT id : bar->buttons) {
         if (id != platform::ui::ID_SEPARATOR) {
             EXPECT_NE(String(id), nullptr) << id;
             EXPECT_NE(String(id + kHelpOffset), nullptr) << id;
         }
+    }
 }
 
 // One drawn image per button: none blank, no two alike.
@@ -319,7 +323,10 @@ TEST_F(AnalyserResources, FormatEntriesHaveTheConversionsTheirCallersPass)
         const std::string* text = String(id);
         ASSERT_NE(text, nullptr) << id;
         EXPECT_FALSE(text->empty()) << id;
-        EXPECT_TRUE(platform::ui::FormatMatches(*text, conversions)) << id << ": " << *text;
+        std::string expected;
+        for (const char* c = conversions; *c; ++c)
+            expected += std::string("%") + *c;
+        EXPECT_TRUE(platform::ui::FormatMatches(*text, expected)) << id << ": " << *text;
     }
 }
 

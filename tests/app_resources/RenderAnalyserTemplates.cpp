@@ -73,6 +73,16 @@ protected:
         };
         for (const auto& [id, text] : values)
             SetText(*this, id, text);
+        // The live and recording tabs and one file, as the window starts with them.
+        if (CWnd* tabs = GetDlgItem(1021)) {
+            int index = 0;
+            for (std::wstring name : {L"リアルタイム", L"録音データ", L"voice.wav"}) {
+                TCITEMW item;
+                item.mask = TCIF_TEXT;
+                item.pszText = name.data();
+                tabs->SendMessage(TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
+            }
+        }
         return true;
     }
 };
@@ -123,34 +133,17 @@ int main(int argc, char** argv)
     failures += Save(host.GetWidget(), dir + "/analyser_settings_bar.png") ? 0 : 1;
 
     // Every button of the tool bar; a few greyed and one checked to show those states.
-    const ToolBarTemplate* tb = resources.FindToolBar(kToolBar);
-    if (!tb) {
-        std::fprintf(stderr, "no tool bar\n");
-        return 1;
-    }
     CWnd barHost;
     barHost.Create(nullptr, RECT{0, 0, 880, 60}, 0, L"Korvex tool bar");
     CToolBar toolBar;
     toolBar.Create(&barHost);
-    toolBar.SetStrip(QImage(QString::fromStdString(tb->image)));
-    std::vector<TBBUTTON> buttons;
-    int image = 0;
-    for (UINT id : tb->buttons) {
-        TBBUTTON b;
-        if (id == ID_SEPARATOR) {
-            b.iBitmap = 0;
-            b.fsStyle = TBSTYLE_SEP;
-        } else {
-            b.iBitmap = image++;
-            b.idCommand = static_cast<int>(id);
-            if (id == 57602 || id == 33302 || id == 33303)
-                b.fsState = 0;
-            if (id == 33105)
-                b.fsState |= TBSTATE_CHECKED;
-        }
-        buttons.push_back(b);
+    if (!toolBar.LoadToolBar(kToolBar)) {
+        std::fprintf(stderr, "no tool bar\n");
+        return 1;
     }
-    toolBar.AddButtons(buttons);
+    for (int id : {57602, 33302, 33303})
+        toolBar.EnableButton(id, false);
+    toolBar.CheckButton(33105);
     barHost.ShowWindow(true);
     PumpEvents();
     failures += Save(barHost.GetWidget(), dir + "/analyser_tool_bar.png") ? 0 : 1;
