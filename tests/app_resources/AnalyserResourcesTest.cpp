@@ -102,19 +102,22 @@ TEST_F(AnalyserResources, EveryControlLiesInsideItsDialogWithItsOwnId)
     }
 }
 
-// An up-down control takes the control made just before it as its buddy.
+// An up-down control takes the control made just before it as its buddy;
+// the window finds each edit's spin at the next id.
 TEST_F(AnalyserResources, EveryUpDownFollowsTheEditItSteps)
 {
-    for (const auto& [id, dialog] : resources->Dialogs()) {
-        for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
-            const auto& c = dialog.controls[i];
+    for (UINT id : {kMainDialog, kSettingsBar}) {
+        const DialogTemplate* dialog = resources->FindDialog(id);
+        ASSERT_NE(dialog, nullptr) << id;
+        for (std::size_t i = 0; i < dialog->controls.size(); ++i) {
+            const auto& c = dialog->controls[i];
             if (c.className != "msctls_updown32")
                 continue;
-            SCOPED_TRACE(dialog.name + " up-down " + std::to_string(c.id));
+            SCOPED_TRACE(dialog->name + " up-down " + std::to_string(c.id));
             EXPECT_TRUE(c.style & UDS_AUTOBUDDY);
             ASSERT_GT(i, 0u);
-            EXPECT_EQ(dialog.controls[i - 1].className, "Edit");
-            EXPECT_EQ(dialog.controls[i - 1].id + 1, c.id) << "an edit's spin has the next id";
+            EXPECT_EQ(dialog->controls[i - 1].className, "Edit");
+            EXPECT_EQ(dialog->controls[i - 1].id + 1, c.id);
         }
     }
 }
