@@ -89,6 +89,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
                         d = '\n';
                     else if (d == 't')
                         d = '\t';
+                    else if (d == 'r')
+                        d = '\r';
                 }
                 s += d;
             }

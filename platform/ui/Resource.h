@@ -40,7 +40,7 @@
 // numbers or names given by `id` lines (IDOK, IDCANCEL, IDC_STATIC are
 // known); styles are the constant names joined by '|', a leading '~'
 // removes a style (controls are WS_CHILD|WS_VISIBLE unless "~WS_VISIBLE").
-// Texts are UTF-8 in double quotes, with \" \\ \n and \t as escapes. Image
+// Texts are UTF-8 in double quotes, with \" \\ \n, \r and \t as escapes. Image
 // names are relative to the file that names them. Several files may be read
 // into one ResourceFile; a resource given twice, a name given two numbers,
 // an image that is missing or one that holds fewer images than its tool
