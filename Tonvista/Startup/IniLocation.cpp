@@ -4,6 +4,7 @@
 #include "platform/core/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,12 +39,14 @@ std::string ResolveIniPath(const std::string* iniArgument, const std::string& mo
 
 IniState GetIniState(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return IniState::Readable;
-    }
-    return errno == ENOENT ? IniState::Missing : IniState::Unreadable;
+    // Non-blocking, so that a FIFO in the file's place cannot hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? IniState::Missing : IniState::Unreadable;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? IniState::Readable : IniState::Unreadable;
 }
 
 } // namespace Startup

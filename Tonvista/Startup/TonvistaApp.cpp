@@ -13,7 +13,9 @@
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -21,6 +23,7 @@ constexpr const char* kInstanceName = "Korvex";
 // How long a second instance waits for the first to take its files before
 // it opens them itself.
 constexpr int kForwardTimeoutMs = 5000;
+constexpr int kRetryMs = 50;
 
 void InstallWindowEnvironment()
 {
@@ -30,24 +33,27 @@ void InstallWindowEnvironment()
     CSystemProfile::SetEnvironment(env);
 }
 
-// Reads the INI file and the -i files; false when the INI file exists but
-// cannot be read, so that the defaults standing in for it are never saved
-// over it.
+// Reads the INI file and the -i files. A file that exists but cannot be
+// read (no permission, a folder or a FIFO in its place) is reported and
+// skipped; false when that is the INI file, so that the defaults standing in
+// for it are never saved over it.
 bool LoadSettings(CSystemProfile& profile, const Startup::CommandLine& commandLine)
 {
-    const std::string& ini = CSystemProfile::GetProfileFileName();
-    const bool readable = Startup::GetIniState(ini) != Startup::IniState::Unreadable;
-    if (!readable)
-        std::fprintf(stderr,
-                     "Korvex: cannot read the settings file %s; the defaults are used and the file is left as it is\n",
-                     ini.c_str());
-    profile.Load(CSystemProfile::kAll);
-    for (const std::string& extra : commandLine.ExtraIniFiles) {
-        if (Startup::GetIniState(extra) == Startup::IniState::Unreadable)
-            std::fprintf(stderr, "Korvex: cannot read the settings file %s\n", extra.c_str());
-        profile.Load(CSystemProfile::kViewGraphFlags | CSystemProfile::kSections, extra.c_str());
-    }
-    return readable;
+    const auto readable = [](const std::string& path) {
+        if (Startup::GetIniState(path) != Startup::IniState::Unreadable)
+            return true;
+        std::fprintf(stderr, "Korvex: cannot read the settings file %s\n", path.c_str());
+        return false;
+    };
+    const bool iniReadable = readable(CSystemProfile::GetProfileFileName());
+    if (iniReadable)
+        profile.Load(CSystemProfile::kAll);
+    else
+        std::fprintf(stderr, "Korvex: the defaults are used, and the settings are not saved at the end\n");
+    for (const std::string& extra : commandLine.ExtraIniFiles)
+        if (readable(extra))
+            profile.Load(CSystemProfile::kViewGraphFlags | CSystemProfile::kSections, extra.c_str());
+    return iniReadable;
 }
 
 void UseLanguageLibrary(const CSystemProfile& profile)
@@ -60,23 +66,34 @@ void UseLanguageLibrary(const CSystemProfile& profile)
         std::fprintf(stderr, "Korvex: language library: %s; the built-in texts are used\n", error.c_str());
 }
 
-// True when a running instance took the list (or refused it: either way it
-// answered, and this process ends).
+// True when the running instance took the list (or refused it: either way
+// it answered, and this process ends). An instance that holds the lock but
+// does not listen yet is still starting: it is asked again until the time
+// is up.
 bool ForwardToRunningInstance(const std::string& joined)
 {
     const std::vector<std::uint8_t> payload = Startup::EncodeFileList(joined);
     if (payload.size() > Startup::kMaxFileListBytes)
         return false;
-    switch (platform::SendLocalMessage(kInstanceName, Startup::kFileListTag, payload, kForwardTimeoutMs)) {
-    case platform::LocalSendResult::Accepted:
-    case platform::LocalSendResult::Refused:
-        return true;
-    case platform::LocalSendResult::NoAnswer:
-        std::fprintf(stderr, "Korvex: the running instance did not answer; opening the files here\n");
-        return false;
-    case platform::LocalSendResult::NoReceiver:
-        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kForwardTimeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        switch (platform::SendLocalMessage(kInstanceName, Startup::kFileListTag, payload, static_cast<int>(left))) {
+        case platform::LocalSendResult::Accepted:
+        case platform::LocalSendResult::Refused:
+            return true;
+        case platform::LocalSendResult::NoAnswer:
+            std::fprintf(stderr, "Korvex: the running instance did not answer; opening the files here\n");
+            return false;
+        case platform::LocalSendResult::NoReceiver:
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+            break;
+        }
     }
+    std::fprintf(stderr, "Korvex: the running instance takes no files; opening them here\n");
     return false;
 }
 
@@ -97,17 +114,19 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     DSP::FFTWEnabled = profile.System.EnableFFTW;
 
     const std::string joined = Startup::JoinFileList(commandLine.Files);
-    // The lock marks the running instance for the whole run; a dead
-    // process releases it, so it cannot go stale.
+    // The owner of the lock is the running instance, the one that receives
+    // files; a dead process releases it, so it cannot go stale. When the
+    // owner has gone while other instances run on, the first to look takes
+    // its place.
     bool existed = false;
     const std::unique_ptr<platform::NamedMutex> instance = platform::NamedMutex::Create(kInstanceName, true, existed);
-    if (commandLine.Forward && !joined.empty() && existed && ForwardToRunningInstance(joined))
+    const bool receives = instance && (instance->IsOwned() || instance->Wait(0) == WAIT_OBJECT_0);
+    if (commandLine.Forward && !joined.empty() && existed && !receives && ForwardToRunningInstance(joined))
         return 0; // the forwarding process never saves the settings
 
-    // Only the instance holding the lock receives, so whatever socket file
-    // it finds was left by one that is gone.
+    // Whatever socket file the receiver finds was left by one that is gone.
     std::unique_ptr<platform::LocalChannelServer> server;
-    if (instance && instance->IsOwned()) {
+    if (receives) {
         server = platform::LocalChannelServer::Listen(kInstanceName);
         if (!server)
             std::fprintf(stderr, "Korvex: cannot receive files from other instances\n");
