@@ -1,14 +1,12 @@
 #include "platform/core/LocalChannel.h"
 
+#include "UnixSocket.h"
 #include "tests/support/TempFolder.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -48,17 +46,6 @@ protected:
 
     std::string saved;
 };
-
-// A socket file with nobody behind it, as a crashed receiver leaves one.
-void LeaveStaleSocket(const std::string& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::close(fd);
-}
 
 TEST_F(LocalChannel, MessageAndAnswer)
 {
@@ -101,11 +88,8 @@ TEST_F(LocalChannel, ASenderThatStallsIsDropped)
 {
     auto server = platform::LocalChannelServer::Listen(kName);
     ASSERT_TRUE(server);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, server->Path().c_str(), sizeof a.sun_path - 1);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int fd = app_test::Connect(server->Path());
+    ASSERT_GE(fd, 0);
     const std::uint8_t half[6] = {100, 0, 0, 0, 2, 0};
     ASSERT_EQ(::write(fd, half, sizeof half), 6);
     bool called = false;
@@ -122,7 +106,7 @@ TEST_F(LocalChannel, StaleSocketIsReplacedAndMissingReceiverIsTold)
     const std::string path = platform::LocalChannelPath(kName);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(platform::SendLocalMessage(kName, 100, {}, 1000), platform::LocalSendResult::NoReceiver);
-    LeaveStaleSocket(path);
+    app_test::LeaveStaleSocket(path);
     EXPECT_EQ(platform::SendLocalMessage(kName, 100, {}, 1000), platform::LocalSendResult::NoReceiver);
 
     auto server = platform::LocalChannelServer::Listen(kName);

@@ -2,6 +2,7 @@
 // folder and a runtime folder of its own, and closed as a desktop closes it
 // (SIGTERM, which the program turns into its window's close message).
 #include "Startup/ForwardedList.h"
+#include "UnixSocket.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 #include "platform/core/Profile.h"
@@ -9,12 +10,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -60,13 +58,10 @@ protected:
     // Whether the first instance takes senders: the socket accepts.
     static bool ReceiverUp()
     {
-        const std::string path = platform::LocalChannelPath("Korvex");
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-        const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
+        const int fd = app_test::Connect(platform::LocalChannelPath("Korvex"));
+        const bool up = fd >= 0;
+        if (up)
+            ::close(fd);
         return up;
     }
 
@@ -340,12 +335,7 @@ TEST_F(Program, ADeadInstancesSocketDoesNotBlockTheNext)
     // What a crashed first instance leaves: its socket file and lock file.
     const std::string path = platform::LocalChannelPath("Korvex");
     ASSERT_FALSE(path.empty());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::close(fd);
+    app_test::LeaveStaleSocket(path);
     Write(runtime + "/Korvex.lock", "");
 
     // Asked to forward with nobody there, it opens the files itself and
