@@ -15,11 +15,15 @@ void PutUnit(std::vector<std::uint8_t>& out, char16_t unit)
 
 } // namespace
 
-std::string JoinFileList(const std::vector<std::string>& files)
+std::string JoinFileList(const std::vector<std::string>& files, std::vector<std::string>* refused)
 {
     std::string joined;
-    for (const std::string& f : files)
-        joined += f + "\n";
+    for (const std::string& f : files) {
+        if (f.find('\n') == std::string::npos)
+            joined += f + "\n";
+        else if (refused)
+            refused->push_back(f);
+    }
     return joined;
 }
 

@@ -16,8 +16,11 @@ inline constexpr std::uint32_t kFileListTag = 100;
 // the receiver hold much.
 inline constexpr std::size_t kMaxFileListBytes = 1 << 20;
 
-// The names joined, each followed by "\n" (also the last); "" for none.
-std::string JoinFileList(const std::vector<std::string>& files);
+// The names joined, each followed by "\n" (also the last); "" for none. A
+// Linux file name may hold a line break, which the list cannot carry: such
+// names are left out (split, they would name other files) and put into
+// refused when given.
+std::string JoinFileList(const std::vector<std::string>& files, std::vector<std::string>* refused = nullptr);
 
 std::vector<std::uint8_t> EncodeFileList(const std::string& joined);
 

@@ -113,7 +113,10 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     UseLanguageLibrary(profile);
     DSP::FFTWEnabled = profile.System.EnableFFTW;
 
-    const std::string joined = Startup::JoinFileList(commandLine.Files);
+    std::vector<std::string> refused;
+    const std::string joined = Startup::JoinFileList(commandLine.Files, &refused);
+    for (const std::string& name : refused)
+        std::fprintf(stderr, "Korvex: a file name with a line break cannot be opened: %s\n", name.c_str());
     // The owner of the lock is the running instance, the one that receives
     // files; a dead process releases it, so it cannot go stale. When the
     // owner has gone while other instances run on, the first to look takes

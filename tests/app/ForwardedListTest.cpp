@@ -61,6 +61,13 @@ TEST(ForwardedList, MalformedMessagesAreRefused)
     EXPECT_EQ(Startup::DecodeFileList(Startup::kFileListTag, Bytes{}), "");
 }
 
+TEST(ForwardedList, NamesWithLineBreaksAreLeftOutNotSplit)
+{
+    std::vector<std::string> refused;
+    EXPECT_EQ(Startup::JoinFileList({"/a.wav", "/x\n/etc/passwd", "/b.wav"}, &refused), "/a.wav\n/b.wav\n");
+    EXPECT_EQ(refused, (std::vector<std::string>{"/x\n/etc/passwd"}));
+}
+
 TEST(ForwardedList, SplitDropsEmptyNamesAndTakesAnUnterminatedLast)
 {
     EXPECT_EQ(Startup::SplitFileList("a\n\nb"), (std::vector<std::string>{"a", "b"}));

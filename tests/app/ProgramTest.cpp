@@ -288,7 +288,8 @@ TEST_F(Program, LanguageLibraryNamesAreCheckedAndFailuresSaid)
 TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
 {
     Write(ini, "[Record]\nMaxTime=2000\n");
-    auto first = StartFirst({"-I", ini, "/abs/start.wav"});
+    // A name with a line break cannot travel in the list and is left out.
+    auto first = StartFirst({"-I", ini, "/abs/start.wav", "/abs/x\n/abs/y.wav"});
     ASSERT_TRUE(first);
     // The second has settings of its own that it must never write.
     const std::string otherIni = Folder().string() + "/other.ini";
@@ -301,6 +302,7 @@ TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "open /abs/start.wav\nopen /abs/a.wav\nopen /abs/b b.wav\n");
+    EXPECT_NE(run.err.find("line break cannot be opened: /abs/x\n/abs/y.wav"), std::string::npos) << run.err;
     ExpectKeys(ini, {{"Record", "MaxTime", "2000"}, {"System", "Version", "3.0"}});
 }
 
