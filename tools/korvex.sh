@@ -8,6 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KORVEX_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${KORVEX_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 JOBS="${KORVEX_JOBS:-$(nproc)}"
+CALLER_QPA="${QT_QPA_PLATFORM:-}"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -80,11 +81,15 @@ case "$cmd" in
     install_missing
     log "building"
     build "$BUILD"
-    if [[ -x "$BUILD/bin/Korvex" ]]; then
-      shift
-      exec "$BUILD/bin/Korvex" "$@"
+    shift
+    # The build runs offscreen; the analyser gets the caller's platform.
+    if [[ -n "$CALLER_QPA" ]]; then export QT_QPA_PLATFORM="$CALLER_QPA"; else unset QT_QPA_PLATFORM; fi
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+      log "no display: run it under a virtual one with  xvfb-run -a $BUILD/bin/Korvex"
+      log "(or QT_QPA_PLATFORM=offscreen $0 run for a run that shows nothing)"
+      exit 1
     fi
-    log "built into $BUILD/bin; the analyser program is not part of the build yet"
+    exec "$BUILD/bin/Korvex" "$@"
     ;;
   test)
     install_missing

@@ -139,15 +139,24 @@ void DeleteDirectoryTree(std::string_view path)
     ::rmdir(p.c_str());
 }
 
-std::string GetCacheFolder()
+namespace {
+
+// $<variable> when absolute, else $HOME/<fallback>; relative values are ignored.
+std::string XdgFolder(const char* variable, const char* fallback)
 {
-    const std::string xdg = GetEnvironmentVariable("XDG_CACHE_HOME");
+    const std::string xdg = GetEnvironmentVariable(variable);
     if (!xdg.empty() && xdg[0] == '/')
         return xdg;
     const std::string home = GetEnvironmentVariable("HOME");
     if (!home.empty() && home[0] == '/')
-        return home + "/.cache";
+        return home + "/" + fallback;
     return {};
 }
+
+} // namespace
+
+std::string GetCacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string GetConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 } // namespace platform

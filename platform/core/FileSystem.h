@@ -50,5 +50,8 @@ void DeleteDirectoryTree(std::string_view path);
 // $HOME/.cache; relative values are ignored. Empty when neither is usable.
 // No trailing "/".
 std::string GetCacheFolder();
+// The user's configuration folder likewise: $XDG_CONFIG_HOME, else
+// $HOME/.config.
+std::string GetConfigFolder();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/core/SharedMemory.h"
 
+#include "platform/core/Utf8.h"
+
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -25,25 +27,6 @@ constexpr std::uint32_t kMutexMagic = 0x584D564Bu; // "KVMX"
 constexpr std::uint32_t kEventMagic = 0x5645564Bu; // "KVEV"
 // How often an endless event wait looks whether its creator is still there.
 constexpr long kCreatorCheckMs = 200;
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string UserPrefix() { return "/korvex-" + std::to_string(static_cast<unsigned long>(geteuid())); }
 

@@ -1,0 +1,29 @@
+// SIGTERM, SIGINT and SIGHUP close the main window as its close box does, so
+// that a desktop logout, a kill or Ctrl+C in the terminal still saves the
+// settings. A signal that comes before the window runs closes it as soon as
+// it does.
+#pragma once
+
+#include <memory>
+
+class CWnd;
+class QSocketNotifier;
+
+namespace Startup {
+
+class CloseOnSignal {
+public:
+    // Catches the signals from now on.
+    CloseOnSignal();
+    ~CloseOnSignal();
+    CloseOnSignal(const CloseOnSignal&) = delete;
+    CloseOnSignal& operator=(const CloseOnSignal&) = delete;
+
+    // Posts WM_CLOSE to the window for each signal, from its message loop.
+    void Watch(CWnd& window);
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+} // namespace Startup

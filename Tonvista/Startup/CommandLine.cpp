@@ -1,0 +1,45 @@
+#include "Startup/CommandLine.h"
+
+namespace Startup {
+
+namespace {
+
+bool IsOption(const std::string& arg)
+{
+    if (arg.empty())
+        return false;
+    if (arg[0] == '-')
+        return true;
+    return arg == "/f" || arg == "/I" || arg == "/i";
+}
+
+} // namespace
+
+void CommandLine::Parse(const std::vector<std::string>& args)
+{
+    enum class Pending { None, IniPath, ExtraIni } pending = Pending::None;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (IsOption(arg)) {
+            pending = Pending::None;
+            if (arg.size() != 2)
+                continue;
+            if (arg[1] == 'f')
+                Forward = true;
+            else if (arg[1] == 'I')
+                pending = Pending::IniPath;
+            else if (arg[1] == 'i')
+                pending = Pending::ExtraIni;
+            continue;
+        }
+        if (pending == Pending::IniPath)
+            IniPath = arg;
+        else if (pending == Pending::ExtraIni)
+            ExtraIniFiles.push_back(arg);
+        else
+            Files.push_back(arg);
+        pending = Pending::None;
+    }
+}
+
+} // namespace Startup

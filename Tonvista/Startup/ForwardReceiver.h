@@ -1,0 +1,31 @@
+// The receiving side of single-instance forwarding inside the message loop:
+// each sender waiting on the channel is served when the loop comes round,
+// its message handed to the handler (the main window's copy-data handler).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+class QSocketNotifier;
+
+namespace platform {
+class LocalChannelServer;
+}
+
+namespace Startup {
+
+class ForwardReceiver {
+public:
+    using Handler = std::function<bool(std::uint32_t tag, std::span<const std::uint8_t> data)>;
+    ForwardReceiver(platform::LocalChannelServer& server, Handler handler);
+    ~ForwardReceiver();
+    ForwardReceiver(const ForwardReceiver&) = delete;
+    ForwardReceiver& operator=(const ForwardReceiver&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+} // namespace Startup

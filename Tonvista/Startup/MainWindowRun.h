@@ -1,0 +1,20 @@
+// The run of the main window, kept apart from the settings side of start-up.
+#pragma once
+
+#include <string>
+
+namespace platform {
+class LocalChannelServer;
+}
+
+namespace Startup {
+
+class CloseOnSignal;
+
+// Runs the main window modally with the start-up list (names each followed
+// by "\n"); lists forwarded through the server (when given) reach it while
+// it runs, and the signals close it.
+void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
+                   CloseOnSignal& closeOnSignal);
+
+} // namespace Startup

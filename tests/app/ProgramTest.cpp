@@ -1,0 +1,437 @@
+// The analyser itself, started offscreen with its settings in a temporary
+// folder and a runtime folder of its own, and closed as a desktop closes it
+// (SIGTERM, which the program turns into its window's close message).
+#include "Startup/ForwardedList.h"
+#include "UnixSocket.h"
+#include "platform/core/LocalChannel.h"
+#include "platform/core/NamedMutex.h"
+#include "platform/core/Profile.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+const std::string kProgram = std::string(KORVEX_BIN_DIR) + "/Korvex";
+constexpr int kStartGuardMs = 60000; // a bound against hangs only
+
+struct Key {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value; // nullopt: the key must be absent
+};
+
+class Program : public korvex_test::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        korvex_test::TempFolderTest::SetUp();
+        runtime = Folder().string() + "/run";
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+        // Children inherit these: a private instance lock and socket, no
+        // display, and no INI beside the program or in the user's folders.
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Folder().string() + "/config").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ini = Folder().string() + "/Korvex.ini";
+    }
+
+    void Write(const std::string& path, const std::string& text) const
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Whether the first instance takes senders: the socket accepts.
+    static bool ReceiverUp()
+    {
+        const int fd = app_test::Connect(platform::LocalChannelPath("Korvex"));
+        const bool up = fd >= 0;
+        if (up)
+            ::close(fd);
+        return up;
+    }
+
+    // Starts the first instance and waits until it receives. Its signal
+    // handling is in place before it listens.
+    std::unique_ptr<platform::Process> StartFirst(const std::vector<std::string>& args)
+    {
+        auto p = korvex_test::StartProgram(kProgram, args);
+        for (int waited = 0; p && waited < kStartGuardMs; waited += 20) {
+            if (ReceiverUp())
+                return p;
+            if (p->Wait(20) == WAIT_OBJECT_0)
+                break;
+        }
+        ADD_FAILURE() << "the first instance never received; it wrote: " << (p ? p->Errors() : "");
+        return p;
+    }
+
+    // Waits until the program's output holds the text.
+    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    {
+        for (int waited = 0; waited < kStartGuardMs; waited += 20) {
+            if (p.Output().find(text) != std::string::npos)
+                return true;
+            if (p.Wait(20) == WAIT_OBJECT_0)
+                return p.Output().find(text) != std::string::npos;
+        }
+        return false;
+    }
+
+    static korvex_test::ProgramRun Close(platform::Process* p)
+    {
+        if (p)
+            p->Kill(SIGTERM);
+        return korvex_test::FinishProgram(p);
+    }
+
+    // One run: -I on the INI file plus the arguments, closed at once.
+    korvex_test::ProgramRun RunOnce(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args{"-I", ini};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Close(StartFirst(args).get());
+    }
+
+    static void ExpectKeys(const std::string& path, const std::vector<Key>& keys)
+    {
+        const platform::CIniFile f(path);
+        for (const Key& k : keys)
+            EXPECT_EQ(f.Find(k.section, k.key), k.value) << "[" << k.section << "] " << k.key;
+    }
+
+    std::string runtime;
+    std::string ini;
+};
+
+struct IniCase {
+    const char* name;
+    std::optional<std::string> input; // nullopt: no file at the start
+    std::vector<Key> expected;
+};
+
+TEST_F(Program, LeavesTheSettingsFileAsTheSettingsSay)
+{
+    const char* hiddenOn = "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\n";
+    const IniCase cases[] = {
+        {"fresh file",
+         std::nullopt,
+         {{"System", "Version", "3.0"},
+          {"System", "OperationZoom", "3"},
+          {"System", "EnableHiddenProfile", std::nullopt},
+          {"ToolBar", "File", "FileOpen|FileSaveAs"},
+          {"ToolBar", "Sound", "SoundPlay|SoundPause|SoundStop|SoundRecord"},
+          {"Accelerator", "FileOpen", "Ctrl+O"},
+          {"Accelerator", "FileSaveAs", "Ctrl+S"},
+          {"Capture", "CaptureDevice", ""},
+          {"Capture", "FFTLine", "2048"},
+          {"Capture", "Interval", "46"},
+          {"Analysis", "FFTBlockSize", "46.4399092870522"},
+          {"Analysis", "WindowFunction", "Hanning"},
+          {"LevelMeter", "ValueScale", "Logarithmic"},
+          {"FrequencyGraph", "MinValue", "1e-05"},
+          {"Sonograph", "Display", "Color2"},
+          {"View", "DialogMode", "Normal"},
+          {"View", "DialogRect", "0,0,0,0"}}},
+        {"clamps",
+         "[Record]\nMaxTime=500\nPreTriggerTime=12.5\nThresholdToTrigger=-1\n"
+         "[LevelMeter]\nMinValue=1\nStopRecordingThreshold=3\nPeakLevelAcceleration=-1\n"
+         "[FrequencyGraph]\nMinFrequency=5000\nMaxFrequency=100\n",
+         {{"Record", "MaxTime", "1000"},
+          {"Record", "PreTriggerTime", "10"},
+          {"Record", "ThresholdToTrigger", "0"},
+          {"LevelMeter", "MinValue", "0.1"},
+          {"LevelMeter", "StopRecordingThreshold", "1"},
+          {"LevelMeter", "PeakLevelAcceleration", "0"},
+          {"FrequencyGraph", "MinFrequency", "99"},
+          {"FrequencyGraph", "MaxFrequency", "100"}}},
+        {"FFT coupling and format repair",
+         "[Analysis]\nFFTLine=3000\nOverlapRatio=1\n"
+         "[Capture]\nFFTLine=1024\nOverlapRatio=0\nChannels=3\nSamplesPerSec=96000\nBitsPerSample=24\n",
+         {{"Analysis", "FFTLine", "4096"},
+          {"Capture", "FFTLine", "4096"},
+          {"Analysis", "OverlapRatio", "0.99"},
+          {"Capture", "OverlapRatio", "0.99"},
+          {"Capture", "Channels", "1"},
+          {"Capture", "SamplesPerSec", "96000"},
+          {"Capture", "BitsPerSample", "8"}}},
+        {"legacy keys",
+         "[Analysis]\nInterval=10\nFFTWindowRatio=4.644\n"
+         "[View]\nDialogLeft=10\nDialogTop=20\nDialogRight=810\nDialogBottom=620\n",
+         {{"Analysis", "FFTLine", "2048"},
+          {"Analysis", "OverlapRatio", "0.784668389319552"},
+          {"Analysis", "FFTWindowRatio", std::nullopt},
+          {"View", "DialogRect", "10,20,810,620"},
+          {"View", "DialogLeft", std::nullopt},
+          {"View", "DialogBottom", std::nullopt}}},
+        {"hidden keys without the hidden profile",
+         "[System]\nEnableHiddenProfile=No\nVersion=3.0\nSnappingThreshold=3\n"
+         "[Capture]\nDisplayUpdateRatio=500\n",
+         {{"System", "EnableHiddenProfile", "No"},
+          {"System", "SnappingThreshold", "3"}, // not read, so not rewritten
+          {"Capture", "DisplayUpdateRatio", "500"}}},
+        {"hidden keys with the hidden profile",
+         std::string(hiddenOn) + "SnappingThreshold=80\nHitTestResolution=0\n[Capture]\nDisplayUpdateRatio=500\n",
+         {{"System", "EnableHiddenProfile", "Yes"},
+          {"System", "SnappingThreshold", "50"},
+          {"System", "HitTestResolution", "0.05"},
+          {"System", "EnableMultiThread", "Yes"},
+          {"Capture", "DisplayUpdateRatio", "100"}}},
+        {"mouse words",
+         "[System]\nOperationIndicate=0\nOperationRange=2\nOperationMove=2\nOperationZoom=2\n",
+         {{"System", "OperationRange", "2"}, {"System", "OperationMove", "1"}, {"System", "OperationZoom", "3"}}},
+        {"tool bar and accelerators",
+         "[ToolBar]\nFile=FileExit|FileOpen\nEdit=\nSound=\n"
+         "[Accelerator]\nFileOpen=\nFileClose=Ctrl+K\nSoundPlay=SPACE\n",
+         {{"ToolBar", "File", "FileOpen"},
+          {"ToolBar", "Edit", ""},
+          {"ToolBar", "Sound", ""},
+          {"Accelerator", "FileOpen", ""},
+          {"Accelerator", "FileClose", "Ctrl+K"},
+          {"Accelerator", "FileSaveAs", "Ctrl+S"},
+          {"Accelerator", "SoundPlay", "SPACE"}}},
+        {"version migration from before 3",
+         "[System]\nVersion=2.5\n[Sonograph]\nDisplay=Color\nDisplaySizeOnTimeLimited=1\n",
+         {{"System", "Version", "3.0"},
+          {"Sonograph", "Display", "Color2"},
+          {"Sonograph", "DisplaySizeOnTimeLimited", "0"}}},
+        {"no migration from 3",
+         "[System]\nVersion=3.0\n[Sonograph]\nDisplay=Color\nDisplaySizeOnTimeLimited=1\n",
+         {{"Sonograph", "Display", "Color"}, {"Sonograph", "DisplaySizeOnTimeLimited", "1"}}},
+        {"what the program does not know stays",
+         "; notes\n[RecentFileList]\nFile1=/music/a.wav\n[Capture]\nMyOwnKey=1\n",
+         {{"RecentFileList", "File1", "/music/a.wav"}, {"Capture", "MyOwnKey", "1"}}},
+    };
+    for (const IniCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(ini.c_str());
+        if (c.input)
+            Write(ini, *c.input);
+        const korvex_test::ProgramRun run = RunOnce();
+        EXPECT_EQ(run.code, 0) << run.err;
+        ExpectKeys(ini, c.expected);
+    }
+}
+
+TEST_F(Program, ExtraFilesOverrideTheIniFileAndAreNeverWritten)
+{
+    const std::string a = Folder().string() + "/a.ini";
+    const std::string b = Folder().string() + "/b.ini";
+    Write(ini, "[Record]\nMaxTime=2000\n[View]\nDialogMode=Normal\n");
+    Write(a, "[Record]\nMaxTime=3000\nPreTriggerTime=1\n[View]\nDialogMode=Maximized\nTimeGraph=No\n");
+    Write(b, "[Record]\nMaxTime=4000\n");
+    const std::string aBefore = Read(a);
+    const std::string bBefore = Read(b);
+    const korvex_test::ProgramRun run = RunOnce({"-i", a, "-i", b});
+    EXPECT_EQ(run.code, 0) << run.err;
+    ExpectKeys(ini, {{"Record", "MaxTime", "4000"},
+                     {"Record", "PreTriggerTime", "1"},
+                     {"View", "TimeGraph", "No"},        // graph flags come from -i files
+                     {"View", "DialogMode", "Normal"}}); // geometry does not
+    EXPECT_EQ(Read(a), aBefore);
+    EXPECT_EQ(Read(b), bBefore);
+}
+
+TEST_F(Program, AnUnreadableSettingsFileIsReportedAndLeftAlone)
+{
+    // A folder in the file's place cannot be read, whoever runs the test.
+    ASSERT_EQ(::mkdir(ini.c_str(), 0700), 0);
+    const korvex_test::ProgramRun run = RunOnce();
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.err.find("cannot read the settings file " + ini), std::string::npos) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Program, LanguageLibraryNamesAreCheckedAndFailuresSaid)
+{
+    const char* hiddenOn = "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\n";
+    struct Case {
+        const char* name;
+        std::string ini;
+        const char* said; // nullptr: nothing on stderr about it
+    } cases[] = {
+        {"no name tries nothing", std::string(hiddenOn) + "Resource=\n", nullptr},
+        {"hidden key off", "[System]\nResource=../../tmp/x\n", nullptr},
+        {"a path is refused", std::string(hiddenOn) + "Resource=../../tmp/x\n", "not a plain language name"},
+        {"a missing library", std::string(hiddenOn) + "Resource=zz\n", "Korvex_zz.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(ini, c.ini);
+        const korvex_test::ProgramRun run = RunOnce();
+        EXPECT_EQ(run.code, 0);
+        if (c.said) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("built-in texts"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err.find("language library"), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
+{
+    Write(ini, "[Record]\nMaxTime=2000\n");
+    // A name with a line break cannot travel in the list and is left out.
+    auto first = StartFirst({"-I", ini, "/abs/start.wav", "/abs/x\n/abs/y.wav"});
+    ASSERT_TRUE(first);
+    // The second has settings of its own that it must never write.
+    const std::string otherIni = Folder().string() + "/other.ini";
+    const korvex_test::ProgramRun second =
+        korvex_test::RunProgram(kProgram, {"-I", otherIni, "-f", "/abs/a.wav", "/abs/b b.wav"});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_NE(::access(otherIni.c_str(), F_OK), 0);
+
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "open /abs/start.wav\nopen /abs/a.wav\nopen /abs/b b.wav\n");
+    EXPECT_NE(run.err.find("line break cannot be opened: /abs/x\n/abs/y.wav"), std::string::npos) << run.err;
+    ExpectKeys(ini, {{"Record", "MaxTime", "2000"}, {"System", "Version", "3.0"}});
+}
+
+TEST_F(Program, MalformedPayloadsAreRefused)
+{
+    auto first = StartFirst({"-I", ini});
+    ASSERT_TRUE(first);
+    const auto send = [](std::uint32_t tag, const std::vector<std::uint8_t>& data) {
+        return platform::SendLocalMessage("Korvex", tag, data, 20000);
+    };
+    const std::vector<std::uint8_t> good = Startup::EncodeFileList("/abs/ok.wav\n");
+    std::vector<std::uint8_t> withNul = Startup::EncodeFileList("/abs/x.wav\n");
+    withNul[2] = 0; // the second code unit becomes NUL
+    std::vector<std::uint8_t> odd = good;
+    odd.pop_back();
+    EXPECT_EQ(send(101, good), platform::LocalSendResult::Refused);
+    EXPECT_EQ(send(Startup::kFileListTag, odd), platform::LocalSendResult::Refused);
+    EXPECT_EQ(send(Startup::kFileListTag, withNul), platform::LocalSendResult::Refused);
+    EXPECT_EQ(send(Startup::kFileListTag, {0x3C, 0xD8, '\n', 0}), platform::LocalSendResult::Refused);
+    EXPECT_EQ(send(Startup::kFileListTag, std::vector<std::uint8_t>(Startup::kMaxFileListBytes + 2, 'a')),
+              platform::LocalSendResult::Refused);
+    // The instance still takes a proper list afterwards.
+    EXPECT_EQ(send(Startup::kFileListTag, good), platform::LocalSendResult::Accepted);
+
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "open /abs/ok.wav\n");
+}
+
+TEST_F(Program, ADeadInstancesSocketDoesNotBlockTheNext)
+{
+    // What a crashed first instance leaves: its socket file and lock file.
+    const std::string path = platform::LocalChannelPath("Korvex");
+    ASSERT_FALSE(path.empty());
+    app_test::LeaveStaleSocket(path);
+    Write(runtime + "/Korvex.lock", "");
+
+    // Asked to forward with nobody there, it opens the files itself and
+    // becomes the instance the next one forwards to.
+    auto first = StartFirst({"-I", ini, "-f", "/abs/mine.wav"});
+    ASSERT_TRUE(first);
+    const korvex_test::ProgramRun second = korvex_test::RunProgram(kProgram, {"-I", ini, "-f", "/abs/next.wav"});
+    EXPECT_EQ(second.code, 0) << second.err;
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "open /abs/mine.wav\nopen /abs/next.wav\n");
+}
+
+TEST_F(Program, ForwardingWaitsForAnInstanceThatIsStillStarting)
+{
+    // This process plays a first instance that holds the lock but only
+    // listens a little later.
+    bool existed = true;
+    const auto lock = platform::NamedMutex::Create("Korvex", true, existed);
+    ASSERT_TRUE(lock && lock->IsOwned());
+    auto second = korvex_test::StartProgram(kProgram, {"-I", ini, "-f", "/abs/a.wav", "/abs/b.wav"});
+    ASSERT_TRUE(second);
+    second->Wait(200);
+    const auto server = platform::LocalChannelServer::Listen("Korvex");
+    ASSERT_TRUE(server);
+    std::uint32_t tag = 0;
+    std::vector<std::uint8_t> payload;
+    pollfd p{server->Descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, kStartGuardMs), 1);
+    server->ServeOne(Startup::kMaxFileListBytes, kStartGuardMs, [&](std::uint32_t t, std::span<const std::uint8_t> d) {
+        tag = t;
+        payload.assign(d.begin(), d.end());
+        return true;
+    });
+    const korvex_test::ProgramRun run = korvex_test::FinishProgram(second.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(tag, 100u);
+    EXPECT_EQ(payload, Startup::EncodeFileList("/abs/a.wav\n/abs/b.wav\n"));
+    EXPECT_NE(::access(ini.c_str(), F_OK), 0); // never saved
+}
+
+TEST_F(Program, WhenTheRunningInstanceIsGoneAnotherTakesItsPlace)
+{
+    // Another instance still runs (the lock exists) but nobody owns it.
+    bool existed = true;
+    const auto other = platform::NamedMutex::Create("Korvex", false, existed);
+    ASSERT_TRUE(other);
+    ASSERT_FALSE(other->IsOwned());
+    auto next = korvex_test::StartProgram(kProgram, {"-I", ini, "-f", "/abs/x.wav"});
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(WaitForOutput(*next, "open /abs/x.wav\n"));
+    EXPECT_TRUE(ReceiverUp());
+    const korvex_test::ProgramRun run = Close(next.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "open /abs/x.wav\n");
+}
+
+TEST_F(Program, WithoutForwardingASecondInstanceRunsOnItsOwn)
+{
+    auto first = StartFirst({"-I", ini});
+    ASSERT_TRUE(first);
+    const std::string otherIni = Folder().string() + "/other.ini";
+    auto second = korvex_test::StartProgram(kProgram, {"-I", otherIni, "/abs/alone.wav"});
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(WaitForOutput(*second, "open /abs/alone.wav\n"));
+    const korvex_test::ProgramRun secondRun = Close(second.get());
+    EXPECT_EQ(secondRun.code, 0) << secondRun.err;
+    ExpectKeys(otherIni, {{"System", "Version", "3.0"}}); // a full instance saves
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(Program, NoDisplayIsSaidInsteadOfAnAbort)
+{
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const korvex_test::ProgramRun run = korvex_test::RunProgram(kProgram, {"-I", ini});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
+    EXPECT_NE(::access(ini.c_str(), F_OK), 0);
+}
+
+TEST_F(Program, QtNeverSeesTheProgramsArguments)
+{
+    // Qt would take "-platform" and its value for itself; here they are
+    // an ignored option and a file.
+    auto first = StartFirst({"-I", ini, "-platform", "minimal", "-style", "/abs/s.wav"});
+    ASSERT_TRUE(first);
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "open minimal\nopen /abs/s.wav\n");
+}
+
+} // namespace
