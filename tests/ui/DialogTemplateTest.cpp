@@ -264,6 +264,25 @@ TEST_F(TemplateFixture, AMoveTheWindowManagerMadeIsFollowedByTheDockedWindows)
     EXPECT_EQ(RectText(WindowRect(g.tool)), "351,110,451,210");
 }
 
+TEST_F(TemplateFixture, OnlyARestoredSizeOfTheMasterMovesTheDockedWindows)
+{
+    Group g(RECT{100, 100, 300, 250}, RECT{300, 100, 400, 200});
+    // Docked at the start of tracking, then moved away; a step of the master
+    // that it follows brings it back against the master's right edge.
+    auto step = [&](UINT type) {
+        g.tool.MoveWindow(RECT{300, 100, 400, 200});
+        g.master.SendMessage(WM_SYSCOMMAND, SC_MOVE);
+        g.tool.MoveWindow(RECT{320, 100, 420, 200});
+        g.master.syncWindow.startRect.left -= 10; // the master has changed since the last step
+        g.master.SendMessage(WM_SIZE, type);
+        g.master.SendMessage(WM_LBUTTONUP);
+        return RectText(WindowRect(g.tool));
+    };
+    EXPECT_EQ(step(SIZE_MAXIMIZED), "320,100,420,200");
+    EXPECT_EQ(step(SIZE_MINIMIZED), "320,100,420,200");
+    EXPECT_EQ(step(SIZE_RESTORED), "300,100,400,200");
+}
+
 namespace {
 
 // The layout of the tool dialog: the edit grows to the right, OK keeps to the
