@@ -459,12 +459,14 @@ bool RouteMouse(HWND h, QMouseEvent* e)
                 target = r->parent;
                 continue;
             }
-            if (message == WM_LBUTTONDOWN && (hit == HTCAPTION || IsSizingHit(hit))) {
-                // As on the system: the press outside the client area is a
+            const bool nonClient = hit == HTCAPTION || IsSizingHit(hit);
+            if (nonClient && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) {
+                // As on the system: a press outside the client area is a
                 // message of its own, whose default handling runs the loop, so a
                 // handler sees it before the window moves (docking starts here).
                 if (AcceptsInput(target))
-                    Send(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(g.x(), g.y()));
+                    Send(target, message == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN : WM_NCLBUTTONDBLCLK,
+                         static_cast<WPARAM>(hit), MAKELPARAM(g.x(), g.y()));
                 return true;
             }
             break;

@@ -236,6 +236,20 @@ TEST_F(TemplateFixture, DraggedByItsBackgroundTheMasterSnapsAndThenCarriesTheDoc
     EXPECT_EQ(RectText(WindowRect(g.tool)), "340,140,440,340");
 }
 
+TEST_F(TemplateFixture, ADoubleClickOnTheBackgroundTracksOneStep)
+{
+    Group g(RECT{100, 100, 300, 250}, RECT{300, 100, 400, 200});
+    const QPoint at = ScreenOf(g.master, 50, 50);
+    MouseAt(g.master, QEvent::MouseButtonPress, at);
+    MouseAt(g.master, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(g.master.syncWindow.trackMode, 0);
+    MouseAt(g.master, QEvent::MouseButtonDblClick, at);
+    EXPECT_EQ(g.master.syncWindow.trackMode, 2);
+    ASSERT_EQ(g.master.syncWindow.docked.size(), 1u);
+    MouseAt(g.master, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(g.master.syncWindow.trackMode, 0);
+}
+
 TEST_F(TemplateFixture, AToolWindowDraggedNearTheMasterSnapsBesideItAndInLine)
 {
     Group g(RECT{100, 100, 300, 250}, RECT{400, 300, 500, 400});
