@@ -212,6 +212,47 @@ TEST_F(TemplateFixture, MessagesStartAndEndTracking)
     EXPECT_EQ(g.tool.syncWindow.trackMode, 0);
 }
 
+namespace {
+
+// The shape of the program's settings record that the sync windows read.
+struct Profile {
+    struct System {
+        bool EnableSyncWindows = true;
+        int SnappingThreshold = 10;
+        bool IsSyncWindowsEnabled() const { return EnableSyncWindows; }
+        int GetSnappingThreshold() const { return SnappingThreshold; }
+    };
+    struct System System;
+};
+
+} // namespace
+
+TEST_F(TemplateFixture, TheSettingsRecordIsReadAtEachUse)
+{
+    Profile profile;
+    SyncWnd master, tool;
+    ASSERT_TRUE(master.Create(nullptr, RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(tool.Create(nullptr, RECT{0, 0, 100, 100}));
+    ShowAt(master, RECT{100, 100, 200, 200});
+    ShowAt(tool, RECT{400, 100, 500, 200});
+    master.InitializeSyncWindow(profile, nullptr);
+    master.syncWindow.members.push_back(&tool.syncWindow);
+    tool.InitializeSyncWindow(profile, &master.syncWindow);
+    auto snapped = [&] {
+        tool.SendMessage(WM_SYSCOMMAND, SC_MOVE);
+        RECT moving{206, 100, 306, 200};
+        tool.SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&moving));
+        tool.SendMessage(WM_LBUTTONUP);
+        return moving.left;
+    };
+    EXPECT_EQ(snapped(), 200);
+    profile.System.SnappingThreshold = 5;
+    EXPECT_EQ(snapped(), 206);
+    profile.System.SnappingThreshold = 10;
+    profile.System.EnableSyncWindows = false;
+    EXPECT_EQ(snapped(), 206);
+}
+
 TEST_F(TemplateFixture, DraggedByItsBackgroundTheMasterSnapsAndThenCarriesTheDockedWindow)
 {
     Group g(RECT{100, 100, 300, 250}, RECT{400, 100, 500, 300});
