@@ -9,6 +9,7 @@
 #include "ui/Dialog/WindowSettings.h"
 
 #include <boost/function.hpp>
+#include <cstdint>
 #include <utility>
 
 namespace Dialog {

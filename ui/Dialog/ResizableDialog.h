@@ -47,8 +47,7 @@ protected:
     bool OnInitDialog() override
     {
         Base::OnInitDialog();
-        auto helper = std::make_unique<DialogUtility::CDialogSizeHelper>(RedrawBatch, AnchorLeftTop);
-        sizeHelper = std::move(helper);
+        sizeHelper = std::make_unique<DialogUtility::CDialogSizeHelper>(RedrawBatch, AnchorLeftTop);
         sizeHelper->parent = this;
         SetupLayout(sizeHelper.get());
         // With redraw batching the whole dialog is repainted anyway.
