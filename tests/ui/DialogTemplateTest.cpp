@@ -291,6 +291,29 @@ TEST_F(TemplateFixture, ADoubleClickOnTheBackgroundTracksOneStep)
     EXPECT_EQ(g.master.syncWindow.trackMode, 0);
 }
 
+TEST_F(TemplateFixture, AToolDialogDraggedByItsBackgroundSnapsToTheMainWindow)
+{
+    // The stack of the display-range, view-setting and option windows.
+    using ToolDialog = Dialog::CSyncWindowImpl<Dialog::CDlgWithToolTipEx<DraggableDialog>>;
+    Dialog::BindWindowSettings({[] { return true; }, [] { return true; }});
+    MasterWnd master;
+    ToolDialog tool(IDD_TOOL, nullptr);
+    ASSERT_TRUE(master.Create(nullptr, RECT{0, 0, 10, 10}));
+    ASSERT_TRUE(tool.Create(IDD_TOOL));
+    ShowAt(master, RECT{100, 100, 300, 250});
+    ShowAt(tool, RECT{500, 400, 740, 530});
+    int threshold = 12;
+    master.InitializeSyncWindow([] { return true; }, [&] { return threshold; }, nullptr);
+    master.syncWindow.members.push_back(&tool.syncWindow);
+    tool.InitializeSyncWindow([] { return true; }, [&] { return threshold; }, &master.syncWindow);
+
+    // Toward the master's lower left: 8 right of its left edge and 10 below its bottom.
+    const QPoint at = ScreenOf(tool, 200, 110);
+    Drag(tool, at, {at + QPoint(-200, -100), at + QPoint(-392, -140)});
+    EXPECT_EQ(RectText(WindowRect(tool)), "100,250,340,380");
+    EXPECT_EQ(tool.syncWindow.trackMode, 0);
+}
+
 TEST_F(TemplateFixture, AToolWindowDraggedNearTheMasterSnapsBesideItAndInLine)
 {
     Group g(RECT{100, 100, 300, 250}, RECT{400, 300, 500, 400});
