@@ -13,6 +13,9 @@
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/SpinValues.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -246,4 +249,24 @@ TEST(PlacementHelpers, AVisibleToolWindowIsRefitUnlessDocked)
     EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&tool)), "1910,100,2110,300");
     DialogUtility::RefitWindowUnlessDocked(RECT{0, 0, 0, 0}, &tool); // 10 pixels inside: back against the edge
     EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&tool)), "1720,100,1920,300");
+}
+
+TEST(PlacementHelpers, TheActiveWindowComesBackAfterTheGuard)
+{
+    EnsureApp();
+    CWnd first, second;
+    ASSERT_TRUE(first.Create(nullptr, RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(second.Create(nullptr, RECT{200, 0, 300, 100}));
+    first.ShowWindow(true);
+    second.ShowWindow(true);
+    auto activate = [](CWnd& w) {
+        w.GetWidget()->activateWindow();
+        return platform::ui::PumpUntil([&] { return QApplication::activeWindow() == w.GetWidget(); }, 2000);
+    };
+    ASSERT_TRUE(activate(first));
+    {
+        WindowUtility::CActiveWindowRestorer guard;
+        ASSERT_TRUE(activate(second));
+    }
+    EXPECT_TRUE(platform::ui::PumpUntil([&] { return QApplication::activeWindow() == first.GetWidget(); }, 2000));
 }
