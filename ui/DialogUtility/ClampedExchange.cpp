@@ -1,5 +1,6 @@
 #include "ui/DialogUtility/ClampedExchange.h"
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 #include <QString>
@@ -102,6 +103,39 @@ std::wstring ShowClampedUInt(unsigned value, unsigned min, unsigned max)
 std::wstring ShowClampedDouble(double value, double min, double max)
 {
     return platform::ui::FormatCW("%.15g", ClampMaxThenMin(value, min, max));
+}
+
+namespace {
+
+// The field's text when saving, after it was shown when loading.
+template <class T, class Read, class Show>
+void ExchangeClamped(CDataExchange* pDX, int id, T& value, T min, T max, Read read, Show show)
+{
+    CWnd* dialog = pDX ? pDX->m_pDlgWnd : nullptr;
+    CWnd* control = dialog ? dialog->GetDlgItem(static_cast<UINT>(id)) : nullptr;
+    if (!control)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = read(control->GetWindowText(), min, max);
+    else
+        control->SetWindowText(show(value, min, max));
+}
+
+} // namespace
+
+void DDX_ClampedInt(CDataExchange* pDX, int id, int& value, int min, int max)
+{
+    ExchangeClamped(pDX, id, value, min, max, ReadClampedInt, ShowClampedInt);
+}
+
+void DDX_ClampedUInt(CDataExchange* pDX, int id, unsigned& value, unsigned min, unsigned max)
+{
+    ExchangeClamped(pDX, id, value, min, max, ReadClampedUInt, ShowClampedUInt);
+}
+
+void DDX_ClampedDouble(CDataExchange* pDX, int id, double& value, double min, double max)
+{
+    ExchangeClamped(pDX, id, value, min, max, ReadClampedDouble, ShowClampedDouble);
 }
 
 } // namespace DialogUtility

@@ -7,7 +7,16 @@
 
 #include <string>
 
+class CDataExchange;
+
 namespace DialogUtility {
+
+// Saving reads the control (an integer field as a dialog reads one, a double
+// by its leading number) and stores the clamped number; loading shows the
+// clamped value and leaves the variable as it is.
+void DDX_ClampedInt(CDataExchange* pDX, int id, int& value, int min, int max);
+void DDX_ClampedUInt(CDataExchange* pDX, int id, unsigned& value, unsigned min, unsigned max);
+void DDX_ClampedDouble(CDataExchange* pDX, int id, double& value, double min, double max);
 
 // Text as a dialog reads an integer field: optional blanks around an
 // optionally signed run of digits; anything else, or a number out of range,

@@ -1,6 +1,7 @@
 #include "ui/DialogUtility/SyncWindow.h"
 
 #include "ui/DialogUtility/DialogSizeHelper.h"
+#include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
 #include <cstdlib>
@@ -249,6 +250,15 @@ POINT CSyncWindow::Snap(const RECT& rect, const std::vector<CSyncWindow*>& list,
         AddCandidates(rect, WindowUtility::GetWindowRect(m->window), t, edgeMask, dx, dy);
     }
     return POINT{dx == kNone ? 0 : dx, dy == kNone ? 0 : dy};
+}
+
+void RefitWindowUnlessDocked(const RECT& mainRect, CWnd* window)
+{
+    if (!WindowUtility::IsWindowVisible(window))
+        return;
+    RECT r = WindowUtility::GetNormalPosition(window);
+    if (IsRectEmpty(mainRect) || GetContactEdges(mainRect, r, 0) == 0)
+        WindowUtility::RestoreWindowPlacement(window, r, SW_SHOWNORMAL);
 }
 
 } // namespace DialogUtility

@@ -26,6 +26,12 @@ int GetAlignedEdges(const RECT& a, const RECT& b, int contact, int tolerance);
 // earlier candidate stays. (0, 0) when nothing is near.
 POINT SnapToRects(const RECT& rect, const std::vector<RECT>& others, int threshold, int mask);
 
+// When a visible tool window does not touch mainRect exactly (or mainRect is
+// empty), its normal rectangle is applied again, first brought back into the
+// nearest work area where fewer than 20 pixels of it show. A docked window is
+// left where it is.
+void RefitWindowUnlessDocked(const RECT& mainRect, CWnd* window);
+
 class CSyncWindow {
 public:
     struct DockedWindow {

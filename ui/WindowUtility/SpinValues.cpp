@@ -1,5 +1,6 @@
 #include "ui/WindowUtility/SpinValues.h"
 
+#include "platform/ui/Controls.h"
 #include "ui/GraphUtility/GraphMath.h"
 
 #include <climits>
@@ -53,5 +54,10 @@ int ValueToLogPosition(double value)
 }
 
 int ValueToTenths(double value) { return RoundToInt(value * 10); }
+
+int GetSpinPos32(CWnd* spin)
+{
+    return spin && spin->GetSafeHwnd() ? static_cast<int>(spin->SendMessage(UDM_GETPOS32)) : 0;
+}
 
 } // namespace WindowUtility

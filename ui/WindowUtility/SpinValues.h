@@ -3,7 +3,12 @@
 // 0.99), and tenths for spins that step by 0.1.
 #pragma once
 
+class CWnd;
+
 namespace WindowUtility {
+
+// The 32-bit position of an up-down control (its error flag not looked at); 0 for a null control.
+int GetSpinPos32(CWnd* spin);
 
 double LogPositionToValue(int pos);
 // For value > 0. A value that rounds to the next decade lands on its first
