@@ -125,7 +125,7 @@ UINT VirtualKeyOf(const QKeyEvent& e)
     return VirtualKeyFromKey(e.key(), e.nativeScanCode(), (e.modifiers() & Qt::KeypadModifier) != 0);
 }
 
-void SetWindowAccelerators(HWND topLevel, HACCEL table)
+void SetWindowAccelerators(HWND topLevel, const CAcceleratorTable* table)
 {
     if (WindowRecord* r = Lookup(topLevel))
         r->accel = table;
@@ -148,7 +148,7 @@ short GetKeyState(int vk)
     return down ? static_cast<short>(0x8000) : 0;
 }
 
-bool TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg)
+bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* msg)
 {
     if (!table || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return false;

@@ -11,31 +11,20 @@
 
 class QKeyEvent;
 
-// Accelerator entries.
-constexpr BYTE FVIRTKEY = 0x01;
-constexpr BYTE FSHIFT = 0x04;
-constexpr BYTE FCONTROL = 0x08;
-constexpr BYTE FALT = 0x10;
-
-struct ACCEL {
-    BYTE fVirt = FVIRTKEY;
-    WORD key = 0;
-    WORD cmd = 0;
-};
-
-class CAcceleratorTable {
-public:
-    explicit CAcceleratorTable(std::vector<ACCEL> entries) : entries(std::move(entries)) {}
+// An accelerator table of the layer: the entries (ACCEL, from platform/core/Accel.h)
+// behind an HACCEL.
+struct HACCEL__ {
+    explicit HACCEL__(std::vector<ACCEL> entries) : entries(std::move(entries)) {}
     const std::vector<ACCEL>& Entries() const { return entries; }
 
 private:
     std::vector<ACCEL> entries;
 };
-using HACCEL = const CAcceleratorTable*;
+using CAcceleratorTable = HACCEL__;
 
 // Sends WM_COMMAND (high word 1) to the window when the key message matches
 // an entry; true when it did.
-bool TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
+bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* msg);
 // The dialog manager: Tab and Shift+Tab between WS_TABSTOP controls, Enter
 // (the focused push button or the default id), Esc (IDCANCEL), mnemonics.
 bool IsDialogMessage(HWND dialog, MSG* msg);
@@ -45,7 +34,7 @@ short GetKeyState(int vk);
 namespace platform::ui {
 
 // Accelerators the message loop runs for a top-level window after pre-translation.
-void SetWindowAccelerators(HWND topLevel, HACCEL table);
+void SetWindowAccelerators(HWND topLevel, const CAcceleratorTable* table);
 // Marks a top-level window as a dialog, so the loop runs the dialog manager for it.
 void SetDialogWindow(HWND topLevel, bool isDialog);
 

@@ -68,7 +68,7 @@ struct WindowRecord {
     bool destroying = false;
     bool enabled = true;
     bool dialog = false; // the dialog manager runs for it
-    const class CAcceleratorTable* accel = nullptr;
+    const struct HACCEL__* accel = nullptr;
     HCURSOR cursor = nullptr;
     struct Timer {
         int qtId;

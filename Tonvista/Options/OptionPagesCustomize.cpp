@@ -1,0 +1,172 @@
+// Pages 8-10: mouse modes, tool-bar buttons, keyboard shortcuts.
+#include "Options/OptionDlg.h"
+#include "Options/OptionPages.h"
+#include "Options/OptionResources.h"
+#include "Settings/CommandInfo.h"
+
+#include <QString>
+
+namespace Dialog {
+
+namespace {
+
+constexpr int kContextMenuBit = static_cast<int>(0x80000000u);
+const std::vector<const wchar_t*> kModifiers = {L"Ctrl", L"Shift", L"Ctrl+Shift"};
+
+int Combination(int word) { return (word & 3) - 1; }
+int RightIndex(int word) { return (word & kContextMenuBit) ? 1 : 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------- page 8
+
+COptionDlgMouse::COptionDlgMouse(COptionDlg* s) : COptionDlgPage(s, 129)
+{
+    AddComboItems(1180, {L"なし"});
+    AddComboItems(1181, {L"位置指定解除", L"コンテキストメニュー"});
+    AddComboItems(1182, kModifiers);
+    AddComboItems(1183, {L"全体を表示", L"コンテキストメニュー"});
+    AddComboItems(1184, kModifiers);
+    AddComboItems(1185, {L"コンテキストメニュー"});
+    AddComboItems(1186, kModifiers);
+    AddComboItems(1187, {L"縮小", L"コンテキストメニュー"});
+}
+
+void COptionDlgMouse::LoadFromProfile(const CSystemProfile& p)
+{
+    const auto& s = p.System;
+    index[0] = 0;
+    index[1] = RightIndex(s.OperationIndicate);
+    index[2] = Combination(s.OperationRange);
+    index[3] = RightIndex(s.OperationRange);
+    index[4] = Combination(s.OperationMove);
+    index[5] = 0;
+    index[6] = Combination(s.OperationZoom);
+    index[7] = RightIndex(s.OperationZoom);
+}
+
+void COptionDlgMouse::DoDataExchange(CDataExchange* dx)
+{
+    for (int i = 0; i < 8; ++i)
+        DDX_CBIndex(dx, 1180 + i, index[i]);
+}
+
+bool COptionDlgMouse::OnControl(UINT id, UINT code)
+{
+    if (code != CBN_SELCHANGE || (id != 1182 && id != 1184 && id != 1186))
+        return false;
+    if (UpdateData(true)) {
+        int range = index[2] + 1, move = index[4] + 1, zoom = index[6] + 1;
+        // The changed combo first: the first holder of a combination keeps it.
+        if (id == 1182)
+            CSystemProfile::System::NormalizeOperations(range, move, zoom);
+        else if (id == 1184)
+            CSystemProfile::System::NormalizeOperations(move, range, zoom);
+        else
+            CSystemProfile::System::NormalizeOperations(zoom, range, move);
+        index[2] = Combination(range);
+        index[4] = Combination(move);
+        index[6] = Combination(zoom);
+        ShowValues();
+    }
+    OnChange();
+    return true;
+}
+
+void COptionDlgMouse::StoreToProfile(CSystemProfile& p)
+{
+    if (!IsInitialized() || !UpdateData(true))
+        return;
+    auto& s = p.System;
+    s.OperationIndicate = index[1] != 0 ? kContextMenuBit : 0;
+    s.OperationRange = (index[2] + 1) | (index[3] != 0 ? kContextMenuBit : 0);
+    s.OperationMove = index[4] + 1;
+    s.OperationZoom = (index[6] + 1) | (index[7] != 0 ? kContextMenuBit : 0);
+    s.Normalize();
+}
+
+// ---------------------------------------------------------------- page 9
+
+bool SyncCheckOfSelectedItems(CListCtrl& list, const NMLISTVIEW& change)
+{
+    const bool checkChanged = (change.uChanged & LVIF_STATE) &&
+                              ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
+                              (change.uOldState & LVIS_STATEIMAGEMASK) != 0;
+    if (!checkChanged || change.iItem < 0)
+        return false;
+    if (list.GetItemState(change.iItem, LVIS_SELECTED) & LVIS_SELECTED) {
+        const bool check = list.GetCheck(change.iItem);
+        for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+            if (i != change.iItem && list.GetCheck(i) != check)
+                list.SetCheck(i, check);
+    }
+    return true;
+}
+
+COptionDlgToolBar::COptionDlgToolBar(COptionDlg* s) : COptionDlgPage(s, 126) {}
+
+void COptionDlgToolBar::InitControls()
+{
+    list.SubclassDlgItem(1137, this);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    list.InsertColumn(0, OptionString(96));
+    for (const CCommandInfo& c : CCommandInfoTable::Get()) {
+        if (!c.ToolBarEnabled)
+            continue;
+        const int row = list.InsertItem(list.GetItemCount(), QString::fromStdString(c.Caption).toStdWString());
+        list.SetItemData(row, c.Id);
+    }
+    RECT r{};
+    list.GetClientRect(&r);
+    list.SetColumnWidth(0, r.right);
+    ShowValues();
+}
+
+void COptionDlgToolBar::LoadFromProfile(const CSystemProfile& p) { toolBar = p.ToolBar; }
+
+void COptionDlgToolBar::DoDataExchange(CDataExchange* dx)
+{
+    if (!list.GetSafeHwnd())
+        return;
+    const bool saved = itemChangeEnabled;
+    itemChangeEnabled = false;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const int id = static_cast<int>(list.GetItemData(i));
+        if (!dx->m_bSaveAndValidate)
+            list.SetCheck(i, toolBar.Commands.count(id) != 0);
+        else if (list.GetCheck(i))
+            toolBar.Commands.insert(id);
+        else
+            toolBar.Commands.erase(id);
+    }
+    itemChangeEnabled = saved;
+}
+
+bool COptionDlgToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == 1137 && hdr->code == LVN_ITEMCHANGED) {
+        *result = 0;
+        if (itemChangeEnabled) {
+            itemChangeEnabled = false;
+            if (SyncCheckOfSelectedItems(list, *reinterpret_cast<const NMLISTVIEW*>(lParam)))
+                OnChange();
+            itemChangeEnabled = true;
+        }
+        return true;
+    }
+    return COptionDlgPage::OnNotify(wParam, lParam, result);
+}
+
+void COptionDlgToolBar::StoreToProfile(CSystemProfile& p)
+{
+    if (!IsInitialized() || !UpdateData(true))
+        return;
+    p.ToolBar = toolBar;
+}
+
+// ---------------------------------------------------------------- page 10
+
+std::shared_ptr<COptionDlgPage> MakeAcceleratorPage(COptionDlg*) { return nullptr; }
+
+} // namespace Dialog
