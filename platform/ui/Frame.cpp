@@ -31,11 +31,7 @@ protected:
         if (WindowRecord* r = Lookup(handle))
             LayOutFrame(*r);
     }
-    void moveEvent(QMoveEvent*) override
-    {
-        if (Lookup(handle))
-            Send(handle, WM_MOVE, 0, MAKELPARAM(x(), y()));
-    }
+    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos()); }
 };
 
 class FrameWindowClass : public PaintedWindowClass {

@@ -1,10 +1,14 @@
 #include "platform/ui/ListView.h"
 
 #include "platform/ui/ControlClass.h"
+#include "platform/ui/HeaderHost.h"
+#include "platform/ui/ViewportInput.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -18,6 +22,26 @@ constexpr int kReportedRole = Qt::UserRole + 1; // the state last reported to th
 
 RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
+QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// A cell's colours as the parent chose them in NM_CUSTOMDRAW.
+struct CellColors {
+    COLORREF text = 0;
+    COLORREF back = 0;
+};
+
+class ListHost;
+
+// Draws each cell in the colours the parent answers for it.
+class CustomDrawDelegate : public QStyledItemDelegate {
+public:
+    explicit CustomDrawDelegate(ListHost* list);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ListHost* list;
+};
+
 // The report view. Input is handled as one change: the items whose state
 // changed are reported after the press or key, each once.
 class ListHost : public QTreeWidget {
@@ -28,12 +52,25 @@ public:
         setUniformRowHeights(true);
         setItemsExpandable(false);
         setAllColumnsShowFocus(true);
+        setHeader(new HeaderHost(this));
         header()->setStretchLastSection(false);
         header()->setSectionsMovable(false);
         setColumnCount(0);
+        setItemDelegate(new CustomDrawDelegate(this));
     }
     HWND handle;
+    HWND headerWindow = nullptr;
     DWORD exStyle = 0;
+    COLORREF textColor = 0x000000;
+    COLORREF textBkColor = 0xFFFFFF;
+    // Custom draw within one paint: the answer to the paint's first stage,
+    // and the row last asked about with its answer and colours.
+    LRESULT paintAnswer = CDRF_DODEFAULT;
+    int drawnRow = -1;
+    LRESULT rowAnswer = CDRF_DODEFAULT;
+    CellColors rowColors;
+    LRESULT CustomDraw(DWORD stage, int row, int column, const QRect& rect, CellColors& colors);
+    CellColors ColorsOf(int row, int column, const QRect& rect);
     int batch = 0;
     int input = 0;
     // The focused item: Qt makes an item current by itself (on showing, on
@@ -49,8 +86,31 @@ public:
     }
 
 protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (!RouteViewportMouse(handle, static_cast<QMouseEvent*>(e)))
+                return true;
+            break;
+        default:
+            break;
+        }
+        return QTreeWidget::viewportEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        CellColors colors{textColor, textBkColor};
+        paintAnswer = CustomDraw(CDDS_PREPAINT, 0, 0, viewport()->rect(), colors);
+        drawnRow = -1;
+        QTreeWidget::paintEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
+        pressedNowhere = !indexAt(e->position().toPoint()).isValid();
         ++batch;
         ++input;
         QTreeWidget::mousePressEvent(e);
@@ -66,6 +126,10 @@ protected:
         --input;
         --batch;
         Report();
+        // Qt reports clicks on items only; the list also reports one on no item (-1).
+        if (e->button() == Qt::LeftButton && pressedNowhere && !indexAt(e->position().toPoint()).isValid() &&
+            Lookup(handle))
+            ClickedNowhere(e->position().toPoint());
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -76,7 +140,76 @@ protected:
         --batch;
         Report();
     }
+
+private:
+    bool pressedNowhere = false;
+    void ClickedNowhere(QPoint at);
 };
+
+CustomDrawDelegate::CustomDrawDelegate(ListHost* l) : QStyledItemDelegate(l), list(l) {}
+
+void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (list->paintAnswer & CDRF_NOTIFYITEMDRAW) {
+        const CellColors colors = list->ColorsOf(index.row(), index.column(), option.rect);
+        if (!(option.state & QStyle::State_Selected)) {
+            QStyleOptionViewItem o(option);
+            painter->fillRect(option.rect, ToColor(colors.back));
+            o.palette.setColor(QPalette::Text, ToColor(colors.text));
+            QStyledItemDelegate::paint(painter, o, index);
+            return;
+        }
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+LRESULT ListHost::CustomDraw(DWORD stage, int row, int column, const QRect& rect, CellColors& colors)
+{
+    NMLVCUSTOMDRAW nm;
+    nm.nmcd.hdr.code = NM_CUSTOMDRAW;
+    nm.nmcd.dwDrawStage = stage;
+    const QRect client = rect.translated(viewport()->geometry().topLeft());
+    nm.nmcd.rc = ToRect(client);
+    nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    if (stage & CDDS_ITEM) {
+        nm.nmcd.lItemlParam = static_cast<LPARAM>(topLevelItem(row)->data(0, kDataRole).toLongLong());
+        nm.nmcd.uItemState = topLevelItem(row)->isSelected() ? 0x0001 /* CDIS_SELECTED */ : 0;
+    }
+    nm.clrText = colors.text;
+    nm.clrTextBk = colors.back;
+    nm.iSubItem = column;
+    const LRESULT answer = NotifyParent(handle, nm.nmcd.hdr);
+    colors = CellColors{nm.clrText == CLR_DEFAULT ? textColor : nm.clrText,
+                        nm.clrTextBk == CLR_DEFAULT ? textBkColor : nm.clrTextBk};
+    return answer;
+}
+
+// Rows are painted cell by cell from the first column: the first cell of a
+// row asks about the item, each cell about its subitem when the item's answer wants that.
+CellColors ListHost::ColorsOf(int row, int column, const QRect& rect)
+{
+    if (row < 0 || row >= topLevelItemCount())
+        return CellColors{textColor, textBkColor};
+    if (row != drawnRow) {
+        drawnRow = row;
+        rowColors = CellColors{textColor, textBkColor};
+        rowAnswer = CustomDraw(CDDS_ITEMPREPAINT, row, 0, rect, rowColors);
+    }
+    CellColors colors = rowColors;
+    if (rowAnswer & CDRF_NOTIFYSUBITEMDRAW)
+        CustomDraw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, rect, colors);
+    return colors;
+}
+
+void ListHost::ClickedNowhere(QPoint at)
+{
+    NMITEMACTIVATE nm;
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = -1;
+    const QPoint p = viewport()->mapTo(this, at);
+    nm.ptAction = POINT{p.x(), p.y()};
+    NotifyParent(handle, nm.hdr);
+}
 
 UINT StateOf(ListHost* list, int row)
 {
@@ -238,6 +371,11 @@ public:
                          [h, list](const QModelIndex& i) { NotifyActivate(h, NM_CLICK, list, i); });
         QObject::connect(list, &QAbstractItemView::doubleClicked, list,
                          [h, list](const QModelIndex& i) { NotifyActivate(h, NM_DBLCLK, list, i); });
+        // The header is the list's child window, as the list's owner expects to find it.
+        const QRect g = list->header()->geometry();
+        list->headerWindow =
+            CreateRecord(HeaderClass(), nullptr, h, RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, 0, {},
+                         WS_CHILD | WS_VISIBLE);
     }
     std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CListCtrl>(); }
     LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
@@ -265,6 +403,9 @@ public:
                 QuietScope q(rec);
                 for (int i = 0; i < list->topLevelItemCount(); ++i) {
                     QTreeWidgetItem* item = list->topLevelItem(i);
+                    // Items made before the style can be ticked from now on too.
+                    item->setFlags(
+                        item->flags().setFlag(Qt::ItemIsUserCheckable, (list->exStyle & LVS_EX_CHECKBOXES) != 0));
                     if (list->exStyle & LVS_EX_CHECKBOXES)
                         item->setCheckState(0, Qt::Unchecked);
                     else
@@ -352,6 +493,25 @@ public:
             list->scrollToItem(item, QAbstractItemView::EnsureVisible);
             return 1;
         }
+        case LVM_GETHEADER:
+            return reinterpret_cast<LRESULT>(Lookup(list->headerWindow) ? list->headerWindow : nullptr);
+        case LVM_GETTOOLTIPS:
+            return 0; // label tips are the view's own; there is no tool-tip window to tune
+        case LVM_HITTEST:
+            return HitTest(list, reinterpret_cast<LVHITTESTINFO*>(lParam));
+        case LVM_SCROLL:
+            return Scroll(list, static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
+        case LVM_GETCOLUMNW:
+            return GetColumn(list, static_cast<int>(wParam), reinterpret_cast<LVCOLUMNW*>(lParam));
+        case LVM_GETTEXTCOLOR:
+            return list->textColor;
+        case LVM_GETTEXTBKCOLOR:
+            return list->textBkColor;
+        case LVM_SETTEXTCOLOR:
+        case LVM_SETTEXTBKCOLOR:
+            (msg == LVM_SETTEXTCOLOR ? list->textColor : list->textBkColor) = static_cast<COLORREF>(lParam);
+            list->viewport()->update();
+            return 1;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         default:
@@ -360,6 +520,50 @@ public:
     }
 
 private:
+    static LRESULT HitTest(ListHost* list, LVHITTESTINFO* info)
+    {
+        if (!info)
+            return -1;
+        const QPoint at = QPoint(info->pt.x, info->pt.y) - list->viewport()->geometry().topLeft();
+        const QModelIndex index = list->indexAt(at);
+        info->iItem = index.isValid() ? index.row() : -1;
+        info->iSubItem = index.isValid() ? index.column() : 0;
+        info->flags = index.isValid() ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+        return info->iItem;
+    }
+
+    // Horizontal scrolling in pixels; vertical in pixels rounded to whole rows.
+    static LRESULT Scroll(ListHost* list, int dx, int dy)
+    {
+        if (dx)
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->value() + dx);
+        if (dy) {
+            const int rows = dy / RowHeight(list);
+            const bool perItem = list->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() +
+                                                (perItem ? rows : rows * RowHeight(list)));
+        }
+        return 1;
+    }
+
+    static LRESULT GetColumn(ListHost* list, int column, LVCOLUMNW* col)
+    {
+        if (!col || column < 0 || column >= list->columnCount())
+            return 0;
+        QTreeWidgetItem* head = list->headerItem();
+        if (col->mask & LVCF_FMT) {
+            const auto align = Qt::Alignment(head->textAlignment(column));
+            col->fmt = (align & Qt::AlignRight)     ? LVCFMT_RIGHT
+                       : (align & Qt::AlignHCenter) ? LVCFMT_CENTER
+                                                    : LVCFMT_LEFT;
+        }
+        if (col->mask & LVCF_WIDTH)
+            col->cx = list->columnWidth(column);
+        if ((col->mask & LVCF_TEXT) && col->pszText && col->cchTextMax > 0)
+            CopyText(head->text(column), static_cast<WPARAM>(col->cchTextMax), reinterpret_cast<LPARAM>(col->pszText));
+        return 1;
+    }
+
     static LRESULT InsertColumn(ListHost* list, WPARAM wParam, const LVCOLUMNW* col)
     {
         if (!col)
@@ -590,6 +794,22 @@ bool CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect)
     rect.top = subItem;
     rect.left = code;
     return SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)) != 0;
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl()
+{
+    const auto h = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    return h ? dynamic_cast<CHeaderCtrl*>(CWnd::FromHandle(h)) : nullptr;
+}
+
+int CListCtrl::HitTest(POINT point, UINT* flags)
+{
+    LVHITTESTINFO info;
+    info.pt = point;
+    const auto item = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    if (flags)
+        *flags = info.flags;
+    return item;
 }
 
 bool CListCtrl::EnsureVisible(int index, bool partialOk)

@@ -1,15 +1,18 @@
 // List view in report mode: columns, items with subitems, check boxes,
-// selection and focus states. State changes, by the user or by code, are
-// reported as LVN_ITEMCHANGED, one per item whose state changed.
+// selection and focus states, a header child, custom-drawn cell colours.
+// State changes, by the user or by code, are reported as LVN_ITEMCHANGED,
+// one per item whose state changed.
 #pragma once
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Header.h"
 
 #include <string>
 
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
@@ -21,9 +24,16 @@ constexpr UINT LVM_DELETEITEM = 0x1008;
 constexpr UINT LVM_DELETEALLITEMS = 0x1009;
 constexpr UINT LVM_GETNEXTITEM = 0x100C;
 constexpr UINT LVM_GETITEMRECT = 0x100E;
+constexpr UINT LVM_HITTEST = 0x1012;
 constexpr UINT LVM_ENSUREVISIBLE = 0x1013;
+constexpr UINT LVM_SCROLL = 0x1014;
 constexpr UINT LVM_GETCOLUMNWIDTH = 0x101D;
 constexpr UINT LVM_SETCOLUMNWIDTH = 0x101E;
+constexpr UINT LVM_GETHEADER = 0x101F;
+constexpr UINT LVM_GETTEXTCOLOR = 0x1023;
+constexpr UINT LVM_SETTEXTCOLOR = 0x1024;
+constexpr UINT LVM_GETTEXTBKCOLOR = 0x1025;
+constexpr UINT LVM_SETTEXTBKCOLOR = 0x1026;
 constexpr UINT LVM_GETTOPINDEX = 0x1027;
 constexpr UINT LVM_GETCOUNTPERPAGE = 0x1028;
 constexpr UINT LVM_SETITEMSTATE = 0x102B;
@@ -32,8 +42,10 @@ constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
 constexpr UINT LVM_GETSUBITEMRECT = 0x1038;
 constexpr UINT LVM_GETITEMW = 0x104B;
+constexpr UINT LVM_GETTOOLTIPS = 0x104E;
 constexpr UINT LVM_SETITEMW = 0x104C;
 constexpr UINT LVM_INSERTITEMW = 0x104D;
+constexpr UINT LVM_GETCOLUMNW = 0x105F;
 constexpr UINT LVM_INSERTCOLUMNW = 0x1061;
 constexpr UINT LVM_GETITEMTEXTW = 0x1073;
 constexpr UINT LVM_SETITEMTEXTW = 0x1074;
@@ -41,6 +53,29 @@ constexpr UINT LVM_SETITEMTEXTW = 0x1074;
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
+// Sent by whoever edits a label (the list's owner may edit a cell itself):
+// pszText is the new text, or null when the edit was cancelled.
+constexpr UINT LVN_BEGINLABELEDITW = static_cast<UINT>(-175);
+constexpr UINT LVN_ENDLABELEDITW = static_cast<UINT>(-176);
+
+constexpr UINT LVHT_NOWHERE = 0x0001;
+constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+constexpr UINT LVHT_ONITEMSTATEICON = 0x0008;
+constexpr UINT LVHT_ONITEM = 0x000E;
+constexpr UINT LVHT_BELOW = 0x0010;
+
+// Custom draw: the stages of one paint and the answers to them.
+constexpr DWORD CDDS_PREPAINT = 0x00001;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x20000;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NEWFONT = 0x02;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_PARAM = 0x0004;
@@ -101,6 +136,37 @@ struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
 };
 
+struct LVHITTESTINFO {
+    POINT pt{0, 0}; // client coordinates
+    UINT flags = 0;
+    int iItem = -1;
+    int iSubItem = 0;
+};
+
+// LVN_BEGINLABELEDITW, LVN_ENDLABELEDITW.
+struct NMLVDISPINFOW {
+    NMHDR hdr;
+    LVITEMW item;
+};
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    CDC* hdc = nullptr; // none: the colours are the drawing's only input
+    RECT rc{0, 0, 0, 0};
+    DWORD_PTR dwItemSpec = 0; // the item
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0; // the item's data
+};
+
+// NM_CUSTOMDRAW of a list: the cell's colours, which the handler may change.
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+};
+
 class CListCtrl : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -130,6 +196,18 @@ public:
     int GetTopIndex() { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
     int GetCountPerPage() { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
     bool EnsureVisible(int index, bool partialOk);
+    // The header child (the layer's object or the one that subclassed it).
+    CHeaderCtrl* GetHeaderCtrl();
+    int HitTest(POINT point, UINT* flags = nullptr);
+    bool Scroll(SIZE size) { return SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy) != 0; }
+    bool GetColumn(int column, LVCOLUMNW* col)
+    {
+        return SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(col)) != 0;
+    }
+    COLORREF GetTextBkColor() { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTBKCOLOR)); }
+    bool SetTextBkColor(COLORREF c) { return SendMessage(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c)) != 0; }
+    COLORREF GetTextColor() { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTCOLOR)); }
+    bool SetTextColor(COLORREF c) { return SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(c)) != 0; }
 };
 
 namespace platform::ui {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlClass.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -61,6 +62,7 @@ public:
             Changed(to, before);
     }
     void Changed(QTreeWidgetItem* now, QTreeWidgetItem* before);
+    void BeginDrag(QTreeWidgetItem* item, QPoint at);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -72,6 +74,30 @@ protected:
         QTreeWidget::mousePressEvent(e);
         Settle(to);
         action = TVC_UNKNOWN;
+        dragFrom =
+            e->button() == Qt::LeftButton && to ? QPersistentModelIndex(indexFromItem(to)) : QPersistentModelIndex();
+        pressedAt = e->position().toPoint();
+    }
+    // A drag is the parent's to make: the tree only says it began, once per press.
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!dragFrom.isValid() || !(e->buttons() & Qt::LeftButton)) {
+            QTreeWidget::mouseMoveEvent(e);
+            return;
+        }
+        if ((e->position().toPoint() - pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        QTreeWidgetItem* item = itemFromIndex(dragFrom);
+        dragFrom = QPersistentModelIndex();
+        WindowRecord* r = Lookup(handle);
+        if (!item || !r || (r->style & TVS_DISABLEDRAGDROP))
+            return;
+        BeginDrag(item, pressedAt);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        dragFrom = QPersistentModelIndex();
+        QTreeWidget::mouseReleaseEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override
     {
@@ -87,6 +113,8 @@ protected:
     }
 
 private:
+    QPersistentModelIndex dragFrom; // the item pressed, until a drag begins or the button is released
+    QPoint pressedAt;
     static constexpr CursorAction kNoMove = static_cast<CursorAction>(-1);
     static CursorAction CursorFor(int key)
     {
@@ -137,6 +165,16 @@ void TreeHost::Changed(QTreeWidgetItem* now, QTreeWidgetItem* before)
     nm.action = action;
     Describe(nm.itemOld, live.count(before) ? before : nullptr);
     Describe(nm.itemNew, now);
+    NotifyParent(handle, nm.hdr);
+}
+
+void TreeHost::BeginDrag(QTreeWidgetItem* item, QPoint at)
+{
+    NMTREEVIEWW nm;
+    nm.hdr.code = TVN_BEGINDRAGW;
+    Describe(nm.itemNew, item);
+    const QPoint client = viewport()->mapTo(this, at);
+    nm.ptDrag = POINT{client.x(), client.y()};
     NotifyParent(handle, nm.hdr);
 }
 

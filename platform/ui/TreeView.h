@@ -17,6 +17,7 @@ inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(-0x0FFFE);
 constexpr DWORD TVS_HASBUTTONS = 0x0001;
 constexpr DWORD TVS_HASLINES = 0x0002;
 constexpr DWORD TVS_LINESATROOT = 0x0004;
+constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
 
 constexpr UINT TVM_DELETEITEM = 0x1101;
@@ -42,6 +43,9 @@ constexpr UINT TVIF_HANDLE = 0x0010;
 
 constexpr UINT TVN_SELCHANGINGW = static_cast<UINT>(-450);
 constexpr UINT TVN_SELCHANGEDW = static_cast<UINT>(-451);
+// The user starts dragging an item with the left button (itemNew, ptDrag in client coordinates).
+constexpr UINT TVN_BEGINDRAGW = static_cast<UINT>(-456);
+constexpr UINT TVN_BEGINDRAG = TVN_BEGINDRAGW;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW;
 constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
 constexpr UINT TVC_UNKNOWN = 0x0000;
@@ -67,7 +71,7 @@ struct TVINSERTSTRUCTW {
     TVITEMW item;
 };
 
-// TVN_SELCHANGING, TVN_SELCHANGED: the items with their data (mask TVIF_HANDLE | TVIF_PARAM).
+// TVN_SELCHANGING, TVN_SELCHANGED, TVN_BEGINDRAG: the items with their data (mask TVIF_HANDLE | TVIF_PARAM).
 struct NMTREEVIEWW {
     NMHDR hdr;
     UINT action = TVC_UNKNOWN;

@@ -384,6 +384,44 @@ void StepMoveSize(QPoint global)
         t->MoveWindow(r, true);
 }
 
+// The window whose move the layer is reporting after the fact, and where it
+// was: until its WM_MOVE it reports that rectangle, so a handler that starts
+// tracking on WM_ENTERSIZEMOVE measures from where the window was.
+struct SeenMove {
+    HWND window = nullptr;
+    RECT before{0, 0, 0, 0};
+};
+SeenMove g_seenMove;
+// The window the layer itself is moving (its move events are not the manager's).
+HWND g_layerMoving = nullptr;
+
+void ReportMove(HWND h, QWidget* outer, QPoint oldPos)
+{
+    if (!Lookup(h))
+        return;
+    const bool managerMove =
+        outer->isWindow() && g_layerMoving != h && !g_loop.active && outer->isVisible() && oldPos != outer->pos();
+    if (!managerMove) {
+        Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y()));
+        return;
+    }
+    RECT now;
+    CWnd::FromHandle(h)->GetWindowRect(&now);
+    const int dx = outer->x() - oldPos.x(), dy = outer->y() - oldPos.y();
+    const SeenMove saved = g_seenMove;
+    g_seenMove = SeenMove{h, RECT{now.left - dx, now.top - dy, now.right - dx, now.bottom - dy}};
+    Send(h, WM_ENTERSIZEMOVE);
+    // The manager has placed the window: a change the handler makes is not applied.
+    RECT proposal = now;
+    if (Lookup(h))
+        Send(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposal));
+    g_seenMove = saved;
+    if (Lookup(h))
+        Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y()));
+    if (Lookup(h))
+        Send(h, WM_EXITSIZEMOVE);
+}
+
 void EndMoveSize()
 {
     const HWND top = g_loop.top;
@@ -411,7 +449,9 @@ bool RouteMouse(HWND h, QMouseEvent* e)
         // Presses a window answers as transparent go to its parent.
         int guard = 0;
         while (Lookup(target) && ++guard < 64) {
-            const LRESULT hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(g.x(), g.y()));
+            // The answer is read as 32 bits, as the system reads it: a handler
+            // that gives HTTRANSPARENT zero-extended (0xFFFFFFFF) means -1.
+            const LRESULT hit = static_cast<std::int32_t>(Send(target, WM_NCHITTEST, 0, MAKELPARAM(g.x(), g.y())));
             if (hit == HTTRANSPARENT) {
                 WindowRecord* r = Lookup(target);
                 if (!r->parent)
@@ -420,7 +460,11 @@ bool RouteMouse(HWND h, QMouseEvent* e)
                 continue;
             }
             if (message == WM_LBUTTONDOWN && (hit == HTCAPTION || IsSizingHit(hit))) {
-                BeginMoveSize(target, hit, g);
+                // As on the system: the press outside the client area is a
+                // message of its own, whose default handling runs the loop, so a
+                // handler sees it before the window moves (docking starts here).
+                if (AcceptsInput(target))
+                    Send(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(g.x(), g.y()));
                 return true;
             }
             break;
@@ -543,7 +587,6 @@ public:
     // not a window of the layer); the window is then destroyed without it.
     ~WindowHost() override;
     HWND handle;
-    bool ownMove = false; // set while the layer itself moves the window
 
 protected:
     WindowRecord* Rec() const { return Lookup(handle); }
@@ -568,24 +611,9 @@ protected:
             Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
         }
     }
-    void moveEvent(QMoveEvent*) override
-    {
-        WindowRecord* rec = Rec();
-        if (!rec)
-            return;
-        // A top-level window the window manager moved: the move is seen after
-        // the fact, as one tracking step, so docking can follow it.
-        const bool managerMove = isWindow() && !ownMove && !g_loop.active && isVisible();
-        if (managerMove) {
-            Send(handle, WM_ENTERSIZEMOVE);
-            RECT r;
-            CWnd::FromHandle(handle)->GetWindowRect(&r);
-            Send(handle, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
-        }
-        Send(handle, WM_MOVE, 0, MAKELPARAM(x(), y()));
-        if (managerMove)
-            Send(handle, WM_EXITSIZEMOVE);
-    }
+    // A top-level window the window manager moved is seen after the fact, as
+    // one tracking step, so docking can follow it.
+    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos()); }
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore(); // the window goes when its WM_CLOSE handling destroys it
@@ -779,6 +807,10 @@ LRESULT WindowClass::DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM 
     switch (msg) {
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_NCLBUTTONDOWN:
+        if (static_cast<LRESULT>(wParam) == HTCAPTION || IsSizingHit(static_cast<LRESULT>(wParam)))
+            BeginMoveSize(rec.handle, static_cast<LRESULT>(wParam), QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
     case WM_CLOSE:
         DestroyWindowHandle(rec.handle);
         return 0;
@@ -996,6 +1028,10 @@ void CWnd::GetClientRect(RECT* rect) const
 
 void CWnd::GetWindowRect(RECT* rect) const
 {
+    if (m_hWnd && m_hWnd == g_seenMove.window) {
+        *rect = g_seenMove.before;
+        return;
+    }
     WindowRecord* rec = Rec();
     if (!rec || !rec->widget) {
         *rect = RECT{0, 0, 0, 0};
@@ -1035,9 +1071,8 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     QWidget* w = rec->widget;
     int cx = std::max(0, static_cast<int>(rect.right - rect.left));
     int cy = std::max(0, static_cast<int>(rect.bottom - rect.top));
-    auto* host = dynamic_cast<WindowHost*>(w);
-    if (host)
-        host->ownMove = true;
+    const HWND wasMoving = g_layerMoving;
+    g_layerMoving = m_hWnd;
     if (QWidget* o = Outer(rec); o->isWindow()) {
         // The rectangle is the frame's: the client is what is left inside the decorations.
         const QRect frame = o->frameGeometry(), inner = o->geometry();
@@ -1053,8 +1088,7 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     } else {
         w->setGeometry(rect.left, rect.top, cx, cy);
     }
-    if (host)
-        host->ownMove = false;
+    g_layerMoving = wasMoving;
     if ((rec = Rec()) == nullptr)
         return;
     // Hidden widgets get their resize event only when shown; the window's

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <map>
 #include <memory>
@@ -99,6 +100,11 @@ WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
 HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
                   const std::wstring& text, DWORD style);
 void DestroyWindowHandle(HWND h);
+
+// WM_MOVE for a move of the window's outer widget; a move the window manager
+// made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
+// WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE.
+void ReportMove(HWND h, QWidget* outer, QPoint oldPos);
 
 // Sends a message to the attached object's WindowProc.
 LRESULT Send(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -1,0 +1,42 @@
+// Tool tips for every child control of a window, as a window's EnableToolTips
+// gives them: one tip control, a tool for the control under the pointer
+// (TTF_IDISHWND, its id the control's HWND), the text asked of the window
+// through WM_NOTIFY (TTN_NEEDTEXTW).
+#pragma once
+
+#include "platform/ui/ToolTip.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+
+namespace Dialog {
+
+constexpr UINT TTN_NEEDTEXTW = TTN_GETDISPINFOW;
+// The control id of status bars and size grips: never given a tip.
+constexpr UINT kStatusBarId = 0xE801;
+
+class CControlToolTips {
+public:
+    // Makes the tip control (once); false when the window has none yet.
+    bool Enable(CWnd* owner);
+    bool IsEnabled() const { return tips != nullptr; }
+    // A mouse message from the window's pre-translation: picks the tool of the
+    // child control under the pointer and passes the message on.
+    void Relay(const MSG* msg);
+    CToolTipCtrl* GetControl() const { return tips.get(); }
+
+private:
+    HWND ToolWindowOf(HWND h) const;
+
+    CWnd* owner = nullptr;
+    std::unique_ptr<CToolTipCtrl> tips;
+    HWND current = nullptr; // the control whose tool is set
+};
+
+// The text of a TTN_NEEDTEXTW for a control tool: the string-table entry
+// numbered like the control's id, into buffer; lpszText points at it, or is
+// null when there is none. Tools not given by window, ids 0 to 2 (IDOK,
+// IDCANCEL) and kStatusBarId get nothing.
+void FillControlToolTip(NMHDR* hdr, std::wstring& buffer);
+
+} // namespace Dialog
