@@ -14,7 +14,6 @@ namespace {
 
 constexpr UINT kTree = 1380, kFrame = 1076, kSaveFile = 1077, kLoadFile = 1078;
 constexpr UINT kQuickSave = 1389, kQuickLoad = 1390, kUndoApply = 1391, kApply = 1079, kRevert = 1080;
-constexpr UINT TVN_BEGINDRAGW_ = static_cast<UINT>(-456);
 constexpr const char* kIniFilter = "ini Files (*.ini)|*.ini|All Files (*.*)|*.*||";
 
 RECT RectIn(CWnd& wnd, CWnd& parent)
@@ -44,7 +43,7 @@ std::string DefaultIniName()
 } // namespace
 
 COptionDlg::COptionDlg(IOptionDlgOwner* o, CSystemProfile* s)
-    : CDialog(kTemplate, o ? o->GetOwnerWindow() : nullptr), owner(o), settings(s)
+    : COptionDlgBase(kTemplate, o ? o->GetOwnerWindow() : nullptr), owner(o), settings(s)
 {
     AddPage(0, std::make_shared<COptionDlgCapture>(this), 0);
     AddPage(1, std::make_shared<COptionDlgRecord>(this), 0);
@@ -86,7 +85,7 @@ bool COptionDlg::CreateSheet(CWnd* parent) { return Create(kTemplate, parent); }
 
 bool COptionDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    COptionDlgBase::OnInitDialog();
     sheet.EnableStackedTabs(false);
     if (!sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return true;
@@ -386,7 +385,7 @@ bool COptionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             break;
         }
     }
-    return CDialog::OnCommand(wParam, lParam);
+    return COptionDlgBase::OnCommand(wParam, lParam);
 }
 
 LRESULT COptionDlg::OnTreeSelChanging(const NMTREEVIEWW& n)
@@ -405,7 +404,7 @@ bool COptionDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (!hdr || hdr->idFrom != kTree)
-        return CDialog::OnNotify(wParam, lParam, result);
+        return COptionDlgBase::OnNotify(wParam, lParam, result);
     switch (hdr->code) {
     case TVN_SELCHANGING:
         *result = OnTreeSelChanging(*reinterpret_cast<const NMTREEVIEWW*>(lParam));
@@ -414,12 +413,12 @@ bool COptionDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         tree.SetFocus();
         *result = 0;
         return true;
-    case TVN_BEGINDRAGW_:
+    case TVN_BEGINDRAG:
         OnTreeBeginDrag();
         *result = 0;
         return true;
     default:
-        return CDialog::OnNotify(wParam, lParam, result);
+        return COptionDlgBase::OnNotify(wParam, lParam, result);
     }
 }
 

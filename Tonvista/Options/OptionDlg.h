@@ -8,6 +8,9 @@
 #include "Settings/SystemProfile.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TreeView.h"
+#include "ui/Dialog/DlgWithToolTip.h"
+#include "ui/Dialog/NCSimulateDialog.h"
+#include "ui/Dialog/SyncWindowImpl.h"
 
 #include <map>
 #include <memory>
@@ -19,7 +22,10 @@ namespace Dialog {
 
 class COptionDlgPage;
 
-class COptionDlg : public CDialog {
+// Tool tips, dragging by the background (a caption hit) and syncing with the main window.
+using COptionDlgBase = CSyncWindowImpl<CDlgWithToolTipEx<CNCSimulateDialogEx<CDialog, HTCAPTION>>>;
+
+class COptionDlg : public COptionDlgBase {
 public:
     static constexpr UINT kTemplate = 117;
     static constexpr const char* kExportFileName = "Korvex_export.ini";
@@ -55,6 +61,8 @@ public:
     COptionDlgPage* GetPageByNumber(int number) const;
     const CSystemProfile& GetSettings() const { return *settings; }
     CPropertySheet& GetPropertySheet() { return sheet; }
+    // The embedded sheet: transparent to presses on its background, which then drag the option window.
+    using Sheet = CNCSimulateDialogEx<CPropertySheet, static_cast<UINT>(HTTRANSPARENT)>;
 
     CSystemProfile CollectPageSettings() const;
     bool ApplySettings(const CSystemProfile& profile);
@@ -91,7 +99,7 @@ private:
     std::vector<PageEntry> pages;
     std::map<int, int> pageNumbers;
     // After the pages: the sheet lets go of them (and their windows) before they die.
-    CPropertySheet sheet;
+    Sheet sheet;
     CTreeCtrl tree;
 };
 

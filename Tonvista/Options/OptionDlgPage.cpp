@@ -50,7 +50,7 @@ LogRange LevelMeterLogRange()
     return r;
 }
 
-COptionDlgPage::COptionDlgPage(COptionDlg* s, UINT templateId) : CPropertyPage(templateId), sheet(s) {}
+COptionDlgPage::COptionDlgPage(COptionDlg* s, UINT templateId) : COptionDlgPageBase(templateId, nullptr), sheet(s) {}
 
 void COptionDlgPage::SetWaveFormat(const WAVEFORMATEX&, int) {}
 
@@ -127,7 +127,9 @@ bool COptionDlgPage::OnInitDialog()
         if (CWnd* combo = GetDlgItem(c.id))
             for (const wchar_t* item : c.items)
                 combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-    ShowValues();
+    ++quiet;
+    COptionDlgPageBase::OnInitDialog(); // tool tips, then the exchange to the controls
+    --quiet;
     InitControls();
     initialized = true;
     Refresh();
@@ -164,7 +166,7 @@ bool COptionDlgPage::OnCommand(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CPropertyPage::OnCommand(wParam, lParam);
+    return COptionDlgPageBase::OnCommand(wParam, lParam);
 }
 
 void COptionDlgPage::PlaceValueSpins()
@@ -238,7 +240,7 @@ void COptionDlgPage::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
         --quiet;
         OnChange();
     }
-    CPropertyPage::OnVScroll(code, pos, scrollBar);
+    COptionDlgPageBase::OnVScroll(code, pos, scrollBar);
 }
 
 bool COptionDlgPage::OnEraseBkgnd(CDC* dc)

@@ -6,6 +6,8 @@
 
 #include "Settings/SystemProfile.h"
 #include "platform/ui/PropertySheet.h"
+#include "ui/Dialog/DlgWithToolTip.h"
+#include "ui/Dialog/NCSimulateDialog.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +30,11 @@ struct LogRange {
 LogRange GraphLogRange();      // 1e-8 .. 1e4
 LogRange LevelMeterLogRange(); // 1e-6 .. 0.1
 
-class COptionDlgPage : public CPropertyPage {
+// Tool tips by control id, and a transparent background so that dragging it
+// drags the option window.
+using COptionDlgPageBase = CDlgWithToolTipEx<CNCSimulateDialogEx<CPropertyPage, static_cast<UINT>(HTTRANSPARENT)>>;
+
+class COptionDlgPage : public COptionDlgPageBase {
 public:
     COptionDlgPage(COptionDlg* sheet, UINT templateId);
 

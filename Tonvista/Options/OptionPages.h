@@ -200,10 +200,6 @@ private:
     bool itemChangeEnabled = true;
 };
 
-// A check change of one selected row copied to every other selected row;
-// true when it was a check change of a selected row.
-bool SyncCheckOfSelectedItems(CListCtrl& list, const NMLISTVIEW& change);
-
 class COptionDlgHidden : public COptionDlgPage {
 public:
     explicit COptionDlgHidden(COptionDlg* sheet);

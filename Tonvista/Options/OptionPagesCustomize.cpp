@@ -3,6 +3,7 @@
 #include "Options/OptionPages.h"
 #include "Options/OptionResources.h"
 #include "Settings/CommandInfo.h"
+#include "ui/WindowUtility/ListViewUtility.h"
 
 #include <QString>
 
@@ -87,22 +88,6 @@ void COptionDlgMouse::StoreToProfile(CSystemProfile& p)
 
 // ---------------------------------------------------------------- page 9
 
-bool SyncCheckOfSelectedItems(CListCtrl& list, const NMLISTVIEW& change)
-{
-    const bool checkChanged = (change.uChanged & LVIF_STATE) &&
-                              ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
-                              (change.uOldState & LVIS_STATEIMAGEMASK) != 0;
-    if (!checkChanged || change.iItem < 0)
-        return false;
-    if (list.GetItemState(change.iItem, LVIS_SELECTED) & LVIS_SELECTED) {
-        const bool check = list.GetCheck(change.iItem);
-        for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
-            if (i != change.iItem && list.GetCheck(i) != check)
-                list.SetCheck(i, check);
-    }
-    return true;
-}
-
 COptionDlgToolBar::COptionDlgToolBar(COptionDlg* s) : COptionDlgPage(s, 126) {}
 
 void COptionDlgToolBar::InitControls()
@@ -149,9 +134,22 @@ bool COptionDlgToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         if (itemChangeEnabled) {
             itemChangeEnabled = false;
-            if (SyncCheckOfSelectedItems(list, *reinterpret_cast<const NMLISTVIEW*>(lParam)))
+            if (WindowUtility::SyncCheckOfSelectedItems(reinterpret_cast<const NMLISTVIEW*>(lParam)))
                 OnChange();
             itemChangeEnabled = true;
+        }
+        return true;
+    }
+    if (hdr && hdr->idFrom == 1137 && hdr->code == NM_CUSTOMDRAW) {
+        // Commands without a button are drawn in grey.
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        *result = CDRF_DODEFAULT;
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            *result = CDRF_NOTIFYITEMDRAW;
+        } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+                   !list.GetCheck(static_cast<int>(draw->nmcd.dwItemSpec))) {
+            draw->clrText = 0xA0A0A0;
+            *result = CDRF_NEWFONT;
         }
         return true;
     }

@@ -34,6 +34,8 @@ class CPropertyPage : public CDialog {
 public:
     // The template must be a child dialog (style WS_CHILD); its caption is the tab text.
     explicit CPropertyPage(UINT templateId);
+    // For dialog templates that pass a parent along: a page's parent is always its sheet.
+    CPropertyPage(UINT templateId, CWnd*) : CPropertyPage(templateId) {}
     CPropertySheet* GetSheet() const { return sheet; }
     // Marks the page changed; the sheet's Apply follows the pages' marks.
     void SetModified(bool changed = true);
