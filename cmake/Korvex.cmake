@@ -37,3 +37,18 @@ function(korvex_add_test)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT ${hang_guard})
 endfunction()
+
+# korvex_add_resources(target folder)
+# Compiles the resource files (*.krc) and images (*.png) of a folder into the
+# target as Qt resources, named by their path in the source tree:
+# Tonvista/res/Main.krc is read as ":/Tonvista/res/Main.krc".
+function(korvex_add_resources target folder)
+  get_filename_component(dir ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB files CONFIGURE_DEPENDS ${dir}/*.krc ${dir}/*.png)
+  if(NOT files)
+    message(FATAL_ERROR "korvex_add_resources: no .krc or .png files in ${dir}")
+  endif()
+  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${dir})
+  string(MAKE_C_IDENTIFIER "${target}_${name}" name)
+  qt_add_resources(${target} ${name} PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${files})
+endfunction()

@@ -6,7 +6,7 @@
 // that the record stays headless and tests can pin them.
 #pragma once
 
-#include "Settings/AcceleratorTable.h"
+#include "common/GenericUtility/AcceleratorTable.h"
 #include "Settings/ProgramVersion.h"
 #include "platform/core/WinTypes.h"
 

@@ -114,6 +114,29 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy, BaseUnits base)
     return RECT{left, top, left + MulDiv(cx, base.x, 4), top + MulDiv(cy, base.y, 8)};
 }
 
+UINT CreateTemplateControls(HWND window, const DialogTemplate& t)
+{
+    const BaseUnits base = DialogBaseUnits(t.fontFace, t.pointSize);
+    const QFont font = DialogFont(t.fontFace, t.pointSize);
+    UINT defId = 0;
+    for (const ControlTemplate& c : t.controls) {
+        const WindowClass* cls = FindControlClass(c.className);
+        if (!cls)
+            continue;
+        RECT cr = DialogUnitsToPixels(c.x, c.y, c.cx, c.cy, base);
+        const HWND ch = CreateRecord(ClassForStyle(*cls, c.style), nullptr, window, cr, c.id, c.text, c.style);
+        if (WindowRecord* crec = Lookup(ch)) {
+            crec->widget->setFont(font);
+            const int height = ControlHeight(c, cr.bottom - cr.top, crec->widget);
+            if (height != cr.bottom - cr.top)
+                CWnd::FromHandle(ch)->MoveWindow(RECT{cr.left, cr.top, cr.right, cr.top + height}, false);
+        }
+        if (c.className == "Button" && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            defId = c.id;
+    }
+    return defId;
+}
+
 void SetDialogDriver(DialogDriver driver) { g_driver = std::move(driver); }
 
 void RunMessageLoop(CWnd& mainWindow)
@@ -167,21 +190,8 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
         const int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;
         MoveWindow(RECT{left, top, left + w, top + h}, false);
     }
-    for (const ControlTemplate& c : t->controls) {
-        const WindowClass* cls = FindControlClass(c.className);
-        if (!cls)
-            continue;
-        RECT cr = DialogUnitsToPixels(c.x, c.y, c.cx, c.cy, base);
-        const HWND ch = CreateRecord(ClassForStyle(*cls, c.style), nullptr, m_hWnd, cr, c.id, c.text, c.style);
-        if (WindowRecord* crec = Lookup(ch)) {
-            crec->widget->setFont(font);
-            const int height = ControlHeight(c, cr.bottom - cr.top, crec->widget);
-            if (height != cr.bottom - cr.top)
-                FromHandle(ch)->MoveWindow(RECT{cr.left, cr.top, cr.right, cr.top + height}, false);
-        }
-        if (c.className == "Button" && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            static_cast<DialogState&>(*rec->state).defId = c.id;
-    }
+    if (const UINT defId = CreateTemplateControls(m_hWnd, *t))
+        static_cast<DialogState&>(*rec->state).defId = defId;
     focusFirst = SendMessage(WM_INITDIALOG) != 0;
     return GetSafeHwnd() != nullptr;
 }

@@ -91,6 +91,10 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy, BaseUnits base);
 // The font a template's face and size stand for here (one table maps the
 // faces the templates name to installed ones), sized in pixels at 96 dpi.
 QFont DialogFont(const std::wstring& face, int pointSize);
+// Makes the controls of a template as children of window, placed in dialog
+// units of the template's font and set in it. The id of the last default
+// push button, 0 when there is none.
+UINT CreateTemplateControls(HWND window, const DialogTemplate& t);
 
 // Test seam: when set, each modal dialog calls it once its loop runs; the
 // dialog is ended with IDCANCEL afterwards if the driver did not end it.

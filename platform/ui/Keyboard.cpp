@@ -414,6 +414,11 @@ void InstallKeyboardFilter()
     filter = new KeyboardFilter;
     filter->setParent(QApplication::instance());
     QApplication::instance()->installEventFilter(filter);
+    platform::SetAcceleratorHandleFunctions({[](const ACCEL* entries, int count) -> HACCEL {
+                                                 return new CAcceleratorTable(
+                                                     std::vector<ACCEL>(entries, entries + count));
+                                             },
+                                             [](HACCEL handle) { delete handle; }});
 }
 
 } // namespace platform::ui

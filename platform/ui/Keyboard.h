@@ -5,14 +5,16 @@
 // accelerators and the dialog manager, and only then to the window.
 #pragma once
 
+#include "platform/core/Accel.h"
 #include "platform/ui/Window.h"
 
 #include <vector>
 
 class QKeyEvent;
 
-// An accelerator table of the layer: the entries (ACCEL, from platform/core/Accel.h)
-// behind an HACCEL.
+// The layer's accelerator table (ACCEL and HACCEL come from platform/core/Accel.h,
+// shared with the headless settings): HACCEL points at one. The layer makes
+// them for platform::CreateAcceleratorTable once its filter is installed.
 struct HACCEL__ {
     explicit HACCEL__(std::vector<ACCEL> entries) : entries(std::move(entries)) {}
     const std::vector<ACCEL>& Entries() const { return entries; }

@@ -1,7 +1,9 @@
 #include "platform/ui/ControlClass.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -188,7 +190,14 @@ struct UpDownState : ControlState {
     HWND buddy = nullptr;
     HWND alignedTo = nullptr; // the buddy already made room for this control
     int pressed = 0;          // +1 up arrow, -1 down arrow
+    bool overPressed = false; // the pointer is over the pressed arrow: held, it repeats
+    QPointer<QTimer> repeat;  // single-shot: the first wait, then the repeat interval
 };
+
+// An arrow held down steps again after a wait and then at a steady rate, as
+// long as the pointer stays on it (both far above the 10 ms floor of the layer's timers).
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 100;
 
 UpDownState& UpDown(WindowRecord& rec) { return static_cast<UpDownState&>(*rec.state); }
 
@@ -258,17 +267,23 @@ public:
             Paint(rec);
             return 0;
         case WM_LBUTTONDOWN: {
-            const bool horz = rec.style & UDS_HORZ;
-            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            const bool first = horz ? x < rec.backing.width() / 2 : y < rec.backing.height() / 2;
-            // Up (or right) increases the position.
-            st.pressed = horz ? (first ? -1 : 1) : (first ? 1 : -1);
+            const HWND h = rec.handle;
+            st.pressed = ArrowAt(rec, lParam);
+            st.overPressed = true;
             Step(rec, st.pressed);
+            if (WindowRecord* alive = Lookup(h); alive && UpDown(*alive).pressed)
+                StartRepeat(*alive, kRepeatDelayMs);
             return 0;
         }
+        case WM_MOUSEMOVE:
+            if (st.pressed)
+                st.overPressed = ArrowAt(rec, lParam) == st.pressed && InClient(rec, lParam);
+            return 0;
         case WM_LBUTTONUP:
             if (st.pressed) {
                 st.pressed = 0;
+                if (st.repeat)
+                    st.repeat->stop();
                 NotifyScroll(rec.handle, (rec.style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, SB_ENDSCROLL, st.pos);
             }
             return 0;
@@ -324,6 +339,40 @@ public:
     }
 
 private:
+    // +1 for the up (or right) arrow, which increases the position, -1 for the other.
+    static int ArrowAt(const WindowRecord& rec, LPARAM lParam)
+    {
+        const bool horz = rec.style & UDS_HORZ;
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        const bool first = horz ? x < rec.backing.width() / 2 : y < rec.backing.height() / 2;
+        return horz ? (first ? -1 : 1) : (first ? 1 : -1);
+    }
+    static bool InClient(const WindowRecord& rec, LPARAM lParam)
+    {
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        return x >= 0 && y >= 0 && x < rec.backing.width() && y < rec.backing.height();
+    }
+    // Arms the repeat; each tick steps while the pointer is on the pressed arrow.
+    static void StartRepeat(WindowRecord& rec, int delayMs)
+    {
+        UpDownState& st = UpDown(rec);
+        if (!st.repeat) {
+            auto* timer = new QTimer(rec.widget);
+            timer->setSingleShot(true);
+            st.repeat = timer;
+            const HWND h = rec.handle;
+            QObject::connect(timer, &QTimer::timeout, timer, [h] {
+                WindowRecord* r = Lookup(h);
+                if (!r || !UpDown(*r).pressed)
+                    return;
+                if (UpDown(*r).overPressed)
+                    Step(*r, UpDown(*r).pressed);
+                if (WindowRecord* alive = Lookup(h); alive && UpDown(*alive).pressed)
+                    StartRepeat(*alive, kRepeatIntervalMs);
+            });
+        }
+        st.repeat->start(delayMs);
+    }
     // A buddy holding a number the user typed gives the position.
     static void ReadBuddy(WindowRecord& rec)
     {

@@ -3,7 +3,15 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"
 
+#include "platform/core/Resource.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QString>
+
+#include <algorithm>
+#include <iterator>
 
 #include <cstdlib>
 #include <sstream>
@@ -111,6 +119,79 @@ bool ParseInt(const std::string& s, long long& v)
 
 std::wstring Text(const std::string& token) { return QString::fromUtf8(token.substr(1)).toStdWString(); }
 
+// A token as it was written, for messages.
+std::string Written(const std::string& token) { return token[0] == '"' ? token + '"' : token; }
+
+#define KORVEX_KEY(name)                                                                                               \
+    {                                                                                                                  \
+#name, name                                                                                                    \
+    }
+struct NamedKey {
+    const char* name;
+    UINT vk;
+};
+const NamedKey kKeys[] = {
+    KORVEX_KEY(VK_BACK),      KORVEX_KEY(VK_TAB),        KORVEX_KEY(VK_RETURN),   KORVEX_KEY(VK_SHIFT),
+    KORVEX_KEY(VK_CONTROL),   KORVEX_KEY(VK_MENU),       KORVEX_KEY(VK_PAUSE),    KORVEX_KEY(VK_CAPITAL),
+    KORVEX_KEY(VK_ESCAPE),    KORVEX_KEY(VK_SPACE),      KORVEX_KEY(VK_PRIOR),    KORVEX_KEY(VK_NEXT),
+    KORVEX_KEY(VK_END),       KORVEX_KEY(VK_HOME),       KORVEX_KEY(VK_LEFT),     KORVEX_KEY(VK_UP),
+    KORVEX_KEY(VK_RIGHT),     KORVEX_KEY(VK_DOWN),       KORVEX_KEY(VK_INSERT),   KORVEX_KEY(VK_DELETE),
+    KORVEX_KEY(VK_MULTIPLY),  KORVEX_KEY(VK_ADD),        KORVEX_KEY(VK_SUBTRACT), KORVEX_KEY(VK_DECIMAL),
+    KORVEX_KEY(VK_DIVIDE),    KORVEX_KEY(VK_OEM_1),      KORVEX_KEY(VK_OEM_PLUS), KORVEX_KEY(VK_OEM_COMMA),
+    KORVEX_KEY(VK_OEM_MINUS), KORVEX_KEY(VK_OEM_PERIOD), KORVEX_KEY(VK_OEM_2),    KORVEX_KEY(VK_OEM_3),
+    KORVEX_KEY(VK_OEM_4),     KORVEX_KEY(VK_OEM_5),      KORVEX_KEY(VK_OEM_6),    KORVEX_KEY(VK_OEM_7),
+};
+#undef KORVEX_KEY
+
+// A key of an accelerator line: a VK_ name (VK_F1..VK_F24 and VK_NUMPAD0..9
+// by their number), a number, or one character in quotes (a letter is its
+// upper-case virtual key when the entry is a virtual key).
+std::optional<WORD> KeyByName(const std::string& token, bool virtualKey)
+{
+    if (token.size() == 2 && token[0] == '"') {
+        const unsigned char c = static_cast<unsigned char>(token[1]);
+        if (c < 0x20 || c > 0x7E)
+            return std::nullopt;
+        return static_cast<WORD>(virtualKey && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    for (const auto& k : kKeys)
+        if (token == k.name)
+            return static_cast<WORD>(k.vk);
+    long long n = 0;
+    const auto numbered = [&](const std::string& prefix, int first, int last) {
+        return token.starts_with(prefix) && ParseInt(token.substr(prefix.size()), n) && n >= first && n <= last &&
+               token == prefix + std::to_string(n);
+    };
+    if (numbered("VK_F", 1, 24))
+        return static_cast<WORD>(VK_F1 + n - 1);
+    if (numbered("VK_NUMPAD", 0, 9))
+        return static_cast<WORD>(VK_NUMPAD0 + n);
+    if (!token.starts_with("VK_") && ParseInt(token, n) && n > 0 && n <= 0xFF)
+        return static_cast<WORD>(n);
+    return std::nullopt;
+}
+
+bool AcceleratorFlags(const std::string& spec, BYTE& value)
+{
+    static const struct {
+        const char* name;
+        BYTE flag;
+    } kFlags[] = {{"VIRTKEY", FVIRTKEY}, {"SHIFT", FSHIFT}, {"CONTROL", FCONTROL}, {"ALT", FALT}};
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = spec.find('|', start);
+        const std::string name = spec.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const auto* f =
+            std::find_if(std::begin(kFlags), std::end(kFlags), [&](const auto& k) { return name == k.name; });
+        if (f == std::end(kFlags))
+            return false;
+        value |= f->flag;
+        if (bar == std::string::npos)
+            return true;
+        start = bar + 1;
+    }
+}
+
 } // namespace
 
 std::optional<DWORD> StyleByName(const std::string& name)
@@ -135,20 +216,188 @@ std::optional<UINT> ResourceFile::FindId(const std::string& name) const
     return std::nullopt;
 }
 
-bool ResourceFile::Parse(const std::string& text, std::string* error)
-{
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    DialogTemplate* open = nullptr;
-    MenuTemplate* menu = nullptr;
-    std::vector<std::vector<MenuItemTemplate>*> menuStack; // the item lists being filled
-    auto fail = [&](const std::string& what) {
+// One pass over the statements of a text: each block (dialog, menu, string
+// table, accelerators, tool bar) has its own handler for the lines inside it.
+class ResourceParser {
+public:
+    ResourceParser(ResourceFile& file, std::string folder) : file(file), folder(std::move(folder)) {}
+
+    bool Run(const std::string& text, std::string* error)
+    {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            ++number;
+            std::vector<std::string> t;
+            std::string why;
+            if (!Tokenize(line, t, why) || (!t.empty() && !Statement(t, why)))
+                return Fail(error, why);
+        }
+        std::string why;
+        if (block == Block::Dialog)
+            why = "dialog " + dialog->name + " has no end";
+        else if (block != Block::None)
+            why = BlockName() + " has no end";
+        return why.empty() || Fail(error, why);
+    }
+
+private:
+    enum class Block { None, Dialog, Menu, StringTable, Accelerators, ToolBar };
+
+    bool Fail(std::string* error, const std::string& why) const
+    {
         if (error)
-            *error = "line " + std::to_string(number) + ": " + what;
+            *error = "line " + std::to_string(number) + ": " + why;
         return false;
-    };
-    auto styles = [&](const std::string& spec, DWORD& value) {
+    }
+
+    std::string BlockName() const
+    {
+        switch (block) {
+        case Block::Menu:
+            return "menu";
+        case Block::StringTable:
+            return "stringtable";
+        case Block::Accelerators:
+            return "accelerators";
+        case Block::ToolBar:
+            return "toolbar";
+        default:
+            return "dialog";
+        }
+    }
+
+    bool Statement(const std::vector<std::string>& t, std::string& why)
+    {
+        if (t[0] == "id")
+            return Id(t, why);
+        switch (block) {
+        case Block::Dialog:
+            return DialogLine(t, why);
+        case Block::Menu:
+            return MenuLine(t, why);
+        case Block::StringTable:
+            return StringLine(t, why);
+        case Block::Accelerators:
+            return AcceleratorLine(t, why);
+        case Block::ToolBar:
+            return ToolBarLine(t, why);
+        case Block::None:
+            break;
+        }
+        return TopLevel(t, why);
+    }
+
+    bool Id(const std::vector<std::string>& t, std::string& why)
+    {
+        long long n = 0;
+        if (t.size() != 3 || !ParseInt(t[2], n) || n < 0 || n > 0xFFFF) {
+            why = "id needs a name and a number up to 65535";
+            return false;
+        }
+        const auto [it, added] = file.ids.emplace(t[1], static_cast<UINT>(n));
+        if (!added && it->second != n) {
+            why = "id " + t[1] + " given twice with different numbers";
+            return false;
+        }
+        return true;
+    }
+
+    // The id named by a token; sets why when there is none.
+    std::optional<UINT> IdOf(const std::string& token, std::string& why) const
+    {
+        auto id = file.FindId(token);
+        if (!id)
+            why = "unknown id " + token;
+        return id;
+    }
+
+    // Adds a resource under its id, refusing one given before (here or in an
+    // earlier file).
+    template <typename Map, typename Value>
+    bool Add(Map& map, UINT id, const std::string& kind, const std::string& name, Value&& value, std::string& why)
+    {
+        if (!map.emplace(id, std::forward<Value>(value)).second) {
+            why = kind + " " + name + " given twice";
+            return false;
+        }
+        return true;
+    }
+
+    bool TopLevel(const std::vector<std::string>& t, std::string& why)
+    {
+        const std::string& word = t[0];
+        if (word == "dialog")
+            return OpenDialog(t, why);
+        if (word == "menu" || word == "accelerators") {
+            const auto id = t.size() == 2 ? file.FindId(t[1]) : std::nullopt;
+            if (!id) {
+                why = word + " needs a known id";
+                return false;
+            }
+            if (word == "menu") {
+                if (!Add(file.menus, *id, "menu", t[1], MenuTemplate{*id, {}}, why))
+                    return false;
+                menuStack = {&file.menus[*id].items};
+                block = Block::Menu;
+            } else {
+                if (!Add(file.accelerators, *id, "accelerators", t[1], std::vector<ACCEL>{}, why))
+                    return false;
+                accelerators = &file.accelerators[*id];
+                block = Block::Accelerators;
+            }
+            return true;
+        }
+        if (word == "stringtable") {
+            if (t.size() != 1) {
+                why = "stringtable takes nothing after it";
+                return false;
+            }
+            block = Block::StringTable;
+            return true;
+        }
+        if (word == "toolbar")
+            return OpenToolBar(t, why);
+        if (word == "icon")
+            return Icon(t, why);
+        why = word == "control" || word == "font" || word == "style" ? "'" + word + "' outside a dialog"
+                                                                     : "unknown statement '" + word + "'";
+        return false;
+    }
+
+    bool OpenDialog(const std::vector<std::string>& t, std::string& why)
+    {
+        long long n[4];
+        if (t.size() != 7 || t[6][0] != '"') {
+            why = "dialog needs an id, x y cx cy and a caption";
+            return false;
+        }
+        const auto id = IdOf(t[1], why);
+        if (!id)
+            return false;
+        for (int k = 0; k < 4; ++k) {
+            if (!ParseInt(t[2 + k], n[k])) {
+                why = "not a number: " + t[2 + k];
+                return false;
+            }
+        }
+        DialogTemplate d;
+        d.id = *id;
+        d.name = t[1];
+        d.x = static_cast<int>(n[0]);
+        d.y = static_cast<int>(n[1]);
+        d.cx = static_cast<int>(n[2]);
+        d.cy = static_cast<int>(n[3]);
+        d.caption = Text(t[6]);
+        if (!Add(file.dialogs, *id, "dialog", t[1], std::move(d), why))
+            return false;
+        dialog = &file.dialogs[*id];
+        block = Block::Dialog;
+        return true;
+    }
+
+    bool Styles(const std::string& spec, DWORD& value) const
+    {
         std::size_t start = 0;
         while (start <= spec.size()) {
             const std::size_t bar = spec.find('|', start);
@@ -156,10 +405,10 @@ bool ResourceFile::Parse(const std::string& text, std::string* error)
             const bool remove = !name.empty() && name[0] == '~';
             if (remove)
                 name.erase(0, 1);
-            long long number = 0;
+            long long n = 0;
             std::optional<DWORD> v = StyleByName(name);
-            if (!v && ParseInt(name, number))
-                v = static_cast<DWORD>(number);
+            if (!v && ParseInt(name, n))
+                v = static_cast<DWORD>(n);
             if (!v)
                 return false;
             value = remove ? (value & ~*v) : (value | *v);
@@ -168,127 +417,286 @@ bool ResourceFile::Parse(const std::string& text, std::string* error)
             start = bar + 1;
         }
         return true;
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        std::vector<std::string> t;
-        std::string why;
-        if (!Tokenize(line, t, why))
-            return fail(why);
-        if (t.empty())
-            continue;
+    }
+
+    bool DialogLine(const std::vector<std::string>& t, std::string& why)
+    {
         const std::string& word = t[0];
         long long n[4];
-        if (word == "id") {
-            if (t.size() != 3 || !ParseInt(t[2], n[0]) || n[0] < 0 || n[0] > 0xFFFF)
-                return fail("id needs a name and a number up to 65535");
-            ids[t[1]] = static_cast<UINT>(n[0]);
-        } else if (menu) {
-            // Inside a menu: popups nest up to their end.
-            if (word == "end") {
-                menuStack.pop_back();
-                if (menuStack.empty())
-                    menu = nullptr;
-            } else if (word == "separator") {
-                menuStack.back()->push_back(MenuItemTemplate{L"", 0, MF_SEPARATOR, {}});
-            } else if (word == "popup") {
-                if (t.size() != 2 || t[1][0] != '"')
-                    return fail("popup needs a text");
-                menuStack.back()->push_back(MenuItemTemplate{Text(t[1]), 0, MF_POPUP, {}});
-                menuStack.push_back(&menuStack.back()->back().children);
-            } else if (word == "item") {
-                if (t.size() < 3 || t[1][0] != '"')
-                    return fail("item needs a text and an id");
-                const auto id = FindId(t[2]);
-                if (!id)
-                    return fail("unknown id " + t[2]);
-                MenuItemTemplate item{Text(t[1]), *id, 0, {}};
-                for (std::size_t k = 3; k < t.size(); ++k) {
-                    if (t[k] == "grayed")
-                        item.flags |= MF_GRAYED;
-                    else if (t[k] == "checked")
-                        item.flags |= MF_CHECKED;
-                    else
-                        return fail("unknown item state " + t[k]);
-                }
-                menuStack.back()->push_back(std::move(item));
-            } else {
-                return fail("unknown menu statement '" + word + "'");
-            }
-        } else if (word == "menu" && !open) {
-            const auto id = t.size() == 2 ? FindId(t[1]) : std::nullopt;
-            if (!id)
-                return fail("menu needs a known id");
-            if (menus.count(*id))
-                return fail("menu " + t[1] + " given twice");
-            menu = &menus.emplace(*id, MenuTemplate{*id, {}}).first->second;
-            menuStack = {&menu->items};
-        } else if (word == "dialog") {
-            if (open)
-                return fail("dialog inside a dialog");
-            if (t.size() != 7 || t[6][0] != '"')
-                return fail("dialog needs an id, x y cx cy and a caption");
-            const auto id = FindId(t[1]);
-            if (!id)
-                return fail("unknown id " + t[1]);
-            for (int k = 0; k < 4; ++k)
-                if (!ParseInt(t[2 + k], n[k]))
-                    return fail("not a number: " + t[2 + k]);
-            if (dialogs.count(*id))
-                return fail("dialog " + t[1] + " given twice");
-            DialogTemplate d;
-            d.id = *id;
-            d.name = t[1];
-            d.x = static_cast<int>(n[0]);
-            d.y = static_cast<int>(n[1]);
-            d.cx = static_cast<int>(n[2]);
-            d.cy = static_cast<int>(n[3]);
-            d.caption = Text(t[6]);
-            open = &dialogs.emplace(d.id, std::move(d)).first->second;
-        } else if (!open) {
-            return fail("'" + word + "' outside a dialog");
-        } else if (word == "end") {
-            open = nullptr;
-        } else if (word == "font") {
-            if (t.size() != 3 || t[1][0] != '"' || !ParseInt(t[2], n[0]) || n[0] <= 0)
-                return fail("font needs a face and a size");
-            open->fontFace = Text(t[1]);
-            open->pointSize = static_cast<int>(n[0]);
-        } else if (word == "style") {
-            if (t.size() != 2 || !styles(t[1], open->style))
-                return fail("unknown style in " + line);
-        } else if (word == "control") {
-            if (t.size() < 8 || t.size() > 9 || t[7][0] != '"')
-                return fail("control needs a class, an id, x y cx cy, a text and styles");
-            ControlTemplate c;
-            c.className = t[1];
-            const auto id = FindId(t[2]);
-            if (!id)
-                return fail("unknown id " + t[2]);
-            c.id = *id;
-            for (int k = 0; k < 4; ++k)
-                if (!ParseInt(t[3 + k], n[k]))
-                    return fail("not a number: " + t[3 + k]);
-            c.x = static_cast<int>(n[0]);
-            c.y = static_cast<int>(n[1]);
-            c.cx = static_cast<int>(n[2]);
-            c.cy = static_cast<int>(n[3]);
-            c.text = Text(t[7]);
-            c.style = WS_CHILD | WS_VISIBLE;
-            if (t.size() == 9 && !styles(t[8], c.style))
-                return fail("unknown style in " + t[8]);
-            if (!FindControlClass(c.className))
-                return fail("unknown control class " + c.className);
-            open->controls.push_back(std::move(c));
-        } else {
-            return fail("unknown statement '" + word + "'");
+        if (word == "end") {
+            block = Block::None;
+            return true;
         }
+        if (word == "dialog") {
+            why = "dialog inside a dialog";
+            return false;
+        }
+        if (word == "font") {
+            if (t.size() != 3 || t[1][0] != '"' || !ParseInt(t[2], n[0]) || n[0] <= 0) {
+                why = "font needs a face and a size";
+                return false;
+            }
+            dialog->fontFace = Text(t[1]);
+            dialog->pointSize = static_cast<int>(n[0]);
+            return true;
+        }
+        if (word == "style") {
+            if (t.size() != 2 || !Styles(t[1], dialog->style)) {
+                why = "unknown style in style " + (t.size() > 1 ? t[1] : std::string{});
+                return false;
+            }
+            return true;
+        }
+        if (word != "control") {
+            why = "unknown statement '" + word + "'";
+            return false;
+        }
+        if (t.size() < 8 || t.size() > 9 || t[7][0] != '"') {
+            why = "control needs a class, an id, x y cx cy, a text and styles";
+            return false;
+        }
+        ControlTemplate c;
+        c.className = t[1];
+        const auto id = IdOf(t[2], why);
+        if (!id)
+            return false;
+        c.id = *id;
+        for (int k = 0; k < 4; ++k) {
+            if (!ParseInt(t[3 + k], n[k])) {
+                why = "not a number: " + t[3 + k];
+                return false;
+            }
+        }
+        c.x = static_cast<int>(n[0]);
+        c.y = static_cast<int>(n[1]);
+        c.cx = static_cast<int>(n[2]);
+        c.cy = static_cast<int>(n[3]);
+        c.text = Text(t[7]);
+        c.style = WS_CHILD | WS_VISIBLE;
+        if (t.size() == 9 && !Styles(t[8], c.style)) {
+            why = "unknown style in " + t[8];
+            return false;
+        }
+        if (!FindControlClass(c.className)) {
+            why = "unknown control class " + c.className;
+            return false;
+        }
+        dialog->controls.push_back(std::move(c));
+        return true;
     }
-    if (open)
-        return fail("dialog " + open->name + " has no end");
-    if (menu)
-        return fail("menu has no end");
-    return true;
+
+    // Inside a menu: popups nest up to their end.
+    bool MenuLine(const std::vector<std::string>& t, std::string& why)
+    {
+        const std::string& word = t[0];
+        if (word == "end") {
+            menuStack.pop_back();
+            if (menuStack.empty())
+                block = Block::None;
+        } else if (word == "separator") {
+            menuStack.back()->push_back(MenuItemTemplate{L"", 0, MF_SEPARATOR, {}});
+        } else if (word == "popup") {
+            if (t.size() != 2 || t[1][0] != '"') {
+                why = "popup needs a text";
+                return false;
+            }
+            menuStack.back()->push_back(MenuItemTemplate{Text(t[1]), 0, MF_POPUP, {}});
+            menuStack.push_back(&menuStack.back()->back().children);
+        } else if (word == "item") {
+            if (t.size() < 3 || t[1][0] != '"') {
+                why = "item needs a text and an id";
+                return false;
+            }
+            const auto id = IdOf(t[2], why);
+            if (!id)
+                return false;
+            MenuItemTemplate item{Text(t[1]), *id, 0, {}};
+            for (std::size_t k = 3; k < t.size(); ++k) {
+                if (t[k] == "grayed") {
+                    item.flags |= MF_GRAYED;
+                } else if (t[k] == "checked") {
+                    item.flags |= MF_CHECKED;
+                } else {
+                    why = "unknown item state " + t[k];
+                    return false;
+                }
+            }
+            menuStack.back()->push_back(std::move(item));
+        } else {
+            why = "unknown menu statement '" + word + "'";
+            return false;
+        }
+        return true;
+    }
+
+    bool StringLine(const std::vector<std::string>& t, std::string& why)
+    {
+        if (t[0] == "end") {
+            block = Block::None;
+            return true;
+        }
+        if (t[0] != "string" || t.size() != 3 || t[2][0] != '"') {
+            why = "a string table holds lines: string ID \"text\"";
+            return false;
+        }
+        const auto id = IdOf(t[1], why);
+        return id && Add(file.strings, *id, "string", t[1], t[2].substr(1), why);
+    }
+
+    bool AcceleratorLine(const std::vector<std::string>& t, std::string& why)
+    {
+        if (t[0] == "end") {
+            block = Block::None;
+            return true;
+        }
+        if (t[0] != "key" || t.size() < 3 || t.size() > 4) {
+            why = "an accelerator table holds lines: key KEY ID FLAGS";
+            return false;
+        }
+        ACCEL a{0, 0, 0};
+        if (t.size() == 4 && !AcceleratorFlags(t[3], a.fVirt)) {
+            why = "unknown flag in " + t[3];
+            return false;
+        }
+        const auto key = KeyByName(t[1], (a.fVirt & FVIRTKEY) != 0);
+        if (!key) {
+            why = "unknown key " + Written(t[1]);
+            return false;
+        }
+        const auto id = IdOf(t[2], why);
+        if (!id)
+            return false;
+        a.key = *key;
+        a.cmd = static_cast<WORD>(*id);
+        for (const ACCEL& other : *accelerators) {
+            if (other.key == a.key && other.fVirt == a.fVirt) {
+                why = "key " + Written(t[1]) + " given twice";
+                return false;
+            }
+        }
+        accelerators->push_back(a);
+        return true;
+    }
+
+    bool OpenToolBar(const std::vector<std::string>& t, std::string& why)
+    {
+        long long w = 0, h = 0;
+        if (t.size() != 5 || !ParseInt(t[2], w) || !ParseInt(t[3], h) || w <= 0 || h <= 0 || t[4][0] != '"') {
+            why = "toolbar needs an id, the button width and height and an image";
+            return false;
+        }
+        const auto id = IdOf(t[1], why);
+        if (!id)
+            return false;
+        ToolBarTemplate bar{*id, static_cast<int>(w), static_cast<int>(h), Path(t[4]), {}};
+        if (!Add(file.toolBars, *id, "toolbar", t[1], std::move(bar), why))
+            return false;
+        toolBar = &file.toolBars[*id];
+        toolBarName = t[1];
+        block = Block::ToolBar;
+        return true;
+    }
+
+    bool ToolBarLine(const std::vector<std::string>& t, std::string& why)
+    {
+        if (t[0] == "end") {
+            block = Block::None;
+            return StripHoldsButtons(why);
+        }
+        if (t[0] == "separator" && t.size() == 1) {
+            toolBar->buttons.push_back(ID_SEPARATOR);
+            return true;
+        }
+        if (t[0] != "button" || t.size() != 2) {
+            why = "a toolbar holds lines: button ID, separator";
+            return false;
+        }
+        const auto id = IdOf(t[1], why);
+        if (id)
+            toolBar->buttons.push_back(*id);
+        return id.has_value();
+    }
+
+    // A strip narrower than its buttons would show them without images or
+    // with their neighbours': refused while the file is read.
+    bool StripHoldsButtons(std::string& why) const
+    {
+        if (folder.empty())
+            return true;
+        const QSize size = QImageReader(QString::fromStdString(toolBar->image)).size();
+        if (!size.isValid()) {
+            why = "toolbar " + toolBarName + ": no image " + toolBar->image;
+            return false;
+        }
+        const auto images = size.width() / toolBar->buttonWidth;
+        const auto buttons =
+            std::count_if(toolBar->buttons.begin(), toolBar->buttons.end(), [](UINT id) { return id != ID_SEPARATOR; });
+        if (images < buttons || size.height() < toolBar->buttonHeight) {
+            why = "toolbar " + toolBarName + ": " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                  " image holds " + std::to_string(images) + " buttons, not " + std::to_string(buttons);
+            return false;
+        }
+        return true;
+    }
+
+    bool Icon(const std::vector<std::string>& t, std::string& why)
+    {
+        if (t.size() != 3 || t[2][0] != '"') {
+            why = "icon needs an id and an image";
+            return false;
+        }
+        const auto id = IdOf(t[1], why);
+        if (!id)
+            return false;
+        const std::string path = Path(t[2]);
+        if (!folder.empty() && !QFileInfo::exists(QString::fromStdString(path))) {
+            why = "icon " + t[1] + ": no image " + path;
+            return false;
+        }
+        return Add(file.icons, *id, "icon", t[1], path, why);
+    }
+
+    // An image name relative to the folder of the file being read.
+    std::string Path(const std::string& token) const
+    {
+        const std::string name = token.substr(1);
+        if (folder.empty() || name.starts_with('/') || name.starts_with(":/"))
+            return name;
+        return folder + "/" + name;
+    }
+
+    ResourceFile& file;
+    const std::string folder;
+    int number = 0;
+    Block block = Block::None;
+    DialogTemplate* dialog = nullptr;
+    std::vector<std::vector<MenuItemTemplate>*> menuStack; // the item lists being filled
+    std::vector<ACCEL>* accelerators = nullptr;
+    ToolBarTemplate* toolBar = nullptr;
+    std::string toolBarName;
+};
+
+bool ResourceFile::Parse(const std::string& text, std::string* error, const std::string& folder)
+{
+    return ResourceParser(*this, folder).Run(text, error);
+}
+
+bool ResourceFile::Load(const std::string& path, std::string* error)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = path + ": " + f.errorString().toStdString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    std::string why;
+    const std::string folder = QFileInfo(f.fileName()).path().toStdString();
+    if (Parse(bytes.toStdString(), &why, folder))
+        return true;
+    if (error)
+        *error = path + " " + why;
+    return false;
 }
 
 const DialogTemplate* ResourceFile::FindDialog(UINT id) const
@@ -303,7 +711,45 @@ const MenuTemplate* ResourceFile::FindMenu(UINT id) const
     return it == menus.end() ? nullptr : &it->second;
 }
 
-void SetResources(const ResourceFile* resources) { g_resources = resources; }
+const std::string* ResourceFile::FindString(UINT id) const
+{
+    auto it = strings.find(id);
+    return it == strings.end() ? nullptr : &it->second;
+}
+
+const std::vector<ACCEL>* ResourceFile::FindAccelerators(UINT id) const
+{
+    auto it = accelerators.find(id);
+    return it == accelerators.end() ? nullptr : &it->second;
+}
+
+const ToolBarTemplate* ResourceFile::FindToolBar(UINT id) const
+{
+    auto it = toolBars.find(id);
+    return it == toolBars.end() ? nullptr : &it->second;
+}
+
+const std::string* ResourceFile::FindIcon(UINT id) const
+{
+    auto it = icons.find(id);
+    return it == icons.end() ? nullptr : &it->second;
+}
+
+void ResourceFile::RegisterStrings() const
+{
+    std::vector<platform::StringTableEntry> entries;
+    entries.reserve(strings.size());
+    for (const auto& [id, text] : strings)
+        entries.push_back({id, text.c_str()});
+    platform::RegisterStringTable(entries);
+}
+
+void SetResources(const ResourceFile* resources)
+{
+    g_resources = resources;
+    if (resources)
+        resources->RegisterStrings();
+}
 const ResourceFile* GetResources() { return g_resources; }
 
 } // namespace platform::ui

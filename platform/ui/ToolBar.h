@@ -1,7 +1,11 @@
 // The tool bar: a strip of 16×15 images with push buttons, check buttons and
-// separators, each shown, hidden, enabled or checked by its command id. A
-// click on an enabled button sends WM_COMMAND (command id, the bar's HWND)
-// to the parent; changes made through the messages send nothing.
+// separators, each shown, hidden, enabled or checked by its command id, made
+// by hand or from a `toolbar` resource (LoadToolBar). A click on an enabled
+// button sends WM_COMMAND (command id, the bar's HWND) to the parent; changes
+// made through the messages send nothing. The button under the pointer is
+// the hot one: each change sends TBN_HOTITEMCHANGE to the parent (the last
+// with HICF_LEAVING when the pointer leaves) and the button's tip is the part
+// after "\n" of the string-table entry of its command.
 #pragma once
 
 #include "platform/ui/StatusBar.h"
@@ -33,6 +37,20 @@ constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
 constexpr UINT TB_GETITEMRECT = WM_USER + 29;
 constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
 
+constexpr UINT TBN_HOTITEMCHANGE = static_cast<UINT>(-713);
+constexpr DWORD HICF_MOUSE = 0x01;
+constexpr DWORD HICF_LEAVING = 0x20;
+
+// TBN_HOTITEMCHANGE: command ids of the old and the new hot button, 0 for none.
+struct NMTBHOTITEM {
+    NMHDR hdr;
+    int idOld = 0;
+    int idNew = 0;
+    DWORD dwFlags = 0;
+};
+
+class CToolTipCtrl;
+
 struct TBBUTTON {
     int iBitmap = 0; // image index in the strip; a separator's width when non-zero
     int idCommand = 0;
@@ -47,8 +65,13 @@ public:
     static constexpr int kImageWidth = 16, kImageHeight = 15;
     // Placed along the top of the parent (CCS_TOP, the default) and kept there on WM_SIZE.
     bool Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CCS_TOP, UINT id = 0xE800);
-    // The images, kImageWidth apart from the left.
+    // The images side by side from the left, each as wide as the button image.
     void SetStrip(const QImage& strip);
+    // Image size, strip and buttons of a `toolbar` resource of the program's
+    // resources (SetResources), replacing the buttons there were.
+    bool LoadToolBar(UINT id);
+    // The tips of the buttons, made on first use.
+    CToolTipCtrl* GetToolTips();
     bool AddButtons(const std::vector<TBBUTTON>& buttons);
     std::vector<TBBUTTON> GetButtons();
     bool DeleteAllButtons();

@@ -1,4 +1,4 @@
-#include "Settings/AcceleratorTable.h"
+#include "common/GenericUtility/AcceleratorTable.h"
 
 #include <gtest/gtest.h>
 

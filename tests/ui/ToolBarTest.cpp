@@ -1,7 +1,10 @@
 // The tool bar driven through its messages and synthetic clicks offscreen.
 #include "TestSupport.h"
 
+#include "platform/ui/Resource.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/ToolTip.h"
+#include "platform/ui/WindowCapture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -160,6 +163,126 @@ TEST_F(ToolBarFixture, ButtonsRoundTripWithTheirStatesAndTheBarSitsOnTop)
     EXPECT_EQ(g.top(), 0);
     EXPECT_EQ(g.width(), 400);
     EXPECT_GE(g.height(), CToolBar::kImageHeight);
+}
+
+constexpr int kFileSave = 57603, kResPlay = 32771;
+
+// A parent that logs the hot-item changes of its tool bar.
+struct HotLog : CWnd {
+    std::vector<std::string> log;
+    bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
+    {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+        if (hdr->code != TBN_HOTITEMCHANGE)
+            return false;
+        const auto* hot = reinterpret_cast<const NMTBHOTITEM*>(l);
+        log.push_back(std::to_string(hot->idOld) + "->" + std::to_string(hot->idNew) +
+                      (hot->dwFlags & HICF_LEAVING ? " leaving" : ""));
+        *result = 0;
+        return true;
+    }
+};
+
+class ResourceToolBarFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        std::string error;
+        ASSERT_TRUE(resources.Load(":/tests/ui/res/Bars.krc", &error)) << error;
+        SetResources(&resources);
+        parent.Create(nullptr, RECT{0, 0, 300, 100});
+        parent.ShowWindow(true);
+        ASSERT_TRUE(bar.Create(&parent));
+        ASSERT_TRUE(bar.LoadToolBar(128));
+    }
+    void TearDown() override
+    {
+        parent.DestroyWindow();
+        SetResources(nullptr);
+    }
+    void MoveTo(QPointF at)
+    {
+        QWidget* w = bar.GetWidget();
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QPointF Centre(int id)
+    {
+        RECT r{};
+        EXPECT_TRUE(bar.GetItemRect(bar.CommandToIndex(id), &r)) << id;
+        return QPointF((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    ResourceFile resources;
+    HotLog parent;
+    CToolBar bar;
+};
+
+TEST_F(ResourceToolBarFixture, ButtonsAndImagesComeFromTheStrip)
+{
+    const std::vector<TBBUTTON> all = bar.GetButtons();
+    ASSERT_EQ(all.size(), 4u);
+    const int ids[] = {kOpen, kFileSave, 0, kResPlay};
+    const int images[] = {0, 1, 0, 2}; // the separator takes no image
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].idCommand, ids[i]) << i;
+        EXPECT_EQ(all[i].iBitmap, images[i]) << i;
+        EXPECT_EQ(all[i].fsStyle, i == 2 ? TBSTYLE_SEP : TBSTYLE_BUTTON) << i;
+    }
+    // Each button shows its own image: yellow, blue, green in the strip.
+    const QImage shot = GrabWindowImage(&bar, true);
+    const struct {
+        int id;
+        QRgb colour;
+    } expected[] = {{kOpen, qRgb(220, 170, 40)}, {kFileSave, qRgb(40, 80, 200)}, {kResPlay, qRgb(30, 160, 60)}};
+    for (const auto& e : expected) {
+        RECT r{};
+        ASSERT_TRUE(bar.GetItemRect(bar.CommandToIndex(e.id), &r));
+        int hits = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                hits += (shot.pixel(x, y) & 0xFFFFFF) == (e.colour & 0xFFFFFF);
+        EXPECT_GT(hits, 20) << e.id;
+    }
+    EXPECT_FALSE(bar.LoadToolBar(999)) << "no such resource";
+    EXPECT_EQ(bar.GetButtons().size(), 4u) << "a failed load keeps the buttons";
+}
+
+TEST_F(ResourceToolBarFixture, HotItemChangesReachTheParentAndTheTipIsTheTextAfterTheNewline)
+{
+    CToolTipCtrl* tips = bar.GetToolTips();
+    ASSERT_NE(tips, nullptr);
+    tips->SetDelayTime(TTDT_INITIAL, 0);
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        std::vector<std::string> hot;
+        bool shown;
+        std::wstring tip;
+    } cases[] = {
+        {"onto Open", [&] { MoveTo(Centre(kOpen)); }, {"0->57601"}, true, L"Open"},
+        {"within Open", [&] { MoveTo(Centre(kOpen) + QPointF(2, 1)); }, {}, true, L"Open"},
+        {"onto Play", [&] { MoveTo(Centre(kResPlay)); }, {"57601->32771"}, true, L"再生"},
+        {"onto the empty end", [&] { MoveTo(QPointF(250, 10)); }, {"32771->0"}, false, L""},
+        {"back onto Save", [&] { MoveTo(Centre(kFileSave)); }, {"0->57603"}, true, L"Save"},
+        {"out of the bar",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(bar.GetWidget(), &leave);
+         },
+         {"57603->0 leaving"},
+         false,
+         L""},
+    };
+    for (const auto& c : cases) {
+        parent.log.clear();
+        c.action();
+        EXPECT_EQ(parent.log, c.hot) << c.what;
+        EXPECT_EQ(tips->IsShown(), c.shown) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(tips->GetShownText(), c.tip) << c.what;
+        }
+    }
 }
 
 } // namespace
