@@ -1,40 +1,19 @@
 #include "Options/OptionResources.h"
 
-#include <QFile>
+#include <QString>
 
 namespace Dialog {
 
 bool LoadOptionResources(platform::ui::ResourceFile& into, std::string* error)
 {
-    QFile file(QString::fromUtf8(kOptionResourcePath));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = std::string("cannot open ") + kOptionResourcePath;
-        return false;
-    }
-    return into.Parse(file.readAll().toStdString(), error);
+    return into.Load(kOptionResourcePath, error);
 }
 
 std::wstring OptionString(unsigned id)
 {
-    switch (id) {
-    case 93:
-        return L"機能";
-    case 94:
-        return L"ショートカットキー";
-    case 95:
-        return L"<エラー: デバイスが存在しません>";
-    case 96:
-        return L"機能";
-    case 205:
-        return L"グラフ";
-    case 206:
-        return L"カスタマイズ";
-    case 207:
-        return L"拡張";
-    default:
-        return {};
-    }
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    const std::string* text = res ? res->FindString(id) : nullptr;
+    return text ? QString::fromStdString(*text).toStdWString() : std::wstring();
 }
 
 } // namespace Dialog

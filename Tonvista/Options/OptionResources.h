@@ -13,8 +13,7 @@ inline constexpr const char* kOptionResourcePath = ":/Tonvista/res/Options.krc";
 // Parses the option templates into `into`; false with the parser's message.
 bool LoadOptionResources(platform::ui::ResourceFile& into, std::string* error = nullptr);
 
-// String-table texts of the sheet: 93-96 (list columns, no device) and the
-// tree group captions 205-207. "" for other ids.
+// A string-table text of the program's resources; "" when there is none.
 std::wstring OptionString(unsigned id);
 
 } // namespace Dialog

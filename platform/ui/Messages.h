@@ -116,6 +116,20 @@ constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 
 constexpr UINT TME_LEAVE = 0x0002;
 constexpr UINT SIZE_RESTORED = 0;
+constexpr UINT SIZE_MINIMIZED = 1;
+constexpr UINT SIZE_MAXIMIZED = 2;
+
+// Presses outside the client area (the caption and borders as WM_NCHITTEST
+// answered them): wParam the hit code, lParam the screen point.
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+// System commands; wParam compared whole (the low four bits may carry a hit code).
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr int WHEEL_DELTA = 120;
 
 // Dialog answers and command ids.
