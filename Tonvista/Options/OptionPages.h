@@ -6,6 +6,7 @@
 #include "Options/OptionDlgPage.h"
 #include "Sound/DeviceList.h"
 #include "platform/ui/ListView.h"
+#include "ui/Control/AcceleratorEdit.h"
 
 #include <memory>
 #include <string>
@@ -250,7 +251,32 @@ private:
     int sync = 0, snapping = 0, clientDrag = 0, console = 0, multiThread = 0, visualStyle = 0, toolHelp = 0;
 };
 
-// The keyboard page; null while the accelerator edit it needs is not part of the window layer.
+class COptionDlgAccelerator : public COptionDlgPage {
+public:
+    explicit COptionDlgAccelerator(COptionDlg* sheet);
+    void LoadFromProfile(const CSystemProfile& p) override;
+    void UpdateControls() override;
+    void InitControls() override;
+    void StoreToProfile(CSystemProfile& p) override;
+    Control::CAcceleratorEdit& KeyEdit() { return edit; }
+
+protected:
+    bool OnControl(UINT id, UINT code) override;
+    bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void FillList();
+    void ShowAssignment();
+    void UpdateButtons();
+    void Assign();
+    void RemoveSelected();
+    std::vector<int> SelectedRows();
+
+    CListCtrl list;
+    Control::CAcceleratorEdit edit;
+    GenericUtility::CAcceleratorTable table;
+};
+
 std::shared_ptr<COptionDlgPage> MakeAcceleratorPage(COptionDlg* sheet);
 
 } // namespace Dialog

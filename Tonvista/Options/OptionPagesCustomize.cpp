@@ -165,6 +165,160 @@ void COptionDlgToolBar::StoreToProfile(CSystemProfile& p)
 
 // ---------------------------------------------------------------- page 10
 
-std::shared_ptr<COptionDlgPage> MakeAcceleratorPage(COptionDlg*) { return nullptr; }
+std::shared_ptr<COptionDlgPage> MakeAcceleratorPage(COptionDlg* sheet)
+{
+    return std::make_shared<COptionDlgAccelerator>(sheet);
+}
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+
+// The combination the edit holds as the table keeps it.
+ACCEL Typed(const Control::CAcceleratorEdit& edit)
+{
+    ACCEL a = edit.GetAccel();
+    a.fVirt |= FVIRTKEY;
+    return a;
+}
+
+} // namespace
+
+COptionDlgAccelerator::COptionDlgAccelerator(COptionDlg* s) : COptionDlgPage(s, 135) {}
+
+void COptionDlgAccelerator::InitControls()
+{
+    list.SubclassDlgItem(1247, this);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    RECT r{};
+    list.GetClientRect(&r);
+    list.InsertColumn(0, OptionString(93), LVCFMT_LEFT, r.right / 2);
+    list.InsertColumn(1, OptionString(94), LVCFMT_LEFT, r.right / 2);
+    edit.SubclassDlgItem(1248, this);
+}
+
+void COptionDlgAccelerator::LoadFromProfile(const CSystemProfile& p) { table = p.Accelerators; }
+
+void COptionDlgAccelerator::UpdateControls()
+{
+    if (!IsInitialized())
+        return;
+    COptionDlgPage::UpdateControls();
+    FillList();
+    ShowAssignment();
+    UpdateButtons();
+}
+
+void COptionDlgAccelerator::FillList()
+{
+    const CCommandInfoTable& commands = CCommandInfoTable::Get();
+    if (list.GetItemCount() == 0)
+        for (const CCommandInfo& c : commands)
+            list.InsertItem(list.GetItemCount(), Wide(c.Caption));
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::vector<ACCEL> keys = table.GetByCommand(commands[i].Id);
+        list.SetItemText(static_cast<int>(i), 1,
+                         keys.empty() ? L"" : Wide(GenericUtility::AccelToString(keys.front())));
+    }
+    list.Invalidate(true);
+}
+
+void COptionDlgAccelerator::ShowAssignment()
+{
+    std::wstring caption;
+    const ACCEL typed = Typed(edit);
+    if (GenericUtility::IsDisplayableAccel(edit.GetAccel())) {
+        for (const ACCEL& a : table.GetEntries()) {
+            if (a.fVirt != typed.fVirt || a.key != typed.key)
+                continue;
+            if (const CCommandInfo* c = CCommandInfoTable::Get().FindById(a.cmd))
+                caption = Wide(c->Caption);
+            break;
+        }
+    }
+    SetDlgItemText(1249, caption);
+}
+
+std::vector<int> COptionDlgAccelerator::SelectedRows()
+{
+    std::vector<int> rows;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+void COptionDlgAccelerator::UpdateButtons()
+{
+    const std::size_t selected = SelectedRows().size();
+    EnableControls({1250}, selected == 1 && GenericUtility::IsDisplayableAccel(edit.GetAccel()));
+    EnableControls({1251}, selected >= 1);
+}
+
+void COptionDlgAccelerator::Assign()
+{
+    const std::vector<int> rows = SelectedRows();
+    const CCommandInfoTable& commands = CCommandInfoTable::Get();
+    if (rows.size() != 1 || rows[0] >= static_cast<int>(commands.size()) ||
+        !GenericUtility::IsDisplayableAccel(edit.GetAccel()))
+        return;
+    const ACCEL typed = Typed(edit);
+    const WORD command = commands[static_cast<std::size_t>(rows[0])].Id;
+    // A combination belongs to one command, and a command gets one shortcut here.
+    table.Remove(typed.fVirt, typed.key);
+    table.RemoveCommand(command);
+    table.Set(typed.fVirt, typed.key, command);
+    FillList();
+    ShowAssignment();
+    UpdateButtons();
+    OnChange();
+}
+
+void COptionDlgAccelerator::RemoveSelected()
+{
+    const CCommandInfoTable& commands = CCommandInfoTable::Get();
+    for (int row : SelectedRows())
+        if (row < static_cast<int>(commands.size()))
+            table.RemoveCommand(commands[static_cast<std::size_t>(row)].Id);
+    FillList();
+    ShowAssignment();
+    UpdateButtons();
+    OnChange();
+}
+
+bool COptionDlgAccelerator::OnControl(UINT id, UINT code)
+{
+    if (code == BN_CLICKED && id == 1250) {
+        Assign();
+        return true;
+    }
+    if (code == BN_CLICKED && id == 1251) {
+        RemoveSelected();
+        return true;
+    }
+    if (id == 1248 && code == EN_CHANGE) {
+        ShowAssignment();
+        UpdateButtons();
+        return true;
+    }
+    return id == 1248; // the key edit's focus changes are no value edits
+}
+
+bool COptionDlgAccelerator::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == 1247 && hdr->code == LVN_ITEMCHANGED) {
+        UpdateButtons();
+        *result = 0;
+        return true;
+    }
+    return COptionDlgPage::OnNotify(wParam, lParam, result);
+}
+
+void COptionDlgAccelerator::StoreToProfile(CSystemProfile& p)
+{
+    if (!IsInitialized() || !UpdateData(true))
+        return;
+    p.Accelerators = table;
+}
 
 } // namespace Dialog

@@ -2,8 +2,11 @@
 
 #include "Settings/CommandInfo.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/GenericUtility/AcceleratorTable.h"
 #include "common/Sound/DeviceList.h"
 #include "platform/ui/ListView.h"
+
+#include <QString>
 
 using namespace options_test;
 
@@ -279,4 +282,48 @@ TEST_F(OptionFixture, SonographPaletteFollowsTheComboAtOnce)
     EXPECT_EQ(Text(sono, 1035), L"1600");
     Click(sono, 1398);
     EXPECT_TRUE(Enabled(dlg, 1079));
+}
+
+TEST_F(OptionFixture, AssigningAShortcutTakesItFromItsHolderAndReplacesTheCommandsOld)
+{
+    const CCommandInfoTable& commands = CCommandInfoTable::Get();
+    ASSERT_GE(commands.size(), 3u);
+    const WORD first = commands[0].Id, second = commands[1].Id;
+    settings.Accelerators = GenericUtility::CAcceleratorTable();
+    settings.Accelerators.Set(FVIRTKEY | FCONTROL, 'O', first);
+    settings.Accelerators.Set(FVIRTKEY | FCONTROL, 'P', second);
+    auto& dlg = Open();
+    auto& keys = static_cast<Dialog::COptionDlgAccelerator&>(Page(10));
+    auto* list = static_cast<CListCtrl*>(keys.GetDlgItem(1247));
+    EXPECT_EQ(list->GetItemText(0, 1), L"Ctrl+O");
+    EXPECT_FALSE(Enabled(keys, 1250));
+    EXPECT_FALSE(Enabled(keys, 1251));
+
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    keys.KeyEdit().OnKey(VK_CONTROL, true);
+    keys.KeyEdit().OnKey('O', true);
+    keys.KeyEdit().OnKey('O', false);
+    keys.KeyEdit().OnKey(VK_CONTROL, false);
+    EXPECT_EQ(Text(keys, 1248), L"Ctrl+O"); // kept after the release
+    EXPECT_EQ(Text(keys, 1249), QString::fromStdString(commands[0].Caption).toStdWString());
+    EXPECT_TRUE(Enabled(keys, 1250));
+    Click(keys, 1250);
+    EXPECT_EQ(list->GetItemText(0, 1), L"");
+    EXPECT_EQ(list->GetItemText(1, 1), L"Ctrl+O");
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_TRUE(p.Accelerators.GetByCommand(first).empty());
+    ASSERT_EQ(p.Accelerators.GetByCommand(second).size(), 1u);
+    EXPECT_EQ(p.Accelerators.GetByCommand(second)[0].key, 'O');
+    EXPECT_TRUE(Enabled(dlg, 1079));
+
+    // Two rows selected: no assignment, but both lose their shortcuts on removal.
+    keys.KeyEdit().OnKey(VK_CONTROL, true);
+    keys.KeyEdit().OnKey('K', true);
+    list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_FALSE(Enabled(keys, 1250));
+    Click(keys, 1250);
+    EXPECT_EQ(list->GetItemText(0, 1), L"");
+    Click(keys, 1251);
+    EXPECT_EQ(list->GetItemText(1, 1), L"");
+    EXPECT_TRUE(dlg.CollectPageSettings().Accelerators.GetEntries().empty());
 }

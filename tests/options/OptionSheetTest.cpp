@@ -52,7 +52,8 @@ TEST_F(OptionFixture, TreeListsThePagesAndTheHiddenOnesOnlyWhenOnAtCreation)
         auto* tree = static_cast<CTreeCtrl*>(dlg.GetDlgItem(1380));
         std::vector<std::wstring> expected = {L"キャプチャー",   L"録音",         L"解析",           L"表示の高速化",
                                               L"グラフ",         L"  時間グラフ", L"  周波数グラフ", L"  ソノグラフ",
-                                              L"レベルメーター", L"カスタマイズ", L"  マウス",       L"  ツールバー"};
+                                              L"レベルメーター", L"カスタマイズ", L"  マウス",       L"  ツールバー",
+                                              L"  キーボード"};
         if (hidden)
             for (const wchar_t* t : {L"拡張", L"  拡張設定", L"  拡張設定2", L"  拡張設定3"})
                 expected.push_back(t);
