@@ -10,32 +10,41 @@
 
 namespace Dialog {
 
-void DDX_ClampedInt(CDataExchange* dx, int id, int& value, int min, int max)
+namespace {
+
+// Reads the control's text through `read`, or shows the value through `show`.
+template <class T, class Read, class Show>
+void ClampedExchange(CDataExchange* dx, int id, T& value, Read read, Show show)
 {
     const auto u = static_cast<UINT>(id);
     if (dx->m_bSaveAndValidate)
-        value = DialogUtility::ReadClampedInt(dx->m_pDlgWnd->GetDlgItemText(u), min, max);
+        value = read(dx->m_pDlgWnd->GetDlgItemText(u));
     else
-        dx->m_pDlgWnd->SetDlgItemText(u, DialogUtility::ShowClampedInt(value, min, max));
+        dx->m_pDlgWnd->SetDlgItemText(u, show(value));
+}
+
+} // namespace
+
+void DDX_ClampedInt(CDataExchange* dx, int id, int& value, int min, int max)
+{
+    ClampedExchange(
+        dx, id, value, [&](const std::wstring& t) { return DialogUtility::ReadClampedInt(t, min, max); },
+        [&](int v) { return DialogUtility::ShowClampedInt(v, min, max); });
 }
 
 void DDX_ClampedUInt(CDataExchange* dx, int id, int& value, unsigned min, unsigned max)
 {
-    const auto u = static_cast<UINT>(id);
-    if (dx->m_bSaveAndValidate)
-        value = static_cast<int>(DialogUtility::ReadClampedUInt(dx->m_pDlgWnd->GetDlgItemText(u), min, max));
-    else
-        dx->m_pDlgWnd->SetDlgItemText(
-            u, DialogUtility::ShowClampedUInt(value < 0 ? 0u : static_cast<unsigned>(value), min, max));
+    ClampedExchange(
+        dx, id, value,
+        [&](const std::wstring& t) { return static_cast<int>(DialogUtility::ReadClampedUInt(t, min, max)); },
+        [&](int v) { return DialogUtility::ShowClampedUInt(v < 0 ? 0u : static_cast<unsigned>(v), min, max); });
 }
 
 void DDX_ClampedDouble(CDataExchange* dx, int id, double& value, double min, double max)
 {
-    const auto u = static_cast<UINT>(id);
-    if (dx->m_bSaveAndValidate)
-        value = DialogUtility::ReadClampedDouble(dx->m_pDlgWnd->GetDlgItemText(u), min, max);
-    else
-        dx->m_pDlgWnd->SetDlgItemText(u, DialogUtility::ShowClampedDouble(value, min, max));
+    ClampedExchange(
+        dx, id, value, [&](const std::wstring& t) { return DialogUtility::ReadClampedDouble(t, min, max); },
+        [&](double v) { return DialogUtility::ShowClampedDouble(v, min, max); });
 }
 
 LogRange GraphLogRange()
@@ -60,6 +69,16 @@ void COptionDlgPage::UpdateControls()
         return;
     ShowValues();
     PlaceValueSpins();
+    for (const CheckEnables& c : checkEnables)
+        ApplyCheckEnables(c);
+}
+
+void COptionDlgPage::ApplyCheckEnables(const CheckEnables& c)
+{
+    const bool checked = *c.value != 0;
+    for (UINT id : c.ids)
+        if (CWnd* w = GetDlgItem(id))
+            w->EnableWindow(checked == c.whenChecked);
 }
 
 void COptionDlgPage::ShowProfile(const CSystemProfile& profile)
@@ -148,6 +167,16 @@ bool COptionDlgPage::OnCommand(WPARAM wParam, LPARAM lParam)
         return true;
     if (lParam != 0 && OnControl(id, code))
         return true;
+    if (code == BN_CLICKED) {
+        for (const CheckEnables& c : checkEnables) {
+            if (c.check != id)
+                continue;
+            if (UpdateData(true))
+                ApplyCheckEnables(c);
+            OnChange();
+            return true;
+        }
+    }
     switch (code) {
     case EN_KILLFOCUS:
         if (leaveUpdates)

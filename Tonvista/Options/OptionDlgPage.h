@@ -74,6 +74,13 @@ protected:
     };
     void AddComboItems(UINT id, std::vector<const wchar_t*> items) { comboItems.push_back({id, std::move(items)}); }
 
+    // Controls enabled by a check box (or by its being clear): on each click
+    // and each UpdateControls.
+    void AddCheckEnables(UINT check, int* value, std::vector<UINT> ids, bool whenChecked = true)
+    {
+        checkEnables.push_back({check, value, std::move(ids), whenChecked});
+    }
+
     // Whether an edit's leave also refreshes the dependent controls.
     void SetLeaveUpdates(bool updates) { leaveUpdates = updates; }
 
@@ -102,13 +109,21 @@ protected:
     COptionDlg* sheet;
 
 private:
+    struct CheckEnables {
+        UINT check;
+        int* value;
+        std::vector<UINT> ids;
+        bool whenChecked;
+    };
     bool StepValueSpin(const ValueSpin& s, int pos);
+    void ApplyCheckEnables(const CheckEnables& c);
 
     bool initialized = false;
     int quiet = 0;
     bool leaveUpdates = false;
     std::vector<ValueSpin> valueSpins;
     std::vector<ComboItems> comboItems;
+    std::vector<CheckEnables> checkEnables;
 };
 
 } // namespace Dialog

@@ -53,7 +53,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    bool OnControl(UINT id, UINT code) override;
 
 private:
     int limitTime = 0, seconds = 1, stopOnOver = 0, duplicate = 0, waitTrigger = 0;
@@ -94,7 +93,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    bool OnControl(UINT id, UINT code) override;
 
 private:
     int freqLimit = 0, freqSeconds = 1, sonoLimit = 0, sonoSeconds = 1, nearCursor = 0, lookAhead = 0, displaySize = 0;
@@ -211,7 +209,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    bool OnControl(UINT id, UINT code) override;
 
 private:
     int sampleDisplay = 0, samplingParameter = 8, actualTime = 0, digits = 1, sizeCriterion = -1, heightRatio = 2;
@@ -223,12 +220,10 @@ class COptionDlgHidden2 : public COptionDlgPage {
 public:
     explicit COptionDlgHidden2(COptionDlg* sheet);
     void LoadFromProfile(const CSystemProfile& p) override;
-    void UpdateControls() override;
     void StoreToProfile(CSystemProfile& p) override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    bool OnControl(UINT id, UINT code) override;
 
 private:
     int warnOverRange = 0, openSaved = 0, discardMs = 0, captureAuto = 0, captureBoost = 0, playAuto = 0, playBoost = 0;
@@ -239,12 +234,10 @@ class COptionDlgHidden3 : public COptionDlgPage {
 public:
     explicit COptionDlgHidden3(COptionDlg* sheet);
     void LoadFromProfile(const CSystemProfile& p) override;
-    void UpdateControls() override;
     void StoreToProfile(CSystemProfile& p) override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    bool OnControl(UINT id, UINT code) override;
 
 private:
     double hitMax = 1, hitResolution = 0.05;

@@ -143,6 +143,8 @@ COptionDlgRecord::COptionDlgRecord(COptionDlg* s) : COptionDlgPage(s, 114)
 {
     SetLeaveUpdates(true);
     AddValueSpin({1059, SpinKind::Tenths, 0, 10, &threshold});
+    AddCheckEnables(1052, &limitTime, {1053, 1054, 1055});
+    AddCheckEnables(1057, &waitTrigger, {1058, 1059, 1060, 1061});
     AddValueSpin({1061, SpinKind::Tenths, 0, 100, &preTrigger});
 }
 
@@ -181,23 +183,7 @@ void COptionDlgRecord::UpdateControls()
     if (!IsInitialized())
         return;
     COptionDlgPage::UpdateControls();
-    EnableControls({1053, 1054, 1055}, limitTime != 0);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1054))->SetPos32(seconds);
-    EnableControls({1058, 1059, 1060, 1061}, waitTrigger != 0);
-}
-
-bool COptionDlgRecord::OnControl(UINT id, UINT code)
-{
-    if (code != BN_CLICKED || (id != 1052 && id != 1057))
-        return false;
-    if (UpdateData(true)) {
-        if (id == 1052)
-            EnableControls({1053, 1054, 1055}, limitTime != 0);
-        else
-            EnableControls({1058, 1059, 1060, 1061}, waitTrigger != 0);
-    }
-    OnChange();
-    return true;
 }
 
 void COptionDlgRecord::StoreToProfile(CSystemProfile& p)
@@ -336,7 +322,11 @@ void COptionDlgAnalysis::StoreToProfile(CSystemProfile& p)
 
 // ---------------------------------------------------------------- page 3
 
-COptionDlgAnalysis2::COptionDlgAnalysis2(COptionDlg* s) : COptionDlgPage(s, 128) {}
+COptionDlgAnalysis2::COptionDlgAnalysis2(COptionDlg* s) : COptionDlgPage(s, 128)
+{
+    AddCheckEnables(1169, &freqLimit, {1170, 1171});
+    AddCheckEnables(1172, &sonoLimit, {1173, 1174, 1175, 1176, 1177, 1178, 1179});
+}
 
 void COptionDlgAnalysis2::InitControls()
 {
@@ -373,26 +363,10 @@ void COptionDlgAnalysis2::UpdateControls()
     if (!IsInitialized())
         return;
     COptionDlgPage::UpdateControls();
-    EnableControls({1170, 1171}, freqLimit != 0);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1171))->SetPos32(freqSeconds);
-    EnableControls({1173, 1174, 1175, 1176, 1177, 1178, 1179}, sonoLimit != 0);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1174))->SetPos32(sonoSeconds);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1179))->SetPos32(displaySize);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1177))->SetPos32(lookAhead);
-}
-
-bool COptionDlgAnalysis2::OnControl(UINT id, UINT code)
-{
-    if (code != BN_CLICKED || (id != 1169 && id != 1172))
-        return false;
-    if (UpdateData(true)) {
-        if (id == 1169)
-            EnableControls({1170, 1171}, freqLimit != 0);
-        else
-            EnableControls({1173, 1174, 1175, 1176, 1177, 1178, 1179}, sonoLimit != 0);
-    }
-    OnChange();
-    return true;
 }
 
 void COptionDlgAnalysis2::StoreToProfile(CSystemProfile& p)

@@ -245,6 +245,7 @@ COptionDlgLevelMeter::COptionDlgLevelMeter(COptionDlg* s) : COptionDlgPage(s, 13
     AddValueSpin({1337, SpinKind::Log, r.low, r.high, &minimum});
     AddValueSpin({1341, SpinKind::Tenths, 0, 100, &peak});
     AddValueSpin({1343, SpinKind::Hundredths, 0, 100, &stopThreshold});
+    AddCheckEnables(1344, &autoStop, {1342, 1343});
 }
 
 void COptionDlgLevelMeter::InitControls()
@@ -284,20 +285,14 @@ void COptionDlgLevelMeter::UpdateControls()
         return;
     COptionDlgPage::UpdateControls();
     EnableControls({1336, 1337}, scale != 1);
-    EnableControls({1342, 1343}, autoStop != 0);
 }
 
 bool COptionDlgLevelMeter::OnControl(UINT id, UINT code)
 {
-    const bool scaleChanged = id == 1335 && code == CBN_SELCHANGE, stopClicked = id == 1344 && code == BN_CLICKED;
-    if (!scaleChanged && !stopClicked)
+    if (id != 1335 || code != CBN_SELCHANGE)
         return false;
-    if (UpdateData(true)) {
-        if (scaleChanged)
-            EnableControls({1336, 1337}, scale != 1);
-        else
-            EnableControls({1342, 1343}, autoStop != 0);
-    }
+    if (UpdateData(true))
+        EnableControls({1336, 1337}, scale != 1);
     OnChange();
     return true;
 }

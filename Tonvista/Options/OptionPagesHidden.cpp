@@ -9,6 +9,7 @@ namespace Dialog {
 COptionDlgHidden::COptionDlgHidden(COptionDlg* s) : COptionDlgPage(s, 123)
 {
     AddComboItems(1393, {L"デスクトップのサイズ", L"全モニターを覆うサイズ", L"最大モニターのサイズ"});
+    AddCheckEnables(1118, &sampleDisplay, {1119, 1120});
 }
 
 void COptionDlgHidden::InitControls()
@@ -63,19 +64,8 @@ void COptionDlgHidden::UpdateControls()
     if (!IsInitialized())
         return;
     COptionDlgPage::UpdateControls();
-    EnableControls({1119, 1120}, sampleDisplay != 0);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1120))->SetPos32(samplingParameter);
     static_cast<CSpinButtonCtrl*>(GetDlgItem(1123))->SetPos32(digits);
-}
-
-bool COptionDlgHidden::OnControl(UINT id, UINT code)
-{
-    if (id != 1118 || code != BN_CLICKED)
-        return false;
-    if (UpdateData(true))
-        EnableControls({1119, 1120}, sampleDisplay != 0);
-    OnChange();
-    return true;
 }
 
 void COptionDlgHidden::StoreToProfile(CSystemProfile& p)
@@ -109,7 +99,13 @@ void COptionDlgHidden::StoreToProfile(CSystemProfile& p)
 
 // ---------------------------------------------------------------- page 12
 
-COptionDlgHidden2::COptionDlgHidden2(COptionDlg* s) : COptionDlgPage(s, 127) {}
+COptionDlgHidden2::COptionDlgHidden2(COptionDlg* s) : COptionDlgPage(s, 127)
+{
+    AddCheckEnables(1166, &warnOverRange, {1167});
+    // The manual display-update settings count only while the automatic one is off.
+    AddCheckEnables(1387, &captureAuto, {1165, 1255}, false);
+    AddCheckEnables(1388, &playAuto, {1386, 1254}, false);
+}
 
 void COptionDlgHidden2::LoadFromProfile(const CSystemProfile& p)
 {
@@ -139,32 +135,6 @@ void COptionDlgHidden2::DoDataExchange(CDataExchange* dx)
     DDX_ClampedDouble(dx, 1254, playRatio, 0, 100.0);
 }
 
-void COptionDlgHidden2::UpdateControls()
-{
-    if (!IsInitialized())
-        return;
-    COptionDlgPage::UpdateControls();
-    EnableControls({1167}, warnOverRange != 0);
-    EnableControls({1165, 1255}, captureAuto == 0);
-    EnableControls({1386, 1254}, playAuto == 0);
-}
-
-bool COptionDlgHidden2::OnControl(UINT id, UINT code)
-{
-    if (code != BN_CLICKED || (id != 1166 && id != 1387 && id != 1388))
-        return false;
-    if (UpdateData(true)) {
-        if (id == 1166)
-            EnableControls({1167}, warnOverRange != 0);
-        else if (id == 1387)
-            EnableControls({1165, 1255}, captureAuto == 0);
-        else
-            EnableControls({1386, 1254}, playAuto == 0);
-    }
-    OnChange();
-    return true;
-}
-
 void COptionDlgHidden2::StoreToProfile(CSystemProfile& p)
 {
     if (!IsInitialized() || !UpdateData(true))
@@ -188,7 +158,7 @@ void COptionDlgHidden2::StoreToProfile(CSystemProfile& p)
 
 // ---------------------------------------------------------------- page 13
 
-COptionDlgHidden3::COptionDlgHidden3(COptionDlg* s) : COptionDlgPage(s, 140) {}
+COptionDlgHidden3::COptionDlgHidden3(COptionDlg* s) : COptionDlgPage(s, 140) { AddCheckEnables(1328, &sync, {1329}); }
 
 void COptionDlgHidden3::LoadFromProfile(const CSystemProfile& p)
 {
@@ -215,24 +185,6 @@ void COptionDlgHidden3::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, 1392, multiThread);
     DDX_Check(dx, 1168, visualStyle);
     DDX_Check(dx, 1245, toolHelp);
-}
-
-void COptionDlgHidden3::UpdateControls()
-{
-    if (!IsInitialized())
-        return;
-    COptionDlgPage::UpdateControls();
-    EnableControls({1329}, sync != 0);
-}
-
-bool COptionDlgHidden3::OnControl(UINT id, UINT code)
-{
-    if (id != 1328 || code != BN_CLICKED)
-        return false;
-    if (UpdateData(true))
-        EnableControls({1329}, sync != 0);
-    OnChange();
-    return true;
 }
 
 void COptionDlgHidden3::StoreToProfile(CSystemProfile& p)

@@ -327,3 +327,26 @@ TEST_F(OptionFixture, AssigningAShortcutTakesItFromItsHolderAndReplacesTheComman
     EXPECT_EQ(list->GetItemText(1, 1), L"");
     EXPECT_TRUE(dlg.CollectPageSettings().Accelerators.GetEntries().empty());
 }
+
+TEST_F(OptionFixture, ACheckBoxEnablesItsControlsOnClicksRevertAndDefaults)
+{
+    settings.Sonograph.LimitTime = true;
+    auto& dlg = Open();
+    auto& limits = Page(3);
+    const std::vector<UINT> dependent = {1173, 1174, 1175, 1176, 1177, 1178, 1179};
+    auto allEnabled = [&](bool enabled) {
+        for (UINT id : dependent)
+            if (Enabled(limits, id) != enabled)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(true));
+    Click(limits, 1172);
+    EXPECT_TRUE(allEnabled(false));
+    EXPECT_TRUE(Enabled(limits, 1170)); // the other group keeps its state
+    Click(dlg, 1080);
+    EXPECT_TRUE(allEnabled(true));
+    Click(limits, 1172);
+    Click(limits, 1242);
+    EXPECT_EQ(allEnabled(true), CSystemProfile::GetDefault().Sonograph.LimitTime);
+}
