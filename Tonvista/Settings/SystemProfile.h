@@ -6,8 +6,8 @@
 // that the record stays headless and tests can pin them.
 #pragma once
 
-#include "common/GenericUtility/AcceleratorTable.h"
 #include "Settings/ProgramVersion.h"
+#include "common/GenericUtility/AcceleratorTable.h"
 #include "platform/core/WinTypes.h"
 
 #include <functional>
