@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <type_traits>
 
 using platform::CIniFile;
@@ -444,13 +446,45 @@ std::string& ProfileFileName()
     return name;
 }
 
+// A list that is filled when empty is asked again at every look-up while
+// the system has no devices, and each asking is a round trip to the sound
+// server; the pages normalise the record at every keystroke. An empty list
+// is therefore asked again at most once a second.
+class EmptyListRetry {
+public:
+    bool MayAsk() { return !lastEmpty || std::chrono::steady_clock::now() - *lastEmpty >= std::chrono::seconds(1); }
+    void Answered(bool empty)
+    {
+        if (empty)
+            lastEmpty = std::chrono::steady_clock::now();
+        else
+            lastEmpty.reset();
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> lastEmpty;
+};
+
+bool IsListedCaptureDevice(const GUID& guid)
+{
+    static EmptyListRetry retry;
+    if (!retry.MayAsk())
+        return false;
+    const std::vector<Sound::DeviceInfo>& devices = Sound::GetCaptureDevices();
+    retry.Answered(devices.empty());
+    return Sound::FindDeviceIndex(devices, guid) >= 0;
+}
+
 // The play list is the settings' own, like the capture list of the sound
 // engine: filled when empty at a look-up, then kept for the run.
 bool IsListedPlayDevice(const GUID& guid)
 {
     static std::vector<Sound::DeviceInfo> devices;
-    if (devices.empty())
+    static EmptyListRetry retry;
+    if (devices.empty() && retry.MayAsk()) {
         platform::SoundPlaybackEnumerate(&Sound::AddEnumeratedDevice, &devices);
+        retry.Answered(devices.empty());
+    }
     return Sound::FindDeviceIndex(devices, guid) >= 0;
 }
 
@@ -461,7 +495,7 @@ CSystemProfile::Environment WithDefaults(CSystemProfile::Environment env)
     if (!env.screenSize)
         env.screenSize = [](int) { return SIZE{1920, 1080}; };
     if (!env.isCaptureDevice)
-        env.isCaptureDevice = [](const GUID& g) { return Sound::FindDeviceIndex(Sound::GetCaptureDevices(), g) >= 0; };
+        env.isCaptureDevice = IsListedCaptureDevice;
     if (!env.isPlayDevice)
         env.isPlayDevice = IsListedPlayDevice;
     return env;

@@ -1,0 +1,19 @@
+#include "Options/OptionResources.h"
+
+#include <QString>
+
+namespace Dialog {
+
+bool LoadOptionResources(platform::ui::ResourceFile& into, std::string* error)
+{
+    return into.Load(kOptionResourcePath, error);
+}
+
+std::wstring OptionString(unsigned id)
+{
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    const std::string* text = res ? res->FindString(id) : nullptr;
+    return text ? QString::fromStdString(*text).toStdWString() : std::wstring();
+}
+
+} // namespace Dialog

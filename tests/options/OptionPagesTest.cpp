@@ -1,0 +1,352 @@
+#include "OptionFixture.h"
+
+#include "Settings/CommandInfo.h"
+#include "common/DSP/WaveFormat.h"
+#include "common/GenericUtility/AcceleratorTable.h"
+#include "common/Sound/DeviceList.h"
+#include "platform/ui/ListView.h"
+
+#include <QString>
+
+using namespace options_test;
+
+namespace {
+
+// The capture list as the sound layer gives it, put back afterwards.
+struct DeviceListScope {
+    explicit DeviceListScope(std::vector<Sound::DeviceInfo> devices) : saved(Sound::GetCaptureDevices())
+    {
+        Sound::GetCaptureDevices() = std::move(devices);
+    }
+    ~DeviceListScope() { Sound::GetCaptureDevices() = saved; }
+    std::vector<Sound::DeviceInfo> saved;
+};
+
+GUID Guid(std::uint32_t n)
+{
+    GUID g = GUID_NULL;
+    g.Data1 = n;
+    return g;
+}
+
+} // namespace
+
+TEST_F(OptionFixture, LogSpinsShowTheirPositionsAndStepTheValues)
+{
+    struct Case {
+        double value;
+        int position;
+    } cases[] = {{1e-8, -720}, {1e4, 360}, {9.9e3, 359}, {1.0, 0}, {0.99, -1}, {1.1, 1}};
+    auto& dlg = Open();
+    auto& time = Page(4);
+    for (const auto& c : cases) {
+        settings.TimeGraph.MaxValue = c.value;
+        dlg.PushSettingsToPages(settings, false);
+        EXPECT_EQ(SpinPos(time, 1115), c.position) << c.value;
+    }
+    settings.TimeGraph.MaxValue = 1.0;
+    dlg.PushSettingsToPages(settings, false);
+    Spin(time, 1115, -1);
+    EXPECT_EQ(Text(time, 1114), L"0.99");
+    Spin(time, 1115, 1);
+    EXPECT_EQ(Text(time, 1114), L"1.1");
+    EXPECT_DOUBLE_EQ(dlg.CollectPageSettings().TimeGraph.MaxValue, 1.1);
+    EXPECT_EQ(Dialog::LevelMeterLogRange().low, -540);
+    EXPECT_EQ(Dialog::LevelMeterLogRange().high, -90);
+}
+
+TEST_F(OptionFixture, MinimumAndMaximumSpinsStayOneStepApartAndPushEachOther)
+{
+    settings.FrequencyGraph.MinValue = 1e-5;
+    settings.FrequencyGraph.MaxValue = 1.1e-5;
+    Open();
+    auto& freq = Page(5);
+    const int low = SpinPos(freq, 1014);
+    EXPECT_EQ(SpinPos(freq, 1017), low + 1);
+    Spin(freq, 1014, low + 1); // the minimum up onto the maximum: the maximum moves on
+    EXPECT_EQ(Text(freq, 1013), L"1.1e-05");
+    EXPECT_EQ(Text(freq, 1016), L"1.2e-05");
+    EXPECT_EQ(SpinPos(freq, 1017), low + 2);
+    Spin(freq, 1017, low); // the maximum down below the minimum: the minimum moves down
+    EXPECT_EQ(Text(freq, 1016), L"1e-05");
+    EXPECT_EQ(Text(freq, 1013), L"9.9e-06");
+    EXPECT_EQ(SpinPos(freq, 1014), low - 1);
+}
+
+TEST_F(OptionFixture, LevelMeterShowsInfinityForTenAndReadsItBack)
+{
+    auto& dlg = Open();
+    auto& meter = Page(7);
+    Spin(meter, 1341, 100);
+    EXPECT_EQ(Text(meter, 1340), L"\u221E");
+    Spin(meter, 1341, 5);
+    EXPECT_EQ(Text(meter, 1340), L"0.5");
+    Type(meter, 1340, L"\u221E");
+    EXPECT_EQ(Text(meter, 1340), L"\u221E");
+    EXPECT_EQ(SpinPos(meter, 1341), 100);
+    EXPECT_DOUBLE_EQ(dlg.CollectPageSettings().LevelMeter.PeakLevelAcceleration, 10.0);
+    Type(meter, 1340, L"12");
+    EXPECT_EQ(Text(meter, 1340), L"\u221E"); // clamped to 10, which shows as infinity
+    // Linear scale: the logarithmic minimum has no use.
+    Choose(meter, 1335, 1);
+    EXPECT_FALSE(Enabled(meter, 1336));
+    EXPECT_FALSE(Enabled(meter, 1337));
+    Spin(meter, 1343, 37);
+    EXPECT_EQ(Text(meter, 1342), L"0.37");
+}
+
+TEST_F(OptionFixture, CapturePageListsTheDefaultDeviceFirstAndNeverPinsIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<Sound::DeviceInfo> devices;
+        GUID stored;
+        int shownIndex;
+        GUID collected;
+    } cases[] = {
+        {"default first, default stored",
+         {{GUID_NULL, L"Default", L""}, {Guid(7), L"USB", L"usb"}},
+         GUID_NULL,
+         0,
+         GUID_NULL},
+        {"a listed device", {{GUID_NULL, L"Default", L""}, {Guid(7), L"USB", L"usb"}}, Guid(7), 1, Guid(7)},
+        // A list without the default row still starts with one: "default" stays default.
+        {"no default row", {{Guid(7), L"USB", L"usb"}, {Guid(8), L"HDMI", L"hdmi"}}, GUID_NULL, 0, GUID_NULL},
+        {"no devices", {}, GUID_NULL, 0, GUID_NULL},
+    };
+    for (const auto& c : cases) {
+        DeviceListScope scope(c.devices);
+        settings.Capture.CaptureDevice = c.stored;
+        auto& dlg = Open();
+        auto& capture = Page(0);
+        EXPECT_EQ(capture.SendDlgItemMessage(1349, CB_GETCURSEL), c.shownIndex) << c.what;
+        EXPECT_TRUE(dlg.CollectPageSettings().Capture.CaptureDevice == c.collected) << c.what;
+        EXPECT_FALSE(Enabled(dlg, 1079)) << c.what;
+        if (c.devices.empty()) {
+            wchar_t item[64] = {};
+            capture.SendDlgItemMessage(1349, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+            EXPECT_EQ(std::wstring(item), L"<エラー: デバイスが存在しません>");
+        }
+    }
+}
+
+TEST_F(OptionFixture, CapturePageFiguresAndUnlistedFormats)
+{
+    settings.Capture.Format = DSP::MakeWaveFormat(2, 44100, 16);
+    settings.Capture.FFTLine = 2048;
+    auto& dlg = Open();
+    auto& capture = Page(0);
+    EXPECT_EQ(Text(capture, 1025), L"172.3 (KB/s)");
+    EXPECT_EQ(Text(capture, 1033), L"21.5 (Hz)");
+    EXPECT_EQ(Text(capture, 1032), L"2048");
+
+    settings.Capture.Format = DSP::MakeWaveFormat(1, 44100, 16);
+    settings.Capture.Format.wBitsPerSample = 24; // not in the list: no selection, stored as 8 bits
+    dlg.PushSettingsToPages(settings, false);
+    EXPECT_EQ(capture.SendDlgItemMessage(1024, CB_GETCURSEL), -1);
+    EXPECT_EQ(dlg.CollectPageSettings().Capture.Format.wBitsPerSample, 8);
+}
+
+TEST_F(OptionFixture, WholeSecondsAndClampsOnLeavingAnEdit)
+{
+    settings.Record.MaxTime = 1999;
+    settings.Record.LimitTime = true;
+    auto& dlg = Open();
+    auto& record = Page(1);
+    EXPECT_EQ(Text(record, 1053), L"1");
+    EXPECT_EQ(dlg.CollectPageSettings().Record.MaxTime, 1000);
+    Type(record, 1053, L"500");
+    EXPECT_EQ(Text(record, 1053), L"120");
+    EXPECT_EQ(SpinPos(record, 1054), 120);
+    Type(record, 1058, L"x");
+    EXPECT_EQ(Text(record, 1058), L"0");
+}
+
+TEST_F(OptionFixture, AnalysisFiguresOfShortBlocksWithLargeOverlap)
+{
+    settings.Analysis.FFTLine = 256;
+    settings.Analysis.OverlapRatio = 0.99;
+    auto& dlg = Open();
+    dlg.BroadcastWaveFormat(DSP::MakeWaveFormat(1, 44100, 16), 2);
+    auto& analysis = Page(2);
+    EXPECT_EQ(Text(analysis, 1397), L"5.8 (ms)");
+    EXPECT_EQ(Text(analysis, 1072), L"1 (ms)");
+    EXPECT_EQ(Text(analysis, 1071), L"82.8 (%)");
+    // The FFT lines and overlap go to both sections.
+    Choose(analysis, 1396, 3);
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_EQ(p.Capture.FFTLine, 2048);
+    EXPECT_EQ(p.Analysis.FFTLine, 2048);
+}
+
+TEST_F(OptionFixture, DefaultsResetTheirOwnPageOnly)
+{
+    settings.TimeGraph.MaxValue = 5;
+    settings.LevelMeter.MinValue = 0.01;
+    auto& dlg = Open();
+    auto& time = Page(4);
+    auto& meter = Page(7);
+    Type(meter, 1336, L"0.0001");
+    Click(time, 1242);
+    EXPECT_EQ(Text(time, 1114), L"1");
+    EXPECT_EQ(Text(meter, 1336), L"0.0001");
+    Click(dlg, 1079);
+    EXPECT_DOUBLE_EQ(settings.TimeGraph.MaxValue, 1.0);
+    EXPECT_DOUBLE_EQ(settings.LevelMeter.MinValue, 0.0001);
+}
+
+TEST_F(OptionFixture, ModifierCombosStayDistinctTheChangedOneWinning)
+{
+    settings.System.OperationRange = 1; // Ctrl
+    settings.System.OperationMove = 2;  // Shift
+    settings.System.OperationZoom = 3;  // Ctrl+Shift
+    settings.System.OperationMove |= static_cast<int>(0x80000000u);
+    auto& dlg = Open();
+    auto& mouse = Page(8);
+    Choose(mouse, 1182, 1); // Range: Shift -> Move takes Ctrl
+    EXPECT_EQ(mouse.SendDlgItemMessage(1184, CB_GETCURSEL), 0);
+    Choose(mouse, 1184, 2); // Move: Ctrl+Shift -> Zoom takes Ctrl
+    EXPECT_EQ(mouse.SendDlgItemMessage(1186, CB_GETCURSEL), 0);
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_EQ(p.System.OperationRange, 2);
+    EXPECT_EQ(p.System.OperationMove, 3); // never with the context-menu bit
+    EXPECT_EQ(p.System.OperationZoom, 1);
+}
+
+TEST_F(OptionFixture, ToolBarCheckOfOneSelectedRowGoesToAllSelected)
+{
+    settings.ToolBar.Commands.clear();
+    auto& dlg = Open();
+    auto& bar = Page(9);
+    auto* list = static_cast<CListCtrl*>(bar.GetDlgItem(1137));
+    ASSERT_GE(list->GetItemCount(), 4);
+    for (int i : {0, 2, 3})
+        list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetCheck(2, true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->GetCheck(i), i != 1) << i;
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_EQ(p.ToolBar.Commands.size(), 3u);
+    EXPECT_TRUE(p.ToolBar.Commands.count(static_cast<int>(list->GetItemData(3))));
+    EXPECT_TRUE(Enabled(dlg, 1079));
+}
+
+TEST_F(OptionFixture, HiddenPagesWriteTheirKeysAndUnifyTheDigits)
+{
+    settings.System.EnableHiddenProfile = true;
+    settings.TimeGraph.AutoRangeSignificantDigits = 4;
+    settings.FrequencyGraph.AutoRangeSignificantDigits = 6;
+    auto& dlg = Open();
+    auto& hidden = Page(11);
+    EXPECT_EQ(Text(hidden, 1122), L"4");
+    EXPECT_EQ(dlg.CollectPageSettings().FrequencyGraph.AutoRangeSignificantDigits, 4);
+
+    auto& hidden2 = Page(12);
+    ASSERT_TRUE(settings.Capture.AutoDisplaySetting);
+    EXPECT_FALSE(Enabled(hidden2, 1255));
+    Click(hidden2, 1387); // automatic setting off: the manual ones apply
+    EXPECT_TRUE(Enabled(hidden2, 1165));
+    EXPECT_TRUE(Enabled(hidden2, 1255));
+    Type(hidden2, 1167, L"1.5");
+    EXPECT_EQ(Text(hidden2, 1167), L"1");
+    // A display-update ratio of 0 is kept; the timer it leads to still has the layer's floor.
+    Type(hidden2, 1255, L"0");
+    EXPECT_DOUBLE_EQ(dlg.CollectPageSettings().Capture.DisplayUpdateRatio, 0.0);
+    CWnd timerWindow;
+    ASSERT_TRUE(timerWindow.Create(nullptr, RECT{0, 0, 10, 10}));
+    timerWindow.SetTimer(1, static_cast<UINT>(30 * dlg.CollectPageSettings().Capture.DisplayUpdateRatio));
+    EXPECT_EQ(timerWindow.GetTimerInterval(1), 10u);
+    timerWindow.DestroyWindow();
+}
+
+TEST_F(OptionFixture, PagesNeverOpenedContributeNothing)
+{
+    settings.Sonograph.Display = 9; // outside the list: a shown page would store Color2
+    settings.TimeGraph.AutoRangeSignificantDigits = 4;
+    auto& dlg = Open();
+    Page(1);
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_EQ(p.Sonograph.Display, settings.Sonograph.Display);
+    EXPECT_TRUE(p.IsEqual(settings));
+}
+
+TEST_F(OptionFixture, SonographPaletteFollowsTheComboAtOnce)
+{
+    auto& dlg = Open();
+    auto& sono = static_cast<Dialog::COptionDlgSonograph&>(Page(6));
+    EXPECT_EQ(sono.ShownPalette(), settings.Sonograph.Display);
+    Choose(sono, 1043, 3);
+    EXPECT_EQ(sono.ShownPalette(), 3);
+    EXPECT_EQ(settings.Sonograph.Display, 1);
+    Type(sono, 1035, L"99999"); // above the screen's width: cut to it
+    EXPECT_EQ(Text(sono, 1035), L"1600");
+    Click(sono, 1398);
+    EXPECT_TRUE(Enabled(dlg, 1079));
+}
+
+TEST_F(OptionFixture, AssigningAShortcutTakesItFromItsHolderAndReplacesTheCommandsOld)
+{
+    const CCommandInfoTable& commands = CCommandInfoTable::Get();
+    ASSERT_GE(commands.size(), 3u);
+    const WORD first = commands[0].Id, second = commands[1].Id;
+    settings.Accelerators = GenericUtility::CAcceleratorTable();
+    settings.Accelerators.Set(FVIRTKEY | FCONTROL, 'O', first);
+    settings.Accelerators.Set(FVIRTKEY | FCONTROL, 'P', second);
+    auto& dlg = Open();
+    auto& keys = static_cast<Dialog::COptionDlgAccelerator&>(Page(10));
+    auto* list = static_cast<CListCtrl*>(keys.GetDlgItem(1247));
+    EXPECT_EQ(list->GetItemText(0, 1), L"Ctrl+O");
+    EXPECT_FALSE(Enabled(keys, 1250));
+    EXPECT_FALSE(Enabled(keys, 1251));
+
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    keys.KeyEdit().OnKey(VK_CONTROL, true);
+    keys.KeyEdit().OnKey('O', true);
+    keys.KeyEdit().OnKey('O', false);
+    keys.KeyEdit().OnKey(VK_CONTROL, false);
+    EXPECT_EQ(Text(keys, 1248), L"Ctrl+O"); // kept after the release
+    EXPECT_EQ(Text(keys, 1249), QString::fromStdString(commands[0].Caption).toStdWString());
+    EXPECT_TRUE(Enabled(keys, 1250));
+    Click(keys, 1250);
+    EXPECT_EQ(list->GetItemText(0, 1), L"");
+    EXPECT_EQ(list->GetItemText(1, 1), L"Ctrl+O");
+    const CSystemProfile p = dlg.CollectPageSettings();
+    EXPECT_TRUE(p.Accelerators.GetByCommand(first).empty());
+    ASSERT_EQ(p.Accelerators.GetByCommand(second).size(), 1u);
+    EXPECT_EQ(p.Accelerators.GetByCommand(second)[0].key, 'O');
+    EXPECT_TRUE(Enabled(dlg, 1079));
+
+    // Two rows selected: no assignment, but both lose their shortcuts on removal.
+    keys.KeyEdit().OnKey(VK_CONTROL, true);
+    keys.KeyEdit().OnKey('K', true);
+    list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_FALSE(Enabled(keys, 1250));
+    Click(keys, 1250);
+    EXPECT_EQ(list->GetItemText(0, 1), L"");
+    Click(keys, 1251);
+    EXPECT_EQ(list->GetItemText(1, 1), L"");
+    EXPECT_TRUE(dlg.CollectPageSettings().Accelerators.GetEntries().empty());
+}
+
+TEST_F(OptionFixture, ACheckBoxEnablesItsControlsOnClicksRevertAndDefaults)
+{
+    settings.Sonograph.LimitTime = true;
+    auto& dlg = Open();
+    auto& limits = Page(3);
+    const std::vector<UINT> dependent = {1173, 1174, 1175, 1176, 1177, 1178, 1179};
+    auto allEnabled = [&](bool enabled) {
+        for (UINT id : dependent)
+            if (Enabled(limits, id) != enabled)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(true));
+    Click(limits, 1172);
+    EXPECT_TRUE(allEnabled(false));
+    EXPECT_TRUE(Enabled(limits, 1170)); // the other group keeps its state
+    Click(dlg, 1080);
+    EXPECT_TRUE(allEnabled(true));
+    Click(limits, 1172);
+    Click(limits, 1242);
+    EXPECT_EQ(allEnabled(true), CSystemProfile::GetDefault().Sonograph.LimitTime);
+}
