@@ -1,5 +1,7 @@
 #include "MainWindow/TonvistaDlg.h"
 
+#include "Options/OptionDlg.h"
+#include "Settings/SystemProfile.h"
 #include "Startup/ForwardedList.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
@@ -25,12 +27,6 @@ const platform::ui::DialogTemplate& FrameTemplate()
         return d;
     }();
     return t;
-}
-
-CTonvistaDlg::OptionDlgMaker& Maker()
-{
-    static CTonvistaDlg::OptionDlgMaker maker;
-    return maker;
 }
 
 } // namespace
@@ -84,12 +80,22 @@ void CTonvistaDlg::OpenPathList(const std::string& joined)
 
 COptionDlg* CTonvistaDlg::GetOptionDlg()
 {
-    if (!optionDlg && Maker())
-        optionDlg = Maker()(*this);
+    if (!optionDlg) {
+        auto sheet = std::make_shared<COptionDlg>(this, &CSystemProfile::GetCurrent());
+        if (!sheet->CreateSheet(this))
+            return nullptr;
+        optionDlg = std::move(sheet);
+    }
     return optionDlg.get();
 }
 
-void CTonvistaDlg::SetOptionDlgMaker(OptionDlgMaker maker) { Maker() = std::move(maker); }
+void CTonvistaDlg::ShowOptionDlg(bool show)
+{
+    if (COptionDlg* sheet = GetOptionDlg())
+        sheet->ShowWindow(show);
+}
+
+bool CTonvistaDlg::IsOptionDlgShown() const { return optionDlg && optionDlg->IsWindowVisible(); }
 
 void CTonvistaDlg::ApplySystemProfile(const CSystemProfile&, const CSystemProfile&)
 {

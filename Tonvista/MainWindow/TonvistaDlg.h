@@ -4,10 +4,10 @@
 // option sheet and hears of settings changes. The full window replaces this.
 #pragma once
 
+#include "Options/OptionDlgOwner.h"
 #include "platform/ui/Dialog.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,7 +18,7 @@ namespace Dialog {
 
 class COptionDlg;
 
-class CTonvistaDlg : public CDialog {
+class CTonvistaDlg : public CDialog, public IOptionDlgOwner {
 public:
     CTonvistaDlg();
     ~CTonvistaDlg() override;
@@ -32,15 +32,15 @@ public:
     // Splits at "\n" and opens each name.
     void OpenPathList(const std::string& joined);
 
-    // The option sheet, made on first use by the maker the sheet registers;
-    // null while there is none.
+    // The option sheet on the current settings, made hidden on first use.
     COptionDlg* GetOptionDlg();
-    using OptionDlgMaker = std::function<std::shared_ptr<COptionDlg>(CTonvistaDlg& owner)>;
-    static void SetOptionDlgMaker(OptionDlgMaker maker);
 
     // Told after every applied settings change, with the settings before it
     // and the current ones.
-    void ApplySystemProfile(const CSystemProfile& previous, const CSystemProfile& current);
+    void ApplySystemProfile(const CSystemProfile& previous, const CSystemProfile& current) override;
+    void ShowOptionDlg(bool show) override;
+    bool IsOptionDlgShown() const override;
+    CWnd* GetOwnerWindow() override { return this; }
 
 protected:
     bool OnInitDialog() override;

@@ -1,16 +1,48 @@
 #include "Startup/MainWindowRun.h"
 
 #include "MainWindow/TonvistaDlg.h"
+#include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/ForwardReceiver.h"
+#include "res/AnalyserResources.h"
+#include "ui/Dialog/WindowSettings.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace Startup {
 
+namespace {
+
+// The templates, menus and strings every window of the program reads. They
+// are compiled in, so a failure is a fault of the build: said, and the
+// windows that need them do not open.
+void InstallResources()
+{
+    static platform::ui::ResourceFile resources;
+    std::string error;
+    if (Resources::LoadAnalyserResources(resources, &error))
+        platform::ui::SetResources(&resources);
+    else
+        std::fprintf(stderr, "Korvex: resources: %s\n", error.c_str());
+}
+
+// Windows ask the current settings at each use, so a change applies at once.
+void BindWindowSettings()
+{
+    Dialog::BindWindowSettings({
+        [] { return CSystemProfile::GetCurrent().System.IsClientAreaSimulatesCaption(); },
+        [] { return CSystemProfile::GetCurrent().System.IsToolHelpEnabled(); },
+    });
+}
+
+} // namespace
+
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
                    CloseOnSignal& closeOnSignal)
 {
+    InstallResources();
+    BindWindowSettings();
     Dialog::CTonvistaDlg dlg;
     dlg.startupFileList = startupFileList;
     std::optional<ForwardReceiver> receiver;
