@@ -28,7 +28,9 @@ std::wstring LoadText(unsigned id)
     return QString::fromStdString(utf8).toStdWString();
 }
 
-void Fill(QMenu* target, const CMenu& source, HWND owner)
+using Highlight = std::function<void(UINT)>;
+
+void Fill(QMenu* target, const CMenu& source, HWND owner, const Highlight* highlight)
 {
     for (const CMenu::Item& it : source.GetItems()) {
         if (it.flags & MF_SEPARATOR) {
@@ -40,10 +42,15 @@ void Fill(QMenu* target, const CMenu& source, HWND owner)
         if (it.sub) {
             QMenu* sub = target->addMenu(text);
             sub->setEnabled(enabled);
-            Fill(sub, *it.sub, owner);
+            Fill(sub, *it.sub, owner, highlight);
             continue;
         }
         QAction* a = target->addAction(text);
+        if (highlight)
+            QObject::connect(a, &QAction::hovered, a, [highlight, id = it.id] {
+                if (*highlight)
+                    (*highlight)(id);
+            });
         a->setCheckable((it.flags & MF_CHECKED) != 0);
         a->setChecked((it.flags & MF_CHECKED) != 0);
         a->setEnabled(enabled);
@@ -148,7 +155,11 @@ void MainMenu::Refresh()
             continue;
         QMenu* sub = bar->addMenu(QString::fromStdWString(it.text));
         sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        Fill(sub, *it.sub, owner);
+        Fill(sub, *it.sub, owner, &onHighlight);
+        QObject::connect(sub, &QMenu::aboutToHide, sub, [this] {
+            if (onHighlight)
+                onHighlight(0);
+        });
     }
 }
 

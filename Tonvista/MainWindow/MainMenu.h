@@ -7,6 +7,7 @@
 #include "MainWindow/DlgInternal.h"
 #include "platform/ui/Menu.h"
 
+#include <functional>
 #include <string>
 
 class QMenuBar;
@@ -31,6 +32,8 @@ public:
     void CheckOperationMode(int mode);
 
     CMenu& GetMenu() { return menu; }
+    // Told the command of the item the pointer rests on, 0 when the menu closes.
+    std::function<void(UINT)> onHighlight;
     CMenu* GetPopup(Popup popup);
     // Rebuilds the visible bar from the menu.
     void Refresh();

@@ -3,6 +3,7 @@
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/ForwardedList.h"
+#include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/DropFiles.h"
@@ -63,6 +64,7 @@ bool CTonvistaDlg::OnInitDialog()
     windowFunction = settings.Analysis.WindowFunction;
 
     // Menu, tool bar, then the settings bar, which stacks under the tool bar.
+    menu.onHighlight = [this](UINT id) { OnMenuSelect(id); };
     menu.Initialize(settings);
     MakeRoomForMenu();
     FitBottomToTab();
@@ -250,6 +252,19 @@ void CTonvistaDlg::SetOperationMode(int mode)
     operationMode = mode;
     menu.CheckOperationMode(mode);
     toolBar.CheckOperationMode(mode);
+}
+
+void CTonvistaDlg::OnMenuSelect(UINT id)
+{
+    if (id == 0) {
+        statusBar.ShowHelpText(std::nullopt);
+        return;
+    }
+    if (id >= GenericUtility::ID_FILE_MRU_FILE1 && id < GenericUtility::ID_FILE_MRU_FILE1 + 10) {
+        statusBar.ShowHelpText(QString::fromStdString(GenericUtility::GetRecentFileName(id)).toStdWString());
+        return;
+    }
+    statusBar.ShowHelpText(LoadWide(id + kHelpTextOffset));
 }
 
 bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)

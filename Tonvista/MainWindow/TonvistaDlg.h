@@ -83,6 +83,8 @@ private:
     void MakeRoomForMenu();
     void FitBottomToTab();
     void SetOperationMode(int mode);
+    // The status bar's help text for a highlighted menu item (0: none).
+    void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowPlacement.h"
 #include "res/AnalyserResources.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -268,6 +269,42 @@ TEST_F(MainWindow, MenuDropsTheDisplayRangeItemUnlessHiddenSettingsAreOn)
             EXPECT_NE(file->GetMenuState(11, MF_BYPOSITION) & MF_GRAYED, 0u);
         });
     }
+}
+
+TEST_F(MainWindow, HighlightedMenuItemsAndButtonsShowTheirHelpText)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        Dialog::CStatusBarEx* bar = dlg.GetStatusBarPart().GetWindow();
+        ASSERT_TRUE(dlg.GetMenuPart().onHighlight);
+        dlg.GetMenuPart().onHighlight(57601);
+        EXPECT_TRUE(bar->IsSimple());
+        EXPECT_EQ(bar->GetText(SB_SIMPLEID), L"WAV ファイルを開きます。");
+        dlg.GetMenuPart().onHighlight(0);
+        EXPECT_FALSE(bar->IsSimple());
+
+        CWnd* toolBar = dlg.GetToolBarPart().GetWindow();
+        NMTBHOTITEM hot{};
+        hot.hdr = {toolBar->GetSafeHwnd(), Dialog::MainToolBar::kBarId, TBN_HOTITEMCHANGE};
+        hot.idNew = 57601;
+        dlg.SendMessage(WM_NOTIFY, Dialog::MainToolBar::kBarId, reinterpret_cast<LPARAM>(&hot));
+        EXPECT_EQ(bar->GetText(SB_SIMPLEID), L"WAV ファイルを開きます。");
+        hot.dwFlags = HICF_LEAVING;
+        dlg.SendMessage(WM_NOTIFY, Dialog::MainToolBar::kBarId, reinterpret_cast<LPARAM>(&hot));
+        EXPECT_FALSE(bar->IsSimple());
+    });
+}
+
+TEST_F(MainWindow, SavedMaximisedPlacementKeepsTheNormalRectangle)
+{
+    auto& view = CSystemProfile::GetCurrent().View;
+    view.DialogRect = RECT{30, 40, 730, 640};
+    view.DialogMode = 3;
+    Run([&](CTonvistaDlg& dlg) {
+        platform::ui::PumpEvents();
+        EXPECT_TRUE(IsZoomed(&dlg));
+    });
+    EXPECT_EQ(view.DialogMode, 3);
+    EXPECT_EQ(CSystemProfile::FormatRect(view.DialogRect), "30,40,730,640");
 }
 
 TEST_F(MainWindow, SubmenusAreFoundByTheStartOfTheirText)
