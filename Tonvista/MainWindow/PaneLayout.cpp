@@ -16,6 +16,10 @@ using DialogUtility::FactorBoth;
 using DialogUtility::FactorOff;
 using DialogUtility::FactorVertical;
 
+// Local copies, so the table below needs no other file's initialisation.
+constexpr Factor kVertical{1, 1.0, 0, 0.0};
+constexpr Factor kBoth{1, 1.0, 1, 1.0};
+constexpr Factor kOff{0, 0.0, 0, 0.0};
 constexpr Factor kHalfHeightFullWidth{1, 0.5, 1, 1.0};
 
 constexpr UINT kTab = 1021;
@@ -30,6 +34,44 @@ const std::initializer_list<UINT> kRangeControls[PaneLayout::kPaneCount] = {
     {1369, 1370}, {1371, 1372, 1373, 1374}, {1375, 1376, 1377, 1378}};
 
 int Height(const RECT& r) { return r.bottom - r.top; }
+
+// How each pane control follows its frame: the graphs grow, the edits and
+// labels under them keep their distance from the frame's bottom (the right
+// ones also from its right edge), the colour bar only stretches vertically.
+struct Registration {
+    int helper;
+    UINT id;
+    Factor size;
+    Factor position;
+};
+constexpr Registration kRegistrations[] = {
+    {1, kTimeGraph, kBoth, kOff},
+    {1, kTimeGraph2, kHalfHeightFullWidth, kVertical},
+    {1, 1006, kOff, kVertical},
+    {1, 1004, kOff, kVertical},
+    {1, 1005, kOff, kVertical},
+    {1, 1009, kOff, kBoth},
+    {1, 1007, kOff, kBoth},
+    {1, 1008, kOff, kBoth},
+    {1, 1371, kOff, kVertical},
+    {1, 1372, kOff, kVertical},
+    {2, 1373, kOff, kVertical},
+    {2, 1374, kOff, kVertical},
+    {2, kFreqGraph, kBoth, kVertical},
+    {2, kFreqGraph2, kHalfHeightFullWidth, kVertical},
+    {2, kFreqMinUnit, kOff, kVertical},
+    {2, 1013, kOff, kVertical},
+    {2, 1014, kOff, kVertical},
+    {2, 1018, kOff, kBoth},
+    {2, kFreqMax, kOff, kBoth},
+    {2, 1017, kOff, kBoth},
+    {2, 1375, kOff, kVertical},
+    {2, 1376, kOff, kVertical},
+    {3, kColorBar, kVertical, kVertical},
+    {3, 1377, kOff, kVertical},
+    {3, 1378, kOff, kVertical},
+    {3, kSonograph, kBoth, kVertical},
+};
 
 } // namespace
 
@@ -54,35 +96,13 @@ void PaneLayout::Initialize()
     sizeHelpers[0].AddSize(Item(kTab), FactorBoth, 0);
     sizeHelpers[0].CaptureLayout();
 
-    auto& time = sizeHelpers[1];
-    time.parent = Item(kTimeFrame);
-    time.AddSize(Item(kTimeGraph), FactorBoth, 1);
-    time.Add(Item(kTimeGraph2), kHalfHeightFullWidth, FactorVertical, 1);
-    for (UINT id : {1006u, 1004u, 1005u, 1371u, 1372u})
-        time.AddPosition(Item(id), FactorVertical, 1);
-    for (UINT id : {1009u, 1007u, 1008u})
-        time.AddPosition(Item(id), FactorBoth, 1);
-    time.CaptureLayout();
-
-    auto& freq = sizeHelpers[2];
-    freq.parent = Item(kFreqFrame);
-    for (UINT id : {1373u, 1374u})
-        freq.AddPosition(Item(id), FactorVertical, 1);
-    freq.Add(Item(kFreqGraph), FactorBoth, FactorVertical, 1);
-    freq.Add(Item(kFreqGraph2), kHalfHeightFullWidth, FactorVertical, 1);
-    for (UINT id : {1015u, 1013u, 1014u, 1375u, 1376u})
-        freq.AddPosition(Item(id), FactorVertical, 1);
-    for (UINT id : {1018u, 1016u, 1017u})
-        freq.AddPosition(Item(id), FactorBoth, 1);
-    freq.CaptureLayout();
-
-    auto& sono = sizeHelpers[3];
-    sono.parent = Item(kSonographFrame);
-    sono.Add(Item(kColorBar), FactorVertical, FactorVertical, 1);
-    for (UINT id : {1377u, 1378u})
-        sono.AddPosition(Item(id), FactorVertical, 1);
-    sono.Add(Item(kSonograph), FactorBoth, FactorVertical, 1);
-    sono.CaptureLayout();
+    // Helpers 1-3 keep each pane's controls relative to its frame.
+    for (int helper = 1; helper <= kPaneCount; ++helper)
+        sizeHelpers[static_cast<size_t>(helper)].parent = Item(kPaneFrameIds[helper - 1]);
+    for (const Registration& r : kRegistrations)
+        sizeHelpers[static_cast<size_t>(r.helper)].Add(Item(r.id), r.size, r.position, 1);
+    for (int helper = 1; helper <= kPaneCount; ++helper)
+        sizeHelpers[static_cast<size_t>(helper)].CaptureLayout();
 }
 
 void PaneLayout::UpdatePaneProportions()
