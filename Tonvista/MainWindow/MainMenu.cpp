@@ -2,12 +2,16 @@
 
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
+#include "common/GenericUtility/AcceleratorTable.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace Dialog {
 
@@ -60,9 +64,52 @@ void Fill(QMenu* target, const CMenu& source, HWND owner, const Highlight* highl
     }
 }
 
+// The accelerator table's view of a menu: items by position, texts in UTF-8.
+class AcceleratorMenu : public GenericUtility::IAcceleratorMenu {
+public:
+    explicit AcceleratorMenu(CMenu& m) : menu(m) {}
+    int GetItemCount() const override { return menu.GetMenuItemCount(); }
+    int GetItemId(int pos) const override
+    {
+        const CMenu::Item& it = menu.GetItems()[static_cast<size_t>(pos)];
+        if (it.sub)
+            return -1;
+        return (it.flags & MF_SEPARATOR) ? 0 : static_cast<int>(it.id);
+    }
+    IAcceleratorMenu* GetSubMenu(int pos) override
+    {
+        CMenu* sub = menu.GetSubMenu(pos);
+        if (!sub)
+            return nullptr;
+        subMenus.push_back(std::make_unique<AcceleratorMenu>(*sub));
+        return subMenus.back().get();
+    }
+    std::string GetItemText(int pos) const override
+    {
+        return QString::fromStdWString(menu.GetMenuString(static_cast<UINT>(pos), MF_BYPOSITION)).toStdString();
+    }
+    void SetItemText(int pos, const std::string& text) override
+    {
+        const CMenu::Item& it = menu.GetItems()[static_cast<size_t>(pos)];
+        menu.ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | it.flags, it.id,
+                        QString::fromStdString(text).toStdWString());
+    }
+
+private:
+    CMenu& menu;
+    std::vector<std::unique_ptr<AcceleratorMenu>> subMenus;
+};
+
 } // namespace
 
 MainMenu::~MainMenu() = default;
+
+void MainMenu::ApplyAccelerators(const GenericUtility::CAcceleratorTable& table)
+{
+    AcceleratorMenu view(menu);
+    table.ApplyToMenu(&view);
+    Refresh();
+}
 
 bool MainMenu::Initialize(const CSystemProfile& settings)
 {

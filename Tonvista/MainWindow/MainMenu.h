@@ -11,6 +11,9 @@
 #include <string>
 
 class QMenuBar;
+namespace GenericUtility {
+class CAcceleratorTable;
+}
 class CSystemProfile;
 
 namespace Dialog {
@@ -28,6 +31,8 @@ public:
     // Enables the recent-files item and lists the entries when there are
     // any, else greys it.
     void UpdateRecentFileMenu();
+    // Writes each command's first shortcut behind a tab into its item text.
+    void ApplyAccelerators(const GenericUtility::CAcceleratorTable& table);
     // Mode 2, 3 or 4 checks range select, move or zoom; others none.
     void CheckOperationMode(int mode);
 

@@ -69,6 +69,8 @@ bool CTonvistaDlg::OnInitDialog()
     MakeRoomForMenu();
     FitBottomToTab();
     toolBar.Create(settings);
+    // The settings bar is made here, on this window after the tool bar, so
+    // that the bar layout stacks it under the tool bar.
 
     graph.Create();
 
@@ -83,6 +85,7 @@ bool CTonvistaDlg::OnInitDialog()
 
     statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
     tab.Create();
+    menu.ApplyAccelerators(settings.Accelerators);
 
     DragAcceptFiles(this, true);
     if (!startupFileList.empty()) {

@@ -6,6 +6,7 @@
 #include "common/DSP/WaveFormat.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
@@ -263,6 +264,11 @@ TEST_F(MainWindow, MenuDropsTheDisplayRangeItemUnlessHiddenSettingsAreOn)
                 EXPECT_EQ(ids, (std::vector<UINT>{33200, 33201, 0, 33203, 33202}));
             else
                 EXPECT_EQ(ids, (std::vector<UINT>{33200, 33201, 0, 33202}));
+            // The settings' shortcuts behind a tab.
+            EXPECT_EQ(view->GetMenuString(33201, MF_BYCOMMAND).find(L"オプション(&O)"), 0u);
+            CMenu* fileMenu = dlg.GetMenuPart().GetPopup(Dialog::MainMenu::Popup::File);
+            ASSERT_NE(fileMenu, nullptr);
+            EXPECT_EQ(fileMenu->GetMenuString(57601, MF_BYCOMMAND), L"開く(&O)...\tCtrl+O");
             // No recent files yet: the submenu is greyed.
             CMenu* file = dlg.GetMenuPart().GetPopup(Dialog::MainMenu::Popup::File);
             ASSERT_NE(file, nullptr);
@@ -305,6 +311,20 @@ TEST_F(MainWindow, SavedMaximisedPlacementKeepsTheNormalRectangle)
     });
     EXPECT_EQ(view.DialogMode, 3);
     EXPECT_EQ(CSystemProfile::FormatRect(view.DialogRect), "30,40,730,640");
+}
+
+TEST_F(MainWindow, DroppedFilesOpenAsOneListInDropOrder)
+{
+    // Longer than any fixed name buffer would hold.
+    const std::string longName = "/music/" + std::string(400, 'x') + ".wav";
+    std::string opened;
+    Run([&](CTonvistaDlg& dlg) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(
+            platform::ui::DeliverDroppedFiles(&dlg, {"/b/second first.wav", longName, "/a/third.wav"}, POINT{20, 200}));
+        opened = testing::internal::GetCapturedStdout();
+    });
+    EXPECT_EQ(opened, "open /b/second first.wav\nopen " + longName + "\nopen /a/third.wav\n");
 }
 
 TEST_F(MainWindow, SubmenusAreFoundByTheStartOfTheirText)
