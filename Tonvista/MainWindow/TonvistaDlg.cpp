@@ -3,10 +3,20 @@
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/ForwardedList.h"
+#include "common/ui/GenericUtility/RecentFiles.h"
+#include "platform/core/Resource.h"
+#include "platform/ui/DialogBar.h"
+#include "platform/ui/DropFiles.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/WindowPlacement.h"
+#include "ui/WindowUtility/Placement.h"
+#include "ui/WindowUtility/WindowGeometry.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QString>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,36 +25,125 @@ namespace Dialog {
 
 namespace {
 
-const platform::ui::DialogTemplate& FrameTemplate()
+constexpr UINT kTabId = 1021;
+constexpr UINT kIconId = 101;
+constexpr UINT kCommandExit = 2, kAppExit = 57665, kViewOption = 33201;
+constexpr UINT kEditRange = 33105, kEditZoom = 33107;
+constexpr int kStatusRoom = 33; // below the tab control, for the status bar
+constexpr std::uint32_t kHelpTextOffset = 1000;
+
+std::wstring LoadWide(UINT id)
 {
-    static const platform::ui::DialogTemplate t = [] {
-        platform::ui::DialogTemplate d;
-        d.name = "IDD_TONVISTA_DIALOG";
-        d.cx = 400;
-        d.cy = 260;
-        d.caption = L"Korvex";
-        d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-        return d;
-    }();
-    return t;
+    std::string utf8;
+    return platform::LoadString(id, utf8) ? QString::fromStdString(utf8).toStdWString() : std::wstring{};
 }
 
 } // namespace
 
-CTonvistaDlg::CTonvistaDlg() { UseTemplate(&FrameTemplate()); }
+CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
+{
+    InitializeDelayedExecution(kDelayedTimerId);
+    for (DlgInternal* part : std::initializer_list<DlgInternal*>{
+             &captureControl, &playControl, &graph, &tab, &menu, &paneLayout, &statusBar, &toolBar, &sonographBuffer,
+             &levelListener, &levelListener2, &freqListener, &sonographListener})
+        part->dlg = this;
+}
 
 CTonvistaDlg::~CTonvistaDlg() = default;
 
 bool CTonvistaDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    GetOptionDlg();
+    Base::OnInitDialog();
+    if (const platform::ui::ResourceFile* res = platform::ui::GetResources())
+        if (const std::string* icon = res->FindIcon(kIconId))
+            if (QWidget* w = GetWidget())
+                w->window()->setWindowIcon(QIcon(QString::fromStdString(*icon)));
+
+    CSystemProfile& settings = CSystemProfile::GetCurrent();
+    stereoOperation = settings.Analysis.StereoOperation;
+    windowFunction = settings.Analysis.WindowFunction;
+
+    // Menu, tool bar, then the settings bar, which stacks under the tool bar.
+    menu.onHighlight = [this](UINT id) { OnMenuSelect(id); };
+    menu.Initialize(settings);
+    MakeRoomForMenu();
+    FitBottomToTab();
+    toolBar.Create(settings);
+    // The settings bar is made here, on this window after the tool bar, so
+    // that the bar layout stacks it under the tool bar.
+
+    graph.Create();
+
+    paneLayout.SetWindow(this);
+    paneLayout.SetAdjustRequest([this] { sonographBuffer.RequestAdjust(); });
+    paneLayout.Initialize();
+    paneLayout.Restore(settings);
+    {
+        RECT normal = settings.View.DialogRect;
+        WindowUtility::RestoreWindowPlacement(this, normal, SW_SHOWNORMAL);
+    }
+
+    statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
+    tab.Create();
+    menu.ApplyAccelerators(settings.Accelerators);
+
+    DragAcceptFiles(this, true);
     if (!startupFileList.empty()) {
         const std::string list = std::move(startupFileList);
         startupFileList.clear();
         OpenPathList(list);
     }
+
+    syncWindow.Initialize([&settings] { return settings.System.IsSyncWindowsEnabled(); },
+                          [&settings] { return settings.System.GetSnappingThreshold(); }, this, nullptr);
+    GetOptionDlg();
+    RestoreToolWindows(settings);
+    {
+        RECT normal = settings.View.DialogRect;
+        WindowUtility::RestoreWindowPlacement(this, normal, static_cast<UINT>(settings.View.DialogMode));
+    }
+    RepositionControlBars();
     return true;
+}
+
+void CTonvistaDlg::MakeRoomForMenu()
+{
+    // The menu strip lies inside the client area: everything the template
+    // placed moves down by its height, and the window grows by as much.
+    const int height = menu.GetHeight();
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    const platform::ui::DialogTemplate* t = res ? res->FindDialog(kTemplateId) : nullptr;
+    if (height <= 0 || !t)
+        return;
+    for (const platform::ui::ControlTemplate& c : t->controls)
+        WindowUtility::OffsetWindow(GetDlgItem(static_cast<int>(c.id)), POINT{0, height});
+    RECT r = WindowUtility::GetWindowRect(this);
+    r.bottom += height;
+    MoveWindow(r, false);
+}
+
+void CTonvistaDlg::FitBottomToTab()
+{
+    const RECT tabRect = WindowUtility::GetWindowRect(GetDlgItem(kTabId));
+    RECT r = WindowUtility::GetWindowRect(this);
+    const RECT client = WindowUtility::GetClientRect(this);
+    POINT clientBottom{0, client.bottom};
+    ClientToScreen(&clientBottom);
+    // The frame below the client area stays as it is.
+    r.bottom += tabRect.bottom + kStatusRoom - clientBottom.y;
+    MoveWindow(r, false);
+}
+
+void CTonvistaDlg::RepositionControlBars()
+{
+    RepositionBars(this);
+    const int menuHeight = menu.GetHeight();
+    menu.Place(WindowUtility::GetClientRect(this).right);
+    if (menuHeight <= 0)
+        return;
+    for (CWnd* bar : ControlBars(this))
+        if ((bar->GetStyle() & CCS_BOTTOM) != CCS_BOTTOM)
+            WindowUtility::OffsetWindow(bar, POINT{0, menuHeight});
 }
 
 bool CTonvistaDlg::OnCopyData(std::uint32_t tag, std::span<const std::uint8_t> data)
@@ -70,6 +169,21 @@ bool CTonvistaDlg::OnCopyData(std::uint32_t tag, std::span<const std::uint8_t> d
     return true;
 }
 
+void CTonvistaDlg::OnDropFiles(HDROP drop)
+{
+    // Names of any length, in drop order, opened as one list.
+    const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    std::string joined;
+    for (UINT i = 0; i < count; ++i) {
+        const std::string name = DragQueryFileString(drop, i);
+        if (!name.empty())
+            joined += name + "\n";
+    }
+    DragFinish(drop);
+    if (!joined.empty())
+        OpenPathList(joined);
+}
+
 void CTonvistaDlg::OpenPathList(const std::string& joined)
 {
     // Until the window opens recordings, each file it would open is named.
@@ -91,16 +205,192 @@ COptionDlg* CTonvistaDlg::GetOptionDlg()
 
 void CTonvistaDlg::ShowOptionDlg(bool show)
 {
+    optionDlgShown = show;
     if (COptionDlg* sheet = GetOptionDlg())
         sheet->ShowWindow(show);
 }
 
 bool CTonvistaDlg::IsOptionDlgShown() const { return optionDlg && optionDlg->IsWindowVisible(); }
 
-void CTonvistaDlg::ApplySystemProfile(const CSystemProfile&, const CSystemProfile&)
+void CTonvistaDlg::RestoreToolWindows(const CSystemProfile& settings)
 {
-    // The frame has no part yet that shows a setting, so no change reaches
-    // anything here.
+    if (COptionDlg* sheet = GetOptionDlg()) {
+        RECT r = settings.View.OptionDlgRect;
+        WindowUtility::RestoreWindowPlacement(sheet, r, SW_HIDE);
+    }
+    ShowOptionDlg(settings.View.OptionDlg);
+}
+
+void CTonvistaDlg::SaveToolWindowStates(CSystemProfile& settings)
+{
+    if (optionDlg) {
+        settings.View.OptionDlg = IsOptionDlgShown();
+        WindowUtility::StoreNormalPosition(settings.View.OptionDlgRect, optionDlg.get());
+    }
+}
+
+void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSystemProfile& current)
+{
+    if (!previous.ToolBar.IsEqual(current.ToolBar))
+        toolBar.SetButtons(current.ToolBar.GetCommands());
+    if (previous.Analysis.StereoOperation != current.Analysis.StereoOperation ||
+        previous.Analysis.WindowFunction != current.Analysis.WindowFunction) {
+        stereoOperation = current.Analysis.StereoOperation;
+        windowFunction = current.Analysis.WindowFunction;
+        statusBar.SetAnalysisText(stereoOperation, windowFunction);
+    }
+}
+
+bool CTonvistaDlg::PreTranslateMessage(MSG* msg)
+{
+    if (TranslateAccelerator(GetSafeHwnd(), CSystemProfile::GetCurrent().Accelerators.GetHandle(), msg))
+        return true;
+    if (graph.FilterMessage(msg))
+        return true;
+    return Base::PreTranslateMessage(msg);
+}
+
+void CTonvistaDlg::SetOperationMode(int mode)
+{
+    operationMode = mode;
+    menu.CheckOperationMode(mode);
+    toolBar.CheckOperationMode(mode);
+}
+
+void CTonvistaDlg::OnMenuSelect(UINT id)
+{
+    if (id == 0) {
+        statusBar.ShowHelpText(std::nullopt);
+        return;
+    }
+    if (id >= GenericUtility::ID_FILE_MRU_FILE1 && id < GenericUtility::ID_FILE_MRU_FILE1 + 10) {
+        statusBar.ShowHelpText(QString::fromStdString(GenericUtility::GetRecentFileName(id)).toStdWString());
+        return;
+    }
+    statusBar.ShowHelpText(LoadWide(id + kHelpTextOffset));
+}
+
+bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id == kCommandExit || id == kAppExit) {
+        OnCancel();
+        return true;
+    }
+    if (id >= kEditRange && id <= kEditZoom) {
+        // A second press of the checked mode goes back to modifier keys.
+        const int mode = static_cast<int>(id - kEditRange) + 2;
+        SetOperationMode(operationMode == mode ? 0 : mode);
+        return true;
+    }
+    if (id == kViewOption) {
+        ShowOptionDlg(!IsOptionDlgShown());
+        return true;
+    }
+    return Base::OnCommand(wParam, lParam);
+}
+
+bool CTonvistaDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && header->code == TBN_HOTITEMCHANGE && header->idFrom == MainToolBar::kBarId && toolBar.GetWindow() &&
+        header->hwndFrom == toolBar.GetWindow()->GetSafeHwnd()) {
+        const auto* hot = reinterpret_cast<const NMTBHOTITEM*>(lParam);
+        if (!(hot->dwFlags & HICF_LEAVING) && hot->idNew != 0)
+            statusBar.ShowHelpText(LoadWide(static_cast<UINT>(hot->idNew) + kHelpTextOffset));
+        else
+            statusBar.ShowHelpText(std::nullopt);
+        if (result)
+            *result = 0;
+        return true;
+    }
+    return Base::OnNotify(wParam, lParam, result);
+}
+
+void CTonvistaDlg::OnTimer(UINT_PTR id)
+{
+    if (id == CaptureControl::kTimerId)
+        captureControl.OnTick();
+    else
+        captureControl.OfferMonitorTimer(id);
+    if (id == PlayControl::kTimerId)
+        playControl.OnTick();
+    else
+        playControl.OfferMonitorTimer(id);
+    Base::OnTimer(id);
+}
+
+void CTonvistaDlg::OnSize(UINT type, int cx, int cy)
+{
+    Base::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        paneLayout.OnSize();
+    RepositionControlBars();
+}
+
+void CTonvistaDlg::OnMouseMove(UINT flags, POINT point)
+{
+    paneLayout.OnMouseMove(point);
+    Base::OnMouseMove(flags, point);
+}
+
+void CTonvistaDlg::OnLButtonDown(UINT flags, POINT point)
+{
+    paneLayout.OnLButtonDown(point);
+    Base::OnLButtonDown(flags, point);
+}
+
+void CTonvistaDlg::OnLButtonUp(UINT flags, POINT point)
+{
+    paneLayout.OnLButtonUp();
+    syncWindow.EndTracking();
+    Base::OnLButtonUp(flags, point);
+}
+
+LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SIZING) {
+        const LRESULT r = Base::WindowProc(msg, wParam, lParam);
+        paneLayout.OnSizing(static_cast<UINT>(wParam), reinterpret_cast<RECT*>(lParam));
+        return r;
+    }
+    if (msg == WM_NCHITTEST) {
+        const LRESULT r = Base::WindowProc(msg, wParam, lParam);
+        if (r == HTCLIENT && CSystemProfile::GetCurrent().System.IsClientAreaSimulatesCaption()) {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(&p);
+            if (!paneLayout.IsInSplitterGap(p))
+                return HTCAPTION;
+        }
+        return r;
+    }
+    return Base::WindowProc(msg, wParam, lParam);
+}
+
+void CTonvistaDlg::OnOK()
+{
+    // Enter applies the range edits; it never closes the window.
+}
+
+void CTonvistaDlg::OnCancel()
+{
+    // A running recording ends before the question, so that what "Yes"
+    // saves is the whole take and nothing is captured after the answer.
+    captureControl.StopRecording();
+    if (!tab.QuerySaveUnsavedData())
+        return;
+    captureControl.StopCapture();
+    playControl.StopPlay(true, true);
+    CSystemProfile& settings = CSystemProfile::GetCurrent();
+    paneLayout.SaveLayout(settings);
+    if (IsZoomed(this)) {
+        WINDOWPLACEMENT placement;
+        GetWindowPlacement(this, &placement);
+        placement.showCmd = SW_SHOWNORMAL;
+        SetWindowPlacement(this, &placement);
+    }
+    SaveToolWindowStates(settings);
+    EndDialog(IDCANCEL);
 }
 
 } // namespace Dialog

@@ -1,11 +1,19 @@
-// The main analyser window, as far as start-up and the option sheet need it:
-// a plain frame that opens the files it is given (for now it names them on
-// standard output), receives the lists other instances forward, holds the
-// option sheet and hears of settings changes. The full window replaces this.
+// The analyser's main window (template 110): menu bar, tool bar, a place for
+// the settings bar under it, the data tab with the three panes of graphs and
+// the status bar. It owns its inner parts by value, receives the file lists
+// of other instances and of drops, holds the option sheet, and on closing
+// stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "MainWindow/LaterParts.h"
+#include "MainWindow/MainMenu.h"
+#include "MainWindow/MainStatusBar.h"
+#include "MainWindow/MainToolBar.h"
+#include "MainWindow/PaneLayout.h"
 #include "Options/OptionDlgOwner.h"
 #include "platform/ui/Dialog.h"
+#include "ui/Dialog/DelayedExecutionDialog.h"
+#include "ui/Dialog/SyncWindowImpl.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +26,13 @@ namespace Dialog {
 
 class COptionDlg;
 
-class CTonvistaDlg : public CDialog, public IOptionDlgOwner {
+class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>, public IOptionDlgOwner {
+    using Base = CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>;
+
 public:
+    static constexpr UINT kTemplateId = 110;
+    static constexpr UINT_PTR kDelayedTimerId = 5;
+
     CTonvistaDlg();
     ~CTonvistaDlg() override;
 
@@ -35,18 +48,66 @@ public:
     // The option sheet on the current settings, made hidden on first use.
     COptionDlg* GetOptionDlg();
 
-    // Told after every applied settings change, with the settings before it
-    // and the current ones.
     void ApplySystemProfile(const CSystemProfile& previous, const CSystemProfile& current) override;
     void ShowOptionDlg(bool show) override;
     bool IsOptionDlgShown() const override;
     CWnd* GetOwnerWindow() override { return this; }
 
+    // Places the menu strip and the control bars (0xE800-0xE8FF) around the client area.
+    void RepositionControlBars();
+    // Mouse operation mode: 0 by modifier keys, 2 select, 3 move, 4 zoom.
+    int GetOperationMode() const { return operationMode; }
+
+    MainMenu& GetMenuPart() { return menu; }
+    MainToolBar& GetToolBarPart() { return toolBar; }
+    MainStatusBar& GetStatusBarPart() { return statusBar; }
+    PaneLayout& GetPaneLayout() { return paneLayout; }
+
+    bool PreTranslateMessage(MSG* msg) override;
+
 protected:
     bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnDropFiles(HDROP drop) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void MakeRoomForMenu();
+    void FitBottomToTab();
+    void SetOperationMode(int mode);
+    // The status bar's help text for a highlighted menu item (0: none).
+    void OnMenuSelect(UINT id);
+    void RestoreToolWindows(const CSystemProfile& settings);
+    void SaveToolWindowStates(CSystemProfile& settings);
+
+    CaptureControl captureControl;
+    PlayControl playControl;
+    Graph graph;
+    Tab tab;
+    MainMenu menu;
+    PaneLayout paneLayout;
+    MainStatusBar statusBar;
+    MainToolBar toolBar;
+    // The settings bar goes here, created after the tool bar so that it
+    // stacks under it.
+    int stereoOperation = 2;
+    int windowFunction = 1;
+    SonographBufferSize sonographBuffer;
+    LevelOperationListener levelListener;
+    LevelOperationListener2 levelListener2;
+    FreqOperationListener freqListener;
+    SonographOperationListener sonographListener;
+    int operationMode = 0;
     std::shared_ptr<COptionDlg> optionDlg;
+    bool optionDlgShown = false;
 };
 
 } // namespace Dialog

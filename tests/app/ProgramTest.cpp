@@ -145,8 +145,7 @@ TEST_F(Program, LeavesTheSettingsFileAsTheSettingsSay)
           {"LevelMeter", "ValueScale", "Logarithmic"},
           {"FrequencyGraph", "MinValue", "1e-05"},
           {"Sonograph", "Display", "Color2"},
-          {"View", "DialogMode", "Normal"},
-          {"View", "DialogRect", "0,0,0,0"}}},
+          {"View", "DialogMode", "Normal"}}},
         {"clamps",
          "[Record]\nMaxTime=500\nPreTriggerTime=12.5\nThresholdToTrigger=-1\n"
          "[LevelMeter]\nMinValue=1\nStopRecordingThreshold=3\nPeakLevelAcceleration=-1\n"

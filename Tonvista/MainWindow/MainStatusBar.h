@@ -1,0 +1,65 @@
+// The main window's status bar: pane 0 the format and size of the shown
+// data, pane 1 the analysis choices, pane 2 the recording state (blinking
+// red while recording); a one-line help text while a menu item or tool-bar
+// button is highlighted.
+#pragma once
+
+#include "MainWindow/DlgInternal.h"
+#include "platform/core/WinTypes.h"
+#include "platform/ui/StatusBar.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Dialog {
+
+// A status bar whose pane 2 can show red text that blinks every 500 ms.
+class CStatusBarEx : public CStatusBar {
+public:
+    static constexpr int kBlinkPane = 2;
+    static constexpr UINT_PTR kBlinkTimer = 1000 + kBlinkPane;
+
+    // Plain text; ends any blinking of that pane.
+    void SetPaneText(int pane, const std::wstring& text);
+    void SetBlinkingText(const std::wstring& text);
+    bool IsBlinking() const { return blinking; }
+    const std::wstring& GetBlinkText() const { return blinkText; }
+
+protected:
+    void DrawItem(DRAWITEMSTRUCT* dis) override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    std::wstring blinkText;
+    bool blinking = false;
+    bool blinkVisible = true;
+};
+
+// Texts of the panes, from the string table with built-in fallbacks.
+std::wstring FormatWaveFormatText(const WAVEFORMATEX& format, std::uint64_t bytes);
+std::wstring FormatAnalysisText(int stereoOperation, int windowFunction);
+std::wstring FormatRecordingText(const WAVEFORMATEX* format, std::uint64_t bytes, bool recording, int take);
+
+class MainStatusBar : public DlgInternal {
+public:
+    static constexpr UINT kBarId = 0xE801;
+
+    bool Create(const WAVEFORMATEX& format, int stereoOperation, int windowFunction);
+    void SetFormatText(const WAVEFORMATEX& format, std::uint64_t bytes);
+    void SetAnalysisText(int stereoOperation, int windowFunction);
+    // take < 0: not a sequential recording.
+    void SetRecordingText(const WAVEFORMATEX* format, std::uint64_t bytes, bool recording, int take);
+    // With a text the bar shows only it; without, the three panes again.
+    void ShowHelpText(const std::optional<std::wstring>& text);
+
+    CStatusBarEx* GetWindow() const { return statusBar.get(); }
+
+private:
+    bool IsAlive() const;
+
+    std::shared_ptr<CStatusBarEx> statusBar;
+};
+
+} // namespace Dialog
