@@ -18,75 +18,57 @@ constexpr int kMinFFTLine = 256, kMaxFFTLine = 65536;
 constexpr int kMaxOverlapPercent = 99;
 constexpr int kMinWidthPerData = 1, kMaxWidthPerData = 50;
 
+// A settings change carrying one value, written by Write.
+template <void (*Write)(CSystemProfile&, int)>
+class CSetValue : public COptionDlg::IModifySystemProfile {
+public:
+    explicit CSetValue(int value) : value(value) {}
+    void Modify(CSystemProfile& p) override { Write(p, value); }
+
+private:
+    int value;
+};
+
 // The capture section's copies always follow the analysis values.
-class CSetFFTLine : public COptionDlg::IModifySystemProfile {
-public:
-    explicit CSetFFTLine(int lines) : lines(lines) {}
-    void Modify(CSystemProfile& p) override
-    {
-        p.Capture.SetFFTLine(lines);
-        p.Capture.Normalize();
-        p.Analysis.SetFFTLine(lines);
-        p.Analysis.Normalize();
-    }
+void WriteFFTLine(CSystemProfile& p, int lines)
+{
+    p.Capture.SetFFTLine(lines);
+    p.Capture.Normalize();
+    p.Analysis.SetFFTLine(lines);
+    p.Analysis.Normalize();
+}
 
-private:
-    int lines;
-};
+void WriteOverlapRatio(CSystemProfile& p, int percent)
+{
+    p.Capture.SetOverlapRatio(percent * 0.01);
+    p.Capture.Normalize();
+    p.Analysis.SetOverlapRatio(percent * 0.01);
+    p.Analysis.Normalize();
+}
 
-class CSetOverlapRatio : public COptionDlg::IModifySystemProfile {
-public:
-    explicit CSetOverlapRatio(int percent) : percent(percent) {}
-    void Modify(CSystemProfile& p) override
-    {
-        p.Capture.SetOverlapRatio(percent * 0.01);
-        p.Capture.Normalize();
-        p.Analysis.SetOverlapRatio(percent * 0.01);
-        p.Analysis.Normalize();
-    }
+void WriteWidthPerData(CSystemProfile& p, int pixels)
+{
+    p.Sonograph.WidthPerData = pixels;
+    p.Sonograph.Normalize();
+}
 
-private:
-    int percent;
-};
+void WriteWindowFunction(CSystemProfile& p, int function)
+{
+    p.Analysis.SetWindowFunction(function);
+    p.Analysis.Normalize();
+}
 
-class CSetWidthPerData : public COptionDlg::IModifySystemProfile {
-public:
-    explicit CSetWidthPerData(int pixels) : pixels(pixels) {}
-    void Modify(CSystemProfile& p) override
-    {
-        p.Sonograph.WidthPerData = pixels;
-        p.Sonograph.Normalize();
-    }
+void WriteStereoOperation(CSystemProfile& p, int operation)
+{
+    p.Analysis.StereoOperation = operation;
+    p.Analysis.Normalize();
+}
 
-private:
-    int pixels;
-};
-
-class CSetWindowFunction : public COptionDlg::IModifySystemProfile {
-public:
-    explicit CSetWindowFunction(int function) : function(function) {}
-    void Modify(CSystemProfile& p) override
-    {
-        p.Analysis.SetWindowFunction(function);
-        p.Analysis.Normalize();
-    }
-
-private:
-    int function;
-};
-
-class CSetStereoOperation : public COptionDlg::IModifySystemProfile {
-public:
-    explicit CSetStereoOperation(int operation) : operation(operation) {}
-    void Modify(CSystemProfile& p) override
-    {
-        p.Analysis.StereoOperation = operation;
-        p.Analysis.Normalize();
-    }
-
-private:
-    int operation;
-};
+using CSetFFTLine = CSetValue<&WriteFFTLine>;
+using CSetOverlapRatio = CSetValue<&WriteOverlapRatio>;
+using CSetWidthPerData = CSetValue<&WriteWidthPerData>;
+using CSetWindowFunction = CSetValue<&WriteWindowFunction>;
+using CSetStereoOperation = CSetValue<&WriteStereoOperation>;
 
 constexpr CSettingsBar::Action kActions[] = {
     CSettingsBar::Action::FFTLine,
@@ -127,11 +109,15 @@ int CSettingsBar::OverlapRatioToPercent(double ratio)
 {
     if (!(ratio > 0)) // NaN as well
         return 0;
-    return static_cast<int>(std::clamp(std::lround(ratio * 100), 0L, static_cast<long>(kMaxOverlapPercent)));
+    if (ratio >= 1)
+        return kMaxOverlapPercent;
+    return std::min(static_cast<int>(std::lround(ratio * 100)), kMaxOverlapPercent);
 }
 
 bool CSettingsBar::Create(CWnd* parent, const CSystemProfile& settings)
 {
+    if (bar)
+        return false;
     auto window = std::make_shared<CDialogBarEx>();
     if (!window->Create(parent, kTemplate, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_3D, kBarId))
         return false;

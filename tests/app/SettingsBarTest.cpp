@@ -12,6 +12,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
 #include "res/AnalyserResources.h"
+#include "ui/Dialog/ControlToolTips.h"
+#include "ui/Dialog/WindowSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +89,7 @@ protected:
         std::string error;
         ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
         platform::ui::SetResources(&resources);
+        resources.RegisterStrings(); // tool tips; registered again by each test, as the file is the test's own
         ini = dir.filePath("Korvex.ini").toStdString();
         CSystemProfile::SetProfileFileName(ini);
         CSystemProfile::Environment env;
@@ -100,6 +103,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        Dialog::BindWindowSettings({});
         CSystemProfile::SetProfileFileName("");
         CSystemProfile::SetEnvironment({});
         platform::ui::SetResources(nullptr);
@@ -382,6 +386,32 @@ TEST_F(SettingsBarFixture, ALoadedIniFileShowsOnTheBarOnceApplied)
     sheet->GetDlgItem(kSheetApply)->SendMessage(BM_CLICK);
     EXPECT_EQ(Selection(kFFTLine), 1);
     EXPECT_EQ(Selection(kStereo), 1);
+}
+
+TEST_F(SettingsBarFixture, ControlsTipTheirStringTableEntryWhileToolHelpIsOn)
+{
+    bool toolHelp = true;
+    Dialog::WindowSettingBindings bindings;
+    bindings.toolHelpEnabled = [&toolHelp] { return toolHelp; };
+    Dialog::BindWindowSettings(bindings);
+    Open();
+    ASSERT_NE(Bar().GetToolTips(), nullptr);
+    auto tip = [&](UINT id) {
+        NMTTDISPINFOW info;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(Control(id).GetSafeHwnd());
+        info.hdr.code = Dialog::TTN_NEEDTEXTW;
+        info.uFlags = TTF_IDISHWND;
+        Bar().SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? std::wstring(info.lpszText) : std::wstring();
+    };
+    EXPECT_EQ(tip(kFFTLine).rfind(L"一回に FFT にかけるデータ点数", 0), 0u);
+    EXPECT_EQ(tip(kWidth).rfind(L"ソノグラフの一列の幅", 0), 0u);
+    EXPECT_EQ(tip(kOverlapSpin), L""); // no entry of its own
+
+    // Made with tool help off: no tips at all.
+    toolHelp = false;
+    Open();
+    EXPECT_EQ(Bar().GetToolTips(), nullptr);
 }
 
 TEST_F(SettingsBarFixture, TheFirstApplicationMakesTheSheetWithoutShowingIt)
