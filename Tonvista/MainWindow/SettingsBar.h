@@ -40,6 +40,8 @@ public:
         StereoOperation = 4,
     };
     static constexpr UINT kTemplate = 143;
+    // Shared with the tool bar: find the bar through GetBarWindow or
+    // ControlBars, never by GetDlgItem on the main window.
     static constexpr UINT kBarId = 0xE800;
     static constexpr UINT kDelayTimerId = 5;
     static constexpr UINT kDelayMs = 500;
