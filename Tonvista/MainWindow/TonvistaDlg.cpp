@@ -69,8 +69,7 @@ bool CTonvistaDlg::OnInitDialog()
     MakeRoomForMenu();
     FitBottomToTab();
     toolBar.Create(settings);
-    // The settings bar is made here, on this window after the tool bar, so
-    // that the bar layout stacks it under the tool bar.
+    settingsBar.Create(this, settings);
 
     graph.Create();
 
@@ -239,7 +238,16 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
         windowFunction = current.Analysis.WindowFunction;
         statusBar.SetAnalysisText(stereoOperation, windowFunction);
     }
+    settingsBar.SetControls(previous, current);
 }
+
+void CTonvistaDlg::ApplyModification(COptionDlg::IModifySystemProfile* change)
+{
+    if (COptionDlg* sheet = GetOptionDlg())
+        sheet->ApplyModification(change);
+}
+
+const CSystemProfile& CTonvistaDlg::GetCurrentSettings() const { return CSystemProfile::GetCurrent(); }
 
 bool CTonvistaDlg::PreTranslateMessage(MSG* msg)
 {
@@ -272,6 +280,8 @@ void CTonvistaDlg::OnMenuSelect(UINT id)
 
 bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (settingsBar.OnCommand(wParam, lParam))
+        return true;
     const UINT id = LOWORD(wParam);
     if (id == kCommandExit || id == kAppExit) {
         OnCancel();
@@ -369,7 +379,9 @@ LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CTonvistaDlg::OnOK()
 {
-    // Enter applies the range edits; it never closes the window.
+    // Enter applies the edit being typed in (the settings bar's; the range
+    // edits' come with the graph part); it never closes the window.
+    settingsBar.ApplyFocusedEdit();
 }
 
 void CTonvistaDlg::OnCancel()

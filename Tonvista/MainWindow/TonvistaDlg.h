@@ -10,6 +10,7 @@
 #include "MainWindow/MainStatusBar.h"
 #include "MainWindow/MainToolBar.h"
 #include "MainWindow/PaneLayout.h"
+#include "MainWindow/SettingsBar.h"
 #include "Options/OptionDlgOwner.h"
 #include "platform/ui/Dialog.h"
 #include "ui/Dialog/DelayedExecutionDialog.h"
@@ -26,7 +27,9 @@ namespace Dialog {
 
 class COptionDlg;
 
-class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>, public IOptionDlgOwner {
+class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>,
+                     public IOptionDlgOwner,
+                     public ISettingsBarOwner {
     using Base = CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>;
 
 public:
@@ -53,6 +56,9 @@ public:
     bool IsOptionDlgShown() const override;
     CWnd* GetOwnerWindow() override { return this; }
 
+    void ApplyModification(COptionDlg::IModifySystemProfile* change) override;
+    const CSystemProfile& GetCurrentSettings() const override;
+
     // Places the menu strip and the control bars (0xE800-0xE8FF) around the client area.
     void RepositionControlBars();
     // Mouse operation mode: 0 by modifier keys, 2 select, 3 move, 4 zoom.
@@ -62,6 +68,7 @@ public:
     MainToolBar& GetToolBarPart() { return toolBar; }
     MainStatusBar& GetStatusBarPart() { return statusBar; }
     PaneLayout& GetPaneLayout() { return paneLayout; }
+    CSettingsBar& GetSettingsBar() { return settingsBar; }
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -96,8 +103,9 @@ private:
     PaneLayout paneLayout;
     MainStatusBar statusBar;
     MainToolBar toolBar;
-    // The settings bar goes here, created after the tool bar so that it
-    // stacks under it.
+    using DialogBar = CSettingsBar;
+    // Made after the tool bar, so that the bar layout stacks it under it.
+    DialogBar settingsBar{this};
     int stereoOperation = 2;
     int windowFunction = 1;
     SonographBufferSize sonographBuffer;
