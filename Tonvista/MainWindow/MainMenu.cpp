@@ -3,6 +3,7 @@
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/GenericUtility/AcceleratorTable.h"
+#include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 
@@ -29,7 +30,7 @@ std::wstring LoadText(unsigned id)
     std::string utf8;
     if (!platform::LoadString(id, utf8))
         return {};
-    return QString::fromStdString(utf8).toStdWString();
+    return GenericUtility::Utf8ToWide(utf8);
 }
 
 using Highlight = std::function<void(UINT)>;
@@ -86,13 +87,12 @@ public:
     }
     std::string GetItemText(int pos) const override
     {
-        return QString::fromStdWString(menu.GetMenuString(static_cast<UINT>(pos), MF_BYPOSITION)).toStdString();
+        return GenericUtility::WideToUtf8(menu.GetMenuString(static_cast<UINT>(pos), MF_BYPOSITION));
     }
     void SetItemText(int pos, const std::string& text) override
     {
         const CMenu::Item& it = menu.GetItems()[static_cast<size_t>(pos)];
-        menu.ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | it.flags, it.id,
-                        QString::fromStdString(text).toStdWString());
+        menu.ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | it.flags, it.id, GenericUtility::Utf8ToWide(text));
     }
 
 private:

@@ -1,10 +1,9 @@
 #include "MainWindow/MainStatusBar.h"
 
 #include "MainWindow/TonvistaDlg.h"
+#include "common/GenericUtility/Utf8.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Gdi.h"
-
-#include <QString>
 
 #include <array>
 
@@ -20,7 +19,7 @@ std::string LoadUtf8(UINT id, const char* fallback)
     return platform::LoadString(id, text) ? text : std::string(fallback);
 }
 
-std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+std::wstring Wide(const std::string& utf8) { return GenericUtility::Utf8ToWide(utf8); }
 
 const char* FormatName(WORD tag)
 {

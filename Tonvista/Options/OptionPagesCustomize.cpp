@@ -3,9 +3,8 @@
 #include "Options/OptionPages.h"
 #include "Options/OptionResources.h"
 #include "Settings/CommandInfo.h"
+#include "common/GenericUtility/Utf8.h"
 #include "ui/WindowUtility/ListViewUtility.h"
-
-#include <QString>
 
 namespace Dialog {
 
@@ -98,7 +97,7 @@ void COptionDlgToolBar::InitControls()
     for (const CCommandInfo& c : CCommandInfoTable::Get()) {
         if (!c.ToolBarEnabled)
             continue;
-        const int row = list.InsertItem(list.GetItemCount(), QString::fromStdString(c.Caption).toStdWString());
+        const int row = list.InsertItem(list.GetItemCount(), GenericUtility::Utf8ToWide(c.Caption));
         list.SetItemData(row, c.Id);
     }
     RECT r{};
@@ -172,7 +171,7 @@ std::shared_ptr<COptionDlgPage> MakeAcceleratorPage(COptionDlg* sheet)
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+std::wstring Wide(const std::string& utf8) { return GenericUtility::Utf8ToWide(utf8); }
 
 // The combination the edit holds as the table keeps it.
 ACCEL Typed(const Control::CAcceleratorEdit& edit)

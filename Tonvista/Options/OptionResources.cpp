@@ -1,6 +1,5 @@
 #include "Options/OptionResources.h"
-
-#include <QString>
+#include "common/GenericUtility/Utf8.h"
 
 namespace Dialog {
 
@@ -13,7 +12,7 @@ std::wstring OptionString(unsigned id)
 {
     const platform::ui::ResourceFile* res = platform::ui::GetResources();
     const std::string* text = res ? res->FindString(id) : nullptr;
-    return text ? QString::fromStdString(*text).toStdWString() : std::wstring();
+    return text ? GenericUtility::Utf8ToWide(*text) : std::wstring();
 }
 
 } // namespace Dialog

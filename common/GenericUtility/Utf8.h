@@ -1,6 +1,9 @@
-// Command-line text is UTF-8 bytes on Linux; the shared-memory layer names
-// its objects with wide strings.
+// Text is UTF-8 bytes on Linux (command lines, resources, settings); windows
+// and the shared-memory layer use wide strings. One pair of conversions
+// serves both, without a GUI library.
 #pragma once
+
+#include "platform/core/Utf8.h"
 
 #include <string>
 
@@ -33,6 +36,15 @@ inline std::wstring Utf8ToWide(const std::string& text)
         out.push_back(static_cast<wchar_t>(code));
         i += 1 + extra;
     }
+    return out;
+}
+
+inline std::string WideToUtf8(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text)
+        platform::AppendUtf8(out, static_cast<char32_t>(c));
     return out;
 }
 

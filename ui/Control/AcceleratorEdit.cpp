@@ -1,8 +1,7 @@
 #include "ui/Control/AcceleratorEdit.h"
 
 #include "common/GenericUtility/AcceleratorTable.h"
-
-#include <QString>
+#include "common/GenericUtility/Utf8.h"
 
 namespace Control {
 
@@ -50,7 +49,7 @@ void CAcceleratorEdit::OnKey(UINT vk, bool down)
         accel.key = 0;
         accel.fVirt = modifiers;
     }
-    const std::wstring text = QString::fromStdString(GenericUtility::AccelToString(accel)).toStdWString();
+    const std::wstring text = GenericUtility::Utf8ToWide(GenericUtility::AccelToString(accel));
     if (GetWindowText() != text)
         SetWindowText(text);
 }

@@ -2,9 +2,8 @@
 
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/MusicalNote.h"
+#include "common/GenericUtility/Utf8.h"
 #include "ui/Control/TipFormat.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +23,7 @@ constexpr UINT kPiString = 97;
 std::wstring PiSymbol()
 {
     const std::string s = GenericUtility::LoadResourceString(kPiString);
-    return s.empty() ? std::wstring(L"\u03C0") : QString::fromStdString(s).toStdWString();
+    return s.empty() ? std::wstring(L"\u03C0") : GenericUtility::Utf8ToWide(s);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "ui/Control/TipFormat.h"
 
+#include "common/GenericUtility/Utf8.h"
 #include "platform/ui/Window.h"
-
-#include <QString>
 
 #include <cstring>
 
@@ -55,7 +54,7 @@ const char* Expected(TipArgs args)
     return "";
 }
 
-std::string ToUtf8(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
+std::string ToUtf8(const std::wstring& s) { return GenericUtility::WideToUtf8(s); }
 
 } // namespace
 

@@ -1,8 +1,7 @@
 #include "ui/Dialog/FileDialogEx.h"
 
 #include "common/GenericUtility/AppUtility.h"
-
-#include <QString>
+#include "common/GenericUtility/Utf8.h"
 
 namespace Dialog {
 
@@ -68,7 +67,7 @@ INT_PTR CFileDialogEx2::DoModal()
 
 CFolderDialogVista::CFolderDialogVista(const char* folder, CWnd* parent)
     : CFolderPickerDialog(folder, OFN_HIDEREADONLY | OFN_ENABLESIZING, parent, 0, false),
-      title(QString::fromStdString(GenericUtility::LoadResourceString(kFolderTitle)).toStdWString())
+      title(GenericUtility::Utf8ToWide(GenericUtility::LoadResourceString(kFolderTitle)))
 {
     m_ofn.lpstrTitle = title;
 }

@@ -1,8 +1,7 @@
 #include "ui/Dialog/WindowSettings.h"
 
+#include "common/GenericUtility/Utf8.h"
 #include "platform/core/Resource.h"
-
-#include <QString>
 
 #include <string>
 
@@ -27,7 +26,7 @@ bool LoadControlHelpText(unsigned id, std::wstring& text)
     std::string utf8;
     if (!platform::LoadString(id, utf8))
         return false;
-    text = QString::fromStdString(utf8).toStdWString();
+    text = GenericUtility::Utf8ToWide(utf8);
     return true;
 }
 

@@ -1,9 +1,8 @@
 #include "ui/DialogUtility/ClampedExchange.h"
 
+#include "common/GenericUtility/Utf8.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
-
-#include <QString>
 
 #include <charconv>
 #include <climits>
@@ -69,7 +68,7 @@ double ReadClampedDouble(const std::wstring& text, double min, double max)
 {
     // The leading number as the C library reads it, whatever the locale:
     // from_chars never looks at it, but takes neither blanks nor a '+'.
-    const std::string utf8 = QString::fromStdWString(text).toStdString();
+    const std::string utf8 = GenericUtility::WideToUtf8(text);
     const char* p = utf8.c_str();
     const char* end = p + utf8.size();
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))

@@ -1,8 +1,7 @@
 #include "ui/WindowUtility/ClipboardText.h"
 
+#include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/GlobalText.h"
-
-#include <QString>
 
 #include <cstring>
 
@@ -35,7 +34,7 @@ bool SetClipboardText(const std::wstring& text)
     CClipboard clipboard;
     if (!clipboard.Open(true))
         return false;
-    GenericUtility::CGlobalMemory block(GenericUtility::AllocGlobalText(QString::fromStdWString(text).toStdString()));
+    GenericUtility::CGlobalMemory block(GenericUtility::AllocGlobalText(GenericUtility::WideToUtf8(text)));
     if (!block.handle || !SetClipboardData(CF_TEXT, block.handle))
         return false; // the guard frees a block the clipboard did not take
     block.Detach();
@@ -57,7 +56,7 @@ std::wstring GetClipboardText()
     const auto* bytes = static_cast<const char*>(lock.pointer);
     const std::size_t size = GlobalSize(block);
     const std::size_t length = strnlen(bytes, size);
-    return QString::fromUtf8(bytes, static_cast<qsizetype>(length)).toStdWString();
+    return GenericUtility::Utf8ToWide(std::string(bytes, length));
 }
 
 } // namespace WindowUtility
