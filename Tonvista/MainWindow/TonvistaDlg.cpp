@@ -3,6 +3,7 @@
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/ForwardedList.h"
+#include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/DialogBar.h"
@@ -13,11 +14,6 @@
 #include "platform/ui/WindowPlacement.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
-
-#include <QGuiApplication>
-#include <QIcon>
-#include <QString>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -35,7 +31,7 @@ constexpr std::uint32_t kHelpTextOffset = 1000;
 std::wstring LoadWide(UINT id)
 {
     std::string utf8;
-    return platform::LoadString(id, utf8) ? QString::fromStdString(utf8).toStdWString() : std::wstring{};
+    return platform::LoadString(id, utf8) ? GenericUtility::Utf8ToWide(utf8) : std::wstring{};
 }
 
 } // namespace
@@ -56,8 +52,7 @@ bool CTonvistaDlg::OnInitDialog()
     Base::OnInitDialog();
     if (const platform::ui::ResourceFile* res = platform::ui::GetResources())
         if (const std::string* icon = res->FindIcon(kIconId))
-            if (QWidget* w = GetWidget())
-                w->window()->setWindowIcon(QIcon(QString::fromStdString(*icon)));
+            platform::ui::SetWindowIconFile(this, *icon);
 
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     stereoOperation = settings.Analysis.StereoOperation;
@@ -158,12 +153,7 @@ bool CTonvistaDlg::OnCopyData(std::uint32_t tag, std::span<const std::uint8_t> d
         placement.showCmd = SW_SHOWNORMAL;
         SetWindowPlacement(this, &placement);
     }
-    QWidget* w = GetWidget();
-    // The offscreen platform has no stacking order and complains when asked.
-    if (w && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        w->raise();
-        w->activateWindow();
-    }
+    SetForegroundWindow(this);
     OpenPathList(*list);
     return true;
 }
@@ -272,7 +262,7 @@ void CTonvistaDlg::OnMenuSelect(UINT id)
         return;
     }
     if (id >= GenericUtility::ID_FILE_MRU_FILE1 && id < GenericUtility::ID_FILE_MRU_FILE1 + 10) {
-        statusBar.ShowHelpText(QString::fromStdString(GenericUtility::GetRecentFileName(id)).toStdWString());
+        statusBar.ShowHelpText(GenericUtility::Utf8ToWide(GenericUtility::GetRecentFileName(id)));
         return;
     }
     statusBar.ShowHelpText(LoadWide(id + kHelpTextOffset));

@@ -3,6 +3,8 @@
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QWidget>
 #include <QWindow>
 
@@ -62,6 +64,16 @@ RECT ClientRectOnScreen(CWnd* wnd)
     if (!w)
         return RECT{0, 0, 0, 0};
     return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    const QIcon icon(QString::fromStdString(imagePath));
+    if (!w || icon.isNull())
+        return false;
+    w->window()->setWindowIcon(icon);
+    return true;
 }
 
 } // namespace platform::ui
@@ -203,4 +215,17 @@ void CenterWindow(CWnd* wnd, CWnd* alternateOwner)
     x = std::max(work.left, std::min(x, work.right - cx));
     y = std::max(work.top, std::min(y, work.bottom - cy));
     SetWindowPos(wnd, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool SetForegroundWindow(CWnd* wnd)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return false;
+    // The offscreen platform has no stacking order and complains when asked.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        w->window()->raise();
+        w->window()->activateWindow();
+    }
+    return true;
 }

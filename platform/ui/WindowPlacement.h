@@ -8,6 +8,8 @@
 // rectangles are in screen coordinates.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/Window.h"
 
 constexpr UINT SW_HIDE = 0;
@@ -54,6 +56,9 @@ bool SetWindowPos(CWnd* wnd, int x, int y, int cx, int cy, UINT flags);
 // parent) or, without one, on the work area of its monitor; a top-level
 // window is kept inside that work area.
 void CenterWindow(CWnd* wnd, CWnd* alternateOwner = nullptr);
+// Raises the top-level window of wnd and makes it the active one (nothing on
+// the offscreen platform, which has no stacking order).
+bool SetForegroundWindow(CWnd* wnd);
 
 namespace platform::ui {
 
@@ -61,5 +66,8 @@ namespace platform::ui {
 RECT FrameRect(CWnd* wnd);
 // The client area in screen coordinates.
 RECT ClientRectOnScreen(CWnd* wnd);
+// The icon of the top-level window of wnd, from an image file (also ":/"
+// resources); false when the file holds no image.
+bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath);
 
 } // namespace platform::ui
