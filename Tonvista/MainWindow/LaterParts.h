@@ -1,5 +1,5 @@
 // Inner parts of the main window whose work comes with the live engine, the
-// graph part, the data tabs and the settings bar. Each offers the entry
+// graph part and the sonograph buffer. Each offers the entry
 // points the window calls and does the least those calls allow: nothing is
 // captured or played, so stopping is always done and no data is unsaved.
 #pragma once
@@ -38,14 +38,6 @@ public:
     void Create() {}
     // Keys and wheel turns the graphs take before the dialog sees them.
     bool FilterMessage(const MSG*) { return false; }
-};
-
-// The data tabs; tab 0 is the live view that starts capture.
-class Tab : public DlgInternal {
-public:
-    void Create() {}
-    // False when the user cancelled closing for unsaved data.
-    bool QuerySaveUnsavedData() { return true; }
 };
 
 // Keeps the sonograph's column buffer fitting its control.

@@ -173,14 +173,6 @@ void CTonvistaDlg::OnDropFiles(HDROP drop)
         OpenPathList(joined);
 }
 
-void CTonvistaDlg::OpenPathList(const std::string& joined)
-{
-    // Until the window opens recordings, each file it would open is named.
-    for (const std::string& name : Startup::SplitFileList(joined))
-        std::printf("open %s\n", name.c_str());
-    std::fflush(stdout);
-}
-
 COptionDlg* CTonvistaDlg::GetOptionDlg()
 {
     if (!optionDlg) {
@@ -379,7 +371,7 @@ void CTonvistaDlg::OnCancel()
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
     captureControl.StopRecording();
-    if (!tab.QuerySaveUnsavedData())
+    if (!QuerySaveUnsavedData())
         return;
     captureControl.StopCapture();
     playControl.StopPlay(true, true);

@@ -51,12 +51,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() != QEvent::MouseButtonPress)
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
             return false;
         WindowRecord* rec = Lookup(handle);
         auto* bar = qobject_cast<QTabBar*>(watched);
         if (!rec || !bar || !AcceptsInput(handle))
             return true;
+        // Button messages reach the control (and a subclass) first; only
+        // what reaches the default handling goes on to the tab bar.
+        if (RouteMouse(handle, static_cast<QMouseEvent*>(e)) || !Lookup(handle))
+            return true;
+        if (type != QEvent::MouseButtonPress)
+            return false;
         const int at = bar->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         return at >= 0 && at != bar->currentIndex() && !MayChange(handle);
     }
@@ -158,6 +166,15 @@ public:
             *reinterpret_cast<RECT*>(lParam) = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
             return 1;
         }
+        case TCM_HITTEST: {
+            // The bar lies at the top left of the control.
+            auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+            if (!info)
+                return -1;
+            const int at = bar->tabAt(QPoint(info->pt.x, info->pt.y));
+            info->flags = at >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+            return at;
+        }
         case TCM_ADJUSTRECT: {
             // The display area: below the tabs and inside the frame (or the window around an area).
             auto* r = reinterpret_cast<RECT*>(lParam);
@@ -226,6 +243,13 @@ std::wstring CTabCtrl::GetItemText(int index)
     item.pszText = buffer;
     item.cchTextMax = 256;
     return SendMessage(TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) ? buffer : L"";
+}
+
+int CTabCtrl::HitTest(POINT point)
+{
+    TCHITTESTINFO info;
+    info.pt = point;
+    return static_cast<int>(SendMessage(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 LPARAM CTabCtrl::GetItemData(int index)
