@@ -315,6 +315,25 @@ TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
     ExpectKeys(ini, {{"Record", "MaxTime", "2000"}, {"System", "Version", "3.0"}});
 }
 
+TEST_F(Program, AFileOnTheCommandLineGetsItsTabAndTheClosedWindowItsSettings)
+{
+    Write(ini, "[View]\nDialogRect=50,60,900,700\nDialogMode=Normal\n");
+    const std::string wav = Wav("take one.wav");
+    auto first = StartFirst({"-I", ini, wav});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(WaitForOutput(*first, "tab 2 take one\n"));
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "tab 2 take one\n");
+    // The file opened is remembered; the window's placement and panes are written back.
+    ExpectKeys(ini, {{"RecentFileList", "File1", wav},
+                     {"View", "DialogRect", "50,60,900,700"},
+                     {"View", "DialogMode", "Normal"},
+                     {"System", "Version", "3.0"}});
+    const platform::CIniFile saved(ini);
+    EXPECT_TRUE(saved.Find("View", "TimeGraphHeight").has_value());
+}
+
 TEST_F(Program, MalformedPayloadsAreRefused)
 {
     auto first = StartFirst({"-I", ini});
