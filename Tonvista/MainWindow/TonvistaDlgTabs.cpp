@@ -19,9 +19,14 @@ void CTonvistaDlg::ShowRealtimeView()
 
 void CTonvistaDlg::ShowRecordData(int index, bool /*keepCursor*/)
 {
-    // The graphs show the current element once they draw recordings.
-    if (index >= 0)
-        recordings.Select(static_cast<std::size_t>(index));
+    // The graphs show the current element once they draw recordings; the
+    // status bar already tells what it holds.
+    if (index < 0)
+        return;
+    recordings.Select(static_cast<std::size_t>(index));
+    const SoundData::CRecordDataCore& element = recordings.GetCurrent();
+    if (element.HasData())
+        statusBar.SetFormatText(element.GetFormat(), element.GetDataSize());
 }
 
 void CTonvistaDlg::CloseDataTab(int tabIndex)

@@ -25,13 +25,16 @@ public:
     QTabBar* bar;
     QFrame* area;
     int BarHeight() const { return bar->sizeHint().height(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
+    // The bar's height follows its tabs: an empty bar has none, so tabs
+    // added after the last resize need the layout again.
+    void LayOut()
     {
         bar->setGeometry(0, 0, width(), BarHeight());
         area->setGeometry(0, BarHeight() - 1, width(), std::max(0, height() - BarHeight() + 1));
     }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { LayOut(); }
 };
 
 // Asks the parent before the user changes the tab; a non-zero answer keeps the tab.
@@ -113,6 +116,7 @@ public:
                                                             ? WithoutMnemonics(QString::fromWCharArray(item->pszText))
                                                             : QString());
             bar->setTabData(at, QVariant::fromValue<qlonglong>((item->mask & TCIF_PARAM) ? item->lParam : 0));
+            host->LayOut();
             return at;
         }
         case TCM_SETITEMW:
@@ -139,12 +143,14 @@ public:
                 return 0;
             QuietScope q(rec);
             bar->removeTab(index);
+            host->LayOut();
             return 1;
         }
         case TCM_DELETEALLITEMS: {
             QuietScope q(rec);
             while (bar->count() > 0)
                 bar->removeTab(0);
+            host->LayOut();
             return 1;
         }
         case TCM_GETITEMCOUNT:

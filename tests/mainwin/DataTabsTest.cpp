@@ -128,6 +128,28 @@ TEST_F(DataTabs, OpenedFilesGetTabsNamedByTheirFilesAndEntriesMatchItems)
     });
 }
 
+TEST(TabControl, TabsAddedAfterItWasSizedAreShown)
+{
+    platform::ui::EnsureApplication();
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 400, 300}));
+    CTabCtrl control;
+    ASSERT_TRUE(control.Create(WS_VISIBLE, RECT{10, 10, 390, 290}, &parent, 5));
+    parent.ShowWindow(true);
+    platform::ui::PumpEvents();
+    control.InsertItem(0, L"one");
+    control.InsertItem(1, L"two");
+    RECT r{};
+    ASSERT_TRUE(control.SendMessage(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    auto* bar = control.GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(r.bottom, r.top);
+    EXPECT_GE(bar->height(), r.bottom); // not cut off by a bar sized while it was empty
+    EXPECT_EQ(control.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), 1);
+    EXPECT_EQ(control.HitTest(POINT{5, 250}), -1);
+    parent.DestroyWindow();
+}
+
 TEST_F(DataTabs, FilesThatCannotBeReadAreListedInOneMessageAndGetNoTab)
 {
     const std::string good = Wav("good.wav");
