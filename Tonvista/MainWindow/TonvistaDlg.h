@@ -105,6 +105,7 @@ protected:
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnDropFiles(HDROP drop) override;
     bool OnEraseBkgnd(CDC* dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -117,11 +118,18 @@ private:
     void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
+    // The recording target and the live history, shaped by the settings.
+    void PrepareRecordings(const CSystemProfile& settings);
+    // Notifications of the window's own controls; false when not handled.
+    bool OnControlNotify(UINT id, UINT code);
+    bool OnToolTipNotify(NMHDR* header, LRESULT* result);
 
     CaptureControl captureControl;
     PlayControl playControl;
     Graph graph;
     Tab tab;
+    RecordingState recordingState;
+    MenuCommands commands;
     MainMenu menu;
     PaneLayout paneLayout;
     MainStatusBar statusBar;
@@ -140,6 +148,7 @@ private:
     std::shared_ptr<COptionDlg> optionDlg;
     bool optionDlgShown = false;
     SoundData::CRecordDataEx recordings;
+    std::wstring toolTipText; // the last tip asked for, alive while shown
 };
 
 } // namespace Dialog

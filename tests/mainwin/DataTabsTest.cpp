@@ -1,15 +1,6 @@
 // The main window's data tabs and the files it opens into them, on the real
 // window made from the program's resources.
-#include "MainWindow/TonvistaDlg.h"
-#include "Settings/SystemProfile.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Window.h"
-#include "res/AnalyserResources.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/WavData.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -21,88 +12,32 @@
 #include <string>
 #include <vector>
 
-using Dialog::CTonvistaDlg;
-using Dialog::Tab;
-
 namespace {
 
-class DataTabs : public korvex_test::TempFolderTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        platform::ui::EnsureApplication();
-        static platform::ui::ResourceFile resources;
-        std::string error;
-        ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
-        platform::ui::SetResources(&resources);
-    }
-    void SetUp() override
-    {
-        korvex_test::TempFolderTest::SetUp();
-        CSystemProfile::GetCurrent() = CSystemProfile();
-        platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        platform::ui::SetDialogDriver({});
-        platform::ui::SetMessageBoxChooser({});
-        CSystemProfile::GetCurrent() = CSystemProfile();
-        korvex_test::TempFolderTest::TearDown();
-    }
+using namespace mainwin_test;
+using DataTabs = MainWindowFixture;
 
-    void Run(const std::function<void(CTonvistaDlg&)>& body)
-    {
-        bool ran = false;
-        platform::ui::SetDialogDriver([&](CDialog& d) {
-            auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
-            if (!dlg)
-                return;
-            platform::ui::PumpEvents();
-            body(*dlg);
-            ran = true;
-            dlg->SendMessage(WM_CLOSE);
-        });
-        CTonvistaDlg dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(ran);
-    }
-
-    std::string Wav(const std::string& name, int frames = 400) const
-    {
-        const std::string path = Folder().string() + "/" + name;
-        EXPECT_TRUE(korvex_test::WriteSineWav(path, 2, 8000, frames));
-        return path;
-    }
-
-    // The titles the control shows, read from its items whole.
-    static std::vector<std::wstring> ItemTexts(Tab& tab)
-    {
-        std::vector<std::wstring> texts;
-        CTabCtrl* control = tab.GetControl();
-        for (int i = 0; i < control->GetItemCount(); ++i) {
-            std::wstring buffer(1024, L'\0');
-            TCITEMW item;
-            item.mask = TCIF_TEXT;
-            item.pszText = buffer.data();
-            item.cchTextMax = static_cast<int>(buffer.size());
-            control->SendMessage(TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-            texts.push_back(buffer.c_str());
-        }
-        return texts;
-    }
-    static POINT Centre(Tab& tab, int index)
-    {
-        RECT r{};
-        tab.GetControl()->SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    static LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
-
-    std::vector<std::wstring> messages;
-};
+TEST(TabControl, TabsAddedAfterItWasSizedAreShown)
+{
+    platform::ui::EnsureApplication();
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 400, 300}));
+    CTabCtrl control;
+    ASSERT_TRUE(control.Create(WS_VISIBLE, RECT{10, 10, 390, 290}, &parent, 5));
+    parent.ShowWindow(true);
+    platform::ui::PumpEvents();
+    control.InsertItem(0, L"one");
+    control.InsertItem(1, L"two");
+    RECT r{};
+    ASSERT_TRUE(control.SendMessage(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    auto* bar = control.GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(r.bottom, r.top);
+    EXPECT_GE(bar->height(), r.bottom); // not cut off by a bar sized while it was empty
+    EXPECT_EQ(control.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), 1);
+    EXPECT_EQ(control.HitTest(POINT{5, 250}), -1);
+    parent.DestroyWindow();
+}
 
 TEST_F(DataTabs, OpenedFilesGetTabsNamedByTheirFilesAndEntriesMatchItems)
 {
@@ -126,28 +61,6 @@ TEST_F(DataTabs, OpenedFilesGetTabsNamedByTheirFilesAndEntriesMatchItems)
         EXPECT_EQ(tab.GetCurSel(), 2);
         EXPECT_TRUE(messages.empty());
     });
-}
-
-TEST(TabControl, TabsAddedAfterItWasSizedAreShown)
-{
-    platform::ui::EnsureApplication();
-    CWnd parent;
-    ASSERT_TRUE(parent.Create(nullptr, RECT{0, 0, 400, 300}));
-    CTabCtrl control;
-    ASSERT_TRUE(control.Create(WS_VISIBLE, RECT{10, 10, 390, 290}, &parent, 5));
-    parent.ShowWindow(true);
-    platform::ui::PumpEvents();
-    control.InsertItem(0, L"one");
-    control.InsertItem(1, L"two");
-    RECT r{};
-    ASSERT_TRUE(control.SendMessage(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
-    auto* bar = control.GetWidget()->findChild<QTabBar*>();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_GT(r.bottom, r.top);
-    EXPECT_GE(bar->height(), r.bottom); // not cut off by a bar sized while it was empty
-    EXPECT_EQ(control.HitTest(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), 1);
-    EXPECT_EQ(control.HitTest(POINT{5, 250}), -1);
-    parent.DestroyWindow();
 }
 
 TEST_F(DataTabs, FilesThatCannotBeReadAreListedInOneMessageAndGetNoTab)
@@ -244,6 +157,10 @@ TEST_F(DataTabs, TheMouseOnTheTabBarReachesTheControlFirst)
         send(QEvent::MouseButtonPress, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, Qt::LeftButton);
         EXPECT_EQ(tab.GetCurSel(), 2);
+        // The user's selection shows that file's data.
+        EXPECT_EQ(dlg.GetRecordings().GetCurrentIndex(), 1u);
+        EXPECT_EQ(dlg.GetStatusBarPart().GetWindow()->GetText(0),
+                  L"2 ch / 8000 Hz / 16 bits PCM (31.2 KB/s) : 0.050 s (1.6 KB, 400 samples)");
         send(QEvent::MouseButtonPress, Qt::MiddleButton);
         send(QEvent::MouseButtonRelease, Qt::MiddleButton);
         EXPECT_EQ(tab.GetTabCount(), 2);
