@@ -2,7 +2,12 @@
 // notifications of its own controls, and Enter.
 #include "MainWindowFixture.h"
 
+#include "MainWindow/DialogBarEx.h"
+#include "platform/ui/DialogBar.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTip.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +70,33 @@ TEST_F(MainWindowFrame, EnterAndMenuCommandsNeverCloseTheWindow)
             dlg.SendMessage(WM_COMMAND, id);
             EXPECT_TRUE(dlg.IsWindowVisible()) << id;
         }
+    });
+}
+
+TEST_F(MainWindowFrame, ToolBarAndSettingsBarShareTheirIdButAreToldApart)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        CWnd* toolBar = dlg.GetToolBarPart().GetWindow();
+        CWnd* settingsBar = dlg.GetSettingsBar().GetBarWindow();
+        ASSERT_TRUE(toolBar && settingsBar);
+        ASSERT_EQ(toolBar->GetDlgCtrlID(), settingsBar->GetDlgCtrlID());
+        // Both are laid out, the settings bar under the tool bar.
+        const std::vector<CWnd*> bars = ControlBars(&dlg);
+        EXPECT_NE(std::find(bars.begin(), bars.end(), toolBar), bars.end());
+        EXPECT_NE(std::find(bars.begin(), bars.end(), settingsBar), bars.end());
+        RECT t{}, s{};
+        toolBar->GetWindowRect(&t);
+        settingsBar->GetWindowRect(&s);
+        EXPECT_GE(s.top, t.bottom);
+        // A hot-item change is the tool bar's only when the tool bar sent it.
+        NMTBHOTITEM hot{};
+        hot.hdr = {settingsBar->GetSafeHwnd(), Dialog::MainToolBar::kBarId, TBN_HOTITEMCHANGE};
+        hot.idNew = 57601;
+        dlg.SendMessage(WM_NOTIFY, Dialog::MainToolBar::kBarId, reinterpret_cast<LPARAM>(&hot));
+        EXPECT_FALSE(dlg.GetStatusBarPart().GetWindow()->IsSimple());
+        hot.hdr.hwndFrom = toolBar->GetSafeHwnd();
+        dlg.SendMessage(WM_NOTIFY, Dialog::MainToolBar::kBarId, reinterpret_cast<LPARAM>(&hot));
+        EXPECT_TRUE(dlg.GetStatusBarPart().GetWindow()->IsSimple());
     });
 }
 
