@@ -1,5 +1,5 @@
 // Inner parts of the main window whose work comes with the live engine, the
-// graph part, the data tabs and the settings bar. Each offers the entry
+// data tabs and the settings bar. Each offers the entry
 // points the window calls and does the least those calls allow: nothing is
 // captured or played, so stopping is always done and no data is unsaved.
 #pragma once
@@ -30,14 +30,6 @@ public:
     void StopPlay(bool /*waitForEnd*/, bool /*resetPosition*/) {}
     void OnTick() {}
     bool OfferMonitorTimer(UINT_PTR) { return false; }
-};
-
-// The five graph controls, colour bar and range edits.
-class Graph : public DlgInternal {
-public:
-    void Create() {}
-    // Keys and wheel turns the graphs take before the dialog sees them.
-    bool FilterMessage(const MSG*) { return false; }
 };
 
 // The data tabs; tab 0 is the live view that starts capture.

@@ -66,7 +66,7 @@ bool CTonvistaDlg::OnInitDialog()
     toolBar.Create(settings);
     settingsBar.Create(this, settings);
 
-    graph.Create();
+    graph.Create(settings);
 
     paneLayout.SetWindow(this);
     paneLayout.SetAdjustRequest([this] { sonographBuffer.RequestAdjust(); });
@@ -229,6 +229,12 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
         statusBar.SetAnalysisText(stereoOperation, windowFunction);
     }
     settingsBar.SetControls(previous, current);
+    if (!previous.TimeGraph.IsEqual(current.TimeGraph))
+        graph.ApplyTimeGraphSettings(current.TimeGraph, false);
+    if (!previous.FrequencyGraph.IsEqual(current.FrequencyGraph))
+        graph.ApplyFrequencyGraphSettings(current.FrequencyGraph, false);
+    if (!previous.Sonograph.IsEqual(current.Sonograph))
+        graph.ApplySonographSettings(current.Sonograph);
 }
 
 void CTonvistaDlg::ApplyModification(COptionDlg::IModifySystemProfile* change)
@@ -273,6 +279,8 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
+    if (lParam != 0 && graph.OnCommand(id, static_cast<UINT>(HIWORD(wParam))))
+        return true;
     if (id == kCommandExit || id == kAppExit) {
         OnCancel();
         return true;
@@ -318,6 +326,12 @@ void CTonvistaDlg::OnTimer(UINT_PTR id)
     else
         playControl.OfferMonitorTimer(id);
     Base::OnTimer(id);
+}
+
+void CTonvistaDlg::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
+{
+    if (!scrollBar || !graph.OnSpinScroll(scrollBar->GetDlgCtrlID()))
+        Base::OnVScroll(code, pos, scrollBar);
 }
 
 void CTonvistaDlg::OnSize(UINT type, int cx, int cy)
@@ -369,9 +383,10 @@ LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CTonvistaDlg::OnOK()
 {
-    // Enter applies the edit being typed in (the settings bar's; the range
-    // edits' come with the graph part); it never closes the window.
-    settingsBar.ApplyFocusedEdit();
+    // Enter applies the edit being typed in (a range edit of the graph part
+    // or the settings bar's); it never closes the window.
+    if (!graph.ApplyFocusedEdit())
+        settingsBar.ApplyFocusedEdit();
 }
 
 void CTonvistaDlg::OnCancel()

@@ -5,6 +5,7 @@
 // stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "MainWindow/Graph.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
@@ -69,6 +70,9 @@ public:
     MainStatusBar& GetStatusBarPart() { return statusBar; }
     PaneLayout& GetPaneLayout() { return paneLayout; }
     CSettingsBar& GetSettingsBar() { return settingsBar; }
+    Graph& GetGraph() { return graph; }
+    // The sonograph's column buffer is fitted to its control again.
+    void RequestSonographBufferAdjust() { sonographBuffer.RequestAdjust(); }
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -79,6 +83,7 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnTimer(UINT_PTR id) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;

@@ -1,0 +1,40 @@
+// One repaint of the whole main window (menu, bars, tabs and the three panes
+// with a 10-second take shown), offscreen. Arg 0: the graphs' cached images
+// are reused; arg 1: every graph background is drawn again as after a change
+// of range or settings.
+#include "GraphFixture.h"
+#include "Settings/SystemProfile.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_RepaintMainWindow(benchmark::State& state)
+{
+    if (!GraphTesting::LoadResources()) {
+        state.SkipWithError("resources");
+        return;
+    }
+    CSystemProfile::GetCurrent() = CSystemProfile();
+    CSystemProfile::GetCurrent().View.DialogRect = RECT{0, 0, 1280, 960};
+    CSystemProfile::GetCurrent().FrequencyGraph.Mode = 1; // amplitude and phase: all five displays
+    CSystemProfile::GetCurrent().TimeGraph.Mode = 1;
+    const bool force = state.range(0) != 0;
+    GraphTesting::DemoData demo;
+    GraphTesting::RunMainWindow([&](Dialog::CTonvistaDlg& dlg) {
+        demo.ShowIn(dlg.GetGraph());
+        platform::ui::PumpEvents();
+        for (auto _ : state) {
+            dlg.GetGraph().RedrawGraph(Dialog::Graph::kAllGraphs, force, false);
+            dlg.Invalidate(true);
+            dlg.UpdateWindow();
+            platform::ui::PumpEvents();
+        }
+    });
+}
+BENCHMARK(BM_RepaintMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
