@@ -25,12 +25,18 @@ void BM_RepaintMainWindow(benchmark::State& state)
     GraphTesting::RunMainWindow([&](Dialog::CTonvistaDlg& dlg) {
         demo.ShowIn(dlg.GetGraph());
         platform::ui::PumpEvents();
+        Control::CGraphCtrl& time = *dlg.GetGraph().timeGraph;
+        const int composites = time.compositeRedraws, backgrounds = time.backgroundRedraws;
         for (auto _ : state) {
             dlg.GetGraph().RedrawGraph(Dialog::Graph::kAllGraphs, force, false);
             dlg.Invalidate(true);
             dlg.UpdateWindow();
             platform::ui::PumpEvents();
         }
+        // That each round really painted: the time graph's images drawn per round.
+        const double rounds = static_cast<double>(state.iterations());
+        state.counters["series_draws"] = (time.compositeRedraws - composites) / rounds;
+        state.counters["background_draws"] = (time.backgroundRedraws - backgrounds) / rounds;
     });
 }
 BENCHMARK(BM_RepaintMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

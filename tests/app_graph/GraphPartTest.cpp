@@ -213,3 +213,64 @@ TEST_F(GraphPart, CopyPutsTheChosenGraphOnTheClipboardAtItsClientSize)
         }
     });
 }
+
+TEST_F(GraphPart, DataPointMarksGoToTheChosenGraphAndAnyOtherTypeMeansTheTimeGraph)
+{
+    struct Case {
+        std::uint32_t type;
+        std::uint32_t markedType; // the graph that takes it
+    };
+    const Case cases[] = {{Graph::kTimeGraph2, Graph::kTimeGraph2},
+                          {Graph::kFrequencyGraph, Graph::kFrequencyGraph},
+                          {Graph::kFrequencyGraph2, Graph::kFrequencyGraph2},
+                          {Graph::kSonograph, Graph::kTimeGraph},
+                          {0, Graph::kTimeGraph}};
+    Run([&](CTonvistaDlg&, Graph& g) {
+        auto control = [&](std::uint32_t type) -> Control::CGraphCtrl& {
+            switch (type) {
+            case Graph::kTimeGraph2:
+                return *g.timeGraph2;
+            case Graph::kFrequencyGraph:
+                return *g.frequencyGraph;
+            case Graph::kFrequencyGraph2:
+                return *g.frequencyGraph2;
+            default:
+                return *g.timeGraph;
+            }
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.type);
+            const int styleOff = control(c.markedType).style;
+            g.SetDataPointDisplay(c.type, true);
+            EXPECT_EQ(g.dataPointMask, c.markedType);
+            EXPECT_EQ(control(c.markedType).style, styleOff | 4) << "point marks added to lines and min-max";
+            g.SetDataPointDisplay(c.type, false);
+            EXPECT_EQ(g.dataPointMask, 0u);
+            EXPECT_EQ(control(c.markedType).style, styleOff);
+        }
+    });
+}
+
+TEST_F(GraphPart, ViewSettingsGiveLabelsAndGridToBothGraphsOfAPane)
+{
+    Run([](CTonvistaDlg&, Graph& g) {
+        struct CSystemProfile::View v = g.viewSettings;
+        v.TimeGraphScale = false;
+        v.FrequencyGraphGrid = false;
+        v.SonographScale = false;
+        g.ApplyViewSettings(v, false);
+        for (Control::CGraphCtrl* c : {g.timeGraph.get(), g.timeGraph2.get()}) {
+            EXPECT_FALSE(c->xAxis.labels);
+            EXPECT_FALSE(c->yAxis.labels);
+            EXPECT_TRUE(c->yAxis.grid);
+        }
+        for (Control::CGraphCtrl* c : {g.frequencyGraph.get(), g.frequencyGraph2.get()}) {
+            EXPECT_TRUE(c->xAxis.labels);
+            EXPECT_FALSE(c->xAxis.grid);
+            EXPECT_FALSE(c->yAxis.grid);
+        }
+        EXPECT_FALSE(g.sonograph->freqLabels);
+        EXPECT_FALSE(g.sonograph->timeLabels);
+        EXPECT_TRUE(g.sonograph->freqGrid);
+    });
+}
