@@ -73,6 +73,15 @@ void ShowValueInEdit(CEdit& edit, CSpinButtonCtrl& spin, double value)
     spin.SetPos32(std::clamp(WindowUtility::ValueToLogPosition(NumberText::ParseDouble(text)), r.lo, r.hi));
 }
 
+// A negative (or NaN) profile value follows the settings.
+double ProfileOrSettings(double profileValue, double settingsValue, bool* follows)
+{
+    const bool useProfile = profileValue >= 0;
+    if (follows)
+        *follows = !useProfile;
+    return useProfile ? profileValue : settingsValue;
+}
+
 } // namespace
 
 // ---- time span ----------------------------------------------------------------
@@ -295,42 +304,27 @@ void Graph::ApplyFrequencySpins()
 
 double Graph::GetTimeGraphMaxValue(bool* follows) const
 {
-    const double v = ShownProfile().timeGraphMaxValue;
-    if (follows)
-        *follows = !(v >= 0);
-    return v >= 0 ? v : timeGraphSettings.MaxValue;
+    return ProfileOrSettings(ShownProfile().timeGraphMaxValue, timeGraphSettings.MaxValue, follows);
 }
 
 double Graph::GetFrequencyGraphMinValue(bool* follows) const
 {
-    const double v = ShownProfile().frequencyGraphMinValue;
-    if (follows)
-        *follows = !(v >= 0);
-    return v >= 0 ? v : frequencyGraphSettings.MinValue;
+    return ProfileOrSettings(ShownProfile().frequencyGraphMinValue, frequencyGraphSettings.MinValue, follows);
 }
 
 double Graph::GetFrequencyGraphMaxValue(bool* follows) const
 {
-    const double v = ShownProfile().frequencyGraphMaxValue;
-    if (follows)
-        *follows = !(v >= 0);
-    return v >= 0 ? v : frequencyGraphSettings.MaxValue;
+    return ProfileOrSettings(ShownProfile().frequencyGraphMaxValue, frequencyGraphSettings.MaxValue, follows);
 }
 
 double Graph::GetSonographMinValue(bool* follows) const
 {
-    const double v = ShownProfile().sonographMinValue;
-    if (follows)
-        *follows = !(v >= 0);
-    return v >= 0 ? v : sonographSettings.MinValue;
+    return ProfileOrSettings(ShownProfile().sonographMinValue, sonographSettings.MinValue, follows);
 }
 
 double Graph::GetSonographMaxValue(bool* follows) const
 {
-    const double v = ShownProfile().sonographMaxValue;
-    if (follows)
-        *follows = !(v >= 0);
-    return v >= 0 ? v : sonographSettings.MaxValue;
+    return ProfileOrSettings(ShownProfile().sonographMaxValue, sonographSettings.MaxValue, follows);
 }
 
 void Graph::SetCodomainRangeTime()

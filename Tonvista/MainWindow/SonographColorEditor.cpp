@@ -33,7 +33,7 @@ bool CSonographColorEditor::OverSonograph(POINT screen) const
 
 void CSonographColorEditor::InstallCursorHook()
 {
-    hookActive = true;
+    hookActive = hookInstalled = true;
     graph.sonograph->SetSetCursorHook([this](CWnd*, UINT, UINT) {
         if (!hookActive)
             return false;
@@ -50,6 +50,10 @@ void CSonographColorEditor::InstallCursorHook()
 
 bool CSonographColorEditor::PreTranslateMessage(const MSG* msg)
 {
+    if (hookInstalled && !hookActive && !dragging) {
+        graph.sonograph->SetSetCursorHook({});
+        hookInstalled = false;
+    }
     switch (msg->message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -96,8 +100,6 @@ bool CSonographColorEditor::PreTranslateMessage(const MSG* msg)
         EndDrag(true);
         return true;
     default:
-        if (!hookActive && graph.sonograph && !dragging)
-            graph.sonograph->SetSetCursorHook({});
         return false;
     }
 }

@@ -40,7 +40,8 @@ private:
 
     Graph& graph;
     bool dragging = false;
-    bool hookActive = false;
+    bool hookActive = false;    // the hook answers WM_SETCURSOR
+    bool hookInstalled = false; // set on the sonograph, to be removed once inactive
     POINT startPoint{0, 0}, lastPoint{0, 0};
     double startMin = 0, startMax = 0;
     double startProfileMin = -1, startProfileMax = -1;

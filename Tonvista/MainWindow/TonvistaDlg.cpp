@@ -235,6 +235,7 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
         graph.ApplyFrequencyGraphSettings(current.FrequencyGraph, false);
     if (!previous.Sonograph.IsEqual(current.Sonograph))
         graph.ApplySonographSettings(current.Sonograph);
+    graph.ApplyViewSettings(current.View, false); // acts only on what changed
 }
 
 void CTonvistaDlg::ApplyModification(COptionDlg::IModifySystemProfile* change)

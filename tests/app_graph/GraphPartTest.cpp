@@ -274,3 +274,32 @@ TEST_F(GraphPart, ViewSettingsGiveLabelsAndGridToBothGraphsOfAPane)
         EXPECT_TRUE(g.sonograph->freqGrid);
     });
 }
+
+TEST_F(GraphPart, ShiftOverTheSonographTakesOverItsPointerUntilReleased)
+{
+    Run([](CTonvistaDlg& dlg, Graph& g) {
+        auto key = [](UINT message, POINT at) {
+            MSG m;
+            m.message = message;
+            m.wParam = VK_SHIFT;
+            m.pt = at;
+            return m;
+        };
+        const POINT over = Centre(g.sonograph.get()), elsewhere = Centre(g.timeGraph.get());
+        MSG away = key(WM_KEYDOWN, elsewhere);
+        EXPECT_FALSE(g.PreTranslateMessage(&away));
+        EXPECT_FALSE(g.sonograph->setCursorHook);
+        MSG down = key(WM_KEYDOWN, over);
+        EXPECT_TRUE(g.PreTranslateMessage(&down));
+        ASSERT_TRUE(g.sonograph->setCursorHook);
+        // Shift is not held any more when the pointer next asks: the hook
+        // answers once with the arrow, then leaves the sonograph its own shapes.
+        EXPECT_TRUE(g.sonograph->setCursorHook(g.sonograph.get(), 1, WM_MOUSEMOVE));
+        EXPECT_FALSE(g.sonograph->setCursorHook(g.sonograph.get(), 1, WM_MOUSEMOVE));
+        MSG other = Mouse(&dlg, WM_MOUSEMOVE, elsewhere);
+        EXPECT_FALSE(g.PreTranslateMessage(&other));
+        EXPECT_FALSE(g.sonograph->setCursorHook) << "removed once inactive";
+        MSG up = key(WM_KEYUP, over);
+        EXPECT_TRUE(g.PreTranslateMessage(&up));
+    });
+}
