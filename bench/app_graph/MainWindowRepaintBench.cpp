@@ -39,7 +39,7 @@ void BM_RepaintMainWindow(benchmark::State& state)
         state.counters["background_draws"] = (time.backgroundRedraws - backgrounds) / rounds;
     });
 }
-BENCHMARK(BM_RepaintMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RepaintMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
