@@ -1,5 +1,5 @@
-// Inner parts of the main window whose work comes with the live engine, the
-// graph part and the sonograph buffer. Each offers the entry
+// Inner parts of the main window whose work comes with the live engine and
+// the sonograph buffer. Each offers the entry
 // points the window calls and does the least those calls allow: nothing is
 // captured or played, so stopping is always done and no data is unsaved.
 #pragma once
@@ -49,21 +49,6 @@ public:
     void StopPlay(bool /*waitForEnd*/, bool /*resetPosition*/) {}
     void OnTick() {}
     bool OfferMonitorTimer(UINT_PTR id) { return id == kMonitorTimerId; }
-};
-
-// The five graph controls, colour bar and range edits.
-class Graph : public DlgInternal {
-public:
-    void Create() {}
-    // Each graph's mouse operation gets its listener and graph id.
-    void ConnectListeners() {}
-    // Keys and wheel turns the graphs take before the dialog sees them.
-    bool FilterMessage(const MSG*) { return false; }
-    // A range edit lost the focus, or its spin moved (by control id).
-    void OnRangeEditKillFocus(UINT /*id*/) {}
-    void OnRangeSpin(UINT /*id*/) {}
-    // Enter: every range edit applies.
-    void ApplyRangeEdits() {}
 };
 
 // Analysis timing of the recordings and the live view.

@@ -69,7 +69,7 @@ bool CTonvistaDlg::OnInitDialog()
 
     captureControl.Initialize(settings);
     playControl.Initialize(settings);
-    graph.Create();
+    graph.Create(settings);
 
     paneLayout.SetWindow(this);
     paneLayout.SetAdjustRequest([this] { sonographBuffer.RequestAdjust(); });
@@ -88,7 +88,6 @@ bool CTonvistaDlg::OnInitDialog()
     tab.Create();
     PrepareRecordings(settings);
     menu.ApplyAccelerators(settings.Accelerators);
-    graph.ConnectListeners();
     SetOperationMode(0);
 
     DragAcceptFiles(this, true);
@@ -242,6 +241,13 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
         statusBar.SetAnalysisText(stereoOperation, windowFunction);
     }
     settingsBar.SetControls(previous, current);
+    if (!previous.TimeGraph.IsEqual(current.TimeGraph))
+        graph.ApplyTimeGraphSettings(current.TimeGraph, false);
+    if (!previous.FrequencyGraph.IsEqual(current.FrequencyGraph))
+        graph.ApplyFrequencyGraphSettings(current.FrequencyGraph, false);
+    if (!previous.Sonograph.IsEqual(current.Sonograph))
+        graph.ApplySonographSettings(current.Sonograph);
+    graph.ApplyViewSettings(current.View, false); // acts only on what changed
 }
 
 void CTonvistaDlg::ApplyModification(COptionDlg::IModifySystemProfile* change)
@@ -281,26 +287,12 @@ void CTonvistaDlg::OnMenuSelect(UINT id)
     statusBar.ShowHelpText(LoadWide(id + kHelpTextOffset));
 }
 
-bool CTonvistaDlg::OnControlNotify(UINT id, UINT code)
-{
-    static constexpr UINT kRangeEdits[] = {1004, 1007, 1013, 1016, 1369, 1371, 1373, 1375, 1377};
-    if (code != EN_KILLFOCUS)
-        return false;
-    for (UINT edit : kRangeEdits) {
-        if (id == edit) {
-            graph.OnRangeEditKillFocus(id);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
-    if (lParam != 0 && OnControlNotify(id, HIWORD(wParam)))
+    if (lParam != 0 && graph.OnCommand(id, static_cast<UINT>(HIWORD(wParam))))
         return true;
     if (id == kCommandExit || id == kAppExit) {
         OnCancel();
@@ -386,9 +378,8 @@ void CTonvistaDlg::OnTimer(UINT_PTR id)
 
 void CTonvistaDlg::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
 {
-    if (scrollBar)
-        graph.OnRangeSpin(scrollBar->GetDlgCtrlID());
-    Base::OnVScroll(code, pos, scrollBar);
+    if (!scrollBar || !graph.OnSpinScroll(scrollBar->GetDlgCtrlID()))
+        Base::OnVScroll(code, pos, scrollBar);
 }
 
 void CTonvistaDlg::OnSize(UINT type, int cx, int cy)
@@ -440,9 +431,10 @@ LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CTonvistaDlg::OnOK()
 {
-    // Enter applies the edits being typed in; it never closes the window.
-    graph.ApplyRangeEdits();
-    settingsBar.ApplyFocusedEdit();
+    // Enter applies the edit being typed in (a range edit of the graph part
+    // or the settings bar's); it never closes the window.
+    if (!graph.ApplyFocusedEdit())
+        settingsBar.ApplyFocusedEdit();
 }
 
 void CTonvistaDlg::OnCancel()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MainWindow/DataTabs.h"
+#include "MainWindow/Graph.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
@@ -91,6 +92,9 @@ public:
     MainStatusBar& GetStatusBarPart() { return statusBar; }
     PaneLayout& GetPaneLayout() { return paneLayout; }
     CSettingsBar& GetSettingsBar() { return settingsBar; }
+    Graph& GetGraph() { return graph; }
+    // The sonograph's column buffer is fitted to its control again.
+    void RequestSonographBufferAdjust() { sonographBuffer.RequestAdjust(); }
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -101,11 +105,11 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnTimer(UINT_PTR id) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
-    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnDropFiles(HDROP drop) override;
     bool OnEraseBkgnd(CDC* dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -120,8 +124,6 @@ private:
     void SaveToolWindowStates(CSystemProfile& settings);
     // The recording target and the live history, shaped by the settings.
     void PrepareRecordings(const CSystemProfile& settings);
-    // Notifications of the window's own controls; false when not handled.
-    bool OnControlNotify(UINT id, UINT code);
     bool OnToolTipNotify(NMHDR* header, LRESULT* result);
 
     CaptureControl captureControl;
