@@ -18,6 +18,7 @@ const wchar_t* const kHeaderFallbacks[] = {L"番号",     L"名前",       L"フ
                                            L"時間 (s)", L"総時間 (s)", L"ファイル名"};
 constexpr int kFormats[] = {LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
 constexpr int kCellMargin = 16;
+constexpr int kMinNameWidth = 120;
 
 } // namespace
 
@@ -58,8 +59,9 @@ void CDataListCtrl::MakeColumns()
     for (int c = 0; c < 6; ++c)
         if (c != kNameColumn)
             others += widths[c];
-    // Narrow lists give the name what a header needs at least.
-    widths[kNameColumn] = std::max<int>(client.right - others, widths[kNameColumn]);
+    // In a list too narrow for the other columns the name keeps a readable
+    // width, and the list scrolls.
+    widths[kNameColumn] = std::max<int>(client.right - others, kMinNameWidth);
     for (int c = 0; c < 6; ++c)
         SetColumnWidth(c, widths[c]);
 }

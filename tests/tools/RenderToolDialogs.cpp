@@ -1,12 +1,18 @@
 // Renders every tool window into a PNG for a person to look at.
 // Usage: render_tool_dialogs <folder>
 #include "Tools/AboutDlg.h"
+#include "Tools/CodomainDlg.h"
+#include "Tools/CopySettingDlg.h"
+#include "Tools/DataListDlg.h"
 #include "Tools/LevelMeterDlg.h"
 #include "Tools/PickUpDlg.h"
 #include "Tools/SequentialRecordingDlg.h"
 #include "Tools/ViewSettingDlg.h"
 
+#include "Options/OptionDlg.h"
+#include "Options/OptionDlgOwner.h"
 #include "Settings/SystemProfile.h"
+#include "common/DSP/WaveFormat.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
@@ -17,6 +23,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,8 +41,55 @@ void Save(CWnd& window, const char* name)
     std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", path.c_str(), image.width(), image.height());
 }
 
-class Owner : public CWnd, public Dialog::ILevelMeterDlgOwner, public Dialog::IViewSettingDlgOwner {
+class Owner : public CWnd,
+              public Dialog::ILevelMeterDlgOwner,
+              public Dialog::IViewSettingDlgOwner,
+              public Dialog::ICodomainDlgOwner,
+              public Dialog::ICopySettingDlgOwner,
+              public Dialog::IOptionDlgOwner {
 public:
+    SoundData::CDataProfile* GetShownDataProfile() override { return &profile; }
+    double GetCodomainValue(Dialog::CCodomainDlg::GraphType type, bool& follows) override
+    {
+        follows = type != Dialog::CCodomainDlg::kTimeMax;
+        switch (type) {
+        case Dialog::CCodomainDlg::kTimeMax:
+            return 0.5;
+        case Dialog::CCodomainDlg::kFrequencyMin:
+            return settings.FrequencyGraph.MinValue;
+        case Dialog::CCodomainDlg::kFrequencyMax:
+            return settings.FrequencyGraph.MaxValue;
+        case Dialog::CCodomainDlg::kSonographMin:
+            return settings.Sonograph.MinValue;
+        default:
+            return settings.Sonograph.MaxValue;
+        }
+    }
+    void ApplyTimeGraphRange() override {}
+    void ApplyFrequencyGraphRange() override {}
+    void ApplySonographRange() override {}
+    void StopPlaying() override {}
+    void RefreshSonograph() override {}
+    void ModifySettings(Dialog::COptionDlg::IModifySystemProfile*) override {}
+    void HideCodomainDlg() override {}
+
+    void ShowOptionDlg(bool show) override { GetOptionDlg()->ShowWindow(show); }
+    bool IsOptionDlgShown() const override { return sheet && sheet->IsWindowVisible(); }
+    Dialog::COptionDlg* GetOptionDlg() override
+    {
+        if (!sheet) {
+            sheet = std::make_unique<Dialog::COptionDlg>(this, &settings);
+            sheet->CreateSheet(this);
+        }
+        return sheet.get();
+    }
+    void ApplySystemProfile(const CSystemProfile&, const CSystemProfile&) override {}
+    CWnd* GetOwnerWindow() override { return this; }
+
+    SoundData::CDataProfile profile;
+    CSystemProfile settings;
+    std::unique_ptr<Dialog::COptionDlg> sheet;
+
     void StopRecording(bool) override {}
     void HideLevelMeterDlg() override {}
     void ApplyViewSetting(const struct CSystemProfile::View&) override {}
@@ -109,6 +163,26 @@ int main(int argc, char** argv)
     pickUp.prefix = L"voice";
     pickUp.folder = L"/home/user/切り出し";
     RenderModal(pickUp, "pick_up");
+
+    Dialog::CCodomainDlg range(&owner, &owner);
+    range.Create();
+    range.ShowWindow(true);
+    Save(range, "display_range");
+
+    Dialog::CDataListDlg list(&owner);
+    const WAVEFORMATEX mono = DSP::MakeWaveFormat(1, 44100, 16), stereo = DSP::MakeWaveFormat(2, 48000, 24);
+    list.Reset(L"録音データ一覧", 1, Dialog::DataListMode::Manage);
+    list.AddRow(0, L"録音データ", mono, 441000, 882000, L"");
+    list.AddRow(1, L"voice.wav", stereo, 288000, 576000, L"/home/user/voice.wav");
+    list.AddRow(2, L"<正弦波 440Hz>", mono, 88200, 88200, L"");
+    RenderModal(list, "recording_list");
+    list.Reset(L"相関関数", 1, Dialog::DataListMode::Choose);
+    list.AddRow(0, L"録音データ", mono, 441000, 882000, L"");
+    list.AddRow(2, L"<正弦波 440Hz>", mono, 88200, 88200, L"");
+    RenderModal(list, "recording_list_choose");
+
+    Dialog::CCopySettingDlg copy(&owner, &owner);
+    RenderModal(copy, "settings_image");
 
     return failures ? 1 : 0;
 }

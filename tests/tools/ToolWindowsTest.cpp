@@ -17,6 +17,7 @@
 #include "res/AnalyserResources.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tools/ToolFixture.h"
 #include "ui/Dialog/WindowSettings.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using korvex_test::Click;
+using korvex_test::LeaveEdit;
+using korvex_test::ReadFile;
 
 namespace {
 
@@ -49,58 +54,14 @@ public:
     int hides = 0;
 };
 
-void Click(CWnd& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-void LeaveEdit(CWnd& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0); }
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ToolWindows : public ::testing::Test {
+class ToolWindows : public korvex_test::ToolFixture {
 protected:
     void SetUp() override
     {
-        platform::ui::EnsureApplication();
-        std::string error;
-        ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
-        platform::ui::SetResources(&resources);
-        resources.RegisterStrings();
-        ini = folder.File("Korvex.ini");
-        CSystemProfile::SetProfileFileName(ini);
+        ToolFixture::SetUp();
         ASSERT_TRUE(main.Create(nullptr, RECT{0, 0, 400, 300}));
-        platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return IDOK;
-        });
     }
-    void TearDown() override
-    {
-        platform::ui::SetMessageBoxChooser({});
-        platform::ui::SetDialogDriver({});
-        CSystemProfile::SetProfileFileName("");
-        platform::ui::SetResources(nullptr);
-    }
-    // Runs the dialog modally; `drive` acts on the open window and ends it.
-    template <class D>
-    INT_PTR RunModal(D& dialog, std::function<void(D&)> drive)
-    {
-        platform::ui::SetDialogDriver([&](CDialog& open) {
-            if (&open != &dialog)
-                return;
-            drive(dialog);
-        });
-        return dialog.DoModal();
-    }
-
-    platform::ui::ResourceFile resources;
-    korvex_test::TempFolder folder{"kvxtools"};
-    std::string ini;
     StandInMainWindow main;
-    std::vector<std::wstring> messages;
 };
 
 } // namespace
