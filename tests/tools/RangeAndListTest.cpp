@@ -4,12 +4,19 @@
 #include "Tools/CopySettingDlg.h"
 #include "Tools/DataListDlg.h"
 
+#include "Options/OptionDlg.h"
+#include "Options/OptionDlgOwner.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/ListView.h"
 #include "tests/tools/ToolFixture.h"
 #include "ui/WindowUtility/SpinValues.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
 #include <cmath>
+#include <memory>
 
 using Dialog::CCodomainDlg;
 using korvex_test::Click;
@@ -322,4 +329,76 @@ TEST(SettingsImage, TilesWrapAtTheWidth)
             ++it;
         }
     }
+}
+
+namespace {
+
+// A stand-in main window that owns a real option sheet.
+class SheetOwner : public CWnd, public Dialog::ICopySettingDlgOwner, public Dialog::IOptionDlgOwner {
+public:
+    void ShowOptionDlg(bool show) override { GetOptionDlg()->ShowWindow(show); }
+    bool IsOptionDlgShown() const override { return sheet && sheet->IsWindowVisible(); }
+    Dialog::COptionDlg* GetOptionDlg() override
+    {
+        if (!sheet) {
+            sheet = std::make_unique<Dialog::COptionDlg>(this, &settings);
+            EXPECT_TRUE(sheet->CreateSheet(this));
+        }
+        return sheet.get();
+    }
+    void ApplySystemProfile(const CSystemProfile&, const CSystemProfile&) override {}
+    CWnd* GetOwnerWindow() override { return this; }
+
+    CSystemProfile settings;
+    std::unique_ptr<Dialog::COptionDlg> sheet;
+};
+
+class SettingsImageWindow : public korvex_test::ToolFixture {
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        ASSERT_TRUE(owner.Create(nullptr, RECT{0, 0, 400, 300}));
+        QGuiApplication::clipboard()->clear();
+    }
+    SheetOwner owner;
+    Dialog::CCopySettingDlg dlg{&owner, &owner};
+};
+
+} // namespace
+
+TEST_F(SettingsImageWindow, CapturesTheCheckedPagesAndLeavesTheSheetAsItWas)
+{
+    Dialog::COptionDlg* sheet = owner.GetOptionDlg();
+    sheet->SelectPage(2);
+    owner.ShowOptionDlg(true);
+    platform::ui::PumpEvents();
+    const int position = sheet->GetActivePosition();
+    SIZE composed{};
+    const INT_PTR result = RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        EXPECT_EQ(d.GetCaptures().shots.size(), 6u) << "six pages are checked at first";
+        composed = d.GetCaptures().composite.size;
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_TRUE(owner.IsOptionDlgShown());
+    EXPECT_EQ(sheet->GetActivePosition(), position);
+    const QImage image = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(image.width(), composed.cx);
+    EXPECT_EQ(image.height(), composed.cy);
+    EXPECT_GT(composed.cx, 0);
+}
+
+TEST_F(SettingsImageWindow, NothingCheckedPutsNothingOnTheClipboard)
+{
+    RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        for (int i = 0; i < d.GetList().GetItemCount(); ++i)
+            d.GetList().SetCheck(i, false);
+        Click(d, Dialog::CCopySettingDlg::kUpdateId);
+        EXPECT_TRUE(d.GetCaptures().shots.empty());
+        EXPECT_TRUE(d.GetCaptures().composite.IsEmpty());
+        Click(d, IDOK);
+    });
+    EXPECT_FALSE(owner.IsOptionDlgShown()) << "hidden before, hidden after";
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
