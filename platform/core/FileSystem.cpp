@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -158,5 +159,31 @@ std::string XdgFolder(const char* variable, const char* fallback)
 std::string GetCacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string GetConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+namespace detail {
+
+MoveFileResult MoveFileByLink(const std::string& from, const std::string& to)
+{
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno == EEXIST ? MoveFileResult::TargetExists : MoveFileResult::Failed;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str()); // the source stays the only name
+        return MoveFileResult::Failed;
+    }
+    return MoveFileResult::Moved;
+}
+
+} // namespace detail
+
+MoveFileResult MoveFileNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return MoveFileResult::Moved;
+    if (errno == EEXIST)
+        return MoveFileResult::TargetExists;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        return detail::MoveFileByLink(from, to);
+    return MoveFileResult::Failed;
+}
 
 } // namespace platform

@@ -41,6 +41,19 @@ MakeFolderResult MakeFolder(const std::string& path, unsigned mode = 0700);
 // a folder (or a link to one) is there afterwards.
 bool MakeFolders(const std::string& path);
 
+enum class MoveFileResult { Moved, TargetExists, Failed };
+// Renames `from` to `to` without ever replacing an existing `to` (plain
+// rename replaces its target). Uses renameat2 with RENAME_NOREPLACE; where the
+// file system refuses that flag, a hard link plus unlinking the source, which
+// fails just as atomically on an existing target.
+MoveFileResult MoveFileNoReplace(const std::string& from, const std::string& to);
+
+namespace detail {
+// The fallback of MoveFileNoReplace on its own, so that it can be tested on
+// file systems that accept the flag.
+MoveFileResult MoveFileByLink(const std::string& from, const std::string& to);
+} // namespace detail
+
 // Deletes the folder (trailing "/" ignored) and everything in it, never
 // following a symbolic link: a link is removed, not what it points to. A
 // path that is no folder is deleted as a file; "/" never. Best effort, silent.

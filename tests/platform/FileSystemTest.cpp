@@ -147,3 +147,29 @@ TEST(CacheFolder, FollowsTheXdgRules)
     for (const Saved& s : saved)
         set(s.name, s.value ? s.value->c_str() : nullptr);
 }
+
+// Both roads must refuse an existing target and leave both files untouched.
+TEST_F(FileSystem, MoveWithoutReplaceNeverOverwrites)
+{
+    using platform::MoveFileResult;
+    using Move = MoveFileResult (*)(const std::string&, const std::string&);
+    auto read = [](const std::string& path) {
+        std::string text;
+        std::getline(std::ifstream(path), text);
+        return text;
+    };
+    for (Move move : {Move{&platform::MoveFileNoReplace}, Move{&platform::detail::MoveFileByLink}}) {
+        std::ofstream(At("a")) << "old";
+        std::ofstream(At("b")) << "taken";
+        EXPECT_EQ(move(At("a"), At("b")), MoveFileResult::TargetExists);
+        EXPECT_EQ(read(At("a")), "old");
+        EXPECT_EQ(read(At("b")), "taken");
+
+        EXPECT_EQ(move(At("a"), At("c")), MoveFileResult::Moved);
+        EXPECT_FALSE(fs::exists(At("a")));
+        EXPECT_EQ(read(At("c")), "old");
+        EXPECT_EQ(move(At("missing"), At("d")), MoveFileResult::Failed);
+        fs::remove(At("b"));
+        fs::remove(At("c"));
+    }
+}

@@ -1,0 +1,30 @@
+// The About box: the program's name and version and a link to its web page.
+#pragma once
+
+#include "platform/ui/Dialog.h"
+#include "ui/Control/MyLinkCtrl.h"
+#include "ui/Dialog/DlgWithToolTip.h"
+#include "ui/Dialog/NCSimulateDialog.h"
+
+#include <string>
+
+namespace Dialog {
+
+class CAboutDlg : public CDlgWithToolTipEx<CNCSimulateDialogEx<CDialog, 2>> {
+public:
+    static constexpr UINT kTemplateId = 113;
+    static constexpr UINT kLinkId = 1138;
+    static constexpr const wchar_t* kWebAddress = L"https://korvex.example.org/";
+
+    CAboutDlg();
+    // "Korvex <major>.<minor>"
+    static std::wstring NameAndVersion();
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    Control::CMyLinkCtrl link;
+};
+
+} // namespace Dialog

@@ -1,0 +1,36 @@
+#include "Tools/ToolText.h"
+
+#include "common/GenericUtility/Utf8.h"
+#include "platform/core/Resource.h"
+#include "platform/ui/Window.h"
+
+namespace Dialog {
+
+std::wstring LoadToolString(UINT id, const wchar_t* fallback)
+{
+    std::string utf8;
+    return platform::LoadString(id, utf8) ? GenericUtility::Utf8ToWide(utf8) : std::wstring(fallback);
+}
+
+void AddTrailingSlash(std::wstring& folder)
+{
+    if (!folder.empty() && folder.back() != L'/')
+        folder += L'/';
+}
+
+UINT CheckPrefixAndFolder(const std::wstring& prefix, const std::wstring& folder)
+{
+    if (prefix.empty() || folder.empty())
+        return 11;
+    if (prefix.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos ||
+        folder.find_first_of(L"*?\"<>|") != std::wstring::npos)
+        return 12;
+    return 0;
+}
+
+std::wstring FormatLevel(double value)
+{
+    return platform::ui::FormatCW("%.3g", value >= 0 ? value : 0.0); // NaN fails the test too
+}
+
+} // namespace Dialog

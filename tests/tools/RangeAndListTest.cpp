@@ -1,0 +1,404 @@
+// The display-range window on a stand-in main window that keeps a data
+// profile and the option settings, and the recording list in both modes.
+#include "Tools/CodomainDlg.h"
+#include "Tools/CopySettingDlg.h"
+#include "Tools/DataListDlg.h"
+
+#include "Options/OptionDlg.h"
+#include "Options/OptionDlgOwner.h"
+#include "common/DSP/WaveFormat.h"
+#include "platform/ui/ListView.h"
+#include "tests/tools/ToolFixture.h"
+#include "ui/WindowUtility/SpinValues.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+
+using Dialog::CCodomainDlg;
+using korvex_test::Click;
+using korvex_test::LeaveEdit;
+
+namespace {
+
+class RangeOwner : public CWnd, public Dialog::ICodomainDlgOwner {
+public:
+    SoundData::CDataProfile* GetShownDataProfile() override { return &profile; }
+    double GetCodomainValue(CCodomainDlg::GraphType type, bool& followsSettings) override
+    {
+        const auto [own, setting] = Values(type);
+        followsSettings = own < 0;
+        return own < 0 ? setting : own;
+    }
+    void ApplyTimeGraphRange() override { ++applied; }
+    void ApplyFrequencyGraphRange() override { ++applied; }
+    void ApplySonographRange() override { ++applied; }
+    void StopPlaying() override { ++stops; }
+    void RefreshSonograph() override { ++sonographRefreshes; }
+    void ModifySettings(Dialog::COptionDlg::IModifySystemProfile* change) override { change->Modify(settings); }
+    void HideCodomainDlg() override { ++hides; }
+
+    std::pair<double, double> Values(CCodomainDlg::GraphType type) const
+    {
+        switch (type) {
+        case CCodomainDlg::kTimeMax:
+            return {profile.TimeGraphMaxValue, settings.TimeGraph.MaxValue};
+        case CCodomainDlg::kFrequencyMin:
+            return {profile.FrequencyGraphMinValue, settings.FrequencyGraph.MinValue};
+        case CCodomainDlg::kFrequencyMax:
+            return {profile.FrequencyGraphMaxValue, settings.FrequencyGraph.MaxValue};
+        case CCodomainDlg::kSonographMin:
+            return {profile.SonographMinValue, settings.Sonograph.MinValue};
+        default:
+            return {profile.SonographMaxValue, settings.Sonograph.MaxValue};
+        }
+    }
+
+    SoundData::CDataProfile profile;
+    CSystemProfile settings;
+    int applied = 0, stops = 0, sonographRefreshes = 0, hides = 0;
+};
+
+class RangeWindow : public korvex_test::ToolFixture {
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        ASSERT_TRUE(owner.Create(nullptr, RECT{0, 0, 400, 300}));
+        dlg = std::make_unique<CCodomainDlg>(&owner, &owner);
+        ASSERT_TRUE(dlg->Create());
+    }
+    std::wstring Shown(CCodomainDlg::GraphType type) { return dlg->GetDlgItemText(CCodomainDlg::EditId(type)); }
+    bool ArrowsEnabled(CCodomainDlg::GraphType type)
+    {
+        const UINT edit = CCodomainDlg::EditId(type);
+        const bool to = dlg->GetDlgItem(edit + 2)->IsWindowEnabled();
+        EXPECT_EQ(to, dlg->GetDlgItem(edit + 3)->IsWindowEnabled());
+        return to;
+    }
+    void StepTo(CCodomainDlg::GraphType type, int position)
+    {
+        auto* spin = static_cast<CSpinButtonCtrl*>(dlg->GetDlgItem(CCodomainDlg::EditId(type) + 1));
+        spin->SetPos32(position);
+        dlg->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position),
+                         reinterpret_cast<LPARAM>(spin->GetSafeHwnd()));
+    }
+
+    RangeOwner owner;
+    std::unique_ptr<CCodomainDlg> dlg;
+};
+
+} // namespace
+
+TEST_F(RangeWindow, FollowingValuesShowTheSettingsAndFixedOnesCanFollowAgain)
+{
+    EXPECT_EQ(Shown(CCodomainDlg::kFrequencyMax), L"0.1");
+    EXPECT_FALSE(ArrowsEnabled(CCodomainDlg::kFrequencyMax));
+
+    dlg->SetValue(CCodomainDlg::kFrequencyMax, 0.05);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, 0.05);
+    EXPECT_LT(owner.profile.FrequencyGraphMinValue, 0) << "the other value goes on following";
+    EXPECT_TRUE(ArrowsEnabled(CCodomainDlg::kFrequencyMax));
+    EXPECT_FALSE(ArrowsEnabled(CCodomainDlg::kFrequencyMin));
+
+    Click(*dlg, CCodomainDlg::EditId(CCodomainDlg::kFrequencyMax) + 3); // "←"
+    EXPECT_LT(owner.profile.FrequencyGraphMaxValue, 0);
+    EXPECT_EQ(Shown(CCodomainDlg::kFrequencyMax), L"0.1");
+    EXPECT_FALSE(ArrowsEnabled(CCodomainDlg::kFrequencyMax));
+}
+
+TEST_F(RangeWindow, ATypedMinimumAboveTheMaximumWins)
+{
+    // A maximum that follows goes on following, shown just above.
+    dlg->SetValue(CCodomainDlg::kFrequencyMin, 0.2);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMinValue, 0.2);
+    EXPECT_LT(owner.profile.FrequencyGraphMaxValue, 0);
+    EXPECT_EQ(Shown(CCodomainDlg::kFrequencyMax), L"0.20000001");
+
+    // A fixed maximum is pushed up.
+    dlg->SetValue(CCodomainDlg::kFrequencyMax, 0.3);
+    dlg->SetValue(CCodomainDlg::kFrequencyMin, 0.5);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMinValue, 0.5);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, 0.5 + 1e-8);
+
+    // A maximum typed below the minimum lowers the minimum.
+    dlg->SetValue(CCodomainDlg::kFrequencyMax, 0.01);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, 0.01);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMinValue, 0.01 - 1e-8);
+}
+
+TEST_F(RangeWindow, SteppingAMaximumOntoItsMinimumPushesItDown)
+{
+    dlg->SetRange(CCodomainDlg::kFrequencyPair, 0.05, 0.08);
+    const int at = WindowUtility::ValueToLogPosition(0.05);
+    StepTo(CCodomainDlg::kFrequencyMax, at);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, WindowUtility::LogPositionToValue(at));
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMinValue, WindowUtility::LogPositionToValue(at - 1));
+
+    // A following minimum that is not pushed goes on following.
+    Click(*dlg, CCodomainDlg::EditId(CCodomainDlg::kFrequencyMin) + 3);
+    StepTo(CCodomainDlg::kFrequencyMax, WindowUtility::ValueToLogPosition(0.02));
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, 0.02);
+    EXPECT_LT(owner.profile.FrequencyGraphMinValue, 0);
+}
+
+TEST_F(RangeWindow, SonographChangesStopPlaybackAndAnalyseAgain)
+{
+    dlg->SetValue(CCodomainDlg::kSonographMax, 0.5);
+    EXPECT_DOUBLE_EQ(owner.profile.SonographMaxValue, 0.5);
+    EXPECT_EQ(owner.stops, 1);
+    EXPECT_EQ(owner.sonographRefreshes, 1);
+    dlg->SetValue(CCodomainDlg::kTimeMax, 0.5);
+    EXPECT_EQ(owner.stops, 1);
+}
+
+TEST_F(RangeWindow, ToOptionsWritesOnlyTheMaskedValue)
+{
+    const double oldMin = owner.settings.FrequencyGraph.MinValue;
+    dlg->SetRange(CCodomainDlg::kFrequencyPair, 0.001, 0.05);
+    Click(*dlg, CCodomainDlg::EditId(CCodomainDlg::kFrequencyMax) + 2); // "→"
+    EXPECT_DOUBLE_EQ(owner.settings.FrequencyGraph.MaxValue, 0.05);
+    EXPECT_DOUBLE_EQ(owner.settings.FrequencyGraph.MinValue, oldMin);
+    EXPECT_DOUBLE_EQ(owner.profile.FrequencyGraphMaxValue, 0.05) << "the data's value stays fixed";
+}
+
+TEST_F(RangeWindow, AnEditLeftUnchangedCommitsNothing)
+{
+    const int before = owner.applied;
+    LeaveEdit(*dlg, CCodomainDlg::EditId(CCodomainDlg::kTimeMax));
+    EXPECT_EQ(owner.applied, before);
+    EXPECT_LT(owner.profile.TimeGraphMaxValue, 0);
+
+    Click(*dlg, IDCANCEL);
+    EXPECT_EQ(owner.hides, 1);
+}
+
+// ---- the recording list ----------------------------------------------------
+
+namespace {
+
+class RecordingList : public korvex_test::ToolFixture {
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        ASSERT_TRUE(owner.Create(nullptr, RECT{0, 0, 400, 300}));
+    }
+    void Fill(Dialog::DataListMode mode, std::int64_t current)
+    {
+        const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 16);
+        dlg.Reset(L"録音データ一覧", current, mode);
+        dlg.AddRow(0, L"録音データ", f, 16000, 16000, L"");
+        dlg.AddRow(1, L"a", f, 8000, 16000, L"/t/a.wav");
+        dlg.AddRow(2, L"b", f, 8000, 16000, L"/t/b.wav");
+        dlg.AddRow(3, L"c", f, 8000, 16000, L"/t/c.wav");
+    }
+    static void SelectOnly(Dialog::CDataListCtrl& list, int position)
+    {
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        list.SetItemState(position, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    static bool Enabled(CWnd& d, UINT id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
+
+    CWnd owner;
+    Dialog::CDataListDlg dlg{&owner};
+};
+
+} // namespace
+
+TEST_F(RecordingList, ReordersRenamesAndDeletesAtOk)
+{
+    Fill(Dialog::DataListMode::Manage, 2);
+    const INT_PTR result = RunModal<Dialog::CDataListDlg>(dlg, [](Dialog::CDataListDlg& d) {
+        Dialog::CDataListCtrl& list = *d.GetList();
+        EXPECT_EQ(list.SelectedPositions(), std::vector<int>{2});
+        EXPECT_EQ(list.GetItemText(3, 3), L"0.500");
+
+        SelectOnly(list, 1);
+        EXPECT_FALSE(Enabled(d, Dialog::CDataListDlg::kUpId)) << "nothing moves above the recording target";
+        Click(d, Dialog::CDataListDlg::kUpId);
+        EXPECT_EQ(list.GetItemText(1, 1), L"a");
+        Click(d, Dialog::CDataListDlg::kDownId);
+        EXPECT_EQ(list.GetItemText(2, 1), L"a");
+        list.SetItemText(2, 1, L"A2"); // as the in-place editor leaves it
+
+        SelectOnly(list, 0);
+        EXPECT_FALSE(Enabled(d, Dialog::CDataListDlg::kDownId)) << "the recording target stays first";
+        SelectOnly(list, 3);
+        Click(d, Dialog::CDataListDlg::kDeleteId);
+        SelectOnly(list, 2);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    const auto& rows = dlg.GetRows();
+    std::vector<std::int64_t> ids;
+    for (const auto& r : rows)
+        ids.push_back(r.dataId);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{0, 2, 1, 3}));
+    EXPECT_EQ(rows[2].name, L"A2");
+    EXPECT_EQ(dlg.GetKeptCount(), 3);
+    EXPECT_TRUE(dlg.IsDeleted(3));
+    EXPECT_EQ(dlg.RecordOrder(), (std::vector<std::size_t>{0, 2, 1, 3}));
+    EXPECT_EQ(dlg.GetSelectedPositions(), std::vector<std::int64_t>{2});
+}
+
+TEST_F(RecordingList, CancelChangesNothing)
+{
+    Fill(Dialog::DataListMode::Manage, 1);
+    RunModal<Dialog::CDataListDlg>(dlg, [](Dialog::CDataListDlg& d) {
+        SelectOnly(*d.GetList(), 3);
+        Click(d, Dialog::CDataListDlg::kUpId);
+        Click(d, Dialog::CDataListDlg::kDeleteId);
+        Click(d, IDCANCEL);
+    });
+    std::vector<std::wstring> names;
+    for (const auto& r : dlg.GetRows())
+        names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"録音データ", L"a", L"b", L"c"}));
+    EXPECT_EQ(dlg.GetKeptCount(), 0);
+}
+
+TEST_F(RecordingList, ChooseModePicksOneRow)
+{
+    Fill(Dialog::DataListMode::Choose, -1);
+    const INT_PTR result = RunModal<Dialog::CDataListDlg>(dlg, [](Dialog::CDataListDlg& d) {
+        for (UINT id : {Dialog::CDataListDlg::kUpId, Dialog::CDataListDlg::kDownId, Dialog::CDataListDlg::kDeleteId})
+            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_FALSE(Enabled(d, IDOK));
+        SelectOnly(*d.GetList(), 3);
+        EXPECT_TRUE(Enabled(d, IDOK));
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.GetSelectedPositions(), std::vector<std::int64_t>{3});
+    EXPECT_EQ(dlg.GetRows()[3].name, L"c") << "rows stay as added";
+}
+
+TEST(RecordingListText, FormatAndSeconds)
+{
+    struct Case {
+        WORD tag, channels;
+        DWORD rate;
+        WORD bits;
+        const wchar_t* text;
+    } cases[] = {{1, 2, 44100, 16, L"2 ch / 44100 Hz / 16 bits PCM"},
+                 {3, 1, 192000, 64, L"1 ch / 192000 Hz / 64 bits Float"},
+                 {2, 1, 8000, 4, L"1 ch / 8000 Hz / 4 bits Unknown"}};
+    for (const auto& c : cases) {
+        WAVEFORMATEX f{};
+        f.wFormatTag = c.tag;
+        f.nChannels = c.channels;
+        f.nSamplesPerSec = c.rate;
+        f.wBitsPerSample = c.bits;
+        EXPECT_EQ(Dialog::CDataListCtrl::FormatText(f), c.text);
+    }
+    const WAVEFORMATEX f = DSP::MakeWaveFormat(2, 4, 16); // 4 bytes a frame
+    EXPECT_EQ(Dialog::CDataListCtrl::SecondsText(6, f), L"0.500") << "a part frame counts whole";
+    EXPECT_EQ(Dialog::CDataListCtrl::SecondsText(0, f), L"0.000");
+}
+
+// ---- the settings image ----------------------------------------------------
+
+TEST(SettingsImage, TilesWrapAtTheWidth)
+{
+    struct Case {
+        std::list<SIZE> sizes;
+        int width;
+        std::vector<std::pair<LONG, LONG>> at;
+    } cases[] = {
+        {{{100, 50}, {100, 80}, {100, 60}}, 250, {{0, 0}, {100, 0}, {0, 80}}},
+        {{{100, 50}, {100, 80}, {100, 60}}, 300, {{0, 0}, {100, 0}, {200, 0}}},
+        {{{400, 50}, {100, 80}}, 250, {{0, 0}, {0, 50}}}, // wider than the wrap stands alone
+        {{{100, 50}, {400, 20}, {50, 10}}, 250, {{0, 0}, {0, 50}, {0, 70}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<POINT> at = Dialog::CCopySettingDlg::TilePositions(c.sizes, c.width);
+        std::vector<std::pair<LONG, LONG>> got;
+        for (const POINT& p : at)
+            got.push_back({p.x, p.y});
+        EXPECT_EQ(got, c.at) << c.width;
+        std::list<SIZE> sizes = c.sizes;
+        const SIZE total = WindowUtility::GetTiledSize(sizes, c.width);
+        auto it = c.sizes.begin();
+        for (const POINT& p : at) {
+            EXPECT_LE(p.x + it->cx, std::max<LONG>(total.cx, it->cx));
+            EXPECT_LE(p.y + it->cy, total.cy);
+            ++it;
+        }
+    }
+}
+
+namespace {
+
+// A stand-in main window that owns a real option sheet.
+class SheetOwner : public CWnd, public Dialog::ICopySettingDlgOwner, public Dialog::IOptionDlgOwner {
+public:
+    void ShowOptionDlg(bool show) override { GetOptionDlg()->ShowWindow(show); }
+    bool IsOptionDlgShown() const override { return sheet && sheet->IsWindowVisible(); }
+    Dialog::COptionDlg* GetOptionDlg() override
+    {
+        if (!sheet) {
+            sheet = std::make_unique<Dialog::COptionDlg>(this, &settings);
+            EXPECT_TRUE(sheet->CreateSheet(this));
+        }
+        return sheet.get();
+    }
+    void ApplySystemProfile(const CSystemProfile&, const CSystemProfile&) override {}
+    CWnd* GetOwnerWindow() override { return this; }
+
+    CSystemProfile settings;
+    std::unique_ptr<Dialog::COptionDlg> sheet;
+};
+
+class SettingsImageWindow : public korvex_test::ToolFixture {
+protected:
+    void SetUp() override
+    {
+        ToolFixture::SetUp();
+        ASSERT_TRUE(owner.Create(nullptr, RECT{0, 0, 400, 300}));
+        QGuiApplication::clipboard()->clear();
+    }
+    SheetOwner owner;
+    Dialog::CCopySettingDlg dlg{&owner, &owner};
+};
+
+} // namespace
+
+TEST_F(SettingsImageWindow, CapturesTheCheckedPagesAndLeavesTheSheetAsItWas)
+{
+    Dialog::COptionDlg* sheet = owner.GetOptionDlg();
+    sheet->SelectPage(2);
+    owner.ShowOptionDlg(true);
+    platform::ui::PumpEvents();
+    const int position = sheet->GetActivePosition();
+    SIZE composed{};
+    const INT_PTR result = RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        EXPECT_EQ(d.GetCaptures().shots.size(), 6u) << "six pages are checked at first";
+        composed = d.GetCaptures().composite.size;
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_TRUE(owner.IsOptionDlgShown());
+    EXPECT_EQ(sheet->GetActivePosition(), position);
+    const QImage image = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(image.width(), composed.cx);
+    EXPECT_EQ(image.height(), composed.cy);
+    EXPECT_GT(composed.cx, 0);
+}
+
+TEST_F(SettingsImageWindow, NothingCheckedPutsNothingOnTheClipboard)
+{
+    RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        for (int i = 0; i < d.GetList().GetItemCount(); ++i)
+            d.GetList().SetCheck(i, false);
+        Click(d, Dialog::CCopySettingDlg::kUpdateId);
+        EXPECT_TRUE(d.GetCaptures().shots.empty());
+        EXPECT_TRUE(d.GetCaptures().composite.IsEmpty());
+        Click(d, IDOK);
+    });
+    EXPECT_FALSE(owner.IsOptionDlgShown()) << "hidden before, hidden after";
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+}
