@@ -292,6 +292,9 @@ bool CreateShortcut(Item item, const std::string& path, const std::string& targe
         return false;
     if (item == Item::SendTo)
         return WriteNewFile(path, SendToScriptText(target), 0755);
+    // Desktops read entries by their exact suffix only.
+    if (!IsDesktopEntryPath(path))
+        return false;
     // Desktops launch an entry on the desktop only when it is executable.
     return WriteNewFile(path, DesktopEntryText(target), item == Item::DesktopUser ? 0755 : 0644);
 }

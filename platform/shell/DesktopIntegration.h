@@ -44,7 +44,8 @@ std::string ShortcutPath(Item item, Release release = Release::Current);
 std::string OpenWithEntryPath();
 
 // Writes the item's file (a desktop entry or a script) starting target;
-// false when the path is empty, the place cannot be written, the target
+// false when the path is empty or, for a desktop entry, does not end in
+// ".desktop" exactly, when the place cannot be written, the target
 // cannot be written into an entry, or an unmarked file is in the way.
 bool CreateShortcut(Item item, const std::string& path, const std::string& target);
 // Deletes a marked file; true also when there is none. An unmarked file is

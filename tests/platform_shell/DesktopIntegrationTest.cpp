@@ -62,6 +62,9 @@ TEST_F(DesktopIntegration, ItemsGoWhereTheEnvironmentSaysAndValidate)
     // The desktop of all users does not exist here.
     EXPECT_EQ(ShortcutPath(Item::DesktopAllUsers), "");
     EXPECT_FALSE(CreateShortcut(Item::DesktopAllUsers, ShortcutPath(Item::DesktopAllUsers), target));
+    // A desktop entry under another suffix would never be read.
+    EXPECT_FALSE(CreateShortcut(Item::ProgramsUser, r + "/apps/Korvex.DESKTOP", target));
+    EXPECT_FALSE(Exists(r + "/apps/Korvex.DESKTOP"));
 }
 
 TEST_F(DesktopIntegration, OnlyMarkedFilesAreReplacedOrDeleted)
