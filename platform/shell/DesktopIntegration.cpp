@@ -50,6 +50,8 @@ std::optional<std::string> ReadFile(const std::string& path)
 // desktop's shared folders are.
 bool MakeFolderPath(const std::string& folder)
 {
+    if (folder.empty() || folder[0] != '/')
+        return false;
     std::string path;
     std::istringstream parts(folder);
     for (std::string part; std::getline(parts, part, '/');) {
@@ -156,10 +158,13 @@ bool ListsAny(const VerbEntry& entry, const std::vector<std::string>& types)
 // The database of MIME handlers follows the entries when its tool is there.
 void UpdateDesktopDatabase()
 {
+    const std::string path = OpenWithEntryPath();
+    if (path.empty())
+        return;
     ProcessOptions quiet;
     quiet.output = ChildStream::Discard;
     quiet.errors = ChildStream::Discard;
-    auto child = Process::Start({"update-desktop-database", "-q", FolderOf(OpenWithEntryPath())}, quiet);
+    auto child = Process::Start({"update-desktop-database", "-q", FolderOf(path)}, quiet);
     if (child && child->Wait(30000) != WAIT_OBJECT_0)
         child->Kill();
 }
@@ -204,16 +209,20 @@ std::string IconPathFor(const std::string& targetPath) { return FolderOf(targetP
 
 std::string ShortcutPath(Item item, Release release)
 {
+    // A folder that cannot be found names no file (never one at the root).
+    auto below = [](const std::string& folder, const std::string& rest) {
+        return folder.empty() ? folder : folder + rest;
+    };
     const std::string entry = "/" + BaseName(release) + ".desktop";
     switch (item) {
     case Item::DesktopUser:
-        return DesktopFolder() + entry;
+        return below(DesktopFolder(), entry);
     case Item::ProgramsUser:
-        return DataHome() + "/applications" + entry;
+        return below(DataHome(), "/applications" + entry);
     case Item::ProgramsAllUsers:
         return SystemApplicationsFolder() + entry;
     case Item::SendTo:
-        return DataHome() + "/nautilus/scripts/" + BaseName(release);
+        return below(DataHome(), "/nautilus/scripts/" + BaseName(release));
     case Item::DesktopAllUsers:
     case Item::OpenWith:
         break;
@@ -221,7 +230,11 @@ std::string ShortcutPath(Item item, Release release)
     return {};
 }
 
-std::string OpenWithEntryPath() { return DataHome() + "/applications/Korvex-open.desktop"; }
+std::string OpenWithEntryPath()
+{
+    const std::string data = DataHome();
+    return data.empty() ? data : data + "/applications/Korvex-open.desktop";
+}
 
 bool Exists(const std::string& path)
 {

@@ -58,15 +58,24 @@ bool MayCreateIn(std::string path)
 std::string HomeFolder()
 {
     std::string home = GetEnvironmentVariable("HOME");
-    if (home.empty())
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-            home = pw->pw_dir;
+    if (home.empty() || home[0] != '/') {
+        const passwd* pw = getpwuid(getuid());
+        home = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
+    }
     return TrimSlashes(home);
 }
 
-std::string DataHome() { return AbsoluteOr("XDG_DATA_HOME", HomeFolder() + "/.local/share"); }
+std::string DataHome()
+{
+    const std::string home = HomeFolder();
+    return AbsoluteOr("XDG_DATA_HOME", home.empty() ? home : home + "/.local/share");
+}
 
-std::string ConfigHome() { return AbsoluteOr("XDG_CONFIG_HOME", HomeFolder() + "/.config"); }
+std::string ConfigHome()
+{
+    const std::string home = HomeFolder();
+    return AbsoluteOr("XDG_CONFIG_HOME", home.empty() ? home : home + "/.config");
+}
 
 std::vector<std::string> DataDirs()
 {
@@ -113,8 +122,9 @@ std::string ParseDesktopDir(const std::string& text, const std::string& home)
 std::string DesktopFolder()
 {
     const std::string home = HomeFolder();
-    const std::string dir = ParseDesktopDir(ReadFile(ConfigHome() + "/user-dirs.dirs"), home);
-    return dir.empty() ? home + "/Desktop" : dir;
+    const std::string config = ConfigHome();
+    const std::string dir = config.empty() ? config : ParseDesktopDir(ReadFile(config + "/user-dirs.dirs"), home);
+    return dir.empty() && !home.empty() ? home + "/Desktop" : dir;
 }
 
 std::vector<std::string> SystemDataFolders()

@@ -13,7 +13,9 @@ namespace platform::shell {
 // under another root; unset or empty, they are the real ones.
 constexpr const char* kSystemRootVariable = "KORVEX_SYSTEM_ROOT";
 
-// $HOME, else the user's password entry; no trailing "/".
+// $HOME, else the user's password entry; no trailing "/". Empty when
+// neither is an absolute path: the folders below it are then unknown
+// (empty) rather than guessed at the root.
 std::string HomeFolder();
 // $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string DataHome();

@@ -49,6 +49,9 @@ TEST(ShellFolders, EveryFolderFollowsTheEnvironment)
     EXPECT_EQ(DataHome(), r + "/home/.local/share");
     EXPECT_EQ(ConfigHome(), r + "/home/.config");
     EXPECT_EQ(DataDirs(), (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+    // A relative home is no home: the user's entry in the password file counts.
+    desktop.Set("HOME", "relative");
+    EXPECT_EQ(HomeFolder().substr(0, 1), "/");
 }
 
 TEST(ShellFolders, SystemApplicationsFolderIsTheFirstThatCanBeWritten)
