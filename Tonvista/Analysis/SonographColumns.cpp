@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
+#include <deque>
 #include <memory>
 
 #include "Tonvista/Analysis/FrequencyAnalysis.h"
@@ -14,22 +14,26 @@ namespace Dialog::Analysis {
 
 namespace {
 
-// One column on a worker. Its working vectors live only while it runs; the
-// job keeps the N/2 + 1 amplitudes alone, so thousands of waiting results
-// do not hold transform-sized blocks.
+// One column on a worker. The job keeps only the N/2 + 1 amplitudes; the
+// transform-sized working vectors belong to the worker thread and are
+// reused by its next job, so neither waiting results nor fresh blocks per
+// column pile up (mapping and unmapping large blocks on every job also
+// stalls all workers in the kernel).
 class CProcessSonographJob : public GenericUtility::CWorkerThread::IJob {
 public:
     CProcessSonographJob(const CSonographColumns& owner, const DSP::CPCMAnalyzer& analyzer, std::uint64_t n,
-                         std::uint64_t column, std::uint64_t K)
-        : m_owner(owner), m_analyzer(analyzer), m_n(n), m_column(column), m_K(K)
+                         std::uint64_t K)
+        : m_owner(owner), m_analyzer(analyzer), m_n(n), m_K(K)
     {
     }
 
+    void SetColumn(std::uint64_t column) { m_column = column; }
+
     void Run() override
     {
-        fast_stl::fast_vector<double> column, work;
+        thread_local fast_stl::fast_vector<double> column, work;
         m_owner.ComputeColumn(m_analyzer, m_n, m_column, m_K, column, work);
-        m_result = fast_stl::fast_vector<double>(column.begin(), column.end());
+        m_result.assign(column.begin(), column.end());
     }
 
     fast_stl::fast_vector<double>& Result() { return m_result; }
@@ -38,8 +42,8 @@ private:
     const CSonographColumns& m_owner;
     const DSP::CPCMAnalyzer& m_analyzer;
     std::uint64_t m_n;
-    std::uint64_t m_column;
     std::uint64_t m_K;
+    std::uint64_t m_column = 0;
     fast_stl::fast_vector<double> m_result;
 };
 
@@ -154,20 +158,28 @@ bool CSonographColumns::DivideAndProcessSonographDataSub_MultiThread(const DSP::
     if (!pool.WaitGroup(group))
         return false;
     const std::uint64_t n = analyzer.FrameCount();
-    std::list<std::unique_ptr<CProcessSonographJob>> jobs;
-    for (std::uint64_t i = firstColumn; i < endColumn; ++i) {
-        jobs.push_back(std::make_unique<CProcessSonographJob>(*this, analyzer, n, i, K));
+    // A window of jobs in flight, each handed the next column once its
+    // result is taken: the pool's queue keeps submission (column) order.
+    const std::uint64_t window = 4 * std::max<std::size_t>(1, pool.GetWorkerCount());
+    std::deque<std::unique_ptr<CProcessSonographJob>> jobs;
+    std::uint64_t next = firstColumn;
+    for (; next < endColumn && jobs.size() < window; ++next) {
+        jobs.push_back(std::make_unique<CProcessSonographJob>(*this, analyzer, n, K));
+        jobs.back()->SetColumn(next);
         pool.AddJob(jobs.back().get());
     }
     while (!jobs.empty()) {
         GenericUtility::CWorkerThread::IJob* done = nullptr;
-        if (!pool.TakeFinishedJob(group, done) || !done)
+        if (!pool.TakeFinishedJob(group, done) || done != jobs.front().get())
             break;
-        auto it = std::find_if(jobs.begin(), jobs.end(), [done](const auto& job) { return job.get() == done; });
-        if (it == jobs.end())
-            continue; // not one of this call's jobs
-        listener.OnColumn((*it)->Result());
-        jobs.erase(it);
+        std::unique_ptr<CProcessSonographJob> job = std::move(jobs.front());
+        jobs.pop_front();
+        listener.OnColumn(job->Result());
+        if (next < endColumn) {
+            job->SetColumn(next++);
+            jobs.push_back(std::move(job));
+            pool.AddJob(jobs.back().get());
+        }
     }
     // Jobs still listed may be running: they must finish before they go.
     if (!jobs.empty())
