@@ -20,10 +20,17 @@ void Widen(double lo, double hi, double& minimum, double& maximum)
     maximum = std::max(maximum, hi);
 }
 
+// Locals, not the references: the compiler cannot tell that the outputs do
+// not alias the values and would store them on every step.
 void ScanPairs(const std::vector<double>& pairs, std::uint64_t lo, std::uint64_t hi, double& minimum, double& maximum)
 {
-    for (std::uint64_t e = lo; e < hi; ++e)
-        Widen(pairs[2 * e], pairs[2 * e + 1], minimum, maximum);
+    double mn = minimum, mx = maximum;
+    for (std::uint64_t e = lo; e < hi; ++e) {
+        mn = std::min(mn, pairs[2 * e]);
+        mx = std::max(mx, pairs[2 * e + 1]);
+    }
+    minimum = mn;
+    maximum = mx;
 }
 } // namespace
 
@@ -41,6 +48,7 @@ CTimeGraphSummary::Key CTimeGraphSummary::KeyOf(const DSP::CPCMAnalyzer& analyze
 void CTimeGraphSummary::Reset()
 {
     m_levels.clear();
+    m_edgeBlock = ~std::uint64_t(0);
     m_key = Key();
 }
 
@@ -95,6 +103,27 @@ void CTimeGraphSummary::Combine(std::size_t level, std::uint64_t lo, std::uint64
     ScanPairs(pairs, std::max(a, b) * kFan, hi, minimum, maximum);
 }
 
+void CTimeGraphSummary::WidenByFrames(const DSP::CPCMAnalyzer& analyzer, std::uint64_t first, std::uint64_t end,
+                                      double& minimum, double& maximum) const
+{
+    if (first >= end)
+        return;
+    const std::uint64_t block = first / kFan;
+    if (block != m_edgeBlock) {
+        analyzer.GetData(m_edge, block * kFan, (block + 1) * kFan);
+        m_edgeBlock = block;
+    }
+    const std::uint64_t from = first - block * kFan;
+    const std::uint64_t to = std::min<std::uint64_t>(end - block * kFan, m_edge.size());
+    double mn = minimum, mx = maximum;
+    for (std::uint64_t i = from; i < to; ++i) {
+        mn = std::min(mn, m_edge[i]);
+        mx = std::max(mx, m_edge[i]);
+    }
+    minimum = mn;
+    maximum = mx;
+}
+
 bool CTimeGraphSummary::MinMax(const DSP::CPCMAnalyzer& analyzer, std::uint64_t first, std::uint64_t end,
                                double& minimum, double& maximum) const
 {
@@ -106,10 +135,12 @@ bool CTimeGraphSummary::MinMax(const DSP::CPCMAnalyzer& analyzer, std::uint64_t 
     minimum = m_levels[0][2 * a];
     maximum = m_levels[0][2 * a + 1];
     Combine(0, a, b, minimum, maximum);
+    WidenByFrames(analyzer, first, a * kFan, minimum, maximum);
+    // Past the summarised blocks the frames are read as they are.
+    const std::uint64_t edgeEnd = std::min(end, (b + 1) * kFan);
+    WidenByFrames(analyzer, b * kFan, edgeEnd, minimum, maximum);
     double lo, hi;
-    if (analyzer.GetMinMax(lo, hi, first, a * kFan))
-        Widen(lo, hi, minimum, maximum);
-    if (analyzer.GetMinMax(lo, hi, b * kFan, end))
+    if (analyzer.GetMinMax(lo, hi, edgeEnd, end))
         Widen(lo, hi, minimum, maximum);
     return true;
 }
@@ -125,7 +156,7 @@ void ReduceTimeGraph(DSP::CPCMAnalyzer& analyzer, std::uint64_t d, bool swap, fa
     const std::uint64_t m = d & ~std::uint64_t(1);
     // Ranges shorter than a few blocks read the frames more cheaply than
     // the summary does.
-    const bool useSummary = summary && f / (m / 2) >= 4 * CTimeGraphSummary::kFan;
+    const bool useSummary = summary && f / (m / 2) >= 2 * CTimeGraphSummary::kFan;
     if (useSummary)
         summary->Update(analyzer);
     vector.clear();

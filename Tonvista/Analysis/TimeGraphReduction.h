@@ -43,10 +43,16 @@ private:
     };
     static Key KeyOf(const DSP::CPCMAnalyzer& analyzer);
     void Combine(std::size_t level, std::uint64_t lo, std::uint64_t hi, double& minimum, double& maximum) const;
+    // Widens by frames [first, end) lying in one block, decoding that block
+    // once for the two ranges that share it.
+    void WidenByFrames(const DSP::CPCMAnalyzer& analyzer, std::uint64_t first, std::uint64_t end, double& minimum,
+                       double& maximum) const;
 
     Key m_key;
     // m_levels[L] holds (minimum, maximum) pairs, each over kFan^(L+1) frames.
     std::vector<std::vector<double>> m_levels;
+    mutable fast_stl::fast_vector<double> m_edge; // the frames of block m_edgeBlock
+    mutable std::uint64_t m_edgeBlock = ~std::uint64_t(0);
 };
 
 // The time graph's series of the analyser's frames into vector. With d > 0

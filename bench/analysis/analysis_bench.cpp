@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -104,7 +105,7 @@ void TimeGraphTick(benchmark::State& state, bool summarised)
 {
     const std::uint64_t minutes = state.range(0);
     static std::map<std::uint64_t, Recording> recordings;
-    const Recording& r = recordings.try_emplace(minutes, minutes * 60 * kRate + kRate).first->second;
+    const Recording& r = recordings.try_emplace(minutes, (minutes + 1) * 60 * kRate).first->second;
     const std::uint64_t base = minutes * 60 * kRate, step = kRate * 46 / 1000;
     const std::uint64_t d = TimeGraphLimit(true, 128, 1920);
     CTimeGraphSummary summary;
@@ -115,7 +116,7 @@ void TimeGraphTick(benchmark::State& state, bool summarised)
     }
     std::uint64_t frames = base;
     for (auto _ : state) {
-        frames = frames + step > base + kRate ? base : frames + step;
+        frames = std::min(frames + step, base + kRate * 60); // grows, never shrinks
         DSP::CPCMAnalyzer a = r.Analyzer(frames);
         ReduceTimeGraph(a, d, true, series, summarised ? &summary : nullptr);
         benchmark::DoNotOptimize(series.data());
@@ -147,6 +148,8 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("TimeGraphTick/Summary", TimeGraphTick, true)
         ->Arg(1)
+        ->Arg(10)
+        ->Arg(30)
         ->Arg(60)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TimeGraphTick/EveryFrame", TimeGraphTick, false)
