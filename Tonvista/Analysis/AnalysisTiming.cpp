@@ -41,6 +41,38 @@ double SnapToColumnGrid(const AnalysisTiming& timing, double dataStart, double t
     return dataStart + std::round((time - dataStart) / timing.interval) * timing.interval;
 }
 
+DataSpan GetTimeLimitedSpan(const AnalysisTiming& timing, double dataStart, double dataEnd, double cursorTime,
+                            double previousEnd, CursorMode mode, int lookAhead, int displaySize,
+                            bool displayOnTimeLimited)
+{
+    if (mode == CursorMode::Full && !displayOnTimeLimited)
+        mode = CursorMode::Drag;
+    const double i = timing.interval;
+    DataSpan span;
+    span.end = GetLookAheadEnd(timing, dataStart, dataEnd, cursorTime, lookAhead, true);
+    switch (mode) {
+    case CursorMode::Step:
+        // Less than half a column further: nothing new to show.
+        span.start = GetLookAheadEnd(timing, dataStart, dataEnd, cursorTime, lookAhead, false) - previousEnd <= i / 2
+                         ? dataEnd
+                         : previousEnd;
+        break;
+    case CursorMode::Drag:
+        span.start =
+            displaySize < 1
+                ? dataStart
+                : std::max(dataStart, dataStart + std::round((span.end - displaySize * i - dataStart) / i) * i);
+        break;
+    case CursorMode::Full:
+        span.start = dataStart;
+        break;
+    default:
+        span.start = span.end;
+        break;
+    }
+    return span;
+}
+
 SonographDivision GetSonographDivision(const AnalysisTiming& timing, std::uint64_t n, std::uint64_t columns)
 {
     SonographDivision d;

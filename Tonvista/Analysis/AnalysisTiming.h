@@ -31,6 +31,26 @@ double GetLookAheadEnd(const AnalysisTiming& timing, double dataStart, double da
 // The cursor time snapped to the column grid that starts at dataStart.
 double SnapToColumnGrid(const AnalysisTiming& timing, double dataStart, double time);
 
+// How the cursor of a time-limited sonograph moved.
+enum class CursorMode : int {
+    Step = 1, // a step forward (playback, wheel): only the new columns
+    Drag = 2, // the cursor dragged: the last DisplaySizeOnTimeLimited columns
+    Full = 3, // everything from the data start
+};
+
+struct DataSpan {
+    double start = 0;
+    double end = 0;
+    bool Empty() const { return !(end > start); }
+};
+
+// The data a time-limited sonograph analyses after the cursor moved to
+// cursorTime; previousEnd is the look-ahead end before the move. A full
+// redraw analyses only the displayed columns unless displayOnTimeLimited.
+DataSpan GetTimeLimitedSpan(const AnalysisTiming& timing, double dataStart, double dataEnd, double cursorTime,
+                            double previousEnd, CursorMode mode, int lookAhead, int displaySize,
+                            bool displayOnTimeLimited);
+
 struct SonographDivision {
     std::uint64_t columns = 0;         // C: columns the display takes
     std::uint64_t frames = 0;          // F: whole analysis steps in the data

@@ -87,3 +87,37 @@ TEST(AnalysisTiming, TimeLimitHoldsOnlyForLongerData)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnalysisTiming, TimeLimitedSpanByCursorMove)
+{
+    AnalysisTiming t;
+    t.Set(1000, 100, 270); // interval 0.1 s, block 0.27 s
+    // Data 0 … 60 s, cursor at 10.02 s, 3 columns ahead: look-ahead end 10.4,
+    // with block 10.57.
+    struct {
+        CursorMode mode;
+        double previousEnd;
+        int displaySize;
+        bool displayAll;
+        double start, end;
+    } cases[] = {
+        {CursorMode::Step, 10.2, 20, false, 10.2, 10.57},  // the new columns only
+        {CursorMode::Step, 10.36, 20, false, 60.0, 10.57}, // under half a column: nothing
+        {CursorMode::Drag, 0, 20, false, 8.6, 10.57},      // the last 20 columns
+        {CursorMode::Drag, 0, 200, false, 0.0, 10.57},     // not before the data start
+        {CursorMode::Drag, 0, 0, false, 0.0, 10.57},       // no display size: all
+        {CursorMode::Full, 0, 20, true, 0.0, 10.57},       // everything shown
+        {CursorMode::Full, 0, 20, false, 8.6, 10.57},      // else as a drag
+        {static_cast<CursorMode>(0), 0, 20, true, 10.57, 10.57},
+    };
+    for (const auto& c : cases) {
+        const DataSpan s =
+            GetTimeLimitedSpan(t, 0.0, 60.0, 10.02, c.previousEnd, c.mode, 3, c.displaySize, c.displayAll);
+        EXPECT_NEAR(s.start, c.start, 1e-9) << int(c.mode) << " " << c.previousEnd << " " << c.displaySize;
+        EXPECT_NEAR(s.end, c.end, 1e-9) << int(c.mode);
+    }
+}
+
+} // namespace
