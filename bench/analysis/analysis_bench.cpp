@@ -24,6 +24,7 @@
 #include "common/DSP/FFT.h"
 #include "common/DSP/FFTW.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/GenericUtility/ProcessorInfo.h"
 #include "tests/dsp/FFTWFixture.h"
 
 using namespace Dialog::Analysis;
@@ -100,6 +101,23 @@ void SonographOfStoredRecording(benchmark::State& state, std::uint32_t lines, do
     DSP::FFTWEnabled = false;
 }
 
+// The pool's scaling: the 65536-line sonograph on pools of 1 … 7 workers.
+void SonographOnWorkers(benchmark::State& state)
+{
+    GenericUtility::CWorkerThreadPool pool;
+    pool.Create(static_cast<int>(state.range(0)) - static_cast<int>(GenericUtility::GetProcessorInfo().maskBits));
+    const AnalysisTiming timing = TimingFor(65536, 0.97);
+    CSonographColumns sonograph(timing);
+    sonograph.SetPool(&pool);
+    const SonographSource stored{true, false, 1920, 1920};
+    for (auto _ : state) {
+        DSP::CPCMAnalyzer a = TwentySeconds().Analyzer(20 * kRate);
+        Count count;
+        sonograph.DivideAndProcessSonographData(a, true, stored, count);
+    }
+    state.counters["workers"] = static_cast<double>(pool.GetWorkerCount());
+}
+
 // One tick of a recording that grows by 46 ms per tick.
 void TimeGraphTick(benchmark::State& state, bool summarised)
 {
@@ -146,6 +164,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("Sonograph20s/65536/Builtin/Workers", SonographOnWorkers)
+        ->DenseRange(1, 7, 2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("TimeGraphTick/Summary", TimeGraphTick, true)
         ->Arg(1)
         ->Arg(10)
