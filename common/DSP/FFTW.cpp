@@ -5,6 +5,7 @@
 #include "platform/core/System.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -55,6 +56,45 @@ std::string CacheFolder()
     const std::string cache = platform::GetCacheFolder();
     return cache.empty() ? cache : cache + "/korvex";
 }
+
+// A thread's own transform arrays, aligned as fftw_malloc aligns so that
+// plans made on the slot's buffers may execute on them.
+class ThreadArrays {
+public:
+    ~ThreadArrays() { Release(); }
+    // False when the arrays cannot be had.
+    bool Reserve(std::uint64_t count)
+    {
+        if (count <= count_)
+            return true;
+        Release();
+        const std::size_t bytes = (count * sizeof(double) + 63) / 64 * 64;
+        in_ = static_cast<double*>(std::aligned_alloc(64, bytes));
+        out_ = static_cast<double*>(std::aligned_alloc(64, bytes));
+        if (!in_ || !out_) {
+            Release();
+            return false;
+        }
+        count_ = count;
+        return true;
+    }
+    double* In() const { return in_; }
+    double* Out() const { return out_; }
+
+private:
+    void Release()
+    {
+        std::free(in_);
+        std::free(out_);
+        in_ = out_ = nullptr;
+        count_ = 0;
+    }
+    double* in_ = nullptr;
+    double* out_ = nullptr;
+    std::uint64_t count_ = 0;
+};
+
+thread_local ThreadArrays t_arrays;
 
 } // namespace
 
@@ -126,58 +166,80 @@ bool CFFTWPlan::MakePlan(void*& plan, int kind)
     return plan != nullptr;
 }
 
+template <typename Fill, typename Take>
+bool CFFTWPlan::Execute(void*& plan, int kind, std::uint64_t count, Fill fill, Take take)
+{
+    void* made = nullptr;
+    CFFTWLibrary* library = nullptr;
+    {
+        std::lock_guard lock(GetFFTWLock());
+        if (!IsReady() || !MakePlan(plan, kind))
+            return false;
+        made = plan;
+        library = library_;
+        if (!library->fftw_execute_r2r || !t_arrays.Reserve(count)) {
+            fill(in_);
+            library->fftw_execute(plan);
+            take(out_);
+            return true;
+        }
+    }
+    fill(t_arrays.In());
+    library->fftw_execute_r2r(made, t_arrays.In(), t_arrays.Out());
+    take(t_arrays.Out());
+    return true;
+}
+
 bool CFFTWPlan::Forward(double* data)
 {
-    std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(r2hc_, kR2HC))
-        return false;
     const std::uint64_t n = n_, h = n / 2;
-    std::memcpy(in_, data, n * sizeof(double));
-    library_->fftw_execute(r2hc_);
-    data[0] = out_[0];
-    if (n >= 2)
-        data[1] = out_[h];
-    for (std::uint64_t k = 1; k < h; ++k) {
-        data[2 * k] = out_[k];
-        data[2 * k + 1] = -out_[n - k];
-    }
-    return true;
+    return Execute(
+        r2hc_, kR2HC, n, [&](double* in) { std::memcpy(in, data, n * sizeof(double)); },
+        [&](const double* out) {
+            data[0] = out[0];
+            if (n >= 2)
+                data[1] = out[h];
+            for (std::uint64_t k = 1; k < h; ++k) {
+                data[2 * k] = out[k];
+                data[2 * k + 1] = -out[n - k];
+            }
+        });
 }
 
 bool CFFTWPlan::Inverse(double* data)
 {
-    std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(hc2r_, kHC2R))
-        return false;
     const std::uint64_t n = n_, h = n / 2;
-    in_[0] = data[0];
-    if (n >= 2)
-        in_[h] = data[1];
-    for (std::uint64_t k = 1; k < h; ++k) {
-        in_[k] = data[2 * k];
-        in_[n - k] = -data[2 * k + 1];
-    }
-    library_->fftw_execute(hc2r_);
-    // FFTW's inverse is twice the built-in one.
-    for (std::uint64_t m = 0; m < n; ++m)
-        data[m] = 0.5 * out_[m];
-    return true;
+    return Execute(
+        hc2r_, kHC2R, n,
+        [&](double* in) {
+            in[0] = data[0];
+            if (n >= 2)
+                in[h] = data[1];
+            for (std::uint64_t k = 1; k < h; ++k) {
+                in[k] = data[2 * k];
+                in[n - k] = -data[2 * k + 1];
+            }
+        },
+        [&](const double* out) {
+            // FFTW's inverse is twice the built-in one.
+            for (std::uint64_t m = 0; m < n; ++m)
+                data[m] = 0.5 * out[m];
+        });
 }
 
 bool CFFTWPlan::CosineTransform(double* data)
 {
-    std::lock_guard lock(GetFFTWLock());
-    if (!IsReady() || !MakePlan(redft00_, kREDFT00))
-        return false;
     const std::uint64_t n = n_;
-    // REDFT00 doubles the inner terms; DSP::CosineRDFT does not.
-    in_[0] = data[0];
-    for (std::uint64_t j = 1; j < n; ++j)
-        in_[j] = 0.5 * data[j];
-    in_[n] = data[n];
-    library_->fftw_execute(redft00_);
-    std::memcpy(data, out_, (n + 1) * sizeof(double));
-    return true;
+    return Execute(
+        redft00_, kREDFT00, n + 1,
+        [&](double* in) {
+            // REDFT00 doubles the inner terms; DSP::CosineRDFT does not.
+            in[0] = data[0];
+            for (std::uint64_t j = 1; j < n; ++j)
+                in[j] = 0.5 * data[j];
+            in[n] = data[n];
+        },
+        [&](const double* out) { std::memcpy(data, out, (n + 1) * sizeof(double)); });
 }
 
 // --- CFFTWLibrary ------------------------------------------------------------
@@ -201,6 +263,7 @@ bool CFFTWLibrary::Load(const char* fileName)
     find(fftw_plan_r2r_1d, "fftw_plan_r2r_1d");
     find(fftw_destroy_plan, "fftw_destroy_plan");
     find(fftw_execute, "fftw_execute");
+    find(fftw_execute_r2r, "fftw_execute_r2r");
     find(fftw_export_wisdom, "fftw_export_wisdom");
     find(fftw_import_wisdom, "fftw_import_wisdom");
     if (!fftw_malloc || !fftw_free || !fftw_plan_r2r_1d || !fftw_destroy_plan || !fftw_execute) {
@@ -211,6 +274,7 @@ bool CFFTWLibrary::Load(const char* fileName)
         fftw_plan_r2r_1d = nullptr;
         fftw_destroy_plan = nullptr;
         fftw_execute = nullptr;
+        fftw_execute_r2r = nullptr;
         fftw_export_wisdom = nullptr;
         fftw_import_wisdom = nullptr;
         return false;

@@ -1,9 +1,12 @@
 #pragma once
 // Binding of the optional FFTW 3 library (double precision), loaded by name at
 // run time and never linked. One process-wide record with the entry points,
-// the wisdom file and one cached plan slot per power-of-two length. All
-// loading, planning and execution runs under one recursive lock, so FFTW work
-// is serialised process-wide.
+// the wisdom file and one cached plan slot per power-of-two length. Loading
+// and planning run under one recursive lock (FFTW's planner is not
+// thread-safe); transforms run outside it on the calling thread's own arrays
+// through FFTW's new-array execute, so threads transform in parallel. A
+// library without that entry point executes under the lock through the
+// slot's buffers.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +42,9 @@ public:
 
 private:
     bool MakePlan(void*& plan, int kind);
+    // Makes the plan under the lock, then fill(in) → transform → take(out).
+    template <typename Fill, typename Take>
+    bool Execute(void*& plan, int kind, std::uint64_t count, Fill fill, Take take);
 
     CFFTWLibrary* library_ = nullptr;
     std::uint64_t n_ = 0;
@@ -56,6 +62,7 @@ public:
     using PlanR2RFn = void* (*)(int n, double* in, double* out, int kind, unsigned flags);
     using DestroyPlanFn = void (*)(void*);
     using ExecuteFn = void (*)(void*);
+    using ExecuteR2RFn = void (*)(void* plan, double* in, double* out);
     using ExportWisdomFn = void (*)(void (*writeChar)(char c, void* data), void* data);
     using ImportWisdomFn = int (*)(int (*readChar)(void* data), void* data);
 
@@ -88,6 +95,7 @@ public:
     PlanR2RFn fftw_plan_r2r_1d = nullptr;
     DestroyPlanFn fftw_destroy_plan = nullptr;
     ExecuteFn fftw_execute = nullptr;
+    ExecuteR2RFn fftw_execute_r2r = nullptr; // optional: thread-safe execution
     ExportWisdomFn fftw_export_wisdom = nullptr;
     ImportWisdomFn fftw_import_wisdom = nullptr;
 

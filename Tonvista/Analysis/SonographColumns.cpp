@@ -1,0 +1,190 @@
+#include "Tonvista/Analysis/SonographColumns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "Tonvista/Analysis/FrequencyAnalysis.h"
+#include "common/DSP/Spectrum.h"
+#include "common/GenericUtility/CriticalSection.h"
+#include "common/GenericUtility/ProcessorInfo.h"
+
+namespace Dialog::Analysis {
+
+namespace {
+
+// One column on a worker. The job keeps only the N/2 + 1 amplitudes; the
+// transform-sized working vectors belong to the worker thread and are
+// reused by its next job, so neither waiting results nor fresh blocks per
+// column pile up (mapping and unmapping large blocks on every job also
+// stalls all workers in the kernel).
+class CProcessSonographJob : public GenericUtility::CWorkerThread::IJob {
+public:
+    CProcessSonographJob(const CSonographColumns& owner, const DSP::CPCMAnalyzer& analyzer, std::uint64_t n,
+                         std::uint64_t K)
+        : m_owner(owner), m_analyzer(analyzer), m_n(n), m_K(K)
+    {
+    }
+
+    void SetColumn(std::uint64_t column) { m_column = column; }
+
+    void Run() override
+    {
+        thread_local fast_stl::fast_vector<double> column, work;
+        m_owner.ComputeColumn(m_analyzer, m_n, m_column, m_K, column, work);
+        m_result.assign(column.begin(), column.end());
+    }
+
+    fast_stl::fast_vector<double>& Result() { return m_result; }
+
+private:
+    const CSonographColumns& m_owner;
+    const DSP::CPCMAnalyzer& m_analyzer;
+    std::uint64_t m_n;
+    std::uint64_t m_K;
+    std::uint64_t m_column = 0;
+    fast_stl::fast_vector<double> m_result;
+};
+
+} // namespace
+
+GenericUtility::CWorkerThreadPool& SonographWorkerPool()
+{
+    static platform::CriticalSection section;
+    static std::unique_ptr<GenericUtility::CWorkerThreadPool> pool;
+    GenericUtility::CCriticalSectionLock lock(section);
+    if (!pool) {
+        pool = std::make_unique<GenericUtility::CWorkerThreadPool>();
+        pool->Create(-1);
+    }
+    return *pool;
+}
+
+std::uint64_t CSonographColumns::Columns(const SonographSource& source) const
+{
+    return source.timeLimited || !source.storedData ? source.ringColumns : source.width;
+}
+
+void CSonographColumns::ComputeColumn(const DSP::CPCMAnalyzer& analyzer, std::uint64_t n, std::uint64_t i,
+                                      std::uint64_t K, fast_stl::fast_vector<double>& column,
+                                      fast_stl::fast_vector<double>& work) const
+{
+    const AnalysisTiming& t = m_timing;
+    column.reserve(t.fftLength);
+    work.reserve(t.fftLength);
+    const double m = static_cast<double>(i) * static_cast<double>(K) * t.intervalSamples;
+    const double dn = static_cast<double>(n);
+    std::uint64_t frames = K;
+    if (std::round(m + K * t.intervalSamples + t.blockOverlapSamples) > dn) {
+        const double fit = std::floor(std::max(1.0, (dn - m - t.blockOverlapSamples) / t.intervalSamples));
+        frames = std::min(K, static_cast<std::uint64_t>(fit));
+    }
+    const DSP::AnalysisOptions& options = *analyzer.options;
+    std::uint64_t j = 0;
+    for (; j < frames; ++j) {
+        const auto w = static_cast<std::uint64_t>(std::round(m + j * t.intervalSamples));
+        fast_stl::fast_vector<double>& target = j == 0 ? column : work;
+        analyzer.GetData(target, w, std::min(w + t.blockSamples, n));
+        DSP::AmplitudeSpectrum(options, target);
+        if (j == 0)
+            continue;
+        if (work.size() != column.size())
+            break;
+        for (std::size_t k = 0; k < column.size(); ++k)
+            column[k] += work[k];
+    }
+    if (j > 1) {
+        const double scale = 1.0 / static_cast<double>(j);
+        for (double& v : column)
+            v *= scale;
+    }
+}
+
+void CSonographColumns::DivideAndProcessSonographData(DSP::CPCMAnalyzer& analyzer, bool swap,
+                                                      const SonographSource& source,
+                                                      DivideAndProcessSonographDataListener& listener)
+{
+    const std::uint64_t n = analyzer.FrameCount();
+    const SonographDivision d = GetSonographDivision(m_timing, n, Columns(source));
+    if (d.frames == 1) {
+        fast_stl::fast_vector<double> column;
+        TakeDecodedData(column, analyzer, swap, true);
+        DSP::AmplitudeSpectrum(*analyzer.options, column);
+        listener.OnColumn(column);
+        return;
+    }
+    std::uint64_t first = 0, end = d.frames, K = 1;
+    if (!source.storedData || source.timeLimited) {
+        first = d.frames > d.columns ? d.frames - d.columns : 0;
+    } else if (d.frames > d.columns) {
+        K = d.framesPerColumn;
+        end = (d.frames + K - 1) / K;
+    }
+    DivideAndProcessSonographDataSub(analyzer, end, first, K, listener);
+}
+
+void CSonographColumns::DivideAndProcessSonographDataSub(const DSP::CPCMAnalyzer& analyzer, std::uint64_t endColumn,
+                                                         std::uint64_t firstColumn, std::uint64_t K,
+                                                         DivideAndProcessSonographDataListener& listener)
+{
+    const bool several = GenericUtility::GetProcessorInfo().maskBits != 1;
+    if (m_multiThread && several &&
+        DivideAndProcessSonographDataSub_MultiThread(analyzer, endColumn, firstColumn, K, listener))
+        return;
+    DivideAndProcessSonographDataSub_SingleThread(analyzer, endColumn, firstColumn, K, listener);
+}
+
+void CSonographColumns::DivideAndProcessSonographDataSub_SingleThread(const DSP::CPCMAnalyzer& analyzer,
+                                                                      std::uint64_t endColumn,
+                                                                      std::uint64_t firstColumn, std::uint64_t K,
+                                                                      DivideAndProcessSonographDataListener& listener)
+{
+    const std::uint64_t n = analyzer.FrameCount();
+    fast_stl::fast_vector<double> column, work;
+    for (std::uint64_t i = firstColumn; i < endColumn; ++i) {
+        ComputeColumn(analyzer, n, i, K, column, work);
+        listener.OnColumn(column);
+    }
+}
+
+bool CSonographColumns::DivideAndProcessSonographDataSub_MultiThread(const DSP::CPCMAnalyzer& analyzer,
+                                                                     std::uint64_t endColumn, std::uint64_t firstColumn,
+                                                                     std::uint64_t K,
+                                                                     DivideAndProcessSonographDataListener& listener)
+{
+    GenericUtility::CWorkerThreadPool& pool = m_pool ? *m_pool : SonographWorkerPool();
+    const DWORD group = platform::GetCurrentThreadId();
+    if (!pool.WaitGroup(group))
+        return false;
+    const std::uint64_t n = analyzer.FrameCount();
+    // A window of jobs in flight, each handed the next column once its
+    // result is taken: the pool's queue keeps submission (column) order.
+    const std::uint64_t window = 4 * std::max<std::size_t>(1, pool.GetWorkerCount());
+    std::deque<std::unique_ptr<CProcessSonographJob>> jobs;
+    std::uint64_t next = firstColumn;
+    for (; next < endColumn && jobs.size() < window; ++next) {
+        jobs.push_back(std::make_unique<CProcessSonographJob>(*this, analyzer, n, K));
+        jobs.back()->SetColumn(next);
+        pool.AddJob(jobs.back().get());
+    }
+    while (!jobs.empty()) {
+        GenericUtility::CWorkerThread::IJob* done = nullptr;
+        if (!pool.TakeFinishedJob(group, done) || done != jobs.front().get())
+            break;
+        std::unique_ptr<CProcessSonographJob> job = std::move(jobs.front());
+        jobs.pop_front();
+        listener.OnColumn(job->Result());
+        if (next < endColumn) {
+            job->SetColumn(next++);
+            jobs.push_back(std::move(job));
+            pool.AddJob(jobs.back().get());
+        }
+    }
+    // Jobs still listed may be running: they must finish before they go.
+    if (!jobs.empty())
+        pool.WaitAndDiscardGroup(group);
+    return true;
+}
+
+} // namespace Dialog::Analysis

@@ -1,0 +1,37 @@
+// An FFTW stand-in that tells whether transforms ran at the same time: each
+// execution waits (up to a few seconds) for a second one to be inside too.
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+std::atomic<int> g_inside{0};
+std::atomic<int> g_peak{0};
+int g_token = 0;
+
+void Overlap(double* in, double* out)
+{
+    const int now = ++g_inside;
+    if (now > g_peak)
+        g_peak = now;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_peak < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (in && out)
+        out[0] = in[0];
+    --g_inside;
+}
+} // namespace
+
+extern "C" {
+void* fftw_malloc(std::size_t n) { return std::aligned_alloc(64, (n + 63) / 64 * 64); }
+void fftw_free(void* p) { std::free(p); }
+void* fftw_plan_r2r_1d(int, double*, double*, int, unsigned) { return &g_token; }
+void fftw_destroy_plan(void*) {}
+void fftw_execute(void*) { Overlap(nullptr, nullptr); }
+void fftw_execute_r2r(void*, double* in, double* out) { Overlap(in, out); }
+int overlap_fftw_peak() { return g_peak; }
+}

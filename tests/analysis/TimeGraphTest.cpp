@@ -1,0 +1,108 @@
+// The time graph's series: sample by sample up to the limit, minimum/maximum
+// pairs beyond it, and a summary that gives the very same pairs while the
+// sound grows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "PcmFixture.h"
+#include "Tonvista/Analysis/TimeGraphReduction.h"
+
+using namespace Dialog::Analysis;
+using analysistest::Pcm;
+using fast_stl::fast_vector;
+
+namespace {
+
+// Independent reference: the pairs from the decoded samples directly.
+std::vector<double> NaivePairs(const Pcm& pcm, std::uint64_t d)
+{
+    std::vector<double> all(pcm.Frames());
+    DSP::DecodePCM(pcm.format, pcm.bytes.data(), pcm.bytes.size(), all.data(), all.size(), pcm.options.stereoOperation);
+    const std::uint64_t m = d & ~std::uint64_t(1), f = all.size();
+    std::vector<double> out;
+    for (std::uint64_t j = 0; j < m / 2; ++j) {
+        const std::uint64_t a = 2 * f * j / m, b = 2 * f * (j + 1) / m;
+        if (a == b) {
+            out.insert(out.end(), {0.0, 0.0});
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(all.begin() + a, all.begin() + b);
+        out.insert(out.end(), {*lo, *hi});
+    }
+    return out;
+}
+
+std::vector<double> AsStd(const fast_vector<double>& v) { return {v.begin(), v.end()}; }
+
+Pcm Noise(std::uint64_t frames, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    return Pcm(44100, frames, [&](std::uint64_t) { return u(gen); });
+}
+
+TEST(TimeGraph, LimitFromSamplingParameterAndMonitor)
+{
+    EXPECT_EQ(TimeGraphLimit(true, 128, 1920), 245760u);
+    EXPECT_EQ(TimeGraphLimit(false, 128, 1920), 0u);
+    EXPECT_EQ(TimeGraphLimit(true, 0, 1920), 0u);
+}
+
+TEST(TimeGraph, SampleBySampleUpToTheLimitThenMinMaxPairs)
+{
+    struct {
+        std::uint64_t frames, d, values;
+    } cases[] = {
+        {245760, 245760, 245760},             // at the limit: the samples themselves
+        {245761, 245760, 245760},             // beyond: 122 880 pairs
+        {300000, 127 * 1921, 127 * 1921 - 1}, // an odd limit gives one value fewer
+        {5000, 0, 5000},                      // no limit
+    };
+    for (const auto& c : cases) {
+        const Pcm pcm = Noise(c.frames, 7);
+        DSP::CPCMAnalyzer a = pcm.Analyzer({c.frames / 3, c.frames / 2});
+        fast_vector<double> series;
+        ReduceTimeGraph(a, c.d, true, series);
+        ASSERT_EQ(series.size(), c.values) << c.frames;
+        if (c.d && c.frames > c.d)
+            EXPECT_EQ(AsStd(series), NaivePairs(pcm, c.d)) << c.frames;
+    }
+}
+
+TEST(TimeGraph, SummaryGivesTheSamePairsWhileTheSoundGrows)
+{
+    // Long enough for three summary levels; small limits make long ranges.
+    const Pcm pcm = Noise(1'100'000, 3);
+    CTimeGraphSummary summary;
+    for (std::uint64_t frames : {300'000ull, 300'001ull, 700'123ull, 1'100'000ull}) {
+        for (std::uint64_t d : {1000ull, 1999ull}) {
+            DSP::CPCMAnalyzer grown = pcm.Analyzer({frames / 3, frames / 2});
+            grown.size3 = (frames - frames / 2) * 2;
+            fast_vector<double> withSummary, direct;
+            ReduceTimeGraph(grown, d, false, withSummary, &summary);
+            ReduceTimeGraph(grown, d, false, direct);
+            ASSERT_EQ(AsStd(withSummary), AsStd(direct)) << frames << " " << d;
+        }
+    }
+    EXPECT_EQ(summary.SummarisedFrames(), 1'100'000 / 64 * 64);
+}
+
+TEST(TimeGraph, SummaryStartsOverForShorterOrOtherwiseDecodedData)
+{
+    const Pcm loud = Noise(400'000, 1);
+    const Pcm quiet(44100, 300'000, [](std::uint64_t i) { return 0.001 * (i % 7); });
+    CTimeGraphSummary summary;
+    fast_vector<double> series;
+    DSP::CPCMAnalyzer a = loud.Analyzer();
+    ReduceTimeGraph(a, 1000, true, series, &summary);
+    DSP::CPCMAnalyzer b = quiet.Analyzer(); // fewer frames: other data
+    ReduceTimeGraph(b, 1000, true, series, &summary);
+    EXPECT_LE(*std::max_element(series.begin(), series.end()), 0.01);
+    EXPECT_EQ(summary.SummarisedFrames(), 300'000 / 64 * 64);
+}
+
+} // namespace
