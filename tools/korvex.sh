@@ -75,20 +75,70 @@ check_format() {
   (cd "$ROOT" && xargs -r clang-format --style=file --dry-run --Werror <<<"$files")
 }
 
+# The analyser needs a PulseAudio-compatible sound server (PipeWire's serves
+# too). When none answers, a daemon of this user's own is started with a
+# null output: what plays there can be captured from its monitor.
+ensure_sound_server() {
+  if ! command -v pactl >/dev/null; then
+    log "pactl is missing: cannot tell whether a sound server runs"
+    return
+  fi
+  if pactl info >/dev/null 2>&1; then
+    return
+  fi
+  if ! command -v pulseaudio >/dev/null; then
+    log "no sound server answers and pulseaudio is not installed: the analyser will have no device"
+    return
+  fi
+  if [[ -z "${XDG_RUNTIME_DIR:-}" || ! -w "${XDG_RUNTIME_DIR}" ]]; then
+    export XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/korvex-runtime-$(id -u)"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 0700 "$XDG_RUNTIME_DIR"
+  fi
+  local dir="$XDG_RUNTIME_DIR/korvex-pulse"
+  mkdir -p "$dir"
+  chmod 0700 "$dir"
+  export PULSE_RUNTIME_PATH="$dir"
+  export PULSE_STATE_PATH="$dir/state"
+  export PULSE_SERVER="unix:$dir/native"
+  # The user's own daemon configuration is not read (-n): only these modules.
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false --use-pid-file=yes \
+    --log-target="file:$dir/log" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
+    -L "module-null-sink sink_name=korvex_null sink_properties=device.description=Korvex-null rate=48000 channels=2" \
+    -L "module-always-sink" >/dev/null 2>&1 || true
+  local i
+  for i in $(seq 50); do
+    if pactl info >/dev/null 2>&1; then
+      pactl set-default-sink korvex_null >/dev/null 2>&1 || true
+      pactl set-default-source korvex_null.monitor >/dev/null 2>&1 || true
+      log "no sound server answered: started a PulseAudio daemon of your own ($PULSE_SERVER)"
+      log "its null output korvex_null plays nowhere; capture its monitor korvex_null.monitor"
+      log "(it keeps running; end it with: PULSE_RUNTIME_PATH=$dir pulseaudio --kill)"
+      return
+    fi
+    sleep 0.1
+  done
+  log "no sound server answered and PulseAudio could not be started (see $dir/log): the analyser will have no device"
+}
+
 cmd="${1:-}"
 case "$cmd" in
   run)
+    shift
+    # Said before anything is built: without a display there is nothing to show.
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "$CALLER_QPA" ]]; then
+      log "no display (\$DISPLAY and \$WAYLAND_DISPLAY are empty): run it under a virtual one with"
+      log "  xvfb-run -a bash $0 run"
+      log "(or QT_QPA_PLATFORM=offscreen bash $0 run for a run that shows nothing)"
+      exit 1
+    fi
     install_missing
     log "building"
     build "$BUILD"
-    shift
     # The build runs offscreen; the analyser gets the caller's platform.
     if [[ -n "$CALLER_QPA" ]]; then export QT_QPA_PLATFORM="$CALLER_QPA"; else unset QT_QPA_PLATFORM; fi
-    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-      log "no display: run it under a virtual one with  xvfb-run -a $BUILD/bin/Korvex"
-      log "(or QT_QPA_PLATFORM=offscreen $0 run for a run that shows nothing)"
-      exit 1
-    fi
+    ensure_sound_server
     exec "$BUILD/bin/Korvex" "$@"
     ;;
   test)

@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowPlacement.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
@@ -40,8 +41,8 @@ CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
 {
     InitializeDelayedExecution(kDelayedTimerId);
     for (DlgInternal* part : std::initializer_list<DlgInternal*>{
-             &captureControl, &playControl, &graph, &tab, &menu, &paneLayout, &statusBar, &toolBar, &sonographBuffer,
-             &levelListener, &levelListener2, &freqListener, &sonographListener})
+             &captureControl, &playControl, &graph, &tab, &recordingState, &commands, &menu, &paneLayout, &statusBar,
+             &toolBar, &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener})
         part->dlg = this;
 }
 
@@ -66,6 +67,8 @@ bool CTonvistaDlg::OnInitDialog()
     toolBar.Create(settings);
     settingsBar.Create(this, settings);
 
+    captureControl.Initialize(settings);
+    playControl.Initialize(settings);
     graph.Create();
 
     paneLayout.SetWindow(this);
@@ -78,8 +81,15 @@ bool CTonvistaDlg::OnInitDialog()
     }
 
     statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
+    sonographBuffer.Enable();
+    recordingState.ComputeAnalysisTiming();
+    recordingState.ApplyAnalysisTiming();
+    // Selecting tab 0 shows the live view, which starts capture.
     tab.Create();
+    PrepareRecordings(settings);
     menu.ApplyAccelerators(settings.Accelerators);
+    graph.ConnectListeners();
+    SetOperationMode(0);
 
     DragAcceptFiles(this, true);
     if (!startupFileList.empty()) {
@@ -98,6 +108,17 @@ bool CTonvistaDlg::OnInitDialog()
     }
     RepositionControlBars();
     return true;
+}
+
+void CTonvistaDlg::PrepareRecordings(const CSystemProfile& settings)
+{
+    // Positive: a ring that overwrites; negative: one that stops when full.
+    const auto& record = settings.Record;
+    recordings.defaultMinFrequency = 20;
+    recordings.recordLength = record.LimitTime ? (record.StopOnOverTimeLimit ? -record.MaxTime : record.MaxTime) : 0;
+    recordings.PrepareRecording(settings.Capture.Format, true);
+    recordings.historyBytes = captureControl.GetHistoryBytes();
+    recordings.PrepareHistory(settings.Capture.Format);
 }
 
 void CTonvistaDlg::MakeRoomForMenu()
@@ -171,14 +192,6 @@ void CTonvistaDlg::OnDropFiles(HDROP drop)
     DragFinish(drop);
     if (!joined.empty())
         OpenPathList(joined);
-}
-
-void CTonvistaDlg::OpenPathList(const std::string& joined)
-{
-    // Until the window opens recordings, each file it would open is named.
-    for (const std::string& name : Startup::SplitFileList(joined))
-        std::printf("open %s\n", name.c_str());
-    std::fflush(stdout);
 }
 
 COptionDlg* CTonvistaDlg::GetOptionDlg()
@@ -268,11 +281,27 @@ void CTonvistaDlg::OnMenuSelect(UINT id)
     statusBar.ShowHelpText(LoadWide(id + kHelpTextOffset));
 }
 
+bool CTonvistaDlg::OnControlNotify(UINT id, UINT code)
+{
+    static constexpr UINT kRangeEdits[] = {1004, 1007, 1013, 1016, 1369, 1371, 1373, 1375, 1377};
+    if (code != EN_KILLFOCUS)
+        return false;
+    for (UINT edit : kRangeEdits) {
+        if (id == edit) {
+            graph.OnRangeEditKillFocus(id);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
+    if (lParam != 0 && OnControlNotify(id, HIWORD(wParam)))
+        return true;
     if (id == kCommandExit || id == kAppExit) {
         OnCancel();
         return true;
@@ -287,12 +316,35 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         ShowOptionDlg(!IsOptionDlgShown());
         return true;
     }
+    if (lParam == 0 && commands.Execute(id))
+        return true;
     return Base::OnCommand(wParam, lParam);
+}
+
+bool CTonvistaDlg::OnToolTipNotify(NMHDR* header, LRESULT* result)
+{
+    // Tips of tools given by window are not answered; others by their id.
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    if ((info->uFlags & TTF_IDISHWND) || header->idFrom == 0)
+        return false;
+    toolTipText = LoadWide(static_cast<UINT>(header->idFrom));
+    info->lpszText = toolTipText.data();
+    if (result)
+        *result = 1;
+    return true;
 }
 
 bool CTonvistaDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TCN_SELCHANGE && header->idFrom == Tab::kControlId) {
+        tab.OnSelectionChanged();
+        if (result)
+            *result = 0;
+        return true;
+    }
+    if (header && header->code == TTN_GETDISPINFOW && OnToolTipNotify(header, result))
+        return true;
     if (header && header->code == TBN_HOTITEMCHANGE && header->idFrom == MainToolBar::kBarId && toolBar.GetWindow() &&
         header->hwndFrom == toolBar.GetWindow()->GetSafeHwnd()) {
         const auto* hot = reinterpret_cast<const NMTBHOTITEM*>(lParam);
@@ -307,6 +359,18 @@ bool CTonvistaDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     return Base::OnNotify(wParam, lParam, result);
 }
 
+// The monitors' ids must never equal a window timer's, or a monitor tick
+// would be taken for a capture, play or delayed-action tick.
+static_assert(CaptureControl::kMonitorTimerId != CaptureControl::kTimerId &&
+              CaptureControl::kMonitorTimerId != PlayControl::kTimerId &&
+              CaptureControl::kMonitorTimerId != CTonvistaDlg::kDelayedTimerId &&
+              CaptureControl::kMonitorTimerId != CStatusBarEx::kBlinkTimer);
+static_assert(PlayControl::kMonitorTimerId != CaptureControl::kTimerId &&
+              PlayControl::kMonitorTimerId != PlayControl::kTimerId &&
+              PlayControl::kMonitorTimerId != CTonvistaDlg::kDelayedTimerId &&
+              PlayControl::kMonitorTimerId != CStatusBarEx::kBlinkTimer &&
+              PlayControl::kMonitorTimerId != CaptureControl::kMonitorTimerId);
+
 void CTonvistaDlg::OnTimer(UINT_PTR id)
 {
     if (id == CaptureControl::kTimerId)
@@ -318,6 +382,13 @@ void CTonvistaDlg::OnTimer(UINT_PTR id)
     else
         playControl.OfferMonitorTimer(id);
     Base::OnTimer(id);
+}
+
+void CTonvistaDlg::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
+{
+    if (scrollBar)
+        graph.OnRangeSpin(scrollBar->GetDlgCtrlID());
+    Base::OnVScroll(code, pos, scrollBar);
 }
 
 void CTonvistaDlg::OnSize(UINT type, int cx, int cy)
@@ -369,8 +440,8 @@ LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CTonvistaDlg::OnOK()
 {
-    // Enter applies the edit being typed in (the settings bar's; the range
-    // edits' come with the graph part); it never closes the window.
+    // Enter applies the edits being typed in; it never closes the window.
+    graph.ApplyRangeEdits();
     settingsBar.ApplyFocusedEdit();
 }
 
@@ -379,7 +450,7 @@ void CTonvistaDlg::OnCancel()
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
     captureControl.StopRecording();
-    if (!tab.QuerySaveUnsavedData())
+    if (!QuerySaveUnsavedData())
         return;
     captureControl.StopCapture();
     playControl.StopPlay(true, true);

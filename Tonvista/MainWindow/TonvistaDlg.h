@@ -5,6 +5,7 @@
 // stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "MainWindow/DataTabs.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
@@ -12,6 +13,7 @@
 #include "MainWindow/PaneLayout.h"
 #include "MainWindow/SettingsBar.h"
 #include "Options/OptionDlgOwner.h"
+#include "common/SoundData/RecordData.h"
 #include "platform/ui/Dialog.h"
 #include "ui/Dialog/DelayedExecutionDialog.h"
 #include "ui/Dialog/SyncWindowImpl.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CSystemProfile;
 
@@ -47,6 +50,25 @@ public:
     bool OnCopyData(std::uint32_t tag, std::span<const std::uint8_t> data);
     // Splits at "\n" and opens each name.
     void OpenPathList(const std::string& joined);
+
+    // Data tabs and the recordings they show (TonvistaDlgTabs.cpp, TonvistaDlgFiles.cpp).
+    // Reads each WAV file into the recordings with a tab of its own; a path
+    // already open only selects its tab. Failures are listed in one message.
+    void OpenWaveFiles(const std::vector<std::string>& paths);
+    // Tab 0: the live input.
+    void ShowRealtimeView();
+    // Element index of the recordings; keepCursor when coming from the live view.
+    void ShowRecordData(int index, bool keepCursor);
+    // Data tabs (2 and above) only; tabs 0 and 1 stay.
+    void CloseDataTab(int tab);
+    // Closes nothing when any tab is not a data tab.
+    void CloseDataTabs(const std::vector<int>& tabs);
+    // True when the tab's data was dropped somewhere as a WAV file.
+    bool DragDataTabOut(int tab);
+    // False when the user cancelled closing for unsaved data.
+    bool QuerySaveUnsavedData();
+    Tab& GetTabPart() { return tab; }
+    SoundData::CRecordDataEx& GetRecordings() { return recordings; }
 
     // The option sheet on the current settings, made hidden on first use.
     COptionDlg* GetOptionDlg();
@@ -83,7 +105,9 @@ protected:
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnDropFiles(HDROP drop) override;
+    bool OnEraseBkgnd(CDC* dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -94,11 +118,18 @@ private:
     void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
+    // The recording target and the live history, shaped by the settings.
+    void PrepareRecordings(const CSystemProfile& settings);
+    // Notifications of the window's own controls; false when not handled.
+    bool OnControlNotify(UINT id, UINT code);
+    bool OnToolTipNotify(NMHDR* header, LRESULT* result);
 
     CaptureControl captureControl;
     PlayControl playControl;
     Graph graph;
     Tab tab;
+    RecordingState recordingState;
+    MenuCommands commands;
     MainMenu menu;
     PaneLayout paneLayout;
     MainStatusBar statusBar;
@@ -116,6 +147,8 @@ private:
     int operationMode = 0;
     std::shared_ptr<COptionDlg> optionDlg;
     bool optionDlgShown = false;
+    SoundData::CRecordDataEx recordings;
+    std::wstring toolTipText; // the last tip asked for, alive while shown
 };
 
 } // namespace Dialog

@@ -4,8 +4,11 @@
 #include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/ForwardReceiver.h"
+#include "common/GenericUtility/Utf8.h"
 #include "res/AnalyserResources.h"
 #include "ui/Dialog/WindowSettings.h"
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <optional>
@@ -36,6 +39,19 @@ void BindWindowSettings()
     });
 }
 
+// For scripts and tests that drive the real program: with KORVEX_REPORT_TABS
+// set, each data tab's title is written to standard output as it appears.
+void ReportTabsWhenAsked(Dialog::CTonvistaDlg& dlg)
+{
+    const char* ask = std::getenv("KORVEX_REPORT_TABS");
+    if (!ask || !*ask)
+        return;
+    dlg.GetTabPart().onAdded = [](int index, const std::wstring& title) {
+        std::printf("tab %d %s\n", index, GenericUtility::WideToUtf8(title).c_str());
+        std::fflush(stdout);
+    };
+}
+
 } // namespace
 
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
@@ -45,6 +61,7 @@ void RunMainWindow(const std::string& startupFileList, platform::LocalChannelSer
     BindWindowSettings();
     Dialog::CTonvistaDlg dlg;
     dlg.startupFileList = startupFileList;
+    ReportTabsWhenAsked(dlg);
     std::optional<ForwardReceiver> receiver;
     if (server)
         receiver.emplace(*server, [&dlg](std::uint32_t tag, std::span<const std::uint8_t> data) {

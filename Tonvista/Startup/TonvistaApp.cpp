@@ -11,6 +11,7 @@
 #include "Startup/WindowEnvironment.h"
 #include "common/DSP/FFT.h"
 #include "common/GenericUtility/AppUtility.h"
+#include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 
@@ -111,6 +112,10 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     InstallWindowEnvironment();
     CSystemProfile& profile = CSystemProfile::GetCurrent();
     const bool maySave = LoadSettings(profile, commandLine);
+    // The recent files live in the same INI file, and only where the
+    // settings may be written: an unreadable file is never replaced.
+    if (maySave)
+        GenericUtility::SetRecentFileProfile([] { return CSystemProfile::GetProfileFileName(); });
     UseLanguageLibrary(profile);
     DSP::FFTWEnabled = profile.System.EnableFFTW;
 

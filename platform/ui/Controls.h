@@ -345,6 +345,7 @@ constexpr UINT TCM_DELETEALLITEMS = 0x1309;
 constexpr UINT TCM_GETITEMRECT = 0x130A;
 constexpr UINT TCM_GETCURSEL = 0x130B;
 constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCM_HITTEST = 0x130D;
 constexpr UINT TCM_ADJUSTRECT = 0x1328;
 constexpr UINT TCM_GETITEMW = 0x133C;
 constexpr UINT TCM_SETITEMW = 0x133D;
@@ -361,6 +362,13 @@ struct TCITEMW {
     LPARAM lParam = 0;
 };
 
+constexpr UINT TCHT_NOWHERE = 0x0001;
+constexpr UINT TCHT_ONITEM = 0x0006;
+struct TCHITTESTINFO {
+    POINT pt{0, 0}; // client coordinates of the control
+    UINT flags = 0;
+};
+
 class CTabCtrl : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -373,4 +381,6 @@ public:
     void AdjustRect(bool larger, RECT* rect) { SendMessage(TCM_ADJUSTRECT, larger, reinterpret_cast<LPARAM>(rect)); }
     std::wstring GetItemText(int index);
     LPARAM GetItemData(int index);
+    // The tab under a point of the control's client area; -1 for none.
+    int HitTest(POINT point);
 };

@@ -25,13 +25,16 @@ public:
     QTabBar* bar;
     QFrame* area;
     int BarHeight() const { return bar->sizeHint().height(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
+    // The bar's height follows its tabs: an empty bar has none, so tabs
+    // added after the last resize need the layout again.
+    void LayOut()
     {
         bar->setGeometry(0, 0, width(), BarHeight());
         area->setGeometry(0, BarHeight() - 1, width(), std::max(0, height() - BarHeight() + 1));
     }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { LayOut(); }
 };
 
 // Asks the parent before the user changes the tab; a non-zero answer keeps the tab.
@@ -51,12 +54,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() != QEvent::MouseButtonPress)
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
             return false;
         WindowRecord* rec = Lookup(handle);
         auto* bar = qobject_cast<QTabBar*>(watched);
         if (!rec || !bar || !AcceptsInput(handle))
             return true;
+        // Button messages reach the control (and a subclass) first; only
+        // what reaches the default handling goes on to the tab bar.
+        if (RouteMouse(handle, static_cast<QMouseEvent*>(e)) || !Lookup(handle))
+            return true;
+        if (type != QEvent::MouseButtonPress)
+            return false;
         const int at = bar->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         return at >= 0 && at != bar->currentIndex() && !MayChange(handle);
     }
@@ -105,6 +116,7 @@ public:
                                                             ? WithoutMnemonics(QString::fromWCharArray(item->pszText))
                                                             : QString());
             bar->setTabData(at, QVariant::fromValue<qlonglong>((item->mask & TCIF_PARAM) ? item->lParam : 0));
+            host->LayOut();
             return at;
         }
         case TCM_SETITEMW:
@@ -131,12 +143,14 @@ public:
                 return 0;
             QuietScope q(rec);
             bar->removeTab(index);
+            host->LayOut();
             return 1;
         }
         case TCM_DELETEALLITEMS: {
             QuietScope q(rec);
             while (bar->count() > 0)
                 bar->removeTab(0);
+            host->LayOut();
             return 1;
         }
         case TCM_GETITEMCOUNT:
@@ -157,6 +171,15 @@ public:
             const QRect r = bar->tabRect(index);
             *reinterpret_cast<RECT*>(lParam) = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
             return 1;
+        }
+        case TCM_HITTEST: {
+            // The bar lies at the top left of the control.
+            auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+            if (!info)
+                return -1;
+            const int at = bar->tabAt(QPoint(info->pt.x, info->pt.y));
+            info->flags = at >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+            return at;
         }
         case TCM_ADJUSTRECT: {
             // The display area: below the tabs and inside the frame (or the window around an area).
@@ -226,6 +249,13 @@ std::wstring CTabCtrl::GetItemText(int index)
     item.pszText = buffer;
     item.cchTextMax = 256;
     return SendMessage(TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) ? buffer : L"";
+}
+
+int CTabCtrl::HitTest(POINT point)
+{
+    TCHITTESTINFO info;
+    info.pt = point;
+    return static_cast<int>(SendMessage(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 LPARAM CTabCtrl::GetItemData(int index)

@@ -12,10 +12,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPlacement.h"
 #include "res/AnalyserResources.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -315,16 +318,21 @@ TEST_F(MainWindow, SavedMaximisedPlacementKeepsTheNormalRectangle)
 
 TEST_F(MainWindow, DroppedFilesOpenAsOneListInDropOrder)
 {
-    // Longer than any fixed name buffer would hold.
-    const std::string longName = "/music/" + std::string(400, 'x') + ".wav";
-    std::string opened;
+    const korvex_test::TempFolder folder;
+    // A path longer than any fixed name buffer would hold.
+    const std::filesystem::path deep = folder.Path() / std::string(200, 'd') / std::string(200, 'e');
+    std::filesystem::create_directories(deep);
+    const std::vector<std::string> paths{(folder.Path() / "second first.wav").string(), (deep / "long.wav").string(),
+                                         (folder.Path() / "third.wav").string()};
+    for (const std::string& p : paths)
+        ASSERT_TRUE(korvex_test::WriteSineWav(p, 1, 8000, 100));
+    std::vector<std::wstring> titles;
     Run([&](CTonvistaDlg& dlg) {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(
-            platform::ui::DeliverDroppedFiles(&dlg, {"/b/second first.wav", longName, "/a/third.wav"}, POINT{20, 200}));
-        opened = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(platform::ui::DeliverDroppedFiles(&dlg, paths, POINT{20, 200}));
+        for (int i = 0; i < dlg.GetTabPart().GetTabCount(); ++i)
+            titles.push_back(dlg.GetTabPart().GetTabName(i));
     });
-    EXPECT_EQ(opened, "open /b/second first.wav\nopen " + longName + "\nopen /a/third.wav\n");
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"リアルタイム", L"録音データ", L"second first", L"long", L"third"}));
 }
 
 TEST_F(MainWindow, SubmenusAreFoundByTheStartOfTheirText)

@@ -8,6 +8,7 @@
 #include "platform/core/Profile.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -40,12 +41,21 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (Folder().string() + "/config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Each data tab's title on standard output.
+        setenv("KORVEX_REPORT_TABS", "1", 1);
         ini = Folder().string() + "/Korvex.ini";
     }
 
     void Write(const std::string& path, const std::string& text) const
     {
         std::ofstream(path, std::ios::binary) << text;
+    }
+    // A short sound file in the temporary folder; its tab is named by the file's name.
+    std::string Wav(const std::string& name) const
+    {
+        const std::string path = Folder().string() + "/" + name;
+        EXPECT_TRUE(korvex_test::WriteSineWav(path, 1, 8000, 800));
+        return path;
     }
     static std::string Read(const std::string& path)
     {
@@ -288,21 +298,40 @@ TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
 {
     Write(ini, "[Record]\nMaxTime=2000\n");
     // A name with a line break cannot travel in the list and is left out.
-    auto first = StartFirst({"-I", ini, "/abs/start.wav", "/abs/x\n/abs/y.wav"});
+    auto first = StartFirst({"-I", ini, Wav("start.wav"), "/abs/x\n/abs/y.wav"});
     ASSERT_TRUE(first);
     // The second has settings of its own that it must never write.
     const std::string otherIni = Folder().string() + "/other.ini";
     const korvex_test::ProgramRun second =
-        korvex_test::RunProgram(kProgram, {"-I", otherIni, "-f", "/abs/a.wav", "/abs/b b.wav"});
+        korvex_test::RunProgram(kProgram, {"-I", otherIni, "-f", Wav("a.wav"), Wav("b b.wav")});
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.out, "");
     EXPECT_NE(::access(otherIni.c_str(), F_OK), 0);
 
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "open /abs/start.wav\nopen /abs/a.wav\nopen /abs/b b.wav\n");
+    EXPECT_EQ(run.out, "tab 2 start\ntab 3 a\ntab 4 b b\n");
     EXPECT_NE(run.err.find("line break cannot be opened: /abs/x\n/abs/y.wav"), std::string::npos) << run.err;
     ExpectKeys(ini, {{"Record", "MaxTime", "2000"}, {"System", "Version", "3.0"}});
+}
+
+TEST_F(Program, AFileOnTheCommandLineGetsItsTabAndTheClosedWindowItsSettings)
+{
+    Write(ini, "[View]\nDialogRect=50,60,900,700\nDialogMode=Normal\n");
+    const std::string wav = Wav("take one.wav");
+    auto first = StartFirst({"-I", ini, wav});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(WaitForOutput(*first, "tab 2 take one\n"));
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "tab 2 take one\n");
+    // The file opened is remembered; the window's placement and panes are written back.
+    ExpectKeys(ini, {{"RecentFileList", "File1", wav},
+                     {"View", "DialogRect", "50,60,900,700"},
+                     {"View", "DialogMode", "Normal"},
+                     {"System", "Version", "3.0"}});
+    const platform::CIniFile saved(ini);
+    EXPECT_TRUE(saved.Find("View", "TimeGraphHeight").has_value());
 }
 
 TEST_F(Program, MalformedPayloadsAreRefused)
@@ -312,7 +341,7 @@ TEST_F(Program, MalformedPayloadsAreRefused)
     const auto send = [](std::uint32_t tag, const std::vector<std::uint8_t>& data) {
         return platform::SendLocalMessage("Korvex", tag, data, 20000);
     };
-    const std::vector<std::uint8_t> good = Startup::EncodeFileList("/abs/ok.wav\n");
+    const std::vector<std::uint8_t> good = Startup::EncodeFileList(Wav("ok.wav") + "\n");
     std::vector<std::uint8_t> withNul = Startup::EncodeFileList("/abs/x.wav\n");
     withNul[2] = 0; // the second code unit becomes NUL
     std::vector<std::uint8_t> odd = good;
@@ -328,7 +357,7 @@ TEST_F(Program, MalformedPayloadsAreRefused)
 
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "open /abs/ok.wav\n");
+    EXPECT_EQ(run.out, "tab 2 ok\n");
 }
 
 TEST_F(Program, ADeadInstancesSocketDoesNotBlockTheNext)
@@ -341,13 +370,13 @@ TEST_F(Program, ADeadInstancesSocketDoesNotBlockTheNext)
 
     // Asked to forward with nobody there, it opens the files itself and
     // becomes the instance the next one forwards to.
-    auto first = StartFirst({"-I", ini, "-f", "/abs/mine.wav"});
+    auto first = StartFirst({"-I", ini, "-f", Wav("mine.wav")});
     ASSERT_TRUE(first);
-    const korvex_test::ProgramRun second = korvex_test::RunProgram(kProgram, {"-I", ini, "-f", "/abs/next.wav"});
+    const korvex_test::ProgramRun second = korvex_test::RunProgram(kProgram, {"-I", ini, "-f", Wav("next.wav")});
     EXPECT_EQ(second.code, 0) << second.err;
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "open /abs/mine.wav\nopen /abs/next.wav\n");
+    EXPECT_EQ(run.out, "tab 2 mine\ntab 3 next\n");
 }
 
 TEST_F(Program, ForwardingWaitsForAnInstanceThatIsStillStarting)
@@ -386,13 +415,13 @@ TEST_F(Program, WhenTheRunningInstanceIsGoneAnotherTakesItsPlace)
     const auto other = platform::NamedMutex::Create("Korvex", false, existed);
     ASSERT_TRUE(other);
     ASSERT_FALSE(other->IsOwned());
-    auto next = korvex_test::StartProgram(kProgram, {"-I", ini, "-f", "/abs/x.wav"});
+    auto next = korvex_test::StartProgram(kProgram, {"-I", ini, "-f", Wav("x.wav")});
     ASSERT_TRUE(next);
-    EXPECT_TRUE(WaitForOutput(*next, "open /abs/x.wav\n"));
+    EXPECT_TRUE(WaitForOutput(*next, "tab 2 x\n"));
     EXPECT_TRUE(ReceiverUp());
     const korvex_test::ProgramRun run = Close(next.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "open /abs/x.wav\n");
+    EXPECT_EQ(run.out, "tab 2 x\n");
 }
 
 TEST_F(Program, WithoutForwardingASecondInstanceRunsOnItsOwn)
@@ -400,9 +429,9 @@ TEST_F(Program, WithoutForwardingASecondInstanceRunsOnItsOwn)
     auto first = StartFirst({"-I", ini});
     ASSERT_TRUE(first);
     const std::string otherIni = Folder().string() + "/other.ini";
-    auto second = korvex_test::StartProgram(kProgram, {"-I", otherIni, "/abs/alone.wav"});
+    auto second = korvex_test::StartProgram(kProgram, {"-I", otherIni, Wav("alone.wav")});
     ASSERT_TRUE(second);
-    EXPECT_TRUE(WaitForOutput(*second, "open /abs/alone.wav\n"));
+    EXPECT_TRUE(WaitForOutput(*second, "tab 2 alone\n"));
     const korvex_test::ProgramRun secondRun = Close(second.get());
     EXPECT_EQ(secondRun.code, 0) << secondRun.err;
     ExpectKeys(otherIni, {{"System", "Version", "3.0"}}); // a full instance saves
@@ -426,11 +455,11 @@ TEST_F(Program, QtNeverSeesTheProgramsArguments)
 {
     // Qt would take "-platform" and its value for itself; here they are
     // an ignored option and a file.
-    auto first = StartFirst({"-I", ini, "-platform", "minimal", "-style", "/abs/s.wav"});
+    auto first = StartFirst({"-I", ini, "-platform", Wav("minimal"), "-style", Wav("s.wav")});
     ASSERT_TRUE(first);
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "open minimal\nopen /abs/s.wav\n");
+    EXPECT_EQ(run.out, "tab 2 minimal\ntab 3 s\n");
 }
 
 } // namespace

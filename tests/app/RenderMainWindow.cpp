@@ -1,6 +1,8 @@
 // Renders the analyser's whole main window (menu bar, tool bar, panes, status
 // bar), as the program opens it on the current settings, into a PNG for a
-// person to look at. Usage: render_main_window <file.png>
+// person to look at. Usage: render_main_window <file.png> [sound.wav]; a
+// sound file given is opened first, as from the command line, so that its
+// tab shows.
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "platform/ui/Dialog.h"
@@ -17,8 +19,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <file.png> [sound.wav]\n", argv[0]);
         return 2;
     }
     platform::ui::EnsureApplication();
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
     // A window of a size a person works with, as a saved placement gives it.
     CSystemProfile::GetCurrent().View.DialogRect = RECT{40, 40, 1000, 760};
     Dialog::CTonvistaDlg dlg;
+    if (argc == 3)
+        dlg.startupFileList = std::string(argv[2]) + "\n";
     dlg.DoModal();
     return saved ? 0 : 1;
 }

@@ -1,0 +1,106 @@
+// The analyser's main window made from the program's resources, opened
+// modally with a body run inside its loop, then closed by its close box.
+// Message boxes are answered OK and remembered.
+#pragma once
+
+#include "MainWindow/TonvistaDlg.h"
+#include "Settings/SystemProfile.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Resource.h"
+#include "platform/ui/Window.h"
+#include "res/AnalyserResources.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WavData.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mainwin_test {
+
+using Dialog::CTonvistaDlg;
+using Dialog::Tab;
+
+class MainWindowFixture : public korvex_test::TempFolderTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::ui::EnsureApplication();
+        static platform::ui::ResourceFile resources;
+        std::string error;
+        ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
+        platform::ui::SetResources(&resources);
+    }
+    void SetUp() override
+    {
+        korvex_test::TempFolderTest::SetUp();
+        CSystemProfile::GetCurrent() = CSystemProfile();
+        platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::ui::SetDialogDriver({});
+        platform::ui::SetMessageBoxChooser({});
+        CSystemProfile::GetCurrent() = CSystemProfile();
+        korvex_test::TempFolderTest::TearDown();
+    }
+
+    void Run(const std::function<void(CTonvistaDlg&)>& body)
+    {
+        bool ran = false;
+        platform::ui::SetDialogDriver([&](CDialog& d) {
+            auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
+            if (!dlg)
+                return;
+            platform::ui::PumpEvents();
+            body(*dlg);
+            ran = true;
+            dlg->SendMessage(WM_CLOSE);
+        });
+        CTonvistaDlg dlg;
+        dlg.DoModal();
+        EXPECT_TRUE(ran);
+    }
+
+    std::string Wav(const std::string& name, int frames = 400) const
+    {
+        const std::string path = Folder().string() + "/" + name;
+        EXPECT_TRUE(korvex_test::WriteSineWav(path, 2, 8000, frames));
+        return path;
+    }
+
+    // The titles the control shows, read from its items whole.
+    static std::vector<std::wstring> ItemTexts(Tab& tab)
+    {
+        std::vector<std::wstring> texts;
+        CTabCtrl* control = tab.GetControl();
+        for (int i = 0; i < control->GetItemCount(); ++i) {
+            std::wstring buffer(1024, L'\0');
+            TCITEMW item;
+            item.mask = TCIF_TEXT;
+            item.pszText = buffer.data();
+            item.cchTextMax = static_cast<int>(buffer.size());
+            control->SendMessage(TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            texts.push_back(buffer.c_str());
+        }
+        return texts;
+    }
+    static POINT Centre(Tab& tab, int index)
+    {
+        RECT r{};
+        tab.GetControl()->SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    static LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+    std::vector<std::wstring> messages;
+};
+
+} // namespace mainwin_test
