@@ -71,8 +71,8 @@ void CChildToolRuns::RunEditJob(const std::string& caption, const std::string& d
 void CChildToolRuns::ImportMp3Files(std::vector<std::string> paths)
 {
     if (paths.empty()) {
-        std::string tool;
-        if (!Utils::GetToolFile(tool, "Quillet", GenericUtility::LoadResourceString(kImportMp3Caption).c_str()))
+        if (!Utils::CheckToolFile(job.toolFolder + "Quillet",
+                                  GenericUtility::LoadResourceString(kImportMp3Caption).c_str()))
             return;
         paths = ChooseFilesToOpen(&owner, "mp3", true);
     }
@@ -85,7 +85,8 @@ void CChildToolRuns::RunMp3Import(const std::vector<std::string>& paths)
     Utils::Mp3ImportSettings settings;
     settings.console = console;
     settings.caption = caption;
-    if (!Utils::GetToolFile(settings.toolPath, "Quillet", caption.c_str()))
+    settings.toolPath = job.toolFolder + "Quillet";
+    if (!Utils::CheckToolFile(settings.toolPath, caption.c_str()))
         return;
     Utils::ImportReport report;
     {
@@ -100,8 +101,8 @@ void CChildToolRuns::RunMp3Import(const std::vector<std::string>& paths)
 void CChildToolRuns::ImportUffFile(std::string path)
 {
     const std::string caption = GenericUtility::LoadResourceString(kImportUffCaption);
-    std::string tool;
-    if (!Utils::GetToolFile(tool, "Dastrel", caption.c_str()))
+    const std::string tool = job.toolFolder + "Dastrel";
+    if (!Utils::CheckToolFile(tool, caption.c_str()))
         return;
     if (path.empty()) {
         const std::vector<std::string> chosen = ChooseFilesToOpen(&owner, nullptr, false);

@@ -21,7 +21,8 @@ class CChildToolRuns {
 public:
     CChildToolRuns(CWnd& owner, Utils::IEditJobData& editData, Utils::IImportData& importData);
 
-    // Sets the job's folders once the window initialises.
+    // Sets the folders once the window initialises: the children are found
+    // in the tool folder.
     void Initialise(const std::string& toolFolder, const std::string& workFolder);
     CMorlapJob& GetJob() { return job; }
 

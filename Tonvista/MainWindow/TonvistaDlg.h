@@ -5,6 +5,8 @@
 // stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "ChildTools/ChildToolRuns.h"
+#include "ChildTools/WindowToolData.h"
 #include "MainWindow/DataTabs.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
@@ -70,6 +72,9 @@ public:
     Tab& GetTabPart() { return tab; }
     SoundData::CRecordDataEx& GetRecordings() { return recordings; }
 
+    // The Morlap job, tool runs and imports (TonvistaDlgChildTools.cpp).
+    CChildToolRuns& GetChildTools() { return childTools; }
+
     // The option sheet on the current settings, made hidden on first use.
     COptionDlg* GetOptionDlg();
 
@@ -123,6 +128,8 @@ private:
     // Notifications of the window's own controls; false when not handled.
     bool OnControlNotify(UINT id, UINT code);
     bool OnToolTipNotify(NMHDR* header, LRESULT* result);
+    void InitChildTools(const CSystemProfile& settings);
+    bool OnChildToolCommand(UINT id);
 
     CaptureControl captureControl;
     PlayControl playControl;
@@ -149,6 +156,8 @@ private:
     bool optionDlgShown = false;
     SoundData::CRecordDataEx recordings;
     std::wstring toolTipText; // the last tip asked for, alive while shown
+    CWindowToolData toolData{*this};
+    CChildToolRuns childTools{*this, toolData, toolData};
 };
 
 } // namespace Dialog

@@ -8,6 +8,7 @@
 #include "../dastrel/UffFixture.h"
 #include "common/Utils/PcmBlock.h"
 #include "platform/core/Process.h"
+#include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
@@ -83,31 +84,6 @@ int RunTool(const std::vector<std::string>& argv)
     return process->Status().Succeeded() ? 0 : 1;
 }
 
-// A 16-bit stereo WAV of a two-tone signal, written byte by byte.
-void WriteWave(const std::string& path, int frames)
-{
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const std::uint32_t bytes = static_cast<std::uint32_t>(frames) * 4;
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    for (int i = 0; i < frames; ++i) {
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(9000 * std::sin(i * 0.031))));
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(7000 * std::sin(i * 0.017))));
-    }
-}
-
 // The PCM bytes of a WAV file's data chunk.
 std::vector<unsigned char> WavePcm(const std::string& path)
 {
@@ -143,7 +119,7 @@ TEST(QuilletCommand, EmptyVerbosePlaceAndQuotedNamesKeepTheArgumentCount)
 TEST_F(ImportFixture, Mp3ImportsWithTheDecoderReferencePcm)
 {
     const std::string wav = folder + "tone.wav", mp3 = folder + "tone \"q\".mp3", reference = folder + "ref.wav";
-    WriteWave(wav, 44100);
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 2, 44100, 44100));
     ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "128", wav, mp3}), 0);
     ASSERT_EQ(RunTool({"mpg123", "-q", "-w", reference, mp3}), 0);
     const Utils::Mp3ImportSettings settings{KORVEX_BIN_DIR "/Quillet", false, "mp3 のインポート"};

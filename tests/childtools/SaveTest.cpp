@@ -1,6 +1,7 @@
 // Saving over an existing file: a write that fails or is cancelled must
 // leave the old file as it was.
 #include "common/SoundData/RecordData.h"
+#include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,8 @@ TEST(SaveOverExistingFile, CancelledWriteKeepsTheOldFile)
         folder += '/';
     const std::string source = folder + "childtools_save_src_" + std::to_string(::getpid()) + ".wav";
     const std::string target = folder + "childtools_save_dst_" + std::to_string(::getpid()) + ".wav";
-    {
-        // A mono 16-bit file of 200000 frames: several listener blocks.
-        std::ofstream out(source, std::ios::binary);
-        const std::uint32_t bytes = 400000;
-        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(8000);
-        u32(16000);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(bytes);
-        for (std::uint32_t i = 0; i < bytes / 2; ++i)
-            u16(static_cast<std::uint16_t>(i * 7));
-    }
+    // 200000 frames: several blocks of the listener.
+    ASSERT_TRUE(korvex_test::WriteSineWav(source, 1, 8000, 200000));
     std::ofstream(target, std::ios::binary) << "the old file";
 
     SoundData::CRecordDataEx list;
