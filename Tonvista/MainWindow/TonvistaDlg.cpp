@@ -56,6 +56,7 @@ bool CTonvistaDlg::OnInitDialog()
             platform::ui::SetWindowIconFile(this, *icon);
 
     CSystemProfile& settings = CSystemProfile::GetCurrent();
+    InitChildTools(settings);
     stereoOperation = settings.Analysis.StereoOperation;
     windowFunction = settings.Analysis.WindowFunction;
 
@@ -308,6 +309,8 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         ShowOptionDlg(!IsOptionDlgShown());
         return true;
     }
+    if (lParam == 0 && OnChildToolCommand(id))
+        return true;
     if (lParam == 0 && commands.Execute(id))
         return true;
     return Base::OnCommand(wParam, lParam);

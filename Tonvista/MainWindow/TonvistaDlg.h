@@ -5,6 +5,8 @@
 // stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "ChildTools/ChildToolRuns.h"
+#include "ChildTools/WindowToolData.h"
 #include "MainWindow/DataTabs.h"
 #include "MainWindow/Graph.h"
 #include "MainWindow/LaterParts.h"
@@ -71,6 +73,9 @@ public:
     Tab& GetTabPart() { return tab; }
     SoundData::CRecordDataEx& GetRecordings() { return recordings; }
 
+    // The Morlap job, tool runs and imports (TonvistaDlgChildTools.cpp).
+    CChildToolRuns& GetChildTools() { return childTools; }
+
     // The option sheet on the current settings, made hidden on first use.
     COptionDlg* GetOptionDlg();
 
@@ -125,6 +130,8 @@ private:
     // The recording target and the live history, shaped by the settings.
     void PrepareRecordings(const CSystemProfile& settings);
     bool OnToolTipNotify(NMHDR* header, LRESULT* result);
+    void InitChildTools(const CSystemProfile& settings);
+    bool OnChildToolCommand(UINT id);
 
     CaptureControl captureControl;
     PlayControl playControl;
@@ -151,6 +158,8 @@ private:
     bool optionDlgShown = false;
     SoundData::CRecordDataEx recordings;
     std::wstring toolTipText; // the last tip asked for, alive while shown
+    CWindowToolData toolData{*this};
+    CChildToolRuns childTools{*this, toolData, toolData};
 };
 
 } // namespace Dialog

@@ -39,12 +39,14 @@ bool IsInWorkRoot(const std::string& path)
 void CTonvistaDlg::OpenPathList(const std::string& joined)
 {
     // Settings files first (into the option sheet, applied by the user),
-    // then the WAV files. MP3 files wait for the import.
-    std::vector<std::string> waves;
+    // then the WAV files, then the MP3 files through the import.
+    std::vector<std::string> waves, mp3s;
     for (const std::string& path : Startup::SplitFileList(joined)) {
         const std::string extension = LowerCase(GenericUtility::CSplitPath(path).extension);
-        if (extension == ".mp3")
+        if (extension == ".mp3") {
+            mp3s.push_back(path);
             continue;
+        }
         if (extension == ".ini") {
             if (COptionDlg* sheet = GetOptionDlg())
                 sheet->LoadFromFile(path);
@@ -53,6 +55,8 @@ void CTonvistaDlg::OpenPathList(const std::string& joined)
         waves.push_back(path);
     }
     OpenWaveFiles(waves);
+    if (!mp3s.empty())
+        childTools.ImportMp3Files(mp3s);
 }
 
 void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths)
