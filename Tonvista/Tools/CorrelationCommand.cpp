@@ -1,0 +1,55 @@
+#include "Tools/CorrelationCommand.h"
+
+#include "common/GenericUtility/Utf8.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Resource.h"
+#include "platform/ui/Window.h"
+
+namespace Dialog {
+
+namespace {
+
+std::wstring Name(UINT id, const char* conversions, const char* builtIn, int a, int b = 0)
+{
+    std::string text;
+    const std::string format =
+        platform::LoadString(id, text) ? platform::ui::CheckedFormat(text, conversions, builtIn) : builtIn;
+    return GenericUtility::Utf8ToWide(platform::FormatC(format.c_str(), a, b));
+}
+
+} // namespace
+
+std::vector<std::uint64_t> CorrelationPartners(const std::vector<CorrelationCandidate>& recordings,
+                                               std::uint32_t selectedRate)
+{
+    std::vector<std::uint64_t> partners;
+    for (const CorrelationCandidate& r : recordings)
+        if (r.hasData && r.sampleRate == selectedRate)
+            partners.push_back(r.dataIndex);
+    return partners;
+}
+
+CorrelationJob BuildCorrelationJob(std::uint64_t selected, std::uint64_t partner)
+{
+    const int s = static_cast<int>(selected), p = static_cast<int>(partner);
+    CorrelationJob job;
+    if (selected == partner) {
+        job.plan.Input(selected);
+        job.plan.Bare("AutoCorrelation");
+        job.plan.Output(1, true);
+        job.firstName = Name(127, "d", "<自己相関関数 %d>", s);
+        return job;
+    }
+    // The selected recording lies on top of its partner.
+    job.plan.Input(partner);
+    job.plan.Input(selected);
+    job.plan.Bare("CrossCorrelation");
+    job.plan.Output(1, true);
+    job.plan.Bare("Pop");
+    job.plan.Output(2, true);
+    job.firstName = Name(128, "dd", "<相互相関関数 %d+%d>", s, p);
+    job.secondName = Name(129, "dd", "<相互相関関数 %d-%d>", s, p);
+    return job;
+}
+
+} // namespace Dialog
