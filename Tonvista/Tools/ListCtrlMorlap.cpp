@@ -145,17 +145,17 @@ bool CListCtrlMorlap::GetCellColor(int item, int subItem, COLORREF* textColor, C
     return CListCtrlEx::GetCellColor(item, subItem, textColor, backColor);
 }
 
-bool CListCtrlMorlap::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+bool CListCtrlMorlap::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr && hdr->code == LVN_ENDLABELEDITW) {
+    if (msg == WM_NOTIFY && hdr && hdr->code == LVN_ENDLABELEDITW) {
         const auto& info = *reinterpret_cast<const NMLVDISPINFOW*>(lParam);
-        const bool handled = CListCtrlEx::OnNotify(wParam, lParam, result);
+        const bool handled = CListCtrlEx::OnChildNotify(msg, wParam, lParam, result);
         if (info.item.pszText)
             NormalizeCell(info.item.iItem, info.item.iSubItem);
         return handled;
     }
-    return CListCtrlEx::OnNotify(wParam, lParam, result);
+    return CListCtrlEx::OnChildNotify(msg, wParam, lParam, result);
 }
 
 } // namespace Dialog

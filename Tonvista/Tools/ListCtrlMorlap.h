@@ -53,7 +53,8 @@ public:
     bool GetCellColor(int item, int subItem, COLORREF* textColor, COLORREF* backColor) override;
 
 protected:
-    bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The end of a cell edit reaches the owner and is reflected here first.
+    bool OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     const MorlapRow* RowOf(int item);

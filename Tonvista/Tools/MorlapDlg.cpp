@@ -353,6 +353,7 @@ bool CMorlapDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             GetDetailDlg().DoModal();
             return true;
         case kDefaults:
+            UpdateData(true); // the channel options keep what the controls show
             SetDefaults();
             UpdateData(false);
             EnableGroups();

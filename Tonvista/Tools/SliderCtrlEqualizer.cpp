@@ -18,7 +18,10 @@ int CSliderCtrlEqualizer::PositionAt(int pointer, int minCentre, int maxCentre, 
 void CSliderCtrlEqualizer::PreSubclassWindow()
 {
     CSliderCtrl::PreSubclassWindow();
-    SetRange(-100, 100, true);
+    // TBM_SETRANGE packs both ends into 16 bits each, so a negative end
+    // is set on its own.
+    SetRangeMin(-100);
+    SetRangeMax(100);
 }
 
 void CSliderCtrlEqualizer::FollowPointer(POINT point)
