@@ -1,5 +1,6 @@
 #include "Tools/CorrelationCommand.h"
 
+#include "common/DSP/Correlation.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
@@ -50,6 +51,32 @@ CorrelationJob BuildCorrelationJob(std::uint64_t selected, std::uint64_t partner
     job.firstName = Name(128, "dd", "<相互相関関数 %d+%d>", s, p);
     job.secondName = Name(129, "dd", "<相互相関関数 %d-%d>", s, p);
     return job;
+}
+
+bool AutoCorrelateInProcess(WaveUtil::CWaveFileEx::ChannelList channels, std::uint32_t rate,
+                            WaveUtil::CWaveFileEx& result)
+{
+    if (channels.empty() || channels.size() > 2)
+        return false;
+    for (auto& channel : channels)
+        DSP::AutoCorrelation(channel, channel.size());
+    return result.SetFloatChannels(channels, rate);
+}
+
+bool CrossCorrelateInProcess(WaveUtil::CWaveFileEx::ChannelList selected, std::uint32_t selectedRate,
+                             WaveUtil::CWaveFileEx::ChannelList partner, std::uint32_t partnerRate,
+                             WaveUtil::CWaveFileEx& first, WaveUtil::CWaveFileEx& second)
+{
+    const auto valid = [](const WaveUtil::CWaveFileEx::ChannelList& c) { return !c.empty() && c.size() <= 2; };
+    if (!valid(selected) || !valid(partner))
+        return false;
+    if (selected.size() == 1 && partner.size() == 2)
+        selected.push_back(selected[0]);
+    if (partner.size() == 1 && selected.size() == 2)
+        partner.push_back(partner[0]);
+    for (std::size_t k = 0; k < selected.size(); ++k)
+        DSP::CrossCorrelation(selected[k], partner[k], selected[k].size(), partner[k].size());
+    return first.SetFloatChannels(selected, selectedRate) && second.SetFloatChannels(partner, partnerRate);
 }
 
 } // namespace Dialog

@@ -42,3 +42,50 @@ TEST(CorrelationPartners, OnlyRecordingsWithDataOfTheSameRate)
 }
 
 } // namespace
+
+namespace {
+
+using Channels = WaveUtil::CWaveFileEx::ChannelList;
+
+Channels Of(std::initializer_list<std::initializer_list<double>> channels)
+{
+    Channels out;
+    for (const auto& c : channels)
+        out.emplace_back(c.begin(), c.end());
+    return out;
+}
+
+TEST(CorrelationInProcess, AutocorrelationIsTheUnbiasedMeanOfProducts)
+{
+    WaveUtil::CWaveFileEx result;
+    ASSERT_TRUE(Dialog::AutoCorrelateInProcess(Of({{1, 2, 3}}), 8000, result));
+    EXPECT_EQ(result.format.wBitsPerSample, 32);
+    EXPECT_EQ(result.format.nSamplesPerSec, 8000u);
+    ASSERT_EQ(result.GetLength(), 3u);
+    // (1 + 4 + 9) / 3, (2 + 6) / 2, 3 / 1
+    EXPECT_NEAR(result.channels[0][0], 14.0 / 3, 1e-6);
+    EXPECT_NEAR(result.channels[0][1], 4.0, 1e-6);
+    EXPECT_NEAR(result.channels[0][2], 3.0, 1e-6);
+    WaveUtil::CWaveFileEx none;
+    EXPECT_FALSE(Dialog::AutoCorrelateInProcess(Of({{1}, {2}, {3}}), 8000, none));
+}
+
+TEST(CorrelationInProcess, StereoAgainstMonoGivesTwoStereoResults)
+{
+    WaveUtil::CWaveFileEx first, second;
+    ASSERT_TRUE(Dialog::CrossCorrelateInProcess(Of({{1, 0, 0, 0}, {0, 1, 0, 0}}), 8000, Of({{0, 1, 0, 0}}), 8000, first,
+                                                second));
+    ASSERT_EQ(first.channels.size(), 2u);
+    ASSERT_EQ(second.channels.size(), 2u);
+    ASSERT_EQ(first.GetLength(), 4u);
+    ASSERT_EQ(second.GetLength(), 4u);
+    // The right channel equals the partner: its peak stands at lag 0, the
+    // last value of the negative lags and the first of the positive ones.
+    EXPECT_NEAR(first.channels[1][0], 0.25, 1e-6);
+    EXPECT_NEAR(second.channels[1][3], 0.25, 1e-6);
+    // The left channel leads the partner by one frame: lag -1.
+    EXPECT_NEAR(second.channels[0][2], 1.0 / 3, 1e-6);
+    EXPECT_NEAR(first.channels[0][1], 0.0, 1e-6);
+}
+
+} // namespace
