@@ -1,5 +1,7 @@
 #include "Tools/CorrelationCommand.h"
 
+#include "Tools/ToolText.h"
+
 #include "common/DSP/Correlation.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Numbers.h"
@@ -12,10 +14,7 @@ namespace {
 
 std::wstring Name(UINT id, const char* conversions, const char* builtIn, int a, int b = 0)
 {
-    std::string text;
-    const std::string format =
-        platform::LoadString(id, text) ? platform::ui::CheckedFormat(text, conversions, builtIn) : builtIn;
-    return GenericUtility::Utf8ToWide(platform::FormatC(format.c_str(), a, b));
+    return GenericUtility::Utf8ToWide(platform::FormatC(LoadToolFormat(id, conversions, builtIn).c_str(), a, b));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Tools/ListCtrlMorlap.h"
 
+#include "Tools/ToolText.h"
 #include "Tools/WaveProcessingCommand.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Numbers.h"
@@ -11,12 +12,6 @@
 namespace Dialog {
 
 namespace {
-
-std::wstring Text(UINT id, const char* builtIn)
-{
-    std::string text;
-    return GenericUtility::Utf8ToWide(platform::LoadString(id, text) ? text : builtIn);
-}
 
 std::wstring Unsigned(std::uint64_t value)
 {
@@ -59,7 +54,7 @@ void CListCtrlMorlap::Fill()
         };
         const int count = showSamples ? 10 : 7;
         for (int c = 0; c < count; ++c)
-            InsertColumn(c, Text(kColumns[c].title, kColumns[c].builtIn), kColumns[c].format,
+            InsertColumn(c, LoadToolText(kColumns[c].title, kColumns[c].builtIn), kColumns[c].format,
                          static_cast<int>(kColumns[c].width * w));
     }
     DeleteAllItems();

@@ -2,17 +2,15 @@
 // formats are added, and how the result is normalised.
 #pragma once
 
+#include "Tools/ToolDialogBase.h"
 #include "Tools/WaveProcessingCommand.h"
-#include "platform/ui/Dialog.h"
-#include "ui/Dialog/DlgWithToolTip.h"
-#include "ui/Dialog/NCSimulateDialog.h"
 
 #include <string>
 #include <vector>
 
 namespace Dialog {
 
-using CMorlapDetailDlgBase = CDlgWithToolTipEx<CNCSimulateDialogEx<CDialog, HTCAPTION>>;
+using CMorlapDetailDlgBase = CToolDialogBase;
 
 class CMorlapDetailDlg : public CMorlapDetailDlgBase {
 public:

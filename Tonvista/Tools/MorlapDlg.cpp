@@ -1,5 +1,7 @@
 #include "Tools/MorlapDlg.h"
 
+#include "Tools/ToolText.h"
+
 #include "common/DSP/DiracLibrary.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Numbers.h"
@@ -57,12 +59,6 @@ enum : UINT {
 
 constexpr std::array<UINT, kEqualizerBands> kSliders{1287, 1289, 1290, 1291, 1292, 1293, 1294, 1295, 1296, 1297};
 constexpr std::array<UINT, kEqualizerBands> kBandLabels{1288, 1298, 1299, 1300, 1301, 1302, 1303, 1304, 1305, 1306};
-
-std::wstring Text(UINT id, const char* builtIn)
-{
-    std::string text;
-    return GenericUtility::Utf8ToWide(platform::LoadString(id, text) ? text : builtIn);
-}
 
 void FillCombo(CWnd* dialog, UINT id, const std::vector<std::wstring>& items)
 {
@@ -203,9 +199,11 @@ void CMorlapDlg::FillTimeStretchCombos()
 {
     if (timeStretch) {
         FillCombo(this, kUse,
-                  {Text(180, "自動"), Text(181, "単声用(強)"), Text(182, "単声用(弱)"), Text(183, "汎用"),
-                   Text(184, "多声用(弱)"), Text(185, "多声用(強)")});
-        FillCombo(this, kQuality, {Text(186, "低"), Text(187, "中"), Text(188, "高"), Text(189, "最高")});
+                  {LoadToolText(180, "自動"), LoadToolText(181, "単声用(強)"), LoadToolText(182, "単声用(弱)"),
+                   LoadToolText(183, "汎用"), LoadToolText(184, "多声用(弱)"), LoadToolText(185, "多声用(強)")});
+        FillCombo(
+            this, kQuality,
+            {LoadToolText(186, "低"), LoadToolText(187, "中"), LoadToolText(188, "高"), LoadToolText(189, "最高")});
     } else {
         FillCombo(this, kUse, {L"単声用(強)", L"単声用(弱)", L"汎用", L"多声用(弱)", L"多声用(強)"});
         FillCombo(this, kQuality, {L"最低", L"低", L"中", L"高", L"最高"});

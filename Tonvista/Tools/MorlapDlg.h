@@ -8,10 +8,8 @@
 #include "Tools/ListCtrlMorlap.h"
 #include "Tools/MorlapDetailDlg.h"
 #include "Tools/SliderCtrlEqualizer.h"
+#include "Tools/ToolDialogBase.h"
 #include "Tools/WaveProcessingCommand.h"
-#include "platform/ui/Dialog.h"
-#include "ui/Dialog/DlgWithToolTip.h"
-#include "ui/Dialog/NCSimulateDialog.h"
 #include "ui/Dialog/ResizableDialog.h"
 
 #include <array>
@@ -26,8 +24,7 @@ namespace Dialog {
 // first call, allows it.
 bool IsDiracAvailable(bool enableSetting);
 
-using CMorlapDlgBase =
-    CResizableDialog<CDlgWithToolTipEx<CNCSimulateDialogEx<CDialog, HTCAPTION>>, 1, 1, CResizeGripper>;
+using CMorlapDlgBase = CResizableDialog<CToolDialogBase, 1, 1, CResizeGripper>;
 
 class CMorlapDlg : public CMorlapDlgBase {
 public:

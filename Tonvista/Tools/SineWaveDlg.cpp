@@ -1,5 +1,7 @@
 #include "Tools/SineWaveDlg.h"
 
+#include "Tools/ToolText.h"
+
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
@@ -52,12 +54,6 @@ constexpr LogField kLogFields[] = {
     {kPosition, kPositionSpin, &TestSignalSettings::impulsePosition, 0.001, 1000},
     {kLength, kLengthSpin, &TestSignalSettings::length, 0.001, 1000},
 };
-
-std::wstring LoadText(UINT id, const char* builtIn)
-{
-    std::string text;
-    return GenericUtility::Utf8ToWide(platform::LoadString(id, text) ? text : builtIn);
-}
 
 CSpinButtonCtrl* Spin(CWnd* dialog, UINT id) { return static_cast<CSpinButtonCtrl*>(dialog->GetDlgItem(id)); }
 
@@ -147,9 +143,10 @@ void CSineWaveDlg::ShowFieldsByType()
     Show(kSweepFactorSpin, exponential);
     Show(kPosition, impulse);
     Show(kPositionSpin, impulse);
-    SetDlgItemText(kFirstLabel, impulse ? LoadText(103, "インパルス幅(&W):") : LoadText(102, "周波数(&F):"));
-    SetDlgItemText(kSecondLabel, impulse ? LoadText(105, "インパルス位置(&P):") : LoadText(104, "周波数増加率(&R):"));
-    SetDlgItemText(kSecondUnit, impulse ? std::wstring(L"(s)") : exponential ? LoadText(106, "(倍/s)") : L"(Hz/s)");
+    SetDlgItemText(kFirstLabel, impulse ? LoadToolText(103, "インパルス幅(&W):") : LoadToolText(102, "周波数(&F):"));
+    SetDlgItemText(kSecondLabel,
+                   impulse ? LoadToolText(105, "インパルス位置(&P):") : LoadToolText(104, "周波数増加率(&R):"));
+    SetDlgItemText(kSecondUnit, impulse ? std::wstring(L"(s)") : exponential ? LoadToolText(106, "(倍/s)") : L"(Hz/s)");
 }
 
 void CSineWaveDlg::SetSpins()
@@ -204,13 +201,7 @@ bool CSineWaveDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                      id == kLength)) {
         UpdateData(true);
         SetSpins();
-        if (id == kLength) {
-            ShowSizes();
-            frequencyText = TestSignalFrequencyText(values);
-            SetDlgItemText(kFrequencyText, frequencyText);
-        } else {
-            MakeDefaultName();
-        }
+        OnValueChanged(id == kLength);
         UpdateData(false);
         return true;
     }
@@ -232,17 +223,23 @@ void CSineWaveDlg::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
         UpdateData(true);
         const double value = WindowUtility::LogPositionToValue(WindowUtility::GetSpinPos32(scrollBar));
         values.*f.value = value <= f.low ? f.low : std::min(value, f.high);
-        if (id == kLengthSpin) {
-            ShowSizes();
-            frequencyText = TestSignalFrequencyText(values);
-            SetDlgItemText(kFrequencyText, frequencyText);
-        } else {
-            MakeDefaultName();
-        }
+        OnValueChanged(id == kLengthSpin);
         UpdateData(false);
         return;
     }
     CSineWaveDlgBase::OnVScroll(code, pos, scrollBar);
+}
+
+void CSineWaveDlg::OnValueChanged(bool length)
+{
+    if (!length) {
+        MakeDefaultName();
+        return;
+    }
+    // The length changes the size and a chirp's end frequency, not the name.
+    ShowSizes();
+    frequencyText = TestSignalFrequencyText(values);
+    SetDlgItemText(kFrequencyText, frequencyText);
 }
 
 void CSineWaveDlg::KeepWindowRect() { WindowUtility::StoreNormalPosition(windowRect, this); }

@@ -4,15 +4,13 @@
 #pragma once
 
 #include "Tools/TestSignalCommand.h"
-#include "platform/ui/Dialog.h"
-#include "ui/Dialog/DlgWithToolTip.h"
-#include "ui/Dialog/NCSimulateDialog.h"
+#include "Tools/ToolDialogBase.h"
 
 #include <string>
 
 namespace Dialog {
 
-using CSineWaveDlgBase = CDlgWithToolTipEx<CNCSimulateDialogEx<CDialog, HTCAPTION>>;
+using CSineWaveDlgBase = CToolDialogBase;
 
 class CSineWaveDlg : public CSineWaveDlgBase {
 public:
@@ -40,6 +38,7 @@ private:
     void ShowFieldsByType();
     void SetSpins();
     void ShowSizes();
+    void OnValueChanged(bool length);
     void KeepWindowRect();
     void Show(UINT id, bool show, bool enable = true);
 

@@ -1,5 +1,7 @@
 #include "Tools/TestSignalCommand.h"
 
+#include "Tools/ToolText.h"
+
 #include "common/DSP/TestSignal.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/Utf8.h"
@@ -17,16 +19,6 @@ namespace {
 
 constexpr std::array<std::uint32_t, kTestSignalRates> kRates{8000,  11025, 12000, 16000, 22050,  24000,  32000, 44100,
                                                              48000, 64000, 88200, 96000, 128000, 176400, 192000};
-
-// A string-table format, or the built-in text when the table's entry lacks
-// exactly the conversions expected.
-std::string NameFormat(UINT id, const char* conversions, const char* builtIn)
-{
-    std::string text;
-    if (!platform::LoadString(id, text))
-        return builtIn;
-    return platform::ui::CheckedFormat(text, conversions, builtIn);
-}
 
 std::wstring Wide(const std::string& text) { return GenericUtility::Utf8ToWide(text); }
 
@@ -96,30 +88,30 @@ std::wstring MakeTestSignalName(const TestSignalSettings& s)
     switch (s.type) {
     case TestSignalType::LinearChirp:
         if (s.sweepRate != 0)
-            return Wide(FormatC(NameFormat(108, "dd", "<チャープ波 %dHz (%dHz/s)>").c_str(), f, s.sweepRate));
+            return Wide(FormatC(LoadToolFormat(108, "dd", "<チャープ波 %dHz (%dHz/s)>").c_str(), f, s.sweepRate));
         break;
     case TestSignalType::ExponentialChirp:
         if (s.sweepFactor != 1.0)
-            return Wide(FormatC(NameFormat(109, "dg", "<チャープ波 %dHz (%g倍/s)>").c_str(), f, s.sweepFactor));
+            return Wide(FormatC(LoadToolFormat(109, "dg", "<チャープ波 %dHz (%g倍/s)>").c_str(), f, s.sweepFactor));
         break;
     case TestSignalType::Triangle:
-        return Wide(FormatC(NameFormat(110, "d", "<三角波 %dHz>").c_str(), f));
+        return Wide(FormatC(LoadToolFormat(110, "d", "<三角波 %dHz>").c_str(), f));
     case TestSignalType::Square:
-        return Wide(FormatC(NameFormat(111, "d", "<矩形波 %dHz>").c_str(), f));
+        return Wide(FormatC(LoadToolFormat(111, "d", "<矩形波 %dHz>").c_str(), f));
     case TestSignalType::Sawtooth:
-        return Wide(FormatC(NameFormat(112, "d", "<のこぎり波 %dHz>").c_str(), f));
+        return Wide(FormatC(LoadToolFormat(112, "d", "<のこぎり波 %dHz>").c_str(), f));
     case TestSignalType::ReverseSawtooth:
-        return Wide(FormatC(NameFormat(113, "d", "<のこぎり波(逆) %dHz>").c_str(), f));
+        return Wide(FormatC(LoadToolFormat(113, "d", "<のこぎり波(逆) %dHz>").c_str(), f));
     case TestSignalType::Impulse:
-        return Wide(FormatC(NameFormat(114, "g", "<インパルス %gs幅>").c_str(), s.impulseWidth));
+        return Wide(FormatC(LoadToolFormat(114, "g", "<インパルス %gs幅>").c_str(), s.impulseWidth));
     case TestSignalType::WhiteNoise:
-        return Wide(NameFormat(115, "", "<ホワイトノイズ>"));
+        return Wide(LoadToolFormat(115, "", "<ホワイトノイズ>"));
     case TestSignalType::PinkNoise:
-        return Wide(NameFormat(116, "", "<ピンクノイズ>"));
+        return Wide(LoadToolFormat(116, "", "<ピンクノイズ>"));
     case TestSignalType::Sine:
         break;
     }
-    return Wide(FormatC(NameFormat(107, "d", "<正弦波 %dHz>").c_str(), f));
+    return Wide(FormatC(LoadToolFormat(107, "d", "<正弦波 %dHz>").c_str(), f));
 }
 
 std::wstring TestSignalFrequencyText(const TestSignalSettings& s)
