@@ -1,5 +1,6 @@
 #include "Startup/TonvistaApp.h"
 
+#include "ChildTools/SharedNames.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/CommandLine.h"
@@ -134,6 +135,8 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
         if (!server)
             std::fprintf(stderr, "Korvex: cannot receive files from other instances\n");
     }
+    // Names an earlier process with this id left would block the children's.
+    Utils::RemoveStaleProcessNames();
     Startup::RunMainWindow(joined, server.get(), closeOnSignal);
     server.reset();
 

@@ -1,0 +1,34 @@
+// What the imports need of the main window's data list.
+#pragma once
+
+#include "common/Utils/SharedMemory.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Utils {
+
+class IImportData {
+public:
+    virtual ~IImportData() = default;
+    // Loads a sound as a new unsaved data item: from `block` when given,
+    // else from the file `name`. The new item's index, 0 on failure.
+    virtual std::uint64_t LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
+                                           CSharedMemory* block) = 0;
+    virtual void SelectItem(std::uint64_t index) = 0;
+    // Puts a path at the front of the recent-file list.
+    virtual void AddRecentFile(const std::string& path) = 0;
+    // Writes the list out and refreshes its menu.
+    virtual void SaveRecentFiles() = 0;
+};
+
+struct ImportReport {
+    // Empty when nothing is to be said.
+    std::string message;
+    std::uint64_t itemsLoaded = 0;
+};
+
+// The file name of a path without folder and extension.
+std::string BareFileName(const std::string& path);
+
+} // namespace Utils

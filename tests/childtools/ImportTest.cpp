@@ -1,0 +1,275 @@
+// MP3 import through the real Quillet and UFF import through the real
+// Dastrel, their command lines, and the queue of MP3 imports.
+#include "ChildTools/Mp3Import.h"
+#include "ChildTools/UffImport.h"
+#include "FakeProgress.h"
+#include "TestResources.h"
+
+#include "../dastrel/UffFixture.h"
+#include "common/Utils/PcmBlock.h"
+#include "platform/core/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Utils::ToolRunResult;
+
+struct Loaded {
+    std::string name;
+    std::string dataName;
+    std::vector<unsigned char> pcm; // from a block; empty for files
+    bool select = false;
+};
+
+struct FakeImportData : Utils::IImportData {
+    std::uint64_t LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
+                                   Utils::CSharedMemory* block) override
+    {
+        Loaded item{name, dataName, {}, select};
+        if (block) {
+            if (!block->GetData())
+                return 0;
+            Utils::CSharedMemory::Lock lock(*block);
+            Utils::PcmBlockHeader header{};
+            const unsigned char* pcm = nullptr;
+            std::uint32_t bytes = 0;
+            if (!Utils::PcmBlock::Read(*block, header, pcm, bytes))
+                return 0;
+            item.pcm.assign(pcm, pcm + bytes);
+        } else {
+            struct stat st {};
+            if (::stat(name.c_str(), &st) != 0 || st.st_size == 0)
+                return 0;
+        }
+        loaded.push_back(item);
+        return 10 + loaded.size();
+    }
+    void SelectItem(std::uint64_t index) override { selected = index; }
+    void AddRecentFile(const std::string& path) override { recent.insert(recent.begin(), path); }
+    void SaveRecentFiles() override { ++recentSaved; }
+
+    std::vector<Loaded> loaded;
+    std::uint64_t selected = 0;
+    std::vector<std::string> recent;
+    int recentSaved = 0;
+};
+
+std::string TempFolder()
+{
+    std::string folder = ::testing::TempDir();
+    if (folder.back() != '/')
+        folder += '/';
+    folder += "childtools_import_" + std::to_string(::getpid()) + "/";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+int RunTool(const std::vector<std::string>& argv)
+{
+    platform::ProcessOptions options;
+    options.output = options.errors = platform::ChildStream::Discard;
+    auto process = platform::Process::Start(argv, options);
+    if (!process)
+        return -1;
+    process->Wait(INFINITE);
+    return process->Status().Succeeded() ? 0 : 1;
+}
+
+// A 16-bit stereo WAV of a two-tone signal, written byte by byte.
+void WriteWave(const std::string& path, int frames)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t bytes = static_cast<std::uint32_t>(frames) * 4;
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (int i = 0; i < frames; ++i) {
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(9000 * std::sin(i * 0.031))));
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(7000 * std::sin(i * 0.017))));
+    }
+}
+
+// The PCM bytes of a WAV file's data chunk.
+std::vector<unsigned char> WavePcm(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t i = 12; i + 8 <= bytes.size();) {
+        const std::uint32_t size = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | bytes[i + 7] << 24;
+        if (std::string(bytes.begin() + i, bytes.begin() + i + 4) == "data")
+            return {bytes.begin() + i + 8, bytes.begin() + i + 8 + std::min<std::size_t>(size, bytes.size() - i - 8)};
+        i += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+struct ImportFixture : ::testing::Test {
+    static void SetUpTestSuite() { LoadAnalyserResourcesOnce(); }
+    std::string folder = TempFolder();
+    FakeImportData data;
+    FakeProgress progress;
+};
+
+TEST(QuilletCommand, EmptyVerbosePlaceAndQuotedNamesKeepTheArgumentCount)
+{
+    const std::string channel = "-P" + Utils::Mp3ChannelName();
+    const std::string block = Utils::Mp3OutputBlockName();
+    auto command = Utils::MakeQuilletCommand("/opt/Quillet", false, "/music/a b.mp3");
+    EXPECT_EQ(command.commandLine, "\"/opt/Quillet\"  " + channel + " \"/music/a b.mp3\" \"" + block + "\"");
+    EXPECT_EQ(command.argv, (std::vector<std::string>{"/opt/Quillet", channel, "/music/a b.mp3", block}));
+    command = Utils::MakeQuilletCommand("/opt/Quillet", true, "/music/say \"hi\".mp3");
+    EXPECT_EQ(command.argv, (std::vector<std::string>{"/opt/Quillet", "-V", channel, "/music/say \"hi\".mp3", block}));
+}
+
+TEST_F(ImportFixture, Mp3ImportsWithTheDecoderReferencePcm)
+{
+    const std::string wav = folder + "tone.wav", mp3 = folder + "tone \"q\".mp3", reference = folder + "ref.wav";
+    WriteWave(wav, 44100);
+    ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "128", wav, mp3}), 0);
+    ASSERT_EQ(RunTool({"mpg123", "-q", "-w", reference, mp3}), 0);
+    const Utils::Mp3ImportSettings settings{KORVEX_BIN_DIR "/Quillet", false, "mp3 のインポート"};
+    const auto report = Utils::ImportMp3Files({mp3}, settings, data, progress);
+    EXPECT_EQ(report.message, "");
+    ASSERT_EQ(data.loaded.size(), 1u);
+    EXPECT_EQ(data.loaded[0].dataName, "<tone \"q\">");
+    const auto expected = WavePcm(reference);
+    ASSERT_FALSE(expected.empty());
+    // The block may carry a zero tail beyond the decoded length.
+    ASSERT_GE(data.loaded[0].pcm.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data.loaded[0].pcm.begin()));
+    EXPECT_EQ(data.recent, std::vector<std::string>{mp3});
+    EXPECT_EQ(data.selected, 11u);
+    EXPECT_EQ(data.recentSaved, 1);
+}
+
+TEST_F(ImportFixture, Mp3FailuresAreListed)
+{
+    const Utils::Mp3ImportSettings settings{KORVEX_BIN_DIR "/Quillet", false, "mp3 のインポート"};
+    const std::string missing = folder + "missing.mp3";
+    auto report = Utils::ImportMp3Files({missing}, settings, data, progress);
+    EXPECT_EQ(report.message, "mp3 から wav への変換に失敗しました。\n\n" + missing);
+    report = Utils::ImportMp3Files({missing, folder + "other.mp3"}, settings, data, progress);
+    EXPECT_EQ(report.message, "mp3 のインポートに失敗しました。\n\n" + missing + "\n" + folder + "other.mp3");
+    const Utils::Mp3ImportSettings absent{"/nonexistent/Quillet", false, "x"};
+    report = Utils::ImportMp3Files({missing}, absent, data, progress);
+    EXPECT_EQ(report.message.rfind("コマンドの起動に失敗しました。", 0), 0u);
+    EXPECT_EQ(data.recentSaved, 3);
+}
+
+TEST(Mp3Queue, AnImportAskedForWhileOneRunsRunsAfterIt)
+{
+    std::vector<std::string> order;
+    Utils::CMp3ImportQueue* self = nullptr;
+    Utils::CMp3ImportQueue queue([&](const std::vector<std::string>& paths) {
+        order.push_back(paths.front());
+        // Files forwarded from another instance while the first import pumps.
+        if (paths.front() == "first.mp3")
+            self->Import({"second.mp3"});
+        EXPECT_TRUE(self->IsRunning());
+    });
+    self = &queue;
+    queue.Import({"first.mp3"});
+    EXPECT_EQ(order, (std::vector<std::string>{"first.mp3", "second.mp3"}));
+    EXPECT_FALSE(queue.IsRunning());
+}
+
+std::string UffWithDatasets(const std::string& path, const std::vector<bool>& supported)
+{
+    std::string text;
+    for (bool ok : supported) {
+        uff_fixture::Dataset d;
+        d.functionType = ok ? 1 : 7; // 7: not a time series
+        for (int i = 0; i < 800; ++i)
+            d.values.push_back(std::sin(i * 0.1));
+        text += uff_fixture::Render(d);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST_F(ImportFixture, UffDatasetsBecomeItemsNumberedByPositionAndLeaveNoFiles)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> supported;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"three", {true, true, true}, {"<three 0>", "<three 1>", "<three 2>"}},
+        {"gap", {true, false, true}, {"<gap 0>", "<gap 2>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImportData local;
+        const std::string uff = UffWithDatasets(folder + c.name + ".uff", c.supported);
+        const auto report = Utils::ImportUffFile(uff, KORVEX_BIN_DIR "/Dastrel", folder, false, local, progress);
+        EXPECT_EQ(report.message, "");
+        std::vector<std::string> names;
+        for (const auto& item : local.loaded)
+            names.push_back(item.dataName);
+        EXPECT_EQ(names, c.items);
+        EXPECT_TRUE(local.loaded.back().select);
+        EXPECT_TRUE(Utils::DastrelOutputPositions(Utils::kDastrelManyFiles, Utils::UffOutputBase(folder)).empty());
+    }
+}
+
+TEST_F(ImportFixture, UffWithoutSupportedDatasetGivesMessage17)
+{
+    const std::string uff = UffWithDatasets(folder + "none.uff", {false});
+    const auto report = Utils::ImportUffFile(uff, KORVEX_BIN_DIR "/Dastrel", folder, false, data, progress);
+    EXPECT_EQ(report.message.rfind("UFF から wav への変換に失敗しました。", 0), 0u);
+    EXPECT_TRUE(data.loaded.empty());
+}
+
+TEST_F(ImportFixture, CancelledUffImportRemovesWhatTheChildWrote)
+{
+    progress.onProgress = [](FakeProgress& p) {
+        if (p.positions.size() == 5)
+            p.Cancel();
+    };
+    // The stub takes the UFF path's place as its script.
+    const auto report = Utils::ImportUffFile("uff-files", KORVEX_STUB_CHILD, folder, false, data, progress);
+    EXPECT_EQ(report.message, "");
+    EXPECT_TRUE(data.loaded.empty());
+    std::vector<std::string> left;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).find("$Korvex$") != std::string::npos)
+                left.push_back(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST(DastrelExitCode, PositionsToTry)
+{
+    const std::string folder = TempFolder();
+    const std::string base = folder + "$Korvex$T";
+    for (const char* name : {"_0.wav", "_3.wav", "_300.wav", "_03.wav", "_x.wav", "_1.wav.tmp"})
+        std::ofstream(base + name) << "x";
+    EXPECT_EQ(Utils::DastrelOutputPositions(0, base), std::vector<unsigned>{});
+    EXPECT_EQ(Utils::DastrelOutputPositions(3, base), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Utils::DastrelOutputPositions(255, base), (std::vector<unsigned>{0, 3, 300}));
+    EXPECT_EQ(Utils::DastrelOutputPositions(Utils::kChildKilledExitCode, base), std::vector<unsigned>{});
+}
+
+} // namespace
