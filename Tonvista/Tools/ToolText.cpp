@@ -33,4 +33,18 @@ std::wstring FormatLevel(double value)
     return platform::ui::FormatCW("%.3g", value >= 0 ? value : 0.0); // NaN fails the test too
 }
 
+std::wstring LoadToolText(UINT id, const char* builtIn)
+{
+    std::string text;
+    return GenericUtility::Utf8ToWide(platform::LoadString(id, text) ? text : builtIn);
+}
+
+std::string LoadToolFormat(UINT id, const char* conversions, const char* builtIn)
+{
+    std::string text;
+    if (!platform::LoadString(id, text))
+        return builtIn;
+    return platform::ui::CheckedFormat(text, conversions, builtIn);
+}
+
 } // namespace Dialog

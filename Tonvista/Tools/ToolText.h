@@ -1,5 +1,6 @@
-// Texts the tool windows share: string-table entries and the checks of a
-// file-name prefix and a folder typed into a dialog.
+// Texts the tool windows share: string-table entries (with a built-in text
+// where the table has none), checked formats, and the checks of a file-name
+// prefix and a folder typed into a dialog.
 #pragma once
 
 #include "platform/core/WinTypes.h"
@@ -21,5 +22,9 @@ UINT CheckPrefixAndFolder(const std::wstring& prefix, const std::wstring& folder
 
 // "%.3g" in the "C" locale; below 0 and not-a-number show as 0.
 std::wstring FormatLevel(double value);
+
+std::wstring LoadToolText(UINT id, const char* builtIn);
+// A printf format checked for its conversions ("d", "dg"...), as UTF-8.
+std::string LoadToolFormat(UINT id, const char* conversions, const char* builtIn);
 
 } // namespace Dialog

@@ -1,0 +1,238 @@
+// The WAV processing dialog and its detail dialog, used as a person would:
+// ticks, cell edits, switches and buttons, then OK.
+#include "Tools/MorlapDlg.h"
+
+#include "DialogFixture.h"
+#include "common/DSP/DiracLibrary.h"
+#include "common/DSP/WaveFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog::CListCtrlMorlap;
+using Dialog::CMorlapDlg;
+using Dialog::MorlapStep;
+
+std::vector<std::string> Words(const Dialog::MorlapPlan& plan)
+{
+    std::vector<std::string> words;
+    for (const MorlapStep& s : plan.steps) {
+        if (s.kind == MorlapStep::Kind::Input)
+            words.push_back("D" + std::to_string(s.dataIndex));
+        else if (s.kind == MorlapStep::Kind::Output)
+            words.push_back(s.raw ? "O1raw" : "O1");
+        else if (s.kind == MorlapStep::Kind::Equalizer)
+            words.push_back("EQ");
+        else
+            words.push_back(s.text);
+    }
+    return words;
+}
+
+class MorlapDlgTest : public morlaptools_test::DialogFixture {
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        dialog = std::make_unique<CMorlapDlg>(&owner);
+        // Out of order on purpose: the list stands sorted by data index.
+        dialog->AddRow(3, L"<加工データ 3>", DSP::MakeWaveFormat(1, 48000, 16), 48000);
+        dialog->AddRow(0, L"one", DSP::MakeWaveFormat(2, 44100, 16), 441000);
+        dialog->AddRow(1, L"two", DSP::MakeWaveFormat(1, 8000, 8), 8000);
+        dialog->currentDataIndex = 1;
+    }
+    // The end of an in-place edit of a cell, as the editor reports it.
+    void EditCell(CListCtrlMorlap& list, int item, int column, std::wstring text)
+    {
+        NMLVDISPINFOW info{};
+        info.hdr.hwndFrom = list.GetSafeHwnd();
+        info.hdr.idFrom = 1087;
+        info.hdr.code = LVN_ENDLABELEDITW;
+        info.item.iItem = item;
+        info.item.iSubItem = column;
+        info.item.pszText = text.data();
+        dialog->SendMessage(WM_NOTIFY, 1087, reinterpret_cast<LPARAM>(&info));
+    }
+    std::unique_ptr<CMorlapDlg> dialog;
+};
+
+TEST_F(MorlapDlgTest, OkFollowsTheTicksAndTheCurrentRecordingStartsTicked)
+{
+    Run(*dialog, [&](CDialog& d) {
+        CListCtrlMorlap& list = *dialog->GetList();
+        ASSERT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetItemText(0, 0), L"0");
+        EXPECT_EQ(list.GetItemText(2, 0), L"3");
+        EXPECT_EQ(list.GetItemText(0, CListCtrlMorlap::kFormat), L"2ch/44100Hz/16bits");
+        EXPECT_EQ(list.GetItemText(0, CListCtrlMorlap::kSeconds), L"10");
+        EXPECT_FALSE(list.GetCheck(0));
+        EXPECT_TRUE(list.GetCheck(1));
+        EXPECT_TRUE(Enabled(d, IDOK));
+        list.SetCheck(1, false);
+        EXPECT_FALSE(Enabled(d, IDOK));
+        list.SetCheck(2, true);
+        EXPECT_TRUE(Enabled(d, IDOK));
+        // An unticked row is greyed.
+        COLORREF text = 0, back = 0;
+        EXPECT_TRUE(list.GetCellColor(0, 1, &text, &back));
+        EXPECT_EQ(text, CListCtrlMorlap::kUncheckedText);
+        // The name goes on from the highest "<加工データ N>" among the rows.
+        EXPECT_EQ(Text(d, 1088), L"<加工データ 4>");
+    });
+}
+
+TEST_F(MorlapDlgTest, CellEditsBecomeScaleAndCutsOfTheTickedRecordingsInListOrder)
+{
+    dialog->showSamples = true;
+    const INT_PTR result = Run(*dialog, [&](CDialog& d) {
+        CListCtrlMorlap& list = *dialog->GetList();
+        list.SetCheck(0, true);
+        EditCell(list, 0, CListCtrlMorlap::kScale, L"1e-7");
+        EXPECT_EQ(list.GetItemText(0, CListCtrlMorlap::kScale), L"1e-07");
+        EditCell(list, 0, CListCtrlMorlap::kFrontSeconds, L"0.5");
+        EXPECT_EQ(list.GetItemText(0, CListCtrlMorlap::kFrontSamples), L"22050");
+        EditCell(list, 1, CListCtrlMorlap::kBackSamples, L"400");
+        EXPECT_EQ(list.GetItemText(1, CListCtrlMorlap::kBackSeconds), L"0.05");
+        // A negative cut is no cut.
+        EditCell(list, 1, CListCtrlMorlap::kFrontSeconds, L"-3");
+        EXPECT_EQ(list.GetItemText(1, CListCtrlMorlap::kFrontSeconds), L"0");
+        EXPECT_EQ(list.GetItemText(1, CListCtrlMorlap::kFrontSamples), L"0");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Words(dialog->GetPlan()), (std::vector<std::string>{"D0", "\"Scale 1e-07\"", "\"Truncate 22050 0\"", "D1",
+                                                                  "\"Truncate 0 400\"", "\"Add\"", "O1"}));
+    EXPECT_EQ(dialog->GetPlan().options, (std::vector<std::string>{"-s0", "-e0", "-i0", "-a0", "-n0"}));
+}
+
+TEST_F(MorlapDlgTest, CrossedCutOffsGiveWayToTheOneEditedLast)
+{
+    Run(*dialog, [&](CDialog& d) {
+        Click(d, 1273);
+        Choose(d, 1091, 2);
+        EXPECT_TRUE(Enabled(d, 1094));
+        EXPECT_TRUE(Enabled(d, 1096));
+        Type(d, 1096, L"5000");
+        EXPECT_EQ(Text(d, 1094), L"20000");
+        Type(d, 1094, L"3000");
+        EXPECT_EQ(Text(d, 1096), L"2999");
+        Type(d, 1096, L"4000");
+        EXPECT_EQ(Text(d, 1094), L"4001");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(Words(dialog->GetPlan())[1], "\"FIRFilterFFT 4000 4001 100\"");
+}
+
+TEST_F(MorlapDlgTest, GroupsFollowTheirSwitchesAndTheFilterType)
+{
+    Run(*dialog, [&](CDialog& d) {
+        EXPECT_FALSE(Enabled(d, 1091));
+        EXPECT_FALSE(Enabled(d, 1098));
+        EXPECT_FALSE(Enabled(d, 1287));
+        Click(d, 1273);
+        EXPECT_TRUE(Enabled(d, 1091));
+        EXPECT_TRUE(Enabled(d, 1094)); // low-pass: the upper cut-off only
+        EXPECT_FALSE(Enabled(d, 1096));
+        Choose(d, 1091, 1);
+        EXPECT_FALSE(Enabled(d, 1094));
+        EXPECT_TRUE(Enabled(d, 1096));
+        Choose(d, 1091, 4);
+        EXPECT_FALSE(Enabled(d, 1094));
+        EXPECT_FALSE(Enabled(d, 1096));
+        Click(d, 1279);
+        EXPECT_TRUE(Enabled(d, 1287));
+        EXPECT_TRUE(Enabled(d, 1307));
+        Click(d, 1310);
+        EXPECT_TRUE(Enabled(d, 1319));
+    });
+}
+
+TEST_F(MorlapDlgTest, EqualizerButtonsSetEveryBand)
+{
+    Run(*dialog, [&](CDialog& d) {
+        Click(d, 1279);
+        Click(d, 1307);
+        for (const UINT id : {1287u, 1293u, 1297u})
+            EXPECT_EQ(static_cast<CSliderCtrl*>(d.GetDlgItem(id))->GetPos(), -100) << id;
+        Click(d, IDOK);
+    });
+    ASSERT_TRUE(dialog->GetPlan().equalizer);
+    EXPECT_EQ(dialog->GetPlan().equalizer->front().ratio, 10.0);
+    EXPECT_EQ(Words(dialog->GetPlan()), (std::vector<std::string>{"D1", "EQ", "O1"}));
+
+    Run(*dialog, [&](CDialog& d) {
+        Click(d, 1309);
+        Click(d, IDOK);
+    });
+    EXPECT_FALSE(dialog->GetPlan().equalizer);
+    EXPECT_EQ(Words(dialog->GetPlan()), (std::vector<std::string>{"D1", "O1"}));
+}
+
+TEST_F(MorlapDlgTest, DefaultsButtonKeepsTheChannelOptionsAndCancelLeavesNoPlan)
+{
+    Run(*dialog, [&](CDialog& d) {
+        Click(d, 1268);
+        Click(d, 1098);
+        Type(d, 1092, L"55");
+        Click(d, 1034);
+        EXPECT_EQ(Text(d, 1092), L"100");
+        EXPECT_EQ(static_cast<CButton*>(d.GetDlgItem(1098))->GetCheck(), 1);
+        EXPECT_EQ(static_cast<CButton*>(d.GetDlgItem(1268))->GetCheck(), 0);
+        Click(d, IDOK);
+    });
+    EXPECT_FALSE(dialog->GetPlan().steps.empty());
+    EXPECT_EQ(Run(*dialog, [](CDialog& d) { Click(d, IDCANCEL); }), IDCANCEL);
+    EXPECT_TRUE(dialog->GetPlan().steps.empty());
+}
+
+TEST_F(MorlapDlgTest, DetailDialogRulesBecomeOptionsOnlyAtItsOk)
+{
+    Dialog::CMorlapDetailDlg& detail = dialog->GetDetailDlg();
+    EXPECT_EQ(detail.GetOptions(), (std::vector<std::string>{"-s0", "-e0", "-i0", "-a0", "-n0"}));
+    Run(detail, [&](CDialog& d) {
+        Choose(d, 1105, 1);
+        Choose(d, 1109, 2);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(detail.GetOptions()[0], "-s0");
+    Run(detail, [&](CDialog& d) {
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(1105))->GetCurSel(), 0);
+        Choose(d, 1105, 1);
+        Choose(d, 1107, 2);
+        Choose(d, 1109, 2);
+        Click(d, 1110);
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(detail.GetOptions(), (std::vector<std::string>{"-s1", "-e0", "-i2", "-a0", "-n2"}));
+    Run(*dialog, [&](CDialog& d) { Click(d, IDOK); });
+    EXPECT_EQ(dialog->GetPlan().options, detail.GetOptions());
+    EXPECT_EQ(Words(dialog->GetPlan()).back(), "O1raw");
+}
+
+// The project's own time-stretch library stands beside the programs, so the
+// time-stretch road is open when the setting allows it.
+TEST(TimeStretchRoad, LibraryBesideTheProgramsLoads)
+{
+    DSP::CDiracLibrary library;
+    ASSERT_TRUE(library.LoadFrom(std::string(KORVEX_BIN_DIR) + "/"));
+    EXPECT_NE(library.processInterleaved, nullptr);
+}
+
+TEST_F(MorlapDlgTest, WithTimeStretchThePitchGoesThroughIt)
+{
+    CMorlapDlg stretching(&owner, true);
+    stretching.AddRow(4, L"x", DSP::MakeWaveFormat(1, 44100, 16), 100);
+    stretching.currentDataIndex = 4;
+    Run(stretching, [&](CDialog& d) {
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(1319))->GetCount(), 6);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(1319))->GetCurSel(), 3);
+        Click(d, 1310);
+        Type(d, 1314, L"3");
+        Type(d, 1316, L"2");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(Words(stretching.GetPlan()), (std::vector<std::string>{"D4", "\"Dirac 1 1.5 3 1\"", "O1"}));
+}
+
+} // namespace
