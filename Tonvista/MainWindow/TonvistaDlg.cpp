@@ -79,6 +79,7 @@ bool CTonvistaDlg::OnInitDialog()
 
     statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
     tab.Create();
+    InitializeLive(settings);
     menu.ApplyAccelerators(settings.Accelerators);
 
     DragAcceptFiles(this, true);
@@ -273,6 +274,8 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
+    if (OnLiveCommand(id))
+        return true;
     if (id == kCommandExit || id == kAppExit) {
         OnCancel();
         return true;
@@ -309,15 +312,13 @@ bool CTonvistaDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 void CTonvistaDlg::OnTimer(UINT_PTR id)
 {
+    // The monitors' ids (3, 4) are window timers of their own, never a tick's.
     if (id == CaptureControl::kTimerId)
         captureControl.OnTick();
-    else
-        captureControl.OfferMonitorTimer(id);
-    if (id == PlayControl::kTimerId)
+    else if (id == PlayControl::kTimerId)
         playControl.OnTick();
-    else
-        playControl.OfferMonitorTimer(id);
-    Base::OnTimer(id);
+    else if (!captureControl.OnCpuMonitorTimer(id) && !playControl.OnCpuMonitorTimer(id))
+        Base::OnTimer(id);
 }
 
 void CTonvistaDlg::OnSize(UINT type, int cx, int cy)
@@ -378,11 +379,11 @@ void CTonvistaDlg::OnCancel()
 {
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
-    captureControl.StopRecording();
+    StopRecording(false);
     if (!tab.QuerySaveUnsavedData())
         return;
-    captureControl.StopCapture();
-    playControl.StopPlay(true, true);
+    StopCapture();
+    StopPlay(true, true);
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     paneLayout.SaveLayout(settings);
     if (IsZoomed(this)) {

@@ -5,18 +5,23 @@
 // stops what runs and writes its layout into the settings.
 #pragma once
 
+#include "MainWindow/CaptureControl.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
 #include "MainWindow/MainToolBar.h"
 #include "MainWindow/PaneLayout.h"
+#include "MainWindow/PlayControl.h"
+#include "MainWindow/RecordingState.h"
 #include "MainWindow/SettingsBar.h"
 #include "Options/OptionDlgOwner.h"
+#include "common/SoundData/RecordData.h"
 #include "platform/ui/Dialog.h"
 #include "ui/Dialog/DelayedExecutionDialog.h"
 #include "ui/Dialog/SyncWindowImpl.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,7 +34,9 @@ class COptionDlg;
 
 class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>,
                      public IOptionDlgOwner,
-                     public ISettingsBarOwner {
+                     public ISettingsBarOwner,
+                     private ICaptureSink,
+                     private IPlaySink {
     using Base = CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>;
 
 public:
@@ -72,6 +79,39 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
 
+    // Live engine (TonvistaDlgLive.cpp): capture, recording and playback.
+    void UpdateCaptureState();
+    void StopCapture();
+    void StartRecording();
+    // nextTake: the level meter or a full target ended the take.
+    void StopRecording(bool nextTake);
+    // A sequential recording saving each take under the name nextName gives
+    // (which also advances the number it is given).
+    using NextFileName = std::function<std::string(int& number)>;
+    void StartSequentialRecording(int number, NextFileName nextName);
+    void KeepRecordingAsData();
+    void SetTriggerWait(bool on);
+    bool IsTriggerWait() const { return triggerWait; }
+    void ShowRealtimeView();
+    void ShowRecordData(std::size_t index, bool keepCursor);
+    void StartPlay();
+    void StopPlay(bool redisplay, bool resetPosition);
+    void MoveCursorToRangeStart();
+    void StepCursor(int steps);
+    void EnableDataCommands(bool hasData);
+    void UpdateSoundCommands();
+    bool CanOperateOnData();
+    std::uint64_t GetHistoryBytes() const;
+    // Where peak levels go (the level meter): left, right.
+    std::function<void(double, double)> levelMeter;
+
+    CaptureControl& GetCaptureControl() { return captureControl; }
+    PlayControl& GetPlayControl() { return playControl; }
+    SoundData::CRecordDataEx& GetRecordings() { return recordings; }
+    SequentialRecordingState& GetSequentialState() { return sequential; }
+    Graph& GetGraphPart() { return graph; }
+    Tab& GetTabPart() { return tab; }
+
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
@@ -95,6 +135,20 @@ private:
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
 
+    void InitializeLive(const CSystemProfile& settings);
+    bool OnLiveCommand(UINT id);
+    void AppendRecordData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size) override;
+    void DisplayRealtimeData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size) override;
+    void OnCaptureFailed(UINT stringId) override;
+    void OnPlayEnded() override;
+    void OnPlayFailed(UINT stringId) override;
+    void UpdatePlayCursor(std::uint64_t frames) override;
+    void FeedLevelMeter(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size, bool realtime);
+    void RefreshRecordingTab();
+    void ComputeAnalysisTiming();
+    bool ApplyAnalysisTiming();
+    void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});
+
     CaptureControl captureControl;
     PlayControl playControl;
     Graph graph;
@@ -116,6 +170,14 @@ private:
     int operationMode = 0;
     std::shared_ptr<COptionDlg> optionDlg;
     bool optionDlgShown = false;
+
+    SoundData::CRecordDataEx recordings;
+    bool triggerWait = false;
+    PreTriggerBuffer preTrigger;
+    SequentialRecordingState sequential;
+    NextFileName sequentialNextName;
+    // Counts recording starts, so that a stop sees whether its take still runs.
+    std::uint64_t takeSerial = 0;
 };
 
 } // namespace Dialog
