@@ -4,6 +4,7 @@
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/Sound/PlayThread.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -11,13 +12,16 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 #include "res/AnalyserResources.h"
+#include "tests/sound/PulseDaemon.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -341,6 +345,91 @@ TEST_F(LiveWindow, PlayStartsAtTheCursorClampedToTheRange)
             dlg.StopPlay(false, true);
         }
     });
+}
+
+// The same window on the private PulseAudio server: its null sink plays,
+// its monitor is the default capture device.
+class PulseWindow : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        ::unsetenv("KORVEX_VIRTUAL_SOUND");
+        ::unsetenv("KORVEX_VIRTUAL_SOUND_OUT");
+        const std::string why = daemon.Start();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        daemon.Pactl({"set-default-sink", soundtest::PulseDaemon::kSink});
+        daemon.Pactl({"set-default-source", std::string(soundtest::PulseDaemon::kSink) + ".monitor"});
+        CSystemProfile::GetCurrent().Capture.Format = DSP::MakeWaveFormat(2, 48000, 16);
+    }
+    void TearDown() override
+    {
+        daemon.Stop();
+        LiveWindow::TearDown();
+    }
+    soundtest::PulseDaemon daemon;
+};
+
+TEST_F(PulseWindow, PlaybackReachesTheEndBehindTheServersClock)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
+        std::vector<std::int16_t> tone(2 * 24000); // 0.5 s
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265358979 * 1000 * (i / 2) / 48000.0));
+        dlg.ShowRecordData(0, false);
+        dlg.GetRecordings().GetAt(0)->AppendBytes(format, tone.data(), tone.size() * 2);
+        dlg.ShowRecordData(0, false);
+        const auto start = std::chrono::steady_clock::now();
+        dlg.StartPlay();
+        ASSERT_TRUE(dlg.GetPlayControl().IsPlaying());
+        double last = 0;
+        bool behindTheClock = true;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!dlg.GetPlayControl().IsPlaying())
+                return true;
+            last = dlg.GetGraphPart().GetCursorTime();
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            behindTheClock = behindTheClock && last <= elapsed + 0.05;
+            return false;
+        }));
+        EXPECT_TRUE(behindTheClock);
+        EXPECT_GT(last, 0.1);
+        EXPECT_EQ(dlg.GetGraphPart().GetCursorTime(), 0.0);
+    });
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
+{
+    // A tone played by a stream of its own while the window records the monitor.
+    const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
+    std::vector<std::int16_t> tone(2 * 48000 * 3);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 1000 * (i / 2) / 48000.0));
+    Sound::CPlayThread player;
+    player.SetData(tone.data(), tone.size() * 2, &format);
+    player.SetStart(0);
+    ASSERT_TRUE(player.Start(&player));
+    Run([&](CTonvistaDlg& dlg) {
+        dlg.StartRecording();
+        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 4 * 24000; }));
+        dlg.StopRecording(false);
+        SoundData::CRecordDataCore* target = dlg.GetRecordings().GetAt(0);
+        const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
+        // The last quarter second of the left channel: a 1 kHz tone crosses
+        // zero 500 times.
+        const std::size_t frames = s16.size() / 2, from = frames - 12000;
+        int crossings = 0, peak = 0;
+        for (std::size_t i = from + 1; i < frames; ++i) {
+            crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
+            peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
+        }
+        EXPECT_GT(peak, 8000);
+        EXPECT_NEAR(crossings, 500, 20);
+    });
+    player.SendCommand(0);
 }
 
 } // namespace
