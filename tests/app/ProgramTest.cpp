@@ -40,6 +40,8 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (Folder().string() + "/config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The live view captures from the start: a device that is always there.
+        setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         ini = Folder().string() + "/Korvex.ini";
     }
 
