@@ -94,6 +94,7 @@ public:
     bool IsTriggerWait() const { return triggerWait; }
     void ShowRealtimeView();
     void ShowRecordData(std::size_t index, bool keepCursor);
+    void SetShownRange(double fromSeconds, double toSeconds);
     void StartPlay();
     void StopPlay(bool redisplay, bool resetPosition);
     void MoveCursorToRangeStart();

@@ -334,18 +334,38 @@ void CTonvistaDlg::FeedLevelMeter(const WAVEFORMATEX& format, const unsigned cha
 
 void CTonvistaDlg::RefreshRecordingTab()
 {
-    // The graphs of the recording target, until the analysis draws them.
+    // The time graphs of the shown data, until the analysis draws them all.
     const unsigned char *p1 = nullptr, *p2 = nullptr;
     std::uint64_t n1 = 0, n2 = 0;
-    SoundData::CRecordDataCore* target = recordings.GetAt(0);
-    if (!target || !target->GetRangeSegments(p1, n1, p2, n2))
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    if (!current.GetRangeSegments(p1, n1, p2, n2))
         return;
     std::vector<ByteSegment> segments;
     if (n1)
         segments.push_back({p1, static_cast<std::size_t>(n1)});
     if (n2)
         segments.push_back({p2, static_cast<std::size_t>(n2)});
-    graph.ProcessData(target->GetFormat(), segments, 3);
+    graph.ProcessData(current.GetFormat(), segments, 3);
+}
+
+void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)
+{
+    if (!CanOperateOnData())
+        return;
+    StopPlay(false, false);
+    const double duration = recordings.GetCurrent().GetDurationSeconds();
+    if (duration <= 0)
+        return;
+    recordings.SetRange(fromSeconds / duration, toSeconds / duration);
+    RefreshRecordingTab();
+    if (!graph.HasCursor())
+        return;
+    double start = 0, end = 0;
+    recordings.GetRangeSeconds(start, end);
+    // Inside the new range, one analysis block before its end, never before its start.
+    const double c = std::max(std::min(graph.GetCursorTime(), end - graph.blockSeconds), start);
+    if (c != graph.GetCursorTime())
+        graph.SetCursorTime(c, kAllGraphs, 3, false, false);
 }
 
 // --- tabs -------------------------------------------------------------------

@@ -349,6 +349,67 @@ TEST_F(LiveWindow, PlayStartsAtTheCursorClampedToTheRange)
     });
 }
 
+TEST_F(LiveWindow, CursorStepsAndRangeChangesStayInsideTheRange)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        std::vector<std::int16_t> data(8000, 1000); // 1 s
+        dlg.ShowRecordData(0, false);
+        dlg.GetRecordings().GetAt(0)->AppendBytes(kFormat, data.data(), data.size() * 2);
+        dlg.ShowRecordData(0, false);
+        Dialog::Graph& graph = dlg.GetGraphPart();
+        // 2048 lines at 8 kHz without overlap: blocks of 256 ms, steps of 255 ms.
+        ASSERT_NEAR(graph.blockSeconds, 0.256, 1e-9);
+        ASSERT_NEAR(graph.interval, 0.255, 1e-9);
+        struct Case {
+            const char* name;
+            double from, to; // shown range, s
+            double cursor;
+            int steps; // 0: the range is set after the cursor instead
+            double expected;
+        };
+        const std::vector<Case> cases = {
+            {"one step", 0, 1, 0.1, 1, 0.355},
+            {"never past end minus a block", 0, 1, 0.5, 1, 0.744},
+            {"never before the start", 0, 1, 0.3, -2, 0},
+            {"range shorter than a block: the start", 0.25, 0.5, 0.3, 1, 0.25},
+            {"new range: cursor beyond the end", 0, 0.5, 0.9, 0, 0.244},
+            {"new range: cursor before the start", 0.25, 0.5, 0.1, 0, 0.25},
+        };
+        for (const Case& c : cases) {
+            if (c.steps != 0)
+                dlg.SetShownRange(c.from, c.to);
+            else
+                dlg.SetShownRange(0, 1);
+            graph.SetCursorTime(c.cursor, 31, 3, false, false);
+            if (c.steps != 0)
+                dlg.StepCursor(c.steps);
+            else
+                dlg.SetShownRange(c.from, c.to);
+            EXPECT_NEAR(graph.GetCursorTime(), c.expected, 1e-9) << c.name;
+        }
+    });
+}
+
+TEST_F(LiveWindow, PauseKeepsThePositionAndPlayGoesOnFromIt)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        std::vector<std::int16_t> data(16000, 1000); // 2 s
+        dlg.ShowRecordData(0, false);
+        dlg.GetRecordings().GetAt(0)->AppendBytes(kFormat, data.data(), data.size() * 2);
+        dlg.ShowRecordData(0, false);
+        dlg.StartPlay();
+        ASSERT_TRUE(PumpUntil([&] { return dlg.GetGraphPart().GetCursorTime() > 0.3; }));
+        dlg.SendMessage(WM_COMMAND, 33302);
+        EXPECT_FALSE(dlg.GetPlayControl().IsPlaying());
+        const double paused = dlg.GetGraphPart().GetCursorTime();
+        EXPECT_GT(paused, 0.3);
+        dlg.StartPlay();
+        EXPECT_NEAR(dlg.GetGraphPart().GetCursorTime(), paused, 1.0 / 8000);
+        dlg.StopPlay(false, true);
+    });
+    EXPECT_TRUE(messages.empty());
+}
+
 // The same window on the private PulseAudio server: its null sink plays,
 // its monitor is the default capture device.
 class PulseWindow : public LiveWindow {
