@@ -1,19 +1,18 @@
 // The display-rate control: the period formula and the CPU monitor's weight
 // adaptation, driven by a scripted load and a fake timer host.
+#include "LiveFakes.h"
 #include "MainWindow/CpuMonitor.h"
 #include "MainWindow/DisplayControl.h"
 #include "Settings/SystemProfile.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
 using Dialog::CpuMonitor;
 using Dialog::DisplayControl;
 using Dialog::ILoadSource;
-using Dialog::ITimerHost;
 
 namespace {
 
@@ -32,15 +31,6 @@ public:
 
 private:
     std::vector<int>* loads;
-};
-
-class FakeTimers : public ITimerHost {
-public:
-    void SetTimer(UINT_PTR id, UINT ms) override { timers[id] = ms; }
-    void KillTimer(UINT_PTR id) override { timers.erase(id); }
-    std::uint64_t Now() override { return now; }
-    std::map<UINT_PTR, UINT> timers;
-    std::uint64_t now = 0;
 };
 
 // A control whose tick timer is a window timer with id 1.
@@ -62,7 +52,7 @@ struct Fixture : ::testing::Test {
         control.Initialize(true, 3);
         control.GetMonitor().SetSource(std::make_unique<ScriptedLoad>(&loads));
     }
-    FakeTimers timers;
+    LiveTest::FakeTimers timers;
     std::vector<int> loads;
     TestControl control;
 };
