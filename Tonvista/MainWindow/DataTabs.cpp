@@ -113,6 +113,13 @@ void Tab::SetCurSel(int index, bool notify)
         OnSelectionChanged();
 }
 
+void Tab::SelectQuietly(int index)
+{
+    if (control && control->GetCurSel() != index)
+        control->SetCurSel(index);
+    previousSelection = index;
+}
+
 void Tab::OnSelectionChanged()
 {
     const int selected = GetCurSel();

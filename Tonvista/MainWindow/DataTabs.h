@@ -51,6 +51,8 @@ public:
     int GetCurSel() const;
     // Runs OnSelectionChanged when the selection changed or notify is set.
     void SetCurSel(int index, bool notify);
+    // Moves the selection to a tab whose data the caller is already showing.
+    void SelectQuietly(int index);
     void OnSelectionChanged();
     std::wstring GetTabName(int index) const;
     int GetTabCount() const { return static_cast<int>(entries.size()); }

@@ -4,6 +4,8 @@
 // the settings, from which it decides what is visible.
 #pragma once
 
+#include "MainWindow/LiveSegments.h"
+
 #include "MainWindow/DisplayProfile.h"
 #include "MainWindow/DlgInternal.h"
 #include "MainWindow/SonographColorEditor.h"
@@ -83,6 +85,24 @@ public:
     void ApplyTimeRangeEdits(bool linked);
     void CommitTimeRange();
     void EnableTimeRangeEdits(bool on);
+    // ---- shown data -----------------------------------------------------------
+    // What the live engine hands over for display; drawn once the analysis is
+    // wired in. mask: 1, 2 time graphs, 4, 8 frequency graphs, 16 sonograph.
+    void ProcessData(const WAVEFORMATEX& /*format*/, const std::vector<ByteSegment>& /*segments*/, int /*mask*/) {}
+    void ClearGraphs(int /*mask*/) {}
+    void ResetData() { ClearCursor(); }
+    // Seconds of one analysis step and block of the shown data; true when changed.
+    bool SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs);
+    double GetInterval() const { return interval; }
+    double GetBlockSeconds() const { return blockSeconds; }
+    bool HasCursor() const { return cursorSet; }
+    double GetCursorTime() const { return cursorTime; }
+    void SetCursorTime(double seconds, int /*mask*/, int /*sonographMode*/, bool /*now*/, bool /*follow*/)
+    {
+        cursorSet = true;
+        cursorTime = seconds;
+    }
+    void ClearCursor() { cursorSet = false; }
     // ---- frequency span -------------------------------------------------------
     void SetFrequencyRange(const WAVEFORMATEX& format, int minimum, int maximum);
     void SetFrequencyRangeEdits(int minimum, int maximum);
@@ -143,6 +163,8 @@ public:
     bool cursorSet = false;
     double cursorTime = 0;
     double interval = 0; // seconds between analysis frames
+    double blockSeconds = 0.1;
+    DWORD timingRate = 0;
     struct CSystemProfile::TimeGraph timeGraphSettings;
     struct CSystemProfile::FrequencyGraph frequencyGraphSettings;
     struct CSystemProfile::Sonograph sonographSettings;

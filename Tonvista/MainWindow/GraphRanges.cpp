@@ -494,4 +494,14 @@ void Graph::StepCursor(int steps)
     cursorTime = std::max(0.0, cursorTime + steps * interval);
 }
 
+bool Graph::SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs)
+{
+    const double i = intervalMs / 1000.0, b = blockMs / 1000.0;
+    const bool changed = rate != timingRate || i != interval || b != blockSeconds;
+    timingRate = rate;
+    interval = i;
+    blockSeconds = b;
+    return changed;
+}
+
 } // namespace Dialog

@@ -41,8 +41,8 @@ CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
 {
     InitializeDelayedExecution(kDelayedTimerId);
     for (DlgInternal* part : std::initializer_list<DlgInternal*>{
-             &captureControl, &playControl, &graph, &tab, &recordingState, &commands, &menu, &paneLayout, &statusBar,
-             &toolBar, &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener})
+             &captureControl, &playControl, &graph, &tab, &commands, &menu, &paneLayout, &statusBar, &toolBar,
+             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener})
         part->dlg = this;
 }
 
@@ -68,8 +68,6 @@ bool CTonvistaDlg::OnInitDialog()
     toolBar.Create(settings);
     settingsBar.Create(this, settings);
 
-    captureControl.Initialize(settings);
-    playControl.Initialize(settings);
     graph.Create(settings);
 
     paneLayout.SetWindow(this);
@@ -83,11 +81,9 @@ bool CTonvistaDlg::OnInitDialog()
 
     statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
     sonographBuffer.Enable();
-    recordingState.ComputeAnalysisTiming();
-    recordingState.ApplyAnalysisTiming();
+    InitializeLive(settings);
     // Selecting tab 0 shows the live view, which starts capture.
     tab.Create();
-    PrepareRecordings(settings);
     menu.ApplyAccelerators(settings.Accelerators);
     SetOperationMode(0);
 
@@ -108,17 +104,6 @@ bool CTonvistaDlg::OnInitDialog()
     }
     RepositionControlBars();
     return true;
-}
-
-void CTonvistaDlg::PrepareRecordings(const CSystemProfile& settings)
-{
-    // Positive: a ring that overwrites; negative: one that stops when full.
-    const auto& record = settings.Record;
-    recordings.defaultMinFrequency = 20;
-    recordings.recordLength = record.LimitTime ? (record.StopOnOverTimeLimit ? -record.MaxTime : record.MaxTime) : 0;
-    recordings.PrepareRecording(settings.Capture.Format, true);
-    recordings.historyBytes = captureControl.GetHistoryBytes();
-    recordings.PrepareHistory(settings.Capture.Format);
 }
 
 void CTonvistaDlg::MakeRoomForMenu()
@@ -293,6 +278,8 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
+    if (OnLiveCommand(id))
+        return true;
     if (lParam != 0 && graph.OnCommand(id, static_cast<UINT>(HIWORD(wParam))))
         return true;
     if (id == kCommandExit || id == kAppExit) {
@@ -368,15 +355,13 @@ static_assert(PlayControl::kMonitorTimerId != CaptureControl::kTimerId &&
 
 void CTonvistaDlg::OnTimer(UINT_PTR id)
 {
+    // The monitors' ids (3, 4) are window timers of their own, never a tick's.
     if (id == CaptureControl::kTimerId)
         captureControl.OnTick();
-    else
-        captureControl.OfferMonitorTimer(id);
-    if (id == PlayControl::kTimerId)
+    else if (id == PlayControl::kTimerId)
         playControl.OnTick();
-    else
-        playControl.OfferMonitorTimer(id);
-    Base::OnTimer(id);
+    else if (!captureControl.OnCpuMonitorTimer(id) && !playControl.OnCpuMonitorTimer(id))
+        Base::OnTimer(id);
 }
 
 void CTonvistaDlg::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
@@ -444,11 +429,11 @@ void CTonvistaDlg::OnCancel()
 {
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
-    captureControl.StopRecording();
+    StopRecording(false);
     if (!QuerySaveUnsavedData())
         return;
-    captureControl.StopCapture();
-    playControl.StopPlay(true, true);
+    StopCapture();
+    StopPlay(true, true);
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     paneLayout.SaveLayout(settings);
     if (IsZoomed(this)) {

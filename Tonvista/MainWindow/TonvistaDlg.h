@@ -7,6 +7,7 @@
 
 #include "ChildTools/ChildToolRuns.h"
 #include "ChildTools/WindowToolData.h"
+#include "MainWindow/CaptureControl.h"
 #include "MainWindow/DataTabs.h"
 #include "MainWindow/Graph.h"
 #include "MainWindow/LaterParts.h"
@@ -14,6 +15,8 @@
 #include "MainWindow/MainStatusBar.h"
 #include "MainWindow/MainToolBar.h"
 #include "MainWindow/PaneLayout.h"
+#include "MainWindow/PlayControl.h"
+#include "MainWindow/RecordingState.h"
 #include "MainWindow/SettingsBar.h"
 #include "Options/OptionDlgOwner.h"
 #include "common/SoundData/RecordData.h"
@@ -22,6 +25,7 @@
 #include "ui/Dialog/SyncWindowImpl.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,7 +39,9 @@ class COptionDlg;
 
 class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>,
                      public IOptionDlgOwner,
-                     public ISettingsBarOwner {
+                     public ISettingsBarOwner,
+                     private ICaptureSink,
+                     private IPlaySink {
     using Base = CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>;
 
 public:
@@ -61,7 +67,9 @@ public:
     // Tab 0: the live input.
     void ShowRealtimeView();
     // Element index of the recordings; keepCursor when coming from the live view.
-    void ShowRecordData(int index, bool keepCursor);
+    void ShowRecordData(std::size_t index, bool keepCursor);
+    // Shows the unsaved mark of the recording target (tab 1) or of the current element.
+    void UpdateTabModifiedMark(bool recordingTab);
     // Data tabs (2 and above) only; tabs 0 and 1 stay.
     void CloseDataTab(int tab);
     // Closes nothing when any tab is not a data tab.
@@ -103,6 +111,35 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
 
+    // Live engine (TonvistaDlgLive.cpp): capture, recording and playback.
+    void UpdateCaptureState();
+    void StopCapture();
+    void StartRecording();
+    // nextTake: the level meter or a full target ended the take.
+    void StopRecording(bool nextTake);
+    // A sequential recording saving each take under the name nextName gives
+    // (which also advances the number it is given).
+    using NextFileName = std::function<std::string(int& number)>;
+    void StartSequentialRecording(int number, NextFileName nextName);
+    void KeepRecordingAsData();
+    void SetTriggerWait(bool on);
+    bool IsTriggerWait() const { return triggerWait; }
+    void SetShownRange(double fromSeconds, double toSeconds);
+    void StartPlay();
+    void StopPlay(bool redisplay, bool resetPosition);
+    void MoveCursorToRangeStart();
+    void StepCursor(int steps);
+    void EnableDataCommands(bool hasData);
+    void UpdateSoundCommands();
+    bool CanOperateOnData();
+    std::uint64_t GetHistoryBytes() const;
+    // Where peak levels go (the level meter): left, right.
+    std::function<void(double, double)> levelMeter;
+
+    CaptureControl& GetCaptureControl() { return captureControl; }
+    PlayControl& GetPlayControl() { return playControl; }
+    SequentialRecordingState& GetSequentialState() { return sequential; }
+
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
@@ -127,17 +164,28 @@ private:
     void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
-    // The recording target and the live history, shaped by the settings.
-    void PrepareRecordings(const CSystemProfile& settings);
     bool OnToolTipNotify(NMHDR* header, LRESULT* result);
     void InitChildTools(const CSystemProfile& settings);
     bool OnChildToolCommand(UINT id);
+
+    void InitializeLive(const CSystemProfile& settings);
+    bool OnLiveCommand(UINT id);
+    void AppendRecordData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size) override;
+    void DisplayRealtimeData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size) override;
+    void OnCaptureFailed(UINT stringId) override;
+    void OnPlayEnded() override;
+    void OnPlayFailed(UINT stringId) override;
+    void UpdatePlayCursor(std::uint64_t frames) override;
+    void FeedLevelMeter(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size, bool realtime);
+    void RefreshRecordingTab();
+    void ComputeAnalysisTiming();
+    bool ApplyAnalysisTiming();
+    void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});
 
     CaptureControl captureControl;
     PlayControl playControl;
     Graph graph;
     Tab tab;
-    RecordingState recordingState;
     MenuCommands commands;
     MainMenu menu;
     PaneLayout paneLayout;
@@ -160,6 +208,13 @@ private:
     std::wstring toolTipText; // the last tip asked for, alive while shown
     CWindowToolData toolData{*this};
     CChildToolRuns childTools{*this, toolData, toolData};
+
+    bool triggerWait = false;
+    PreTriggerBuffer preTrigger;
+    SequentialRecordingState sequential;
+    NextFileName sequentialNextName;
+    // Counts recording starts, so that a stop sees whether its take still runs.
+    std::uint64_t takeSerial = 0;
 };
 
 } // namespace Dialog

@@ -12,21 +12,16 @@
 
 namespace Dialog {
 
-void CTonvistaDlg::ShowRealtimeView()
+void CTonvistaDlg::UpdateTabModifiedMark(bool recordingTab)
 {
-    // The live input is shown by the capture control once it runs.
-}
-
-void CTonvistaDlg::ShowRecordData(int index, bool /*keepCursor*/)
-{
-    // The graphs show the current element once they draw recordings; the
-    // status bar already tells what it holds.
-    if (index < 0)
+    if (recordingTab) {
+        if (const SoundData::CRecordDataCore* target = recordings.GetAt(0))
+            tab.SetUnsavedMark(1, target->modified);
         return;
-    recordings.Select(static_cast<std::size_t>(index));
-    const SoundData::CRecordDataCore& element = recordings.GetCurrent();
-    if (element.HasData())
-        statusBar.SetFormatText(element.GetFormat(), element.GetDataSize());
+    }
+    const int selected = tab.GetCurSel();
+    if (selected >= 1)
+        tab.SetUnsavedMark(selected, recordings.GetCurrent().modified);
 }
 
 void CTonvistaDlg::CloseDataTab(int tabIndex)

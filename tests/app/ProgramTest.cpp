@@ -43,6 +43,8 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // Each data tab's title on standard output.
         setenv("KORVEX_REPORT_TABS", "1", 1);
+        // The live view captures from the start: a device that is always there.
+        setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         ini = Folder().string() + "/Korvex.ini";
     }
 

@@ -1,0 +1,602 @@
+// The main window's live engine: when capture runs, how recordings start,
+// wait for their trigger, take the captured bytes and stop (sequential takes
+// included), and playback of the shown data with its cursor.
+#include "MainWindow/TonvistaDlg.h"
+
+#include "Settings/SystemProfile.h"
+#include "common/DSP/WaveFormat.h"
+#include "common/GenericUtility/Utf8.h"
+#include "platform/core/Resource.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dialog {
+
+namespace {
+
+constexpr UINT kSoundPlay = 33301, kSoundPause = 33302, kSoundStop = 33303, kSoundRecord = 33304,
+               kSoundRecordSequential = 33305, kSoundClear = 33306;
+constexpr UINT kFileClose = 57602;
+constexpr UINT kSequentialSaveFailed = 38, kSequentialFinished = 39, kRecordingTabName = 163;
+constexpr int kRealtimeTab = 0, kRecordingTab = 1;
+constexpr int kAllGraphs = 31, kTimeAndFrequency = 15, kSonograph = 16;
+
+std::wstring LoadText(UINT id)
+{
+    std::string utf8;
+    return platform::LoadString(id, utf8) ? GenericUtility::Utf8ToWide(utf8) : std::wstring{};
+}
+
+// "%s" of a text taken as it stands, so a "%" in the path stays text.
+std::wstring ReplaceFirstS(std::wstring pattern, const std::wstring& value)
+{
+    const std::size_t at = pattern.find(L"%s");
+    if (at != std::wstring::npos)
+        pattern.replace(at, 2, value);
+    return pattern;
+}
+
+} // namespace
+
+void CTonvistaDlg::InitializeLive(const CSystemProfile& settings)
+{
+    captureControl.SetSink(this);
+    playControl.SetSink(this);
+    captureControl.Initialize(settings.Capture.AutoDisplaySetting, CaptureControl::kMonitorTimerId);
+    playControl.Initialize(settings.Analysis.AutoDisplaySetting, PlayControl::kMonitorTimerId);
+    captureControl.SetFormat(settings.Capture.Format);
+    captureControl.SetDevice(settings.Capture.CaptureDevice);
+    captureControl.SetDiscardTime(settings.Record.DiscardTimeOnStartCapturing);
+    playControl.GetThread().SetDevice(settings.Play.PlayDevice);
+    captureControl.MinFrequency = 20;
+    captureControl.MaxFrequency = static_cast<int>(settings.Capture.Format.nSamplesPerSec / 2);
+    ComputeAnalysisTiming();
+    ApplyAnalysisTiming();
+    captureControl.SetWeight(settings.Capture.DisplayUpdateRatio);
+    captureControl.SetBoost(settings.Capture.BoostDisplay);
+    playControl.SetInterval(static_cast<UINT>(std::max(settings.Analysis.Interval, 1)));
+    playControl.SetWeight(settings.Analysis.DisplayUpdateRatio);
+    playControl.SetBoost(settings.Analysis.BoostDisplay);
+    // Positive: a ring that overwrites; negative: one that stops when full.
+    const auto& record = settings.Record;
+    recordings.defaultMinFrequency = 20;
+    recordings.recordLength = record.LimitTime ? (record.StopOnOverTimeLimit ? -record.MaxTime : record.MaxTime) : 0;
+    recordings.historyBytes = GetHistoryBytes();
+    recordings.PrepareHistory(captureControl.GetFormat());
+    recordings.PrepareRecording(captureControl.GetFormat(), false);
+}
+
+bool CTonvistaDlg::OnLiveCommand(UINT id)
+{
+    switch (id) {
+    case kSoundPlay:
+        StartPlay();
+        return true;
+    case kSoundPause:
+        StopPlay(false, false);
+        return true;
+    case kSoundStop:
+        StopRecording(false);
+        StopPlay(false, true);
+        MoveCursorToRangeStart();
+        return true;
+    case kSoundRecord:
+        StartRecording();
+        return true;
+    case kSoundClear:
+        if (!captureControl.IsRecording()) {
+            recordings.PrepareRecording(captureControl.GetFormat(), false);
+            UpdateTabModifiedMark(false);
+            if (tab.GetCurSel() == kRecordingTab)
+                ShowRecordData(0, false);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint64_t CTonvistaDlg::GetHistoryBytes() const
+{
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    const double block = captureControl.BlockTime < 0 ? settings.Capture.FFTBlockSize : captureControl.BlockTime;
+    const int interval = captureControl.Interval == 0 ? settings.Capture.Interval : captureControl.Interval;
+    return HistoryBytes(captureControl.GetFormat(), block, interval);
+}
+
+// --- capture and recording states ---------------------------------------
+
+void CTonvistaDlg::UpdateCaptureState()
+{
+    const bool wanted = tab.GetCurSel() == kRealtimeTab || captureControl.IsRecording();
+    const bool was = captureControl.IsCapturing();
+    if (was != wanted)
+        captureControl.StartCapture(wanted);
+    if (captureControl.IsCapturing() != was) {
+        recordings.historyBytes = GetHistoryBytes();
+        recordings.PrepareHistory(captureControl.GetFormat());
+    }
+    graph.EnableTimeRangeEdits(CanOperateOnData());
+}
+
+void CTonvistaDlg::StopCapture()
+{
+    StopRecording(false);
+    captureControl.StartCapture(false);
+}
+
+void CTonvistaDlg::OnCaptureFailed(UINT stringId)
+{
+    if (stringId != CaptureControl::kStartFailed)
+        StopCapture();
+    ShowLiveMessage(stringId, MB_OK);
+}
+
+void CTonvistaDlg::StartRecording()
+{
+    if (captureControl.IsRecording())
+        return;
+    SoundData::CRecordDataCore* target = recordings.GetAt(0);
+    if (target && target->modified) {
+        if (CSystemProfile::GetCurrent().Record.DuplicateUnSavedData)
+            KeepRecordingAsData();
+        else if (!QuerySaveUnsavedData())
+            return;
+    }
+    recordings.PrepareRecording(captureControl.GetFormat(), false);
+    UpdateTabModifiedMark(true);
+    if (tab.GetCurSel() == kRecordingTab) {
+        EnableDataCommands(false);
+        graph.ClearCursor();
+    }
+    ++takeSerial;
+    captureControl.SetRecording(true);
+    UpdateCaptureState();
+    if (!captureControl.IsCapturing()) {
+        // The device could not start: nothing records.
+        captureControl.SetRecording(false);
+        UpdateSoundCommands();
+        return;
+    }
+    SetTriggerWait(CSystemProfile::GetCurrent().Record.WaitForTriggered);
+    if (tab.GetCurSel() == kRecordingTab && triggerWait)
+        RefreshRecordingTab();
+    statusBar.SetRecordingText(&captureControl.GetFormat(), 0, !triggerWait,
+                               sequential.IsActive() ? sequential.GetTakeNumber() : -1);
+    UpdateSoundCommands();
+}
+
+void CTonvistaDlg::StartSequentialRecording(int number, NextFileName nextName)
+{
+    if (captureControl.IsRecording())
+        return;
+    sequential.Start(number);
+    sequentialNextName = std::move(nextName);
+    StartRecording();
+}
+
+void CTonvistaDlg::StopRecording(bool nextTake)
+{
+    if (!captureControl.IsRecording())
+        return;
+    SoundData::CRecordDataCore* target = recordings.GetAt(0);
+    const bool hasData = target && target->HasData();
+    if (nextTake && !hasData)
+        return;
+    captureControl.SetRecording(false);
+    UpdateCaptureState();
+    statusBar.SetRecordingText(nullptr, 0, false, -1);
+    SetTriggerWait(false);
+    if (tab.GetCurSel() == kRecordingTab)
+        RefreshRecordingTab();
+    UpdateSoundCommands();
+    if (!sequential.IsActive())
+        return;
+
+    if (hasData && sequentialNextName) {
+        int number = sequential.GetTakeNumber();
+        const std::string path = sequentialNextName(number);
+        const std::size_t current = recordings.GetCurrentIndex();
+        recordings.Select(0);
+        if (!recordings.SaveCurrent(path, false, nullptr)) {
+            recordings.Select(current);
+            const std::wstring text = ReplaceFirstS(LoadText(kSequentialSaveFailed), GenericUtility::Utf8ToWide(path));
+            const std::wstring summary = sequential.GetSummary();
+            sequential.Reset();
+            sequentialNextName = nullptr;
+            ::MessageBox(this, text + L"\n\n" + summary, L"", MB_OK);
+            return;
+        }
+        sequential.AddSavedFile(number, path);
+        recordings.Select(current);
+        SendMessage(WM_COMMAND, kSoundClear);
+    }
+    if (nextTake) {
+        SendMessage(WM_COMMAND, kSoundRecord);
+        return;
+    }
+    const std::wstring summary = sequential.GetSummary();
+    sequential.Reset();
+    sequentialNextName = nullptr;
+    ::MessageBox(this, LoadText(kSequentialFinished) + L"\n\n" + summary, L"", MB_OK | MB_ICONINFORMATION);
+}
+
+void CTonvistaDlg::KeepRecordingAsData()
+{
+    if (recordings.GetCount() == 0 || !recordings.DuplicateRecordingTarget())
+        return;
+    std::wstring base = LoadText(kRecordingTabName);
+    if (base.empty())
+        base = L"録音データ";
+    std::vector<std::wstring> dataNames;
+    for (int i = 2; i < tab.GetTabCount(); ++i)
+        dataNames.push_back(tab.GetTabName(i));
+    tab.AddTab(MakeDuplicateName(base, NextDuplicateNumber(base, dataNames)), true);
+}
+
+void CTonvistaDlg::SetTriggerWait(bool on)
+{
+    triggerWait = on;
+    preTrigger.Clear();
+    if (on)
+        statusBar.SetRecordingText(&captureControl.GetFormat(), 0, false,
+                                   sequential.IsActive() ? sequential.GetTakeNumber() : -1);
+}
+
+// --- the capture tick's consumers ----------------------------------------
+
+void CTonvistaDlg::AppendRecordData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size)
+{
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    const unsigned char* data = bytes;
+    std::size_t count = size;
+    std::vector<unsigned char> triggered;
+    if (triggerWait) {
+        const auto pre = static_cast<std::size_t>(DSP::SecondsToBytes(format, settings.Record.PreTriggerTime));
+        const std::size_t at =
+            DSP::FindLevel(format, bytes, size, settings.Analysis.StereoOperation, settings.Record.ThresholdToTrigger);
+        // The buffer's contents are taken out before the wait ends, which empties it.
+        if (!preTrigger.Feed(bytes, size, pre, at, triggered))
+            return;
+        SetTriggerWait(false);
+        data = triggered.data();
+        count = triggered.size();
+    }
+    SoundData::CRecordDataCore* target = recordings.GetAt(0);
+    if (!target)
+        return;
+    const std::uint64_t take = takeSerial;
+    const bool fitted = target->AppendBytes(format, data, count);
+    UpdateTabModifiedMark(true);
+    statusBar.SetRecordingText(&format, target->GetDataSize(), true,
+                               sequential.IsActive() ? sequential.GetTakeNumber() : -1);
+    if (tab.GetCurSel() == kRecordingTab) {
+        recordings.SetRange(0, 1);
+        graph.ClearGraphs(28);
+        RefreshRecordingTab();
+        EnableDataCommands(target->HasData());
+    }
+    // Fed after the bytes are stored: the meter may end this take, and then
+    // the chunk belongs to it and the next take starts clean.
+    FeedLevelMeter(format, bytes, size, false);
+    if (!fitted && captureControl.IsRecording() && take == takeSerial)
+        StopRecording(true);
+}
+
+void CTonvistaDlg::DisplayRealtimeData(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size)
+{
+    FeedLevelMeter(format, bytes, size, true);
+    if (tab.GetCurSel() != kRealtimeTab)
+        return;
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    const bool useHistory = settings.Capture.EffectiveOverlap != 0;
+    std::vector<ByteSegment> segments;
+    if (useHistory) {
+        const unsigned char *p1 = nullptr, *p2 = nullptr;
+        std::uint64_t n1 = 0, n2 = 0;
+        recordings.history.GetSegments(p1, n1, p2, n2);
+        if (n1)
+            segments.push_back({p1, static_cast<std::size_t>(n1)});
+        if (n2)
+            segments.push_back({p2, static_cast<std::size_t>(n2)});
+    }
+    segments.push_back({bytes, size});
+    std::size_t total = 0;
+    for (const ByteSegment& s : segments)
+        total += s.size;
+    const double span = captureControl.BlockTime < 0 ? settings.Capture.FFTBlockSize : captureControl.BlockTime;
+    const std::size_t shown = std::min(total, static_cast<std::size_t>(DSP::SecondsToBytes(format, span / 1000.0)));
+    const DWORD align = std::max<DWORD>(format.nBlockAlign, 1);
+    const double seconds =
+        format.nSamplesPerSec ? static_cast<double>((shown + align - 1) / align) / format.nSamplesPerSec : 0;
+    graph.SetTimeRange(0, seconds, seconds);
+    if (shown == total) {
+        graph.ProcessData(format, segments, kAllGraphs);
+    } else {
+        graph.ProcessData(format, CutNewest(segments, shown), kTimeAndFrequency);
+        graph.ProcessData(format, segments, kSonograph);
+    }
+    if (useHistory)
+        recordings.history.AppendBytes(format, bytes, size);
+}
+
+void CTonvistaDlg::FeedLevelMeter(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size,
+                                  bool realtime)
+{
+    if (!levelMeter)
+        return;
+    if (CSystemProfile::GetCurrent().LevelMeter.ActivateWhileRecordingOnly == realtime)
+        return;
+    double left = 0, right = 0;
+    DSP::GetPeakLevels(format, bytes, size, left, right);
+    levelMeter(left, right);
+}
+
+void CTonvistaDlg::RefreshRecordingTab()
+{
+    // The time graphs of the shown data, until the analysis draws them all.
+    const unsigned char *p1 = nullptr, *p2 = nullptr;
+    std::uint64_t n1 = 0, n2 = 0;
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    if (!current.GetRangeSegments(p1, n1, p2, n2))
+        return;
+    std::vector<ByteSegment> segments;
+    if (n1)
+        segments.push_back({p1, static_cast<std::size_t>(n1)});
+    if (n2)
+        segments.push_back({p2, static_cast<std::size_t>(n2)});
+    graph.ProcessData(current.GetFormat(), segments, 3);
+}
+
+void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)
+{
+    if (!CanOperateOnData())
+        return;
+    StopPlay(false, false);
+    const double duration = recordings.GetCurrent().GetDurationSeconds();
+    if (duration <= 0)
+        return;
+    recordings.SetRange(fromSeconds / duration, toSeconds / duration);
+    RefreshRecordingTab();
+    if (!graph.HasCursor())
+        return;
+    double start = 0, end = 0;
+    recordings.GetRangeSeconds(start, end);
+    // Inside the new range, one analysis block before its end, never before its start.
+    const double c = std::max(std::min(graph.GetCursorTime(), end - graph.GetBlockSeconds()), start);
+    if (c != graph.GetCursorTime())
+        graph.SetCursorTime(c, kAllGraphs, 3, false, false);
+}
+
+// --- tabs -------------------------------------------------------------------
+
+void CTonvistaDlg::ShowRealtimeView()
+{
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    current.position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+    StopPlay(true, true);
+    tab.SelectQuietly(kRealtimeTab);
+    recordings.Select(0);
+    ComputeAnalysisTiming();
+    UpdateCaptureState();
+    graph.ResetData();
+    statusBar.SetFormatText(captureControl.GetFormat(), 0);
+    EnableDataCommands(false);
+    if (CMenu* file = menu.GetPopup(MainMenu::Popup::File))
+        file->EnableMenuItem(kFileClose, MF_BYCOMMAND | MF_GRAYED);
+    toolBar.EnableButton(kFileClose, false);
+    ApplyAnalysisTiming();
+    graph.ClearGraphs(kSonograph);
+    UpdateSoundCommands();
+}
+
+void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
+{
+    if (!keepCursor)
+        recordings.GetCurrent().position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+    StopPlay(true, true);
+    tab.SelectQuietly(static_cast<int>(index) + 1);
+    recordings.Select(index);
+    ComputeAnalysisTiming();
+    UpdateCaptureState();
+    graph.ResetData();
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    statusBar.SetFormatText(current.GetFormat(), current.GetDataSize());
+    const SoundData::CRecordDataCore* target = recordings.GetAt(0);
+    EnableDataCommands(index > 0 || (target && target->HasData()));
+    if (CMenu* file = menu.GetPopup(MainMenu::Popup::File))
+        file->EnableMenuItem(kFileClose, MF_BYCOMMAND | (index > 0 ? MF_ENABLED : MF_GRAYED));
+    toolBar.EnableButton(kFileClose, index > 0);
+    ApplyAnalysisTiming();
+    if (!(index == 0 && captureControl.IsRecording() && !triggerWait)) {
+        RefreshRecordingTab();
+        if (current.HasData() && current.position >= 0)
+            graph.SetCursorTime(current.position, kAllGraphs, 3, false, false);
+    }
+    UpdateSoundCommands();
+}
+
+void CTonvistaDlg::ComputeAnalysisTiming()
+{
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    const bool live = tab.GetCurSel() == kRealtimeTab;
+    const int lines = live ? settings.Capture.FFTLine : settings.Analysis.FFTLine;
+    double overlap = live ? settings.Capture.OverlapRatio : settings.Analysis.OverlapRatio;
+    SoundData::CDataProfile& profile = live ? static_cast<SoundData::CDataProfile&>(captureControl)
+                                            : static_cast<SoundData::CDataProfile&>(recordings.GetCurrent());
+    const WAVEFORMATEX& format = live ? captureControl.GetFormat() : recordings.GetCurrent().GetFormat();
+    if (format.nSamplesPerSec == 0 || lines <= 0)
+        return;
+    std::uint32_t step = 0;
+    double block = 0;
+    DSP::ComputeColumnStep(format, static_cast<std::uint32_t>(lines), overlap, step, block);
+    profile.Interval = static_cast<int>(step);
+    profile.BlockTime = block;
+    profile.Overlap = overlap;
+}
+
+bool CTonvistaDlg::ApplyAnalysisTiming()
+{
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    const int captureInterval = captureControl.Interval ? captureControl.Interval : settings.Capture.Interval;
+    if (captureInterval > 0 && static_cast<UINT>(captureInterval) != captureControl.GetInterval())
+        captureControl.SetUpdateInterval(static_cast<UINT>(captureInterval));
+    const bool live = tab.GetCurSel() == kRealtimeTab;
+    const SoundData::CDataProfile& profile =
+        live ? static_cast<const SoundData::CDataProfile&>(captureControl) : recordings.GetCurrent();
+    const int d = profile.Interval ? profile.Interval : (live ? settings.Capture.Interval : settings.Analysis.Interval);
+    if (!live && d > 0 && static_cast<UINT>(d) != playControl.GetInterval())
+        playControl.SetInterval(static_cast<UINT>(d));
+    const double b = profile.BlockTime >= 0 ? profile.BlockTime
+                                            : (live ? settings.Capture.FFTBlockSize : settings.Analysis.FFTBlockSize);
+    const WAVEFORMATEX& format = live ? captureControl.GetFormat() : recordings.GetCurrent().GetFormat();
+    return graph.SetAnalysisTiming(format.nSamplesPerSec, d, b);
+}
+
+// --- commands and their enabling -----------------------------------------
+
+bool CTonvistaDlg::CanOperateOnData()
+{
+    const int selected = tab.GetCurSel();
+    if (selected == kRealtimeTab)
+        return false;
+    const bool hasData = recordings.GetCurrent().HasData();
+    return selected == kRecordingTab ? hasData && !captureControl.IsRecording() : hasData;
+}
+
+void CTonvistaDlg::EnableDataCommands(bool hasData)
+{
+    static constexpr UINT kFile[] = {57604, 33001, 33002}, kTool[] = {33401, 33404};
+    const UINT state = MF_BYCOMMAND | (hasData ? MF_ENABLED : MF_GRAYED);
+    CMenu* file = menu.GetPopup(MainMenu::Popup::File);
+    CMenu* tool = menu.GetPopup(MainMenu::Popup::Tool);
+    for (UINT id : kFile) {
+        if (file)
+            file->EnableMenuItem(id, state);
+        toolBar.EnableButton(static_cast<int>(id), hasData);
+    }
+    for (UINT id : kTool) {
+        if (tool)
+            tool->EnableMenuItem(id, state);
+        toolBar.EnableButton(static_cast<int>(id), hasData);
+    }
+}
+
+void CTonvistaDlg::UpdateSoundCommands()
+{
+    const bool playable = !captureControl.IsCapturing() && recordings.GetCurrent().HasData();
+    const bool idle = !captureControl.IsRecording() && !playControl.IsPlaying();
+    CMenu* sound = menu.GetPopup(MainMenu::Popup::Sound);
+    const auto set = [&](UINT id, bool on) {
+        if (sound)
+            sound->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+        toolBar.EnableButton(static_cast<int>(id), on);
+    };
+    set(kSoundPlay, playable);
+    set(kSoundPause, playable);
+    set(kSoundRecord, idle);
+    set(kSoundRecordSequential, idle);
+}
+
+void CTonvistaDlg::ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail)
+{
+    ::MessageBox(this, LoadText(stringId) + tail, L"", type);
+}
+
+// --- playback ----------------------------------------------------------------
+
+void CTonvistaDlg::StartPlay()
+{
+    if (playControl.IsPlaying()) {
+        playControl.StartPlayback(false, 0);
+        MoveCursorToRangeStart();
+    }
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    std::uint64_t first = 0, end = 0;
+    current.GetRangeBytes(first, end);
+    const unsigned char* data = current.GetData();
+    if (!data || end <= first)
+        return;
+    playControl.StartPlayback(false, 0);
+    playControl.GetThread().SendCommand(0);
+    playControl.AssignData(data + first, end - first, &current.GetFormat());
+    std::uint64_t startFrame = 0;
+    if (graph.HasCursor()) {
+        std::uint64_t firstFrame = 0, endFrame = 0;
+        recordings.GetRangeFrames(firstFrame, endFrame);
+        std::uint64_t f = recordings.SecondsToFrame(graph.GetCursorTime());
+        // At most the range's last frame, at least its first.
+        f = std::max(std::min(f, endFrame > 0 ? endFrame - 1 : 0), firstFrame);
+        startFrame = f - firstFrame;
+    }
+    playControl.StartPlayback(true, startFrame);
+    UpdateSoundCommands();
+    graph.EnableTimeRangeEdits(CanOperateOnData());
+}
+
+void CTonvistaDlg::StopPlay(bool redisplay, bool resetPosition)
+{
+    if (redisplay)
+        graph.ClearCursor();
+    if (playControl.IsPlaying()) {
+        playControl.StartPlayback(false, 0);
+        UpdateSoundCommands();
+        graph.EnableTimeRangeEdits(CanOperateOnData());
+    }
+    if (resetPosition)
+        playControl.DropData();
+}
+
+void CTonvistaDlg::OnPlayEnded()
+{
+    StopPlay(false, true);
+    MoveCursorToRangeStart();
+}
+
+void CTonvistaDlg::OnPlayFailed(UINT stringId)
+{
+    StopPlay(true, true);
+    ShowLiveMessage(stringId, MB_OK);
+}
+
+void CTonvistaDlg::UpdatePlayCursor(std::uint64_t frames)
+{
+    SoundData::CRecordDataCore& current = recordings.GetCurrent();
+    double t = 0;
+    if (current.HasData()) {
+        std::uint64_t first = 0, end = 0;
+        recordings.GetRangeFrames(first, end);
+        const DWORD align = std::max<DWORD>(current.GetFormat().nBlockAlign, 1);
+        const std::uint64_t totalFrames = (current.GetDataSize() + align - 1) / align;
+        t = static_cast<double>(frames + first) * current.GetDurationSeconds() / static_cast<double>(totalFrames);
+    }
+    graph.SetCursorTime(t, kAllGraphs, 1, true, false);
+}
+
+void CTonvistaDlg::MoveCursorToRangeStart()
+{
+    if (!graph.HasCursor())
+        return;
+    double start = 0, end = 0;
+    recordings.GetRangeSeconds(start, end);
+    graph.SetCursorTime(start, kAllGraphs, 3, false, false);
+}
+
+void CTonvistaDlg::StepCursor(int steps)
+{
+    if (!graph.HasCursor() || steps == 0)
+        return;
+    StopPlay(false, false);
+    double start = 0, end = 0;
+    recordings.GetRangeSeconds(start, end);
+    double t = graph.GetCursorTime() + steps * graph.GetInterval();
+    t = std::min(t, std::max(start, end - graph.GetBlockSeconds()));
+    t = std::max(t, start);
+    graph.SetCursorTime(t, kAllGraphs, steps < 1 ? 3 : 1, true, steps > 0);
+}
+
+} // namespace Dialog
