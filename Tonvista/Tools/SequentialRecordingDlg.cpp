@@ -10,7 +10,7 @@ namespace Dialog {
 
 namespace {
 constexpr UINT kPrefixId = 1363, kFolderId = 1364, kBrowseId = 1365, kNumberId = 1366, kSpinId = 1367;
-constexpr UINT kDefaultPrefix = 163, kBackupFailed = 40;
+constexpr UINT kDefaultPrefix = 163, kBackupFailed = 199;
 constexpr int kMaxTypedNumber = 9999;
 } // namespace
 
