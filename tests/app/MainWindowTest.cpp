@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPlacement.h"
 #include "res/AnalyserResources.h"
+#include "tests/support/MainWindowRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 #include "ui/WindowUtility/WindowGeometry.h"
@@ -49,22 +50,7 @@ protected:
 
     // Opens the main window, runs body on it once its loop runs, then closes
     // it as the close box does.
-    void Run(const std::function<void(CTonvistaDlg&)>& body)
-    {
-        bool ran = false;
-        platform::ui::SetDialogDriver([&](CDialog& d) {
-            auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
-            if (!dlg)
-                return;
-            platform::ui::PumpEvents();
-            body(*dlg);
-            ran = true;
-            dlg->SendMessage(WM_CLOSE);
-        });
-        CTonvistaDlg dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(ran);
-    }
+    void Run(const std::function<void(CTonvistaDlg&)>& body) { EXPECT_TRUE(korvex_test::RunMainWindow(body)); }
 
     static int Height(const RECT& r) { return r.bottom - r.top; }
     static int TabHeight(CTonvistaDlg& dlg) { return Height(WindowUtility::GetWindowRect(dlg.GetDlgItem(kTab))); }

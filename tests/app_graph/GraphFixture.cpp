@@ -39,26 +39,6 @@ bool LoadResources()
     return true;
 }
 
-bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body)
-{
-    bool ran = false;
-    platform::ui::SetDialogDriver([&](CDialog& d) {
-        auto* dlg = dynamic_cast<Dialog::CTonvistaDlg*>(&d);
-        if (!dlg)
-            return;
-        platform::ui::PumpEvents();
-        body(*dlg);
-        ran = true;
-        dlg->SendMessage(WM_CLOSE);
-    });
-    {
-        Dialog::CTonvistaDlg dlg;
-        dlg.DoModal();
-    }
-    platform::ui::SetDialogDriver({});
-    return ran;
-}
-
 void DemoData::ShowIn(Dialog::Graph& graph)
 {
     const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};

@@ -4,6 +4,7 @@
 
 #include "MainWindow/TonvistaDlg.h"
 #include "common/fast_stl/fast_vector.h"
+#include "tests/support/MainWindowRun.h"
 
 #include <functional>
 #include <vector>
@@ -14,7 +15,7 @@ namespace GraphTesting {
 bool LoadResources();
 // Opens the main window, runs body once its loop runs, then closes it as the
 // close box does. False when the body never ran.
-bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body);
+using korvex_test::RunMainWindow;
 
 // A stored 10-second 44.1 kHz stereo take of a 440 Hz tone with harmonics,
 // shown in all five displays as the analysis would show it.

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "res/AnalyserResources.h"
 #include "tests/sound/PulseDaemon.h"
+#include "tests/support/MainWindowRun.h"
 
 #include <gtest/gtest.h>
 
@@ -110,22 +111,7 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    void Run(const std::function<void(CTonvistaDlg&)>& body)
-    {
-        bool ran = false;
-        platform::ui::SetDialogDriver([&](CDialog& d) {
-            auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
-            if (!dlg)
-                return;
-            platform::ui::PumpEvents();
-            body(*dlg);
-            ran = true;
-            dlg->SendMessage(WM_CLOSE);
-        });
-        CTonvistaDlg dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(ran);
-    }
+    void Run(const std::function<void(CTonvistaDlg&)>& body) { EXPECT_TRUE(korvex_test::RunMainWindow(body)); }
 
     // Runs the window's events until done() holds; a guard against hangs,
     // not a time limit on the result.

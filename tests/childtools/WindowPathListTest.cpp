@@ -5,6 +5,7 @@
 #include "TestResources.h"
 
 #include "platform/core/Process.h"
+#include "tests/support/MainWindowRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
@@ -30,22 +31,12 @@ TEST(WindowPathList, WaveFirstThenMp3AsUnsavedItem)
     ASSERT_TRUE(lame->Status().Succeeded());
 
     std::vector<std::wstring> titles;
-    platform::ui::SetDialogDriver([&](CDialog& d) {
-        auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
-        if (!dlg)
-            return;
-        platform::ui::PumpEvents();
-        dlg->GetChildTools().Initialise(KORVEX_BIN_DIR "/", folder.Path().string() + "/");
-        dlg->OpenPathList(mp3 + "\n\n" + wav + "\n");
-        for (int i = 0; i < dlg->GetTabPart().GetTabCount(); ++i)
-            titles.push_back(dlg->GetTabPart().GetTabName(i));
-        dlg->SendMessage(WM_CLOSE);
-    });
-    {
-        CTonvistaDlg dlg;
-        dlg.DoModal();
-    }
-    platform::ui::SetDialogDriver({});
+    EXPECT_TRUE(korvex_test::RunMainWindow([&](CTonvistaDlg& dlg) {
+        dlg.GetChildTools().Initialise(KORVEX_BIN_DIR "/", folder.Path().string() + "/");
+        dlg.OpenPathList(mp3 + "\n\n" + wav + "\n");
+        for (int i = 0; i < dlg.GetTabPart().GetTabCount(); ++i)
+            titles.push_back(dlg.GetTabPart().GetTabName(i));
+    }));
     CSystemProfile::GetCurrent() = CSystemProfile();
     ASSERT_EQ(titles.size(), 4u);
     EXPECT_EQ(titles[2], L"a");

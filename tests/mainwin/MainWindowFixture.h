@@ -11,11 +11,13 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 #include "res/AnalyserResources.h"
+#include "tests/support/MainWindowRun.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ protected:
     {
         korvex_test::TempFolderTest::SetUp();
         CSystemProfile::GetCurrent() = CSystemProfile();
+        // The live view captures from the start: a device that is always there,
+        // so that the only messages are the ones a test provokes.
+        setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
             messages.push_back(r.text);
             return IDOK;
@@ -48,26 +53,12 @@ protected:
     {
         platform::ui::SetDialogDriver({});
         platform::ui::SetMessageBoxChooser({});
+        unsetenv("KORVEX_VIRTUAL_SOUND");
         CSystemProfile::GetCurrent() = CSystemProfile();
         korvex_test::TempFolderTest::TearDown();
     }
 
-    void Run(const std::function<void(CTonvistaDlg&)>& body)
-    {
-        bool ran = false;
-        platform::ui::SetDialogDriver([&](CDialog& d) {
-            auto* dlg = dynamic_cast<CTonvistaDlg*>(&d);
-            if (!dlg)
-                return;
-            platform::ui::PumpEvents();
-            body(*dlg);
-            ran = true;
-            dlg->SendMessage(WM_CLOSE);
-        });
-        CTonvistaDlg dlg;
-        dlg.DoModal();
-        EXPECT_TRUE(ran);
-    }
+    void Run(const std::function<void(CTonvistaDlg&)>& body) { EXPECT_TRUE(korvex_test::RunMainWindow(body)); }
 
     std::string Wav(const std::string& name, int frames = 400) const
     {
