@@ -1,11 +1,10 @@
 #include "Tonvista/Analysis/FrequencyAnalysis.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "common/DSP/Spectrum.h"
 #include "common/DSP/WaveFormat.h"
+#include "platform/core/Memory.h"
 
 namespace Dialog::Analysis {
 
@@ -30,11 +29,8 @@ std::uint64_t SpectrumWorkingBytes(std::uint64_t frames)
 
 std::uint64_t DefaultSpectrumMemoryLimit()
 {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::uint64_t(1) << 30;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+    const std::uint64_t physical = platform::GetPhysicalMemorySize();
+    return physical ? physical / 4 : std::uint64_t(1) << 30;
 }
 
 SpectrumResult UpdateSpectra(FrequencyMode mode, const DSP::AnalysisOptions& options, DSP::CPCMAnalyzer& analyzer,

@@ -3,9 +3,9 @@
 #include "ChildTools/ToolFile.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
+#include "platform/core/FileSystem.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace Utils {
 
@@ -110,9 +110,9 @@ ToolRunResult RunAndLoad(CMorlapJob& job, IEditJobData& data, IRunProgress& prog
         }
     }
     if (!blocks) {
-        unlink(name1.c_str());
+        platform::RemoveFile(name1);
         if (!name2.empty())
-            unlink(name2.c_str());
+            platform::RemoveFile(name2);
     }
     return result;
 }
@@ -159,7 +159,7 @@ EditJobReport RunEditJob(CMorlapJob& job, IEditJobData& data, IRunProgress& prog
         progress.SetMessage(Text(kRunningText));
         report.result = RunAndLoad(job, data, progress, console, inputs, dataName1, dataName2, report.exitCode);
     }
-    unlink(job.GetEqualizerCsvPath().c_str());
+    platform::RemoveFile(job.GetEqualizerCsvPath());
     inputs.clear();
 
     if (!written)

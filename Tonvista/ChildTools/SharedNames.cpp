@@ -6,17 +6,11 @@
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/SharedMemory.h"
 
-#include <dirent.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <string_view>
 
 namespace Utils {
 
 namespace {
-
-void Unlink(const std::wstring& name) { shm_unlink(platform::SharedObjectName(name).c_str()); }
 
 // The POSIX name of a base without its leading "/", as /dev/shm lists it.
 std::string ListedName(const std::string& base)
@@ -41,28 +35,20 @@ bool BelongsTo(std::string_view entry, std::string_view base)
 void RemoveBlockNames(const std::string& name)
 {
     const std::wstring wide = GenericUtility::Utf8ToWide(name);
-    Unlink(wide);
+    platform::RemoveSharedObjectName(wide);
     for (const wchar_t* suffix : {L"$Mutex", L"$WriteEvent", L"$ReadEvent"})
-        Unlink(wide + suffix);
+        platform::RemoveSharedObjectName(wide + suffix);
 }
 
 int RemoveStaleProcessNames()
 {
     const std::string bases[] = {ListedName(MakeWorkFileName(nullptr, false)), ListedName(Mp3ChannelName())};
-    DIR* dir = opendir("/dev/shm");
-    if (!dir)
-        return 0;
-    int removed = 0;
-    while (const dirent* entry = readdir(dir)) {
-        for (const std::string& base : bases) {
-            if (BelongsTo(entry->d_name, base) && shm_unlink(("/" + std::string(entry->d_name)).c_str()) == 0) {
-                ++removed;
-                break;
-            }
-        }
-    }
-    closedir(dir);
-    return removed;
+    return platform::RemoveSharedObjectNames([&bases](std::string_view name) {
+        for (const std::string& base : bases)
+            if (BelongsTo(name, base))
+                return true;
+        return false;
+    });
 }
 
 } // namespace Utils

@@ -3,11 +3,10 @@
 #include "ChildTools/PathList.h"
 #include "ChildTools/ToolFile.h"
 #include "common/GenericUtility/AppUtility.h"
+#include "platform/core/FileSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
-#include <unistd.h>
 
 namespace Utils {
 
@@ -33,11 +32,8 @@ void ForEachOutput(const std::string& base, bool temporaries, Found found)
     const std::string::size_type slash = base.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : base.substr(0, slash + 1);
     const std::string prefix = (slash == std::string::npos ? base : base.substr(slash + 1)) + "_";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+        const std::string& name = entry.name;
         const bool temporary = temporaries && name.size() > 10 && name[0] == '.' && name[name.size() - 9] == '.';
         const std::string plain = temporary ? name.substr(1, name.size() - 10) : name;
         if (plain.size() <= prefix.size() + 4 || plain.compare(0, prefix.size(), prefix) != 0 ||
@@ -47,7 +43,6 @@ void ForEachOutput(const std::string& base, bool temporaries, Found found)
         if (IsPosition(digits))
             found(folder + name, temporary ? -1L : std::strtol(digits.c_str(), nullptr, 10));
     }
-    closedir(dir);
 }
 
 std::vector<unsigned> ListedPositions(const std::string& base)
@@ -61,7 +56,7 @@ std::vector<unsigned> ListedPositions(const std::string& base)
 // After a run that did not end by itself: everything it wrote goes.
 void RemoveAllOutputs(const std::string& base)
 {
-    ForEachOutput(base, true, [](const std::string& path, long) { unlink(path.c_str()); });
+    ForEachOutput(base, true, [](const std::string& path, long) { platform::RemoveFile(path); });
 }
 
 } // namespace
@@ -118,7 +113,7 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
             if (data.LoadWaveIntoList(file, dataName, true, nullptr) != 0)
                 ++report.itemsLoaded;
         }
-        unlink(file.c_str());
+        platform::RemoveFile(file);
     }
     if (result == ToolRunResult::Succeeded && report.itemsLoaded == 0)
         result = progress.IsCancelled() ? ToolRunResult::Cancelled : ToolRunResult::LoadFailed;

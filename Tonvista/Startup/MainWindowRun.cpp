@@ -5,6 +5,7 @@
 #include "Startup/CloseOnSignal.h"
 #include "Startup/ForwardReceiver.h"
 #include "common/GenericUtility/Utf8.h"
+#include "platform/core/System.h"
 #include "res/AnalyserResources.h"
 #include "ui/Dialog/WindowSettings.h"
 
@@ -43,8 +44,7 @@ void BindWindowSettings()
 // set, each data tab's title is written to standard output as it appears.
 void ReportTabsWhenAsked(Dialog::CTonvistaDlg& dlg)
 {
-    const char* ask = std::getenv("KORVEX_REPORT_TABS");
-    if (!ask || !*ask)
+    if (platform::GetEnvironmentVariable("KORVEX_REPORT_TABS").empty())
         return;
     dlg.GetTabPart().onAdded = [](int index, const std::wstring& title) {
         std::printf("tab %d %s\n", index, GenericUtility::WideToUtf8(title).c_str());

@@ -4,8 +4,6 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Window.h"
 
-#include <QAbstractItemView>
-
 #include <algorithm>
 #include <cinttypes>
 
@@ -95,8 +93,7 @@ void CDataListCtrl::Fill(std::int64_t currentId)
         if (!rows->empty() && rows->front().dataId == 0)
             ReadOnlyRows().push_back(0); // the recording target keeps its name
     }
-    if (auto* view = qobject_cast<QAbstractItemView*>(GetWidget()))
-        view->setSelectionMode(manage ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    ModifyStyle(manage ? LVS_SINGLESEL : 0, manage ? 0 : LVS_SINGLESEL);
     if (GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0)
         MakeColumns();
     if (GetHeader())

@@ -80,6 +80,8 @@ bool IsOwnFolder(const std::string& path)
     return status.kind == FileKind::Folder && status.ownedByUser;
 }
 
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
 std::vector<FolderEntry> ListFolder(const std::string& folder)
 {
     std::vector<FolderEntry> entries;

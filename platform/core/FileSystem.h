@@ -31,6 +31,9 @@ struct FolderEntry {
 // The entries of a folder, without "." and ".."; empty when it cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
+// Removes a file (not a folder); false when it could not be removed.
+bool RemoveFile(const std::string& path);
+
 // Whether this user may write into `path` (a file or a folder).
 bool MayWrite(const std::string& path);
 

@@ -7,6 +7,15 @@
 
 namespace platform {
 
+std::uint64_t GetPhysicalMemorySize()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 bool PrefaultPages(void* begin, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE

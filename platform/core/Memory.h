@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
+
+// Bytes of physical memory of the machine; 0 when the system does not tell.
+std::uint64_t GetPhysicalMemorySize();
 
 // Makes the system back [begin, begin + bytes) of a block the caller owns
 // with memory now (the contents stay as they are), so that filling it later

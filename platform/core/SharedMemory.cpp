@@ -1,5 +1,6 @@
 #include "platform/core/SharedMemory.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Utf8.h"
 
 #include <atomic>
@@ -167,6 +168,18 @@ std::string SharedObjectName(std::wstring_view name)
             result += hex[(h >> shift) & 0xF];
     }
     return result;
+}
+
+bool RemoveSharedObjectName(std::wstring_view name) { return shm_unlink(SharedObjectName(name).c_str()) == 0; }
+
+int RemoveSharedObjectNames(const std::function<bool(std::string_view posixName)>& matches)
+{
+    // POSIX shared-memory objects are the files of /dev/shm on Linux.
+    int removed = 0;
+    for (const FolderEntry& entry : ListFolder("/dev/shm"))
+        if (matches(entry.name) && shm_unlink(("/" + entry.name).c_str()) == 0)
+            ++removed;
+    return removed;
 }
 
 std::uint32_t PageSize()

@@ -13,6 +13,7 @@
 #include "platform/core/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,14 @@ std::string SharedObjectName(std::wstring_view name);
 
 // The system's page size.
 std::uint32_t PageSize();
+
+// Removes a shared object's name, whoever created it; objects already open stay
+// usable until closed. False when there was no such name.
+bool RemoveSharedObjectName(std::wstring_view name);
+
+// Removes every name of this user whose POSIX name (without the leading "/")
+// `matches` accepts; the number removed.
+int RemoveSharedObjectNames(const std::function<bool(std::string_view posixName)>& matches);
 
 enum class CreateResult { Created, AlreadyExists, Failed };
 

@@ -369,18 +369,28 @@ QTreeWidgetItem* ItemAt(ListHost* list, WPARAM wParam)
     return row >= 0 && row < list->topLevelItemCount() ? list->topLevelItem(row) : nullptr;
 }
 
+void ApplySelectionMode(DWORD style, QAbstractItemView* list)
+{
+    list->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
+}
+
 class ListViewWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
     {
         auto* list = new ListHost(parent, rec.handle);
-        list->setSelectionMode((rec.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                           : QAbstractItemView::ExtendedSelection);
+        ApplySelectionMode(rec.style, list);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         if (rec.style & LVS_NOSORTHEADER)
             list->header()->setSectionsClickable(false);
         return list;
+    }
+    void StyleChanged(WindowRecord& rec) const override
+    {
+        if (auto* list = qobject_cast<QAbstractItemView*>(rec.widget))
+            ApplySelectionMode(rec.style, list);
     }
     void Attach(WindowRecord& rec) const override
     {

@@ -966,8 +966,15 @@ DWORD CWnd::GetStyle() const
 
 void CWnd::ModifyStyle(DWORD remove, DWORD add)
 {
-    if (WindowRecord* rec = Rec())
-        rec->style = (rec->style & ~remove) | add;
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return;
+    const DWORD style = (rec->style & ~remove) | add;
+    if (style == rec->style)
+        return;
+    rec->style = style;
+    if (rec->cls && rec->widget)
+        rec->cls->StyleChanged(*rec);
 }
 
 CWnd* CWnd::FromWidget(QWidget* w)

@@ -32,6 +32,8 @@ public:
     // True for windows whose input reaches the widget through the layer's
     // event filter (Qt controls); painted hosts turn events into messages themselves.
     virtual bool FiltersEvents() const { return true; }
+    // The style bits changed after creation (ModifyStyle); the widget follows.
+    virtual void StyleChanged(WindowRecord&) const {}
 };
 
 // Windows drawn by their own code into a backing image (CWnd::Create).
