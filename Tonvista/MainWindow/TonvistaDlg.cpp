@@ -298,7 +298,7 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (lParam == 0 && OnChildToolCommand(id))
         return true;
-    if (lParam == 0 && commands.Execute(id))
+    if (lParam == 0 && OnMenuCommand(id))
         return true;
     return Base::OnCommand(wParam, lParam);
 }
@@ -430,7 +430,7 @@ void CTonvistaDlg::OnCancel()
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
     StopRecording(false);
-    if (!QuerySaveUnsavedData())
+    if (!QuerySaveUnsavedData(SaveQueryKind::All))
         return;
     StopCapture();
     StopPlay(true, true);

@@ -76,8 +76,13 @@ public:
     void CloseDataTabs(const std::vector<int>& tabs);
     // True when the tab's data was dropped somewhere as a WAV file.
     bool DragDataTabOut(int tab);
-    // False when the user cancelled closing for unsaved data.
-    bool QuerySaveUnsavedData();
+    // Which unsaved recordings the save question covers (stored values).
+    enum class SaveQueryKind { All = 0, AllButRecording = 1, Listed = 3 };
+    // False when the user cancelled. Listed: the given element indices, or
+    // the recording target alone without a list.
+    bool QuerySaveUnsavedData(SaveQueryKind kind, const std::vector<std::size_t>* indices = nullptr);
+    // Saves the current element under a name the user chooses; true when saved.
+    bool SaveDataAs(std::size_t* index = nullptr, std::string* path = nullptr);
     Tab& GetTabPart() { return tab; }
     SoundData::CRecordDataEx& GetRecordings() { return recordings; }
 
@@ -110,6 +115,24 @@ public:
     void RequestSonographBufferAdjust() { sonographBuffer.RequestAdjust(); }
 
     bool PreTranslateMessage(MSG* msg) override;
+
+    // Menu, tool-bar and accelerator commands (TonvistaDlgCommands.cpp); true when taken.
+    bool OnMenuCommand(UINT id);
+
+    // The modeless tool windows (TonvistaDlgToolWindows.cpp).
+    // Shows or hides the tool window of a View command (33200-33203).
+    void ToggleToolWindow(UINT commandId);
+    // Returns the previous shown flag.
+    bool ShowLevelMeterDlg(bool show);
+
+    // The tool dialogs the commands open (TonvistaDlgTools.cpp).
+    void OnToolDataList();
+    void OnToolCorrelation();
+    void OnToolSineWave();
+    void OnToolMorlap();
+    void OnToolPickUp();
+    void OnEditCopySetting();
+    void OnHelpVersion();
 
     // Live engine (TonvistaDlgLive.cpp): capture, recording and playback.
     void UpdateCaptureState();

@@ -95,10 +95,12 @@ void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths)
     }
 }
 
-bool CTonvistaDlg::QuerySaveUnsavedData()
+bool CTonvistaDlg::QuerySaveUnsavedData(SaveQueryKind /*kind*/, const std::vector<std::size_t>* /*indices*/)
 {
     // The save question comes with saving; until then nothing asks.
     return true;
 }
+
+bool CTonvistaDlg::SaveDataAs(std::size_t* /*index*/, std::string* /*path*/) { return false; }
 
 } // namespace Dialog

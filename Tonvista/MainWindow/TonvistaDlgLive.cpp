@@ -144,7 +144,7 @@ void CTonvistaDlg::StartRecording()
     if (target && target->modified) {
         if (CSystemProfile::GetCurrent().Record.DuplicateUnSavedData)
             KeepRecordingAsData();
-        else if (!QuerySaveUnsavedData())
+        else if (!QuerySaveUnsavedData(SaveQueryKind::Listed))
             return;
     }
     recordings.PrepareRecording(captureControl.GetFormat(), false);

@@ -37,7 +37,10 @@ void CTonvistaDlg::CloseDataTabs(const std::vector<int>& tabs)
     for (int t : tabs)
         if (t < 2 || static_cast<std::size_t>(t - 1) >= recordings.GetCount())
             return;
-    if (!QuerySaveUnsavedData())
+    std::vector<std::size_t> indices;
+    for (int t : tabs)
+        indices.push_back(static_cast<std::size_t>(t - 1));
+    if (!QuerySaveUnsavedData(SaveQueryKind::Listed, &indices))
         return;
     const int selected = tab.GetCurSel();
     for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
