@@ -7,9 +7,9 @@
 
 namespace Dialog::Analysis {
 
-bool AnalysisTiming::Set(DWORD samplesPerSec, DWORD intervalMs, DWORD blockMs)
+bool AnalysisTiming::Set(DWORD samplesPerSec, double intervalMs, double blockMs)
 {
-    if (samplesPerSec == 0 || intervalMs == 0)
+    if (samplesPerSec == 0 || !(intervalMs > 0))
         return false;
     const double r = samplesPerSec;
     const double newInterval = intervalMs / 1000.0;

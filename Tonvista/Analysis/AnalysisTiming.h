@@ -17,10 +17,11 @@ struct AnalysisTiming {
     std::uint64_t blockSamples = 0; // the block rounded to whole samples
     std::uint64_t fftLength = 0;    // smallest power of two not below blockSamples
 
-    // From the rate (samples/s), the interval and the block length (ms).
+    // From the rate (samples/s), the interval and the block length (ms; the
+    // block of a line count is seldom whole milliseconds).
     // False, nothing changed, when the rate or the interval is 0 or when
     // interval, interval samples and block seconds come out as they were.
-    bool Set(DWORD samplesPerSec, DWORD intervalMs, DWORD blockMs);
+    bool Set(DWORD samplesPerSec, double intervalMs, double blockMs);
 };
 
 // The column grid time lookAhead + 1 steps after the cursor; withBlock adds

@@ -78,7 +78,7 @@ void Graph::Create(const CSystemProfile& settings)
     colorBar->Invalidate();
 
     CreateGraphs(settings);
-    interval = settings.Capture.Interval / 1000.0;
+    SetAnalysisTiming(settings.Capture.Format.nSamplesPerSec, settings.Capture.Interval, settings.Capture.FFTBlockSize);
     for (Control::CGraphCtrl* g : {timeGraph.get(), timeGraph2.get(), frequencyGraph.get(), frequencyGraph2.get()}) {
         g->hitToleranceMax = settings.System.HitTestMaxSize;
         g->hitToleranceResolution = settings.System.HitTestResolution;

@@ -10,6 +10,7 @@
 #include "MainWindow/DlgInternal.h"
 #include "MainWindow/SonographColorEditor.h"
 #include "Settings/SystemProfile.h"
+#include "Tonvista/Analysis/GraphAnalysis.h"
 #include "common/fast_stl/fast_vector.h"
 #include "platform/ui/Controls.h"
 #include "ui/Control/ColorBar.h"
@@ -86,23 +87,38 @@ public:
     void CommitTimeRange();
     void EnableTimeRangeEdits(bool on);
     // ---- shown data -----------------------------------------------------------
-    // What the live engine hands over for display; drawn once the analysis is
-    // wired in. mask: 1, 2 time graphs, 4, 8 frequency graphs, 16 sonograph.
-    void ProcessData(const WAVEFORMATEX& /*format*/, const std::vector<ByteSegment>& /*segments*/, int /*mask*/) {}
-    void ClearGraphs(int /*mask*/) {}
-    void ResetData() { ClearCursor(); }
+    // Analyses data for the displays in mask (1, 2 time graphs, 4, 8 frequency
+    // graphs, 16 sonograph) and draws it; up to three segments read as one stream.
+    void ProcessData(const WAVEFORMATEX& format, const std::vector<ByteSegment>& segments, int mask);
+    // Empties displays and buffers: bit 1 both time graphs (else bit 2 the
+    // second), bits 4 or 8 the frequency graphs, bit 16 the sonograph.
+    void ClearGraphs(int mask);
+    void ClearFrequencyGraphs();
+    void ClearSonograph();
+    // Other data is shown: nothing analysed, buffers freed, no cursor.
+    void ResetData();
     // Seconds of one analysis step and block of the shown data; true when changed.
     bool SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs);
     double GetInterval() const { return interval; }
     double GetBlockSeconds() const { return blockSeconds; }
     bool HasCursor() const { return cursorSet; }
     double GetCursorTime() const { return cursorTime; }
-    void SetCursorTime(double seconds, int /*mask*/, int /*sonographMode*/, bool /*now*/, bool /*follow*/)
-    {
-        cursorSet = true;
-        cursorTime = seconds;
-    }
-    void ClearCursor() { cursorSet = false; }
+    // The data cursor at seconds: the block there goes to the second time
+    // graph and the frequency graphs. sonographMode: Analysis::CursorMode.
+    void SetCursorTime(double seconds, int mask, int sonographMode, bool now, bool follow);
+    // Removes the cursor; the frequency graphs show the whole data again.
+    void ClearCursor();
+    // The segments of [start, start + duration) of the shown recording (all
+    // of its range without a duration); false on the live view or without data.
+    bool GetDataSegments(double start, double duration, Analysis::PcmSegments& segments) const;
+    // Re-analyses the shown recording's range for the displays in mask.
+    void UpdateDataGraphs(int mask);
+    // The sonograph's time axis for n analysed frames.
+    void SetSonographTimeRange(std::uint64_t n);
+    // What the analysis takes from the settings and displays now.
+    Analysis::GraphAnalysisSettings MakeAnalysisSettings() const;
+    // A whole-data spectrum was refused for want of memory (shown once per data).
+    bool WasSpectrumRefused() const { return spectrumRefused; }
     // ---- frequency span -------------------------------------------------------
     void SetFrequencyRange(const WAVEFORMATEX& format, int minimum, int maximum);
     void SetFrequencyRangeEdits(int minimum, int maximum);
@@ -131,9 +147,10 @@ public:
     // The shown data's profile (the live capture's, or the current recording's).
     DisplayProfile& ShownProfile() { return storedDataShown ? storedProfile : liveProfile; }
     const DisplayProfile& ShownProfile() const { return storedDataShown ? storedProfile : liveProfile; }
-    // A recording with data is shown: its duration in seconds and the shown
-    // range [first, end) in seconds (stand-in for the recording tab's data).
-    void ShowStoredData(const WAVEFORMATEX& fmt, double duration);
+    // A recording is shown: its format, duration and shown range [start, end)
+    // in seconds (a negative end: all of it). From the main window's
+    // ShowRecordData and SetShownRange; CommitTimeRange hands a new span back.
+    void ShowStoredData(const WAVEFORMATEX& fmt, double duration, double start = 0, double end = -1);
     void ShowLiveData();
     bool IsTimeSelectable() const { return storedDataShown && storedDuration > 0; }
     double GetShownRangeStart() const { return shownStart; }
@@ -156,7 +173,9 @@ public:
     CEdit timeMaxValueEdit, frequencyMaxValueEdit, frequencyMinValueEdit, sonographMaxValueEdit, sonographMinValueEdit;
     CSpinButtonCtrl timeMaxValueSpin, frequencyMaxValueSpin, frequencyMinValueSpin, sonographMaxValueSpin,
         sonographMinValueSpin;
-    fast_stl::fast_vector<double> timeData, timeData2;
+    Analysis::CGraphAnalysis analysis;
+    // Bytes a whole-data spectrum may take; 0: the analysis's default share of memory.
+    std::uint64_t spectrumMemoryLimit = 0;
     std::uint32_t dataPointMask = 0;
     bool sonographColorBackground = false;
     bool storedDataShown = false;
@@ -190,7 +209,19 @@ private:
     void ApplyTimeMilliseconds(long long a, long long b, bool linked);
     bool TimeSpinsConsistent(int a, int b) const;
 
-    // The stand-ins' data.
+    // Tells the user once per shown data that a whole-data spectrum is too large.
+    void ReportSpectrumTooLarge();
+    // The time-limited sonograph's share of a cursor move.
+    void UpdateTimeLimitedSonograph(int mode, double previousEnd, bool now);
+    void ShowSeries(std::uint32_t type, const fast_stl::fast_vector<double>* values, bool now);
+    void ShowSpectra(bool now);
+    // The second time graph's span: the block, or the block at the cursor.
+    void SetCursorGraphRange(bool follow);
+    Analysis::SonographSource MakeSonographSource() const;
+
+    bool spectrumRefused = false;
+    // Where the time graph's summary was taken: other data starts it over.
+    const BYTE* summaryOrigin = nullptr;
     DisplayProfile liveProfile, storedProfile;
     WAVEFORMATEX storedFormat{};
     double storedDuration = 0;

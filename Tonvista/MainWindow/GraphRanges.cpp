@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Dialog {
 
@@ -195,11 +196,12 @@ void Graph::CommitTimeRange()
         ShowTimeSpinValues();
         return;
     }
-    // Stand-in for the window's SetShownRange: the recording's shown range
-    // and the time graph follow the spins.
     shownStart = a / 1000.0;
     shownEnd = b / 1000.0;
     SetTimeRange(shownStart, shownEnd, storedDuration);
+    // The window sets the recording's range and has it analysed again.
+    if (dlg)
+        dlg->SetShownRange(shownStart, shownEnd);
 }
 
 void Graph::EnableTimeRangeEdits(bool on)
@@ -419,18 +421,21 @@ void Graph::ApplyCodomainRangeEdit(std::uint32_t mask, bool maximum, bool fromSp
 
 // ---- stand-ins for the recordings and the display-range window ---------------------
 
-void Graph::ShowStoredData(const WAVEFORMATEX& fmt, double duration)
+void Graph::ShowStoredData(const WAVEFORMATEX& fmt, double duration, double start, double end)
 {
+    const bool otherData = !storedDataShown || std::memcmp(&fmt, &storedFormat, sizeof fmt) != 0;
     storedDataShown = true;
     storedFormat = fmt;
     storedDuration = duration;
-    shownStart = 0;
-    shownEnd = duration;
+    shownStart = std::clamp(start, 0.0, std::max(duration, 0.0));
+    shownEnd = end < 0 ? duration : std::clamp(end, shownStart, std::max(duration, 0.0));
     format = fmt;
-    const double end = std::max(0.0, duration - (fmt.nSamplesPerSec ? 1.0 / fmt.nSamplesPerSec : 0.0));
-    SetTimeRange(0, end, duration);
-    SetFrequencyRange(fmt, storedProfile.minFrequency, storedProfile.maxFrequency);
-    RefreshGraphRanges();
+    const double last = std::max(shownStart, shownEnd - (fmt.nSamplesPerSec ? 1.0 / fmt.nSamplesPerSec : 0.0));
+    SetTimeRange(shownStart, last, duration);
+    if (otherData) {
+        SetFrequencyRange(fmt, storedProfile.minFrequency, storedProfile.maxFrequency);
+        RefreshGraphRanges();
+    }
 }
 
 void Graph::ShowLiveData()
@@ -496,12 +501,16 @@ void Graph::StepCursor(int steps)
 
 bool Graph::SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs)
 {
-    const double i = intervalMs / 1000.0, b = blockMs / 1000.0;
-    const bool changed = rate != timingRate || i != interval || b != blockSeconds;
+    if (!analysis.timing.Set(rate, intervalMs, blockMs))
+        return false;
     timingRate = rate;
-    interval = i;
-    blockSeconds = b;
-    return changed;
+    interval = analysis.timing.interval;
+    blockSeconds = analysis.timing.blockSeconds;
+    SetCursorGraphRange(false);
+    RedrawGraph(kTimeGraph2, false, false);
+    if (sonograph)
+        sonograph->secondsPerColumn = interval;
+    return true;
 }
 
 } // namespace Dialog

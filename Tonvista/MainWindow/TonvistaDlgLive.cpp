@@ -338,18 +338,11 @@ void CTonvistaDlg::FeedLevelMeter(const WAVEFORMATEX& format, const unsigned cha
 
 void CTonvistaDlg::RefreshRecordingTab()
 {
-    // The time graphs of the shown data, until the analysis draws them all.
-    const unsigned char *p1 = nullptr, *p2 = nullptr;
-    std::uint64_t n1 = 0, n2 = 0;
     SoundData::CRecordDataCore& current = recordings.GetCurrent();
-    if (!current.GetRangeSegments(p1, n1, p2, n2))
-        return;
-    std::vector<ByteSegment> segments;
-    if (n1)
-        segments.push_back({p1, static_cast<std::size_t>(n1)});
-    if (n2)
-        segments.push_back({p2, static_cast<std::size_t>(n2)});
-    graph.ProcessData(current.GetFormat(), segments, 3);
+    double start = 0, end = 0;
+    recordings.GetRangeSeconds(start, end);
+    graph.ShowStoredData(current.GetFormat(), current.GetDurationSeconds(), start, end);
+    graph.UpdateDataGraphs(kAllGraphs);
 }
 
 void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)
@@ -384,6 +377,7 @@ void CTonvistaDlg::ShowRealtimeView()
     ComputeAnalysisTiming();
     UpdateCaptureState();
     graph.ResetData();
+    graph.ShowLiveData();
     statusBar.SetFormatText(captureControl.GetFormat(), 0);
     EnableDataCommands(false);
     if (CMenu* file = menu.GetPopup(MainMenu::Popup::File))
