@@ -74,7 +74,7 @@ AnalysisTiming TimingFor(std::uint32_t lines, double overlap)
     double blockMs = 0;
     DSP::ComputeColumnStep(DSP::MakeWaveFormat(1, kRate, 16), lines, overlap, stepMs, blockMs);
     AnalysisTiming t;
-    t.Set(kRate, stepMs, static_cast<DWORD>(std::lround(blockMs)));
+    t.Set(kRate, stepMs, blockMs);
     return t;
 }
 

@@ -3,7 +3,8 @@
 // iteration waits one timer period with the window's events running, then
 // times one tick. Reports the median and the 99th percentile of the tick.
 // Goal: median <= 5 ms, 99th percentile <= 20 ms over 60 s
-// (--benchmark_min_time=60).
+// (--benchmark_min_time=60). Beside it the tick while a recording of 1 and
+// of 60 minutes is shown and grows.
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
@@ -18,12 +19,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
 
-void BM_CaptureTick(benchmark::State& state)
+// Opens the real window on the virtual device at the defaults, runs prepare
+// inside it, then times one tick per timer period for every iteration.
+void RunTicks(benchmark::State& state, const std::function<void(Dialog::CTonvistaDlg&)>& prepare)
 {
     ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000:0.5", 1);
     platform::ui::EnsureApplication();
@@ -39,6 +44,7 @@ void BM_CaptureTick(benchmark::State& state)
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     settings = CSystemProfile();
     settings.Capture.Format = DSP::MakeWaveFormat(2, 44100, 16);
+    settings.Record.DiscardTimeOnStartCapturing = 0;
 
     std::vector<double> ticks;
     platform::ui::SetDialogDriver([&](CDialog& d) {
@@ -47,6 +53,8 @@ void BM_CaptureTick(benchmark::State& state)
             return;
         // The bench sends the ticks itself, one per period.
         dlg->KillTimer(Dialog::CaptureControl::kTimerId);
+        if (prepare)
+            prepare(*dlg);
         const UINT period = std::max<UINT>(dlg->GetCaptureControl().GetTimerPeriod(), 10);
         for (auto _ : state) {
             platform::ui::PumpUntil([] { return false; }, static_cast<int>(period));
@@ -56,8 +64,10 @@ void BM_CaptureTick(benchmark::State& state)
         }
         dlg->SendMessage(WM_CLOSE);
     });
-    Dialog::CTonvistaDlg dlg;
-    dlg.DoModal();
+    {
+        Dialog::CTonvistaDlg dlg;
+        dlg.DoModal();
+    }
     platform::ui::SetDialogDriver({});
     platform::ui::SetMessageBoxChooser({});
     if (ticks.empty())
@@ -68,7 +78,36 @@ void BM_CaptureTick(benchmark::State& state)
     state.counters["ticks"] = static_cast<double>(ticks.size());
 }
 
+void BM_CaptureTick(benchmark::State& state) { RunTicks(state, {}); }
+
+// The tick while recording with the recording tab shown, the take already
+// state.range(0) minutes long: every tick re-analyses the shown take, and
+// must not grow with it.
+void BM_RecordingTick(benchmark::State& state)
+{
+    const auto minutes = static_cast<std::uint64_t>(state.range(0));
+    RunTicks(state, [minutes](Dialog::CTonvistaDlg& dlg) {
+        dlg.StartRecording();
+        SoundData::CRecordDataCore* target = dlg.GetRecordings().GetAt(0);
+        if (!target)
+            return;
+        const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 44100, 16);
+        // One minute of a tone, appended as often as asked.
+        std::vector<std::int16_t> minute(2 * 44100 * 60);
+        for (std::size_t i = 0; i < minute.size(); ++i)
+            minute[i] = static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 440 * (i / 2) / 44100.0));
+        for (std::uint64_t m = 0; m < minutes; ++m)
+            target->AppendBytes(format, reinterpret_cast<const unsigned char*>(minute.data()), minute.size() * 2);
+        dlg.ShowRecordData(0, false);
+        // One tick untimed: it reduces the whole take once for the summary.
+        platform::ui::PumpUntil([] { return false; }, 50);
+        dlg.SendMessage(WM_TIMER, Dialog::CaptureControl::kTimerId);
+    });
+    state.counters["minutes"] = static_cast<double>(minutes);
+}
+
 BENCHMARK(BM_CaptureTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingTick)->Arg(1)->Arg(60)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
