@@ -142,8 +142,7 @@ public:
     bool OnSpinScroll(UINT spinId);
     bool ApplyFocusedEdit();
 
-    // ---- what the live engine, the recordings and the display-range window
-    // will provide; until then these stand-ins keep what the part needs.
+    // ---- the shown data and the display-range window's setters
     // The shown data's profile (the live capture's, or the current recording's).
     DisplayProfile& ShownProfile() { return storedDataShown ? storedProfile : liveProfile; }
     const DisplayProfile& ShownProfile() const { return storedDataShown ? storedProfile : liveProfile; }
@@ -220,6 +219,8 @@ private:
     Analysis::SonographSource MakeSonographSource() const;
 
     bool spectrumRefused = false;
+    // ResetData ran: the next stored data sets its spans and ranges afresh.
+    bool dataReset = false;
     // Where the time graph's summary was taken: other data starts it over.
     const BYTE* summaryOrigin = nullptr;
     DisplayProfile liveProfile, storedProfile;

@@ -436,6 +436,7 @@ void Graph::ResetData()
     frameCount = 0;
     summaryOrigin = nullptr;
     spectrumRefused = false;
+    dataReset = true;
     cursorSet = analysis.cursorSet = false;
     cursorTime = analysis.cursorTime = 0;
     if (!timeGraph)

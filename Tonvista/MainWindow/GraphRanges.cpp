@@ -419,11 +419,12 @@ void Graph::ApplyCodomainRangeEdit(std::uint32_t mask, bool maximum, bool fromSp
     SetCodomainValue(type, value);
 }
 
-// ---- stand-ins for the recordings and the display-range window ---------------------
+// ---- the shown data and the display-range window ---------------------------------
 
 void Graph::ShowStoredData(const WAVEFORMATEX& fmt, double duration, double start, double end)
 {
-    const bool otherData = !storedDataShown || std::memcmp(&fmt, &storedFormat, sizeof fmt) != 0;
+    const bool otherData = !storedDataShown || dataReset || std::memcmp(&fmt, &storedFormat, sizeof fmt) != 0;
+    dataReset = false;
     storedDataShown = true;
     storedFormat = fmt;
     storedDuration = duration;

@@ -6,12 +6,13 @@
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/WavData.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,31 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kFileRate = 8000;
-constexpr double kFileTone = 500;
+constexpr double kFileTone = 440;          // the tone WriteSineWav writes
 constexpr int kFileFrames = 2 * kFileRate; // two seconds
-
-void WriteMonoWav(const fs::path& path, const std::vector<std::int16_t>& samples, int rate)
-{
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * 2));
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
-}
 
 // The frequency of the largest bin of a spectrum over 0 .. nyquist.
 double PeakFrequency(const fast_stl::fast_vector_ref<double>& spectrum, double nyquist)
@@ -75,13 +54,12 @@ protected:
             messages.push_back(r.text);
             return IDOK;
         });
-        // A tone with a slow ramp under it, so that samples are told apart.
-        samples.resize(kFileFrames);
-        for (int i = 0; i < kFileFrames; ++i)
-            samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
-                std::lround(12000 * std::sin(2 * kPi * kFileTone * i / kFileRate) + (i % 1000)));
         wav = dir / "tone.wav";
-        WriteMonoWav(wav, samples, kFileRate);
+        ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, kFileRate, kFileFrames));
+        WAVEFORMATEX format{};
+        const std::vector<unsigned char> bytes = korvex_test::ReadWavData(wav, format);
+        samples.resize(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     }
     void TearDown() override
     {
