@@ -546,6 +546,8 @@ void CTonvistaDlg::StopPlay(bool redisplay, bool resetPosition)
         playControl.StartPlayback(false, 0);
         UpdateSoundCommands();
         graph.EnableTimeRangeEdits(CanOperateOnData());
+        // A buffer fit asked for while playback drew into the buffer.
+        sonographBuffer.OnPlayStopped();
     }
     if (resetPosition)
         playControl.DropData();
