@@ -392,6 +392,8 @@ void CTonvistaDlg::ShowRealtimeView()
     ApplyAnalysisTiming();
     graph.ClearGraphs(kSonograph);
     UpdateSoundCommands();
+    if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
+        sonographBuffer.AdjustNow();
 }
 
 void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
@@ -418,6 +420,8 @@ void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
             graph.SetCursorTime(current.position, kAllGraphs, 3, false, false);
     }
     UpdateSoundCommands();
+    if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
+        sonographBuffer.AdjustNow();
 }
 
 void CTonvistaDlg::ComputeAnalysisTiming()

@@ -300,7 +300,18 @@ TEST_F(SettingsWindow, SonographBufferFitsItsControlThroughTheOptionSheet)
         EXPECT_EQ(sonograph.Width, fitting.cx);
         EXPECT_EQ(sonograph.Height, fitting.cy);
 
+        // Showing a tab fits at once, unless the automatic fit is off.
         sonograph.Width = sonograph.Height = 10;
+        dlg.ShowRealtimeView();
+        EXPECT_EQ(sonograph.Width, fitting.cx);
+        sonograph.Width = sonograph.Height = 10;
+        sonograph.AutoAdjustBufferSize = false;
+        dlg.ShowRealtimeView();
+        buffer.RequestAdjust();
+        EXPECT_EQ(sonograph.Width, 10);
+        EXPECT_FALSE(dlg.IsPending(Dialog::SonographBufferSize::kDelayedAction));
+        sonograph.AutoAdjustBufferSize = true;
+
         buffer.RequestAdjust();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.IsPending(Dialog::SonographBufferSize::kDelayedAction); }, 5));
         EXPECT_NE(sonograph.Width, 10);
