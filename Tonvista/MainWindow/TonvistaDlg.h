@@ -140,6 +140,7 @@ public:
     CCodomainDlg* GetCodomainDlg();
     // The tool windows by their View command's order (33200 + value).
     enum class ToolWindow { ViewSetting = 0, Option = 1, LevelMeter = 2, Codomain = 3 };
+    CWnd* GetToolWindow(ToolWindow which);
     bool IsToolWindowShown(ToolWindow which) const;
     // Shows or hides one tool window, then checks the View items and tool-bar
     // buttons by the shown flags. Returns the previous shown flag.
@@ -219,6 +220,7 @@ private:
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
     void InitToolWindows();
+    bool& ShownFlag(ToolWindow which);
     void InitSonographBuffer();
     SettingsContext GetSettingsContext();
     void ApplyCaptureChanges(const CSystemProfile& previous, const CSystemProfile& current,

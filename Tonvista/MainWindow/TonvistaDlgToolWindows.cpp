@@ -84,47 +84,40 @@ CCodomainDlg* CTonvistaDlg::GetCodomainDlg()
     return codomainDlg.get();
 }
 
-bool CTonvistaDlg::IsToolWindowShown(ToolWindow which) const
+CWnd* CTonvistaDlg::GetToolWindow(ToolWindow which)
 {
     switch (which) {
     case ToolWindow::ViewSetting:
-        return viewSettingDlgShown;
+        return GetViewSettingDlg();
     case ToolWindow::Option:
-        return optionDlgShown;
+        return GetOptionDlg();
     case ToolWindow::LevelMeter:
-        return levelMeterDlgShown;
+        return GetLevelMeterDlg();
     case ToolWindow::Codomain:
-        return codomainDlgShown;
+        return GetCodomainDlg();
     }
-    return false;
+    return nullptr;
+}
+
+bool& CTonvistaDlg::ShownFlag(ToolWindow which)
+{
+    static_assert(static_cast<int>(ToolWindow::Codomain) == kToolWindowCount - 1);
+    bool* flags[kToolWindowCount] = {&viewSettingDlgShown, &optionDlgShown, &levelMeterDlgShown, &codomainDlgShown};
+    return *flags[static_cast<int>(which)];
+}
+
+bool CTonvistaDlg::IsToolWindowShown(ToolWindow which) const
+{
+    const bool flags[kToolWindowCount] = {viewSettingDlgShown, optionDlgShown, levelMeterDlgShown, codomainDlgShown};
+    return flags[static_cast<int>(which)];
 }
 
 bool CTonvistaDlg::ShowToolWindow(ToolWindow which, bool show)
 {
-    CWnd* window = nullptr;
-    bool* flag = nullptr;
-    switch (which) {
-    case ToolWindow::ViewSetting:
-        window = GetViewSettingDlg();
-        flag = &viewSettingDlgShown;
-        break;
-    case ToolWindow::Option:
-        window = GetOptionDlg();
-        flag = &optionDlgShown;
-        break;
-    case ToolWindow::LevelMeter:
-        window = GetLevelMeterDlg();
-        flag = &levelMeterDlgShown;
-        break;
-    case ToolWindow::Codomain:
-        window = GetCodomainDlg();
-        flag = &codomainDlgShown;
-        break;
-    }
-    if (!flag)
-        return false;
-    const bool previous = *flag;
-    *flag = show;
+    CWnd* window = GetToolWindow(which);
+    bool& flag = ShownFlag(which);
+    const bool previous = flag;
+    flag = show;
     if (window) {
         window->ShowWindow(show);
         if (show)

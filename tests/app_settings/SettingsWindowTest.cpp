@@ -16,9 +16,7 @@
 #include <QDir>
 #include <QImage>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -27,31 +25,6 @@ using ToolWindow = CTonvistaDlg::ToolWindow;
 
 class SettingsWindow : public mainwin_test::MainWindowFixture {
 protected:
-    static bool PumpUntil(const std::function<bool()>& done, int guardSeconds = 20)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            platform::ui::PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-    static CWnd* ToolWindowOf(CTonvistaDlg& dlg, ToolWindow which)
-    {
-        switch (which) {
-        case ToolWindow::ViewSetting:
-            return dlg.GetViewSettingDlg();
-        case ToolWindow::Option:
-            return dlg.GetOptionDlg();
-        case ToolWindow::LevelMeter:
-            return dlg.GetLevelMeterDlg();
-        case ToolWindow::Codomain:
-            return dlg.GetCodomainDlg();
-        }
-        return nullptr;
-    }
     static bool MenuChecked(CTonvistaDlg& dlg, UINT id)
     {
         // The display-range item is only there with the hidden settings on.
@@ -70,7 +43,7 @@ protected:
     {
         dlg.StartRecording();
         ASSERT_TRUE(dlg.GetCaptureControl().IsRecording());
-        ASSERT_TRUE(PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->GetDataSize() > 0; }));
+        ASSERT_TRUE(korvex_test::PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->GetDataSize() > 0; }));
     }
 };
 
@@ -82,7 +55,7 @@ TEST_F(SettingsWindow, ViewCommandsToggleEachToolWindowAndItsChecks)
         for (UINT id = 33200; id <= 33203; ++id) {
             SCOPED_TRACE(id);
             const auto which = static_cast<ToolWindow>(id - 33200);
-            CWnd* window = ToolWindowOf(dlg, which);
+            CWnd* window = dlg.GetToolWindow(which);
             ASSERT_NE(window, nullptr);
             for (bool shown : {true, false}) {
                 dlg.SendMessage(WM_COMMAND, id, 0);
@@ -313,7 +286,8 @@ TEST_F(SettingsWindow, SonographBufferFitsItsControlThroughTheOptionSheet)
         sonograph.AutoAdjustBufferSize = true;
 
         buffer.RequestAdjust();
-        ASSERT_TRUE(PumpUntil([&] { return !dlg.IsPending(Dialog::SonographBufferSize::kDelayedAction); }, 5));
+        ASSERT_TRUE(
+            korvex_test::PumpUntil([&] { return !dlg.IsPending(Dialog::SonographBufferSize::kDelayedAction); }, 5));
         EXPECT_NE(sonograph.Width, 10);
         EXPECT_NE(sonograph.Height, 10);
     });
@@ -332,7 +306,7 @@ TEST_F(SettingsWindow, RendersTheToolWindows)
         for (const auto& w : windows) {
             dlg.ToggleToolWindow(w.command);
             platform::ui::PumpEvents();
-            CWnd* window = ToolWindowOf(dlg, static_cast<ToolWindow>(w.command - 33200));
+            CWnd* window = dlg.GetToolWindow(static_cast<ToolWindow>(w.command - 33200));
             const QImage image = platform::ui::GrabWindowImage(window, false);
             ASSERT_FALSE(image.isNull()) << w.file;
             EXPECT_TRUE(image.save(folder + "/" + w.file)) << w.file;
