@@ -1,5 +1,5 @@
 // Inner parts of the main window whose work comes with the menu commands,
-// the sonograph buffer and the graph operations. Each offers the entry points
+// and the graph operations. Each offers the entry points
 // the window calls and does the least those calls allow.
 #pragma once
 
@@ -22,14 +22,6 @@ public:
         return (id >= 33000 && id <= 33004) || (id >= 57616 && id <= 57625) || (id >= 33100 && id <= 33110) ||
                (id >= 33200 && id <= 33203) || (id >= 33301 && id <= 33306) || (id >= 33400 && id <= 33407);
     }
-};
-
-// Keeps the sonograph's column buffer fitting its control.
-class SonographBufferSize : public DlgInternal {
-public:
-    // Registers its delayed action and starts adjusting.
-    void Enable() {}
-    void RequestAdjust() {}
 };
 
 // The four listeners of the graphs' mouse operations.

@@ -24,7 +24,7 @@ namespace {
 
 constexpr UINT kTabId = 1021;
 constexpr UINT kIconId = 101;
-constexpr UINT kCommandExit = 2, kAppExit = 57665, kViewOption = 33201;
+constexpr UINT kCommandExit = 2, kAppExit = 57665, kViewToolWindowFirst = 33200, kViewToolWindowLast = 33203;
 constexpr UINT kEditRange = 33105, kEditZoom = 33107;
 constexpr int kStatusRoom = 33; // below the tab control, for the status bar
 constexpr std::uint32_t kHelpTextOffset = 1000;
@@ -42,7 +42,7 @@ CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
     InitializeDelayedExecution(kDelayedTimerId);
     for (DlgInternal* part : std::initializer_list<DlgInternal*>{
              &captureControl, &playControl, &graph, &tab, &commands, &menu, &paneLayout, &statusBar, &toolBar,
-             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener})
+             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener, &toolWindowOwner})
         part->dlg = this;
 }
 
@@ -80,7 +80,7 @@ bool CTonvistaDlg::OnInitDialog()
     }
 
     statusBar.Create(settings.Capture.Format, stereoOperation, windowFunction);
-    sonographBuffer.Enable();
+    InitSonographBuffer();
     InitializeLive(settings);
     // Selecting tab 0 shows the live view, which starts capture.
     tab.Create();
@@ -96,6 +96,7 @@ bool CTonvistaDlg::OnInitDialog()
 
     syncWindow.Initialize([&settings] { return settings.System.IsSyncWindowsEnabled(); },
                           [&settings] { return settings.System.GetSnappingThreshold(); }, this, nullptr);
+    InitToolWindows();
     GetOptionDlg();
     RestoreToolWindows(settings);
     {
@@ -179,63 +180,6 @@ void CTonvistaDlg::OnDropFiles(HDROP drop)
         OpenPathList(joined);
 }
 
-COptionDlg* CTonvistaDlg::GetOptionDlg()
-{
-    if (!optionDlg) {
-        auto sheet = std::make_shared<COptionDlg>(this, &CSystemProfile::GetCurrent());
-        if (!sheet->CreateSheet(this))
-            return nullptr;
-        optionDlg = std::move(sheet);
-    }
-    return optionDlg.get();
-}
-
-void CTonvistaDlg::ShowOptionDlg(bool show)
-{
-    optionDlgShown = show;
-    if (COptionDlg* sheet = GetOptionDlg())
-        sheet->ShowWindow(show);
-}
-
-bool CTonvistaDlg::IsOptionDlgShown() const { return optionDlg && optionDlg->IsWindowVisible(); }
-
-void CTonvistaDlg::RestoreToolWindows(const CSystemProfile& settings)
-{
-    if (COptionDlg* sheet = GetOptionDlg()) {
-        RECT r = settings.View.OptionDlgRect;
-        WindowUtility::RestoreWindowPlacement(sheet, r, SW_HIDE);
-    }
-    ShowOptionDlg(settings.View.OptionDlg);
-}
-
-void CTonvistaDlg::SaveToolWindowStates(CSystemProfile& settings)
-{
-    if (optionDlg) {
-        settings.View.OptionDlg = IsOptionDlgShown();
-        WindowUtility::StoreNormalPosition(settings.View.OptionDlgRect, optionDlg.get());
-    }
-}
-
-void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSystemProfile& current)
-{
-    if (!previous.ToolBar.IsEqual(current.ToolBar))
-        toolBar.SetButtons(current.ToolBar.GetCommands());
-    if (previous.Analysis.StereoOperation != current.Analysis.StereoOperation ||
-        previous.Analysis.WindowFunction != current.Analysis.WindowFunction) {
-        stereoOperation = current.Analysis.StereoOperation;
-        windowFunction = current.Analysis.WindowFunction;
-        statusBar.SetAnalysisText(stereoOperation, windowFunction);
-    }
-    settingsBar.SetControls(previous, current);
-    if (!previous.TimeGraph.IsEqual(current.TimeGraph))
-        graph.ApplyTimeGraphSettings(current.TimeGraph, false);
-    if (!previous.FrequencyGraph.IsEqual(current.FrequencyGraph))
-        graph.ApplyFrequencyGraphSettings(current.FrequencyGraph, false);
-    if (!previous.Sonograph.IsEqual(current.Sonograph))
-        graph.ApplySonographSettings(current.Sonograph);
-    graph.ApplyViewSettings(current.View, false); // acts only on what changed
-}
-
 void CTonvistaDlg::ApplyModification(COptionDlg::IModifySystemProfile* change)
 {
     if (COptionDlg* sheet = GetOptionDlg())
@@ -292,8 +236,8 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         SetOperationMode(operationMode == mode ? 0 : mode);
         return true;
     }
-    if (id == kViewOption) {
-        ShowOptionDlg(!IsOptionDlgShown());
+    if (id >= kViewToolWindowFirst && id <= kViewToolWindowLast) {
+        ToggleToolWindow(id);
         return true;
     }
     if (lParam == 0 && OnChildToolCommand(id))

@@ -18,7 +18,10 @@
 #include "MainWindow/PlayControl.h"
 #include "MainWindow/RecordingState.h"
 #include "MainWindow/SettingsBar.h"
+#include "MainWindow/SonographBufferSize.h"
+#include "MainWindow/ToolWindowOwner.h"
 #include "Options/OptionDlgOwner.h"
+#include "Tools/ToolDlgOwners.h"
 #include "common/SoundData/RecordData.h"
 #include "platform/ui/Dialog.h"
 #include "ui/Dialog/DelayedExecutionDialog.h"
@@ -36,10 +39,16 @@ class CSystemProfile;
 namespace Dialog {
 
 class COptionDlg;
+class CViewSettingDlg;
+class CLevelMeterDlg;
+class CCodomainDlg;
+struct SettingsContext;
 
 class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>,
                      public IOptionDlgOwner,
                      public ISettingsBarOwner,
+                     public ILevelMeterDlgOwner,
+                     public IViewSettingDlgOwner,
                      private ICaptureSink,
                      private IPlaySink {
     using Base = CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialog>>;
@@ -113,6 +122,7 @@ public:
     Graph& GetGraph() { return graph; }
     // The sonograph's column buffer is fitted to its control again.
     void RequestSonographBufferAdjust() { sonographBuffer.RequestAdjust(); }
+    SonographBufferSize& GetSonographBuffer() { return sonographBuffer; }
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -124,6 +134,28 @@ public:
     void ToggleToolWindow(UINT commandId);
     // Returns the previous shown flag.
     bool ShowLevelMeterDlg(bool show);
+    // Each made hidden on first use; null when it could not be made.
+    CViewSettingDlg* GetViewSettingDlg();
+    CLevelMeterDlg* GetLevelMeterDlg();
+    CCodomainDlg* GetCodomainDlg();
+    // The tool windows by their View command's order (33200 + value).
+    enum class ToolWindow { ViewSetting = 0, Option = 1, LevelMeter = 2, Codomain = 3 };
+    CWnd* GetToolWindow(ToolWindow which);
+    bool IsToolWindowShown(ToolWindow which) const;
+    // Shows or hides one tool window, then checks the View items and tool-bar
+    // buttons by the shown flags. Returns the previous shown flag.
+    bool ShowToolWindow(ToolWindow which, bool show);
+    // Moves the window to rect's top-left corner (and bottom with keepHeight)
+    // and restores its placement from there; nothing for an empty rect.
+    static void RestoreToolWindowRect(CWnd* window, const RECT& rect, bool shown, bool keepHeight);
+    // The normal rectangle; one lying wholly at negative coordinates is empty.
+    static RECT GetSavedWindowRect(CWnd* window);
+    void HideLevelMeterDlg() override;
+    void HideViewSettingDlg() override;
+
+    // Settings application (TonvistaDlgSettings.cpp).
+    void ApplyViewSetting(const struct CSystemProfile::View& view) override;
+    void ApplyLevelMeterSettings(const struct CSystemProfile::LevelMeter& section);
 
     // The tool dialogs the commands open (TonvistaDlgTools.cpp).
     void OnToolDataList();
@@ -139,7 +171,7 @@ public:
     void StopCapture();
     void StartRecording();
     // nextTake: the level meter or a full target ended the take.
-    void StopRecording(bool nextTake);
+    void StopRecording(bool nextTake) override;
     // A sequential recording saving each take under the name nextName gives
     // (which also advances the number it is given).
     using NextFileName = std::function<std::string(int& number)>;
@@ -187,6 +219,14 @@ private:
     void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
     void SaveToolWindowStates(CSystemProfile& settings);
+    void InitToolWindows();
+    bool& ShownFlag(ToolWindow which);
+    void InitSonographBuffer();
+    SettingsContext GetSettingsContext();
+    void ApplyCaptureChanges(const CSystemProfile& previous, const CSystemProfile& current,
+                             const struct SettingsReaction& reaction);
+    void ApplyAnalysisChanges(const CSystemProfile& current, const struct SettingsReaction& reaction);
+    void ApplyGraphChanges(const CSystemProfile& current, const struct SettingsReaction& reaction);
     bool OnToolTipNotify(NMHDR* header, LRESULT* result);
     void InitChildTools(const CSystemProfile& settings);
     bool OnChildToolCommand(UINT id);
@@ -227,6 +267,13 @@ private:
     int operationMode = 0;
     std::shared_ptr<COptionDlg> optionDlg;
     bool optionDlgShown = false;
+    std::shared_ptr<CViewSettingDlg> viewSettingDlg;
+    bool viewSettingDlgShown = false;
+    std::shared_ptr<CLevelMeterDlg> levelMeterDlg;
+    bool levelMeterDlgShown = false;
+    std::shared_ptr<CCodomainDlg> codomainDlg;
+    bool codomainDlgShown = false;
+    ToolWindowOwner toolWindowOwner;
     SoundData::CRecordDataEx recordings;
     std::wstring toolTipText; // the last tip asked for, alive while shown
     CWindowToolData toolData{*this};

@@ -386,6 +386,8 @@ void CTonvistaDlg::ShowRealtimeView()
     ApplyAnalysisTiming();
     graph.ClearGraphs(kSonograph);
     UpdateSoundCommands();
+    if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
+        sonographBuffer.AdjustNow();
 }
 
 void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
@@ -412,6 +414,8 @@ void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
             graph.SetCursorTime(current.position, kAllGraphs, 3, false, false);
     }
     UpdateSoundCommands();
+    if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
+        sonographBuffer.AdjustNow();
 }
 
 void CTonvistaDlg::ComputeAnalysisTiming()
@@ -540,6 +544,8 @@ void CTonvistaDlg::StopPlay(bool redisplay, bool resetPosition)
         playControl.StartPlayback(false, 0);
         UpdateSoundCommands();
         graph.EnableTimeRangeEdits(CanOperateOnData());
+        // A buffer fit asked for while playback drew into the buffer.
+        sonographBuffer.OnPlayStopped();
     }
     if (resetPosition)
         playControl.DropData();

@@ -117,14 +117,7 @@ protected:
     // not a time limit on the result.
     static bool PumpUntil(const std::function<bool()>& done, int guardSeconds = 20)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            platform::ui::PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return korvex_test::PumpUntil(done, guardSeconds);
     }
 
     static std::uint64_t TargetBytes(CTonvistaDlg& dlg) { return dlg.GetRecordings().GetAt(0)->GetDataSize(); }

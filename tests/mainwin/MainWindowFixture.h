@@ -32,9 +32,11 @@ protected:
     static void SetUpTestSuite()
     {
         platform::ui::EnsureApplication();
+        // Once per program: each fixture class runs this again.
         static platform::ui::ResourceFile resources;
-        std::string error;
-        ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
+        static std::string error;
+        static const bool loaded = Resources::LoadAnalyserResources(resources, &error);
+        ASSERT_TRUE(loaded) << error;
         platform::ui::SetResources(&resources);
     }
     void SetUp() override

@@ -7,7 +7,9 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace korvex_test {
 
@@ -30,6 +32,19 @@ inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body
     }
     platform::ui::SetDialogDriver({});
     return ran;
+}
+
+// Pumps events until done answers true; false after guardSeconds.
+inline bool PumpUntil(const std::function<bool()>& done, int guardSeconds = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        platform::ui::PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 } // namespace korvex_test

@@ -1,0 +1,76 @@
+#include "MainWindow/ToolWindowOwner.h"
+
+#include "MainWindow/TonvistaDlg.h"
+
+namespace Dialog {
+
+SoundData::CDataProfile* ToolWindowOwner::GetShownDataProfile()
+{
+    const DisplayProfile& p = dlg->GetGraph().ShownProfile();
+    shown.TimeGraphMaxValue = p.timeGraphMaxValue;
+    shown.FrequencyGraphMinValue = p.frequencyGraphMinValue;
+    shown.FrequencyGraphMaxValue = p.frequencyGraphMaxValue;
+    shown.SonographMinValue = p.sonographMinValue;
+    shown.SonographMaxValue = p.sonographMaxValue;
+    return &shown;
+}
+
+double ToolWindowOwner::GetCodomainValue(CCodomainDlg::GraphType type, bool& followsSettings)
+{
+    const Graph& graph = dlg->GetGraph();
+    switch (type) {
+    case CCodomainDlg::kTimeMax:
+        return graph.GetTimeGraphMaxValue(&followsSettings);
+    case CCodomainDlg::kFrequencyMin:
+        return graph.GetFrequencyGraphMinValue(&followsSettings);
+    case CCodomainDlg::kFrequencyMax:
+        return graph.GetFrequencyGraphMaxValue(&followsSettings);
+    case CCodomainDlg::kSonographMin:
+        return graph.GetSonographMinValue(&followsSettings);
+    case CCodomainDlg::kSonographMax:
+        return graph.GetSonographMaxValue(&followsSettings);
+    default:
+        followsSettings = false;
+        return 0;
+    }
+}
+
+void ToolWindowOwner::ApplyTimeGraphRange()
+{
+    Graph& graph = dlg->GetGraph();
+    graph.ShownProfile().timeGraphMaxValue = shown.TimeGraphMaxValue;
+    graph.SetCodomainRangeTime();
+}
+
+void ToolWindowOwner::ApplyFrequencyGraphRange()
+{
+    Graph& graph = dlg->GetGraph();
+    graph.ShownProfile().frequencyGraphMinValue = shown.FrequencyGraphMinValue;
+    graph.ShownProfile().frequencyGraphMaxValue = shown.FrequencyGraphMaxValue;
+    graph.SetCodomainRangeFrequency();
+}
+
+void ToolWindowOwner::ApplySonographRange()
+{
+    Graph& graph = dlg->GetGraph();
+    graph.ShownProfile().sonographMinValue = shown.SonographMinValue;
+    graph.ShownProfile().sonographMaxValue = shown.SonographMaxValue;
+    graph.SetCodomainRangeSonograph();
+}
+
+void ToolWindowOwner::StopPlaying() { dlg->StopPlay(false, false); }
+
+void ToolWindowOwner::RefreshSonograph()
+{
+    Graph& graph = dlg->GetGraph();
+    // The live view's columns were coloured with the old range: cleared.
+    if (dlg->GetTabPart().GetCurSel() == 0)
+        graph.ClearGraphs(Graph::kSonograph);
+    graph.RedrawGraph(Graph::kSonograph, true, false);
+}
+
+void ToolWindowOwner::ModifySettings(COptionDlg::IModifySystemProfile* change) { dlg->ApplyModification(change); }
+
+void ToolWindowOwner::HideCodomainDlg() { dlg->ShowToolWindow(CTonvistaDlg::ToolWindow::Codomain, false); }
+
+} // namespace Dialog
