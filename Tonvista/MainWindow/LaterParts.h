@@ -1,5 +1,5 @@
-// Inner parts of the main window whose work comes with the menu commands,
-// the sonograph buffer and the graph operations. Each offers the entry points
+// Inner parts of the main window whose work comes with the menu commands
+// and the sonograph buffer. Each offers the entry points
 // the window calls and does the least those calls allow.
 #pragma once
 
@@ -31,11 +31,5 @@ public:
     void Enable() {}
     void RequestAdjust() {}
 };
-
-// The four listeners of the graphs' mouse operations.
-class LevelOperationListener : public DlgInternal {};
-class LevelOperationListener2 : public DlgInternal {};
-class FreqOperationListener : public DlgInternal {};
-class SonographOperationListener : public DlgInternal {};
 
 } // namespace Dialog
