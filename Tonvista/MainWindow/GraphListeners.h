@@ -55,6 +55,14 @@ public:
 
     // The show-all item is greyed where selecting is not allowed.
     bool QueryShowAllItem(GraphId graph, bool& enabled) override;
+    // A press shows an empty selection; a pan shows its span as a selection.
+    void OnSelectBegin(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
+    void OnPanMove(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
+    void OnPanCancel(GraphId graph) override { OnSelectCancel(graph); }
+    bool CanPan() override { return CanSelect(); }
+    bool CanZoom() override { return CanSelect(); }
+    // Where show all is no operation of its own, it is the select right click.
+    void OnShowAll(GraphId graph) override { OnSelectRightClick(graph); }
 
 protected:
     bool IsDataTipActive(GraphId graph) const;
@@ -62,7 +70,15 @@ protected:
     static std::uint32_t ValueMask(GraphId graph);
 };
 
-class LevelOperationListener : public OperationListenerBase {
+// The items both time graphs share; the graph id is their data-point bit.
+class TimeOperationListenerBase : public OperationListenerBase {
+public:
+    bool QueryOptionRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
+    void AddMenuItems(CMenu& menu, GraphId graph) override;
+    void OnMenuCommand(unsigned id, GraphId graph) override;
+};
+
+class LevelOperationListener : public TimeOperationListenerBase {
 public:
     void OnCursorBegin(double x, GraphId graph) override;
     void OnCursorMove(double x, GraphId graph) override;
@@ -70,25 +86,16 @@ public:
     void OnCursorCancel(GraphId graph) override;
     bool OnCursorRightClick(GraphId graph) override;
     void GetXDataRange(double& lo, double& hi) override;
-    void OnSelectBegin(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
     void OnSelectMove(double lo, double width, GraphId graph) override;
     void OnSelectEnd(double lo, double width, GraphId graph) override;
     void OnSelectCancel(GraphId graph) override;
     bool OnSelectRightClick(GraphId graph) override;
-    void OnPanMove(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
     void OnPanEnd(double lo, double width, GraphId graph) override;
-    void OnPanCancel(GraphId graph) override { OnSelectCancel(graph); }
     bool OnZoomInX(double lo, double width, GraphId graph) override;
     bool OnZoomOutX(double lo, double width, GraphId graph) override;
-    bool OnZoomOutY(double, double, GraphId) override { return false; }
     bool CanCursor() override;
     bool CanSelect() override;
-    bool CanPan() override { return CanSelect(); }
-    bool CanZoom() override { return CanSelect(); }
     bool QueryAutoRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
-    bool QueryOptionRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
-    void AddMenuItems(CMenu& menu, GraphId graph) override;
-    void OnMenuCommand(unsigned id, GraphId graph) override;
     void OnShowAll(GraphId graph) override;
 
 private:
@@ -100,31 +107,19 @@ private:
     double savedCursorTime = 0;
 };
 
-class LevelOperationListener2 : public OperationListenerBase {
+class LevelOperationListener2 : public TimeOperationListenerBase {
 public:
-    bool OnCursorRightClick(GraphId) override { return false; }
-    bool OnSelectRightClick(GraphId) override { return false; }
-    bool OnZoomOutX(double, double, GraphId) override { return false; }
-    bool OnZoomOutY(double, double, GraphId) override { return false; }
     bool QueryAutoRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
-    bool QueryOptionRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
-    void AddMenuItems(CMenu& menu, GraphId graph) override;
-    void OnMenuCommand(unsigned id, GraphId graph) override;
-    void OnShowAll(GraphId graph) override { OnSelectRightClick(graph); }
 };
 
 class FreqOperationListener : public OperationListenerBase {
 public:
-    bool OnCursorRightClick(GraphId) override { return false; }
     void GetXDataRange(double& lo, double& hi) override;
-    void OnSelectBegin(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
     void OnSelectMove(double lo, double width, GraphId graph) override;
     void OnSelectEnd(double lo, double width, GraphId graph) override;
     void OnSelectCancel(GraphId graph) override;
     bool OnSelectRightClick(GraphId graph) override;
-    void OnPanMove(double lo, double width, GraphId graph) override { OnSelectMove(lo, width, graph); }
     void OnPanEnd(double lo, double width, GraphId graph) override;
-    void OnPanCancel(GraphId graph) override { OnSelectCancel(graph); }
     bool OnZoomInX(double lo, double width, GraphId graph) override;
     bool OnZoomOutX(double lo, double width, GraphId graph) override;
     void GetYDataRange(double& lo, double& hi) override;
@@ -132,8 +127,6 @@ public:
     bool OnZoomInY(double lo, double width, GraphId graph) override;
     bool OnZoomOutY(double lo, double width, GraphId graph) override;
     bool CanSelect() override { return true; }
-    bool CanPan() override { return CanSelect(); }
-    bool CanZoom() override { return CanSelect(); }
     bool QueryAutoRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
     bool QueryOptionRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
     void AddMenuItems(CMenu& menu, GraphId graph) override;
@@ -147,15 +140,10 @@ private:
 
 class SonographOperationListener : public OperationListenerBase {
 public:
-    bool OnCursorRightClick(GraphId) override { return false; }
-    bool OnSelectRightClick(GraphId) override { return false; }
-    bool OnZoomOutX(double, double, GraphId) override { return false; }
-    bool OnZoomOutY(double, double, GraphId) override { return false; }
     bool QueryAutoRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
     bool QueryOptionRangeItem(GraphId graph, bool& enabled, std::wstring* valueText) override;
     void AddMenuItems(CMenu& menu, GraphId graph) override;
     void OnMenuCommand(unsigned id, GraphId graph) override;
-    void OnShowAll(GraphId graph) override { OnSelectRightClick(graph); }
 };
 
 } // namespace Dialog

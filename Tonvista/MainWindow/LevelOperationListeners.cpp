@@ -18,23 +18,6 @@ constexpr int kCursorDragging = 2, kCursorPlaced = 3;
 
 const struct CSystemProfile::System& SystemSettings() { return CSystemProfile::GetCurrent().System; }
 
-// Time-graph items shared by both time graphs; bit is the graph's data-point bit.
-void AddTimeItems(CMenu& menu, std::uint32_t dataPointMask, std::uint32_t bit)
-{
-    using namespace GraphMenu;
-    InsertAfter(menu, kMenuAutoRange, MF_STRING, kMenuFullRange, Text(kFullRangeText));
-    menu.AppendMenu(MF_STRING | Checked(dataPointMask & bit), kMenuDataPoints, Text(kDataPointsText));
-}
-
-void OnTimeItem(CTonvistaDlg& dlg, unsigned id, std::uint32_t bit)
-{
-    Graph& graph = dlg.GetGraph();
-    if (id == kMenuFullRange)
-        dlg.SetValueRange(Graph::kTimeMax, 0, 1);
-    else if (id == kMenuDataPoints)
-        graph.SetDataPointDisplay(bit, !(graph.dataPointMask & bit));
-}
-
 // "(%.3g)" of the auto-range maximum of a time graph; empty when there is none.
 std::wstring AutoMaxText(CTonvistaDlg& dlg, std::uint32_t type)
 {
@@ -43,6 +26,33 @@ std::wstring AutoMaxText(CTonvistaDlg& dlg, std::uint32_t type)
 }
 
 } // namespace
+
+// ---- both time graphs -----------------------------------------------------------
+
+bool TimeOperationListenerBase::QueryOptionRangeItem(GraphId, bool& enabled, std::wstring* valueText)
+{
+    enabled = true;
+    if (valueText)
+        *valueText = GraphMenu::ValueText({dlg->GetGraph().timeGraphSettings.MaxValue});
+    return true;
+}
+
+void TimeOperationListenerBase::AddMenuItems(CMenu& menu, GraphId graph)
+{
+    using namespace GraphMenu;
+    InsertAfter(menu, kMenuAutoRange, MF_STRING, kMenuFullRange, Text(kFullRangeText));
+    menu.AppendMenu(MF_STRING | Checked(dlg->GetGraph().dataPointMask & graph), kMenuDataPoints, Text(kDataPointsText));
+}
+
+void TimeOperationListenerBase::OnMenuCommand(unsigned id, GraphId graph)
+{
+    Graph& g = dlg->GetGraph();
+    const auto bit = static_cast<std::uint32_t>(graph);
+    if (id == kMenuFullRange)
+        dlg->SetValueRange(Graph::kTimeMax, 0, 1);
+    else if (id == kMenuDataPoints)
+        g.SetDataPointDisplay(bit, !(g.dataPointMask & bit));
+}
 
 // ---- time graph ---------------------------------------------------------------
 
@@ -195,21 +205,6 @@ bool LevelOperationListener::QueryAutoRangeItem(GraphId, bool& enabled, std::wst
     return true;
 }
 
-bool LevelOperationListener::QueryOptionRangeItem(GraphId, bool& enabled, std::wstring* valueText)
-{
-    enabled = true;
-    if (valueText)
-        *valueText = GraphMenu::ValueText({dlg->GetGraph().timeGraphSettings.MaxValue});
-    return true;
-}
-
-void LevelOperationListener::AddMenuItems(CMenu& menu, GraphId)
-{
-    AddTimeItems(menu, dlg->GetGraph().dataPointMask, Graph::kTimeGraph);
-}
-
-void LevelOperationListener::OnMenuCommand(unsigned id, GraphId) { OnTimeItem(*dlg, id, Graph::kTimeGraph); }
-
 // ---- second time graph ------------------------------------------------------
 
 bool LevelOperationListener2::QueryAutoRangeItem(GraphId, bool& enabled, std::wstring* valueText)
@@ -219,20 +214,5 @@ bool LevelOperationListener2::QueryAutoRangeItem(GraphId, bool& enabled, std::ws
         *valueText = AutoMaxText(*dlg, Graph::kTimeGraph2);
     return true;
 }
-
-bool LevelOperationListener2::QueryOptionRangeItem(GraphId, bool& enabled, std::wstring* valueText)
-{
-    enabled = true;
-    if (valueText)
-        *valueText = GraphMenu::ValueText({dlg->GetGraph().timeGraphSettings.MaxValue});
-    return true;
-}
-
-void LevelOperationListener2::AddMenuItems(CMenu& menu, GraphId)
-{
-    AddTimeItems(menu, dlg->GetGraph().dataPointMask, Graph::kTimeGraph2);
-}
-
-void LevelOperationListener2::OnMenuCommand(unsigned id, GraphId) { OnTimeItem(*dlg, id, Graph::kTimeGraph2); }
 
 } // namespace Dialog
