@@ -159,6 +159,12 @@ public:
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
     // Moves a set cursor by whole analysis steps.
     void StepCursor(int steps);
+    // The extremes of a graph's shown values (type: one GraphType bit);
+    // false when it shows none (GraphStandIns.cpp).
+    bool GetDataCodomainRange(std::uint32_t type, double& lo, double& hi) const;
+    // Takes the frequency graph's spectrum as its snapshot (a peak hold, a
+    // decaying one) or, without take, removes it (GraphStandIns.cpp).
+    void SetSnapshot(bool take, bool peakHold, bool decay);
 
     // ---- state ------------------------------------------------------------------
     WAVEFORMATEX format{};
@@ -177,6 +183,9 @@ public:
     std::uint64_t spectrumMemoryLimit = 0;
     std::uint32_t dataPointMask = 0;
     bool sonographColorBackground = false;
+    fast_stl::fast_vector<double> snapshot;
+    bool peakHold = false;
+    fast_stl::fast_vector<double> peakSpeed; // per bin; empty unless the peak decays
     bool storedDataShown = false;
     bool cursorSet = false;
     double cursorTime = 0;

@@ -1,6 +1,6 @@
-// Inner parts of the main window whose work comes with the menu commands,
-// and the graph operations. Each offers the entry points
-// the window calls and does the least those calls allow.
+// Inner parts of the main window whose work comes with the menu commands.
+// Each offers the entry points the window calls and does the least those
+// calls allow.
 #pragma once
 
 #include "MainWindow/DlgInternal.h"
@@ -23,11 +23,5 @@ public:
                (id >= 33200 && id <= 33203) || (id >= 33301 && id <= 33306) || (id >= 33400 && id <= 33407);
     }
 };
-
-// The four listeners of the graphs' mouse operations.
-class LevelOperationListener : public DlgInternal {};
-class LevelOperationListener2 : public DlgInternal {};
-class FreqOperationListener : public DlgInternal {};
-class SonographOperationListener : public DlgInternal {};
 
 } // namespace Dialog

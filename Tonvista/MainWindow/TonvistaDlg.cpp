@@ -69,6 +69,7 @@ bool CTonvistaDlg::OnInitDialog()
     settingsBar.Create(this, settings);
 
     graph.Create(settings);
+    AttachGraphListeners();
 
     paneLayout.SetWindow(this);
     paneLayout.SetAdjustRequest([this] { sonographBuffer.RequestAdjust(); });

@@ -10,6 +10,7 @@
 #include "MainWindow/CaptureControl.h"
 #include "MainWindow/DataTabs.h"
 #include "MainWindow/Graph.h"
+#include "MainWindow/GraphListeners.h"
 #include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
@@ -126,6 +127,22 @@ public:
 
     bool PreTranslateMessage(MSG* msg) override;
 
+    // Graph operations and value ranges (TonvistaDlgValueRanges.cpp).
+    // Not on the live tab; the current element has data, and on the
+    // recording tab capture does not run.
+    bool HasShownData();
+    // The data's value range of one graph type rounded for the display
+    // (time graphs: symmetric around 0); false without data.
+    bool GetAutoValueRange(std::uint32_t type, double& lo, double& hi);
+    // The frequency graph's value range becomes the sonograph's (true) or the other way round.
+    void FitValueRangeToOtherGraph(bool toFrequencyGraph);
+    // Fixes the masked values (Graph::CodomainType) for the shown data: the
+    // time maximum := hi, a pair := (lo, hi). Values outside 1e-8 ... 10000
+    // are clamped; a pair that is not increasing, or not finite, is refused.
+    void SetValueRange(std::uint32_t mask, double lo, double hi);
+    // The masked values follow the settings again.
+    void ResetValueRangeToOptions(std::uint32_t mask);
+
     // Menu, tool-bar and accelerator commands (TonvistaDlgCommands.cpp); true when taken.
     bool OnMenuCommand(UINT id);
 
@@ -213,6 +230,8 @@ protected:
 
 private:
     void MakeRoomForMenu();
+    // Each graph control gets its listener and type bit.
+    void AttachGraphListeners();
     void FitBottomToTab();
     void SetOperationMode(int mode);
     // The status bar's help text for a highlighted menu item (0: none).
