@@ -5,6 +5,7 @@
 #include "tests/mainwin/MainWindowFixture.h"
 
 #include "MainWindow/DisplayRangeText.h"
+#include "Tools/SequentialRecordingDlg.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Numbers.h"
@@ -20,11 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -71,6 +75,20 @@ protected:
             if (item.id != 0 && item.children.empty())
                 ids.insert(item.id);
         }
+    }
+
+    // Runs the window's events until done() holds; a guard against hangs,
+    // not a time limit on the result.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            platform::ui::PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     std::string LoadMessage(UINT id) const
@@ -407,6 +425,45 @@ TEST_F(MenuCommands, PauseResumesAtTheCursorAndClearStopsPlaybackOfTheRecordingF
         dlg.StopPlay(false, true);
     });
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MenuCommands, SequentialRecordingStartsOnlyWhenItsDialogIsConfirmed)
+{
+    for (const int answer : {IDCANCEL, IDOK}) {
+        bool asked = false;
+        const auto confirm = [&](CDialog& d) {
+            auto* dialog = dynamic_cast<Dialog::CSequentialRecordingDlg*>(&d);
+            ASSERT_NE(dialog, nullptr);
+            asked = true;
+            dialog->folder = GenericUtility::Utf8ToWide(Folder().string() + "/");
+            dialog->prefix = L"take";
+            dialog->fileNumber = 7;
+            d.EndDialog(answer);
+        };
+        const bool ran = korvex_test::RunMainWindow(
+            [&](CTonvistaDlg& dlg) {
+                dlg.SendMessage(WM_COMMAND, 33305);
+                EXPECT_TRUE(asked);
+                EXPECT_EQ(dlg.GetSequentialState().IsActive(), answer == IDOK);
+                EXPECT_EQ(dlg.GetCaptureControl().IsRecording(), answer == IDOK);
+                if (answer == IDOK) {
+                    EXPECT_EQ(dlg.GetSequentialState().GetTakeNumber(), 7);
+                    ASSERT_TRUE(PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->HasData(); }));
+                    dlg.StopRecording(false);
+                    EXPECT_FALSE(dlg.GetSequentialState().IsActive());
+                }
+            },
+            {}, confirm);
+        EXPECT_TRUE(ran);
+    }
+    // The one take went into the chosen folder under the next number.
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        if (entry.path().extension() == ".wav")
+            written.push_back(entry.path().filename().string());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NE(written[0].find("take"), std::string::npos) << written[0];
+    EXPECT_NE(written[0].find('7'), std::string::npos) << written[0];
 }
 
 TEST_F(MenuCommands, CopyAndPasteRangeEndToEndWithAFileFromTheCommandLine)
