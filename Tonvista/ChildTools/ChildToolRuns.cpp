@@ -16,25 +16,6 @@ enum : UINT { kImportUffCaption = 33003, kImportMp3Caption = 33004, kConvertingT
 
 constexpr std::int64_t kUffSteps = 6;
 
-// The paths chosen in an open dialog for one extension ("" for all files).
-std::vector<std::string> ChooseFilesToOpen(CWnd* parent, const char* extension, bool multiSelect)
-{
-    std::string filter;
-    if (extension && *extension)
-        filter = GenericUtility::Format("%s Files (*.%s)|*.%s|", extension, extension, extension);
-    filter += "All Files (*.*)|*.*||";
-    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
-    if (multiSelect)
-        flags |= OFN_ALLOWMULTISELECT;
-    CFileDialogEx2 dialog(true, extension, nullptr, flags, filter.c_str(), parent);
-    std::vector<std::string> paths;
-    if (dialog.DoModal() != IDOK)
-        return paths;
-    for (POSITION pos = dialog.GetStartPosition(); pos;)
-        paths.push_back(dialog.GetNextPathName(pos));
-    return paths;
-}
-
 } // namespace
 
 CChildToolRuns::CChildToolRuns(CWnd& owner, Utils::IEditJobData& editData, Utils::IImportData& importData)
@@ -74,7 +55,7 @@ void CChildToolRuns::ImportMp3Files(std::vector<std::string> paths)
         if (!Utils::CheckToolFile(job.toolFolder + "Quillet",
                                   GenericUtility::LoadResourceString(kImportMp3Caption).c_str()))
             return;
-        paths = ChooseFilesToOpen(&owner, "mp3", true);
+        paths = ChooseFilesToOpen(&owner, "mp3", "mp3", true);
     }
     mp3Queue.Import(std::move(paths));
 }
@@ -105,7 +86,7 @@ void CChildToolRuns::ImportUffFile(std::string path)
     if (!Utils::CheckToolFile(tool, caption.c_str()))
         return;
     if (path.empty()) {
-        const std::vector<std::string> chosen = ChooseFilesToOpen(&owner, nullptr, false);
+        const std::vector<std::string> chosen = ChooseFilesToOpen(&owner, nullptr, nullptr, false);
         if (chosen.empty())
             return;
         path = chosen.front();

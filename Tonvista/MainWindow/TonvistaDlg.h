@@ -9,12 +9,13 @@
 #include "ChildTools/WindowToolData.h"
 #include "MainWindow/CaptureControl.h"
 #include "MainWindow/DataTabs.h"
+#include "MainWindow/DisplayRangeText.h"
 #include "MainWindow/Graph.h"
 #include "MainWindow/GraphListeners.h"
-#include "MainWindow/LaterParts.h"
 #include "MainWindow/MainMenu.h"
 #include "MainWindow/MainStatusBar.h"
 #include "MainWindow/MainToolBar.h"
+#include "MainWindow/MenuCommands.h"
 #include "MainWindow/PaneLayout.h"
 #include "MainWindow/PlayControl.h"
 #include "MainWindow/RecordingState.h"
@@ -145,6 +146,23 @@ public:
 
     // Menu, tool-bar and accelerator commands (TonvistaDlgCommands.cpp); true when taken.
     bool OnMenuCommand(UINT id);
+    MenuCommands& GetCommandsPart() { return commands; }
+    void OnFileOpen();
+    void OnFileCloseAll();
+    void OnFileSaveAs();
+    void OnFileSaveAndOpen();
+    void OnFileSaveFreq();
+    void OnFileMru(UINT id);
+    void OnEditCopyRange();
+    void OnEditPasteRange();
+    // 33405-33407: the desktop's sound settings or mixer.
+    void OnSystemSoundTool(UINT id);
+    void OnHelpHelp();
+    void OnHelpLatest();
+    // The shown data's time span and the ranges of every graph as Copy Range's text.
+    std::wstring CopyDisplayRangeText();
+    // Pasted ranges fitted to the shown data; an empty span or value range is left alone.
+    void ApplyDisplayRanges(const DisplayRanges& ranges);
 
     // The modeless tool windows (TonvistaDlgToolWindows.cpp).
     // Shows or hides the tool window of a View command (33200-33203).
@@ -201,6 +219,11 @@ public:
     void StopPlay(bool redisplay, bool resetPosition);
     void MoveCursorToRangeStart();
     void StepCursor(int steps);
+    // Pause resumes at the cursor when playback was paused there.
+    void OnSoundPause();
+    void OnSoundRecordSequential();
+    // Empties the recording target (after the save question).
+    void OnSoundClear();
     void EnableDataCommands(bool hasData);
     void UpdateSoundCommands();
     bool CanOperateOnData();

@@ -4,15 +4,18 @@
 #include "MainWindow/TonvistaDlg.h"
 
 #include "Settings/SystemProfile.h"
+#include "Tools/SequentialRecordingDlg.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "ui/Dialog/FileDialogEx.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Dialog {
 
@@ -77,27 +80,72 @@ bool CTonvistaDlg::OnLiveCommand(UINT id)
         StartPlay();
         return true;
     case kSoundPause:
-        StopPlay(false, false);
+        OnSoundPause();
         return true;
     case kSoundStop:
         StopRecording(false);
-        StopPlay(false, true);
-        MoveCursorToRangeStart();
+        StopPlay(true, true);
         return true;
     case kSoundRecord:
         StartRecording();
         return true;
+    case kSoundRecordSequential:
+        OnSoundRecordSequential();
+        return true;
     case kSoundClear:
-        if (!captureControl.IsRecording()) {
-            recordings.PrepareRecording(captureControl.GetFormat(), false);
-            UpdateTabModifiedMark(false);
-            if (tab.GetCurSel() == kRecordingTab)
-                ShowRecordData(0, false);
-        }
+        OnSoundClear();
         return true;
     default:
         return false;
     }
+}
+
+void CTonvistaDlg::OnSoundPause()
+{
+    if (!playControl.IsPlaying() && playControl.GetThread().HasData() && graph.HasCursor())
+        StartPlay();
+    else
+        StopPlay(false, false);
+}
+
+void CTonvistaDlg::OnSoundRecordSequential()
+{
+    ShowLevelMeterDlg(true);
+    auto dialog = std::make_shared<CSequentialRecordingDlg>(this);
+    dialog->lastVisitedFolder = GetLastVisitedFolder();
+    if (dialog->DoModal() != IDOK)
+        return;
+    ShowLevelMeterDlg(true);
+    StartSequentialRecording(dialog->fileNumber, [dialog](int& number) {
+        dialog->fileNumber = number;
+        const std::string path = GenericUtility::WideToUtf8(dialog->NextFileName());
+        number = dialog->fileNumber;
+        return path;
+    });
+}
+
+void CTonvistaDlg::OnSoundClear()
+{
+    // A recording in progress is not cut off by a clear.
+    if (captureControl.IsRecording())
+        return;
+    if (!QuerySaveUnsavedData(SaveQueryKind::Listed))
+        return;
+    const bool shown = tab.GetCurSel() == kRecordingTab;
+    // Playback may stream from the very buffer that is emptied next.
+    if (shown)
+        StopPlay(true, true);
+    recordings.PrepareRecording(captureControl.GetFormat(), false);
+    UpdateTabModifiedMark(true);
+    if (!shown)
+        return;
+    EnableDataCommands(false);
+    graph.ClearGraphs(kAllGraphs);
+    RefreshRecordingTab();
+    const SoundData::CRecordDataCore& target = *recordings.GetAt(0);
+    statusBar.SetFormatText(target.GetFormat(), target.GetDataSize());
+    UpdateSoundCommands();
+    graph.EnableTimeRangeEdits(CanOperateOnData());
 }
 
 std::uint64_t CTonvistaDlg::GetHistoryBytes() const

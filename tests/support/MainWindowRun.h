@@ -9,18 +9,25 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace korvex_test {
 
-// False when the body never ran, i.e. the window did not open.
-inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body)
+// False when the body never ran, i.e. the window did not open. startupFiles:
+// names each followed by "\n", as the command line hands them over;
+// otherDialogs, when given, receives every other modal dialog as it opens.
+inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body, const std::string& startupFiles = {},
+                          const std::function<void(CDialog&)>& otherDialogs = {})
 {
     bool ran = false;
     platform::ui::SetDialogDriver([&](CDialog& d) {
         auto* dlg = dynamic_cast<Dialog::CTonvistaDlg*>(&d);
-        if (!dlg)
+        if (!dlg) {
+            if (otherDialogs)
+                otherDialogs(d);
             return;
+        }
         platform::ui::PumpEvents();
         body(*dlg);
         ran = true;
@@ -28,6 +35,7 @@ inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body
     });
     {
         Dialog::CTonvistaDlg dlg;
+        dlg.startupFileList = startupFiles;
         dlg.DoModal();
     }
     platform::ui::SetDialogDriver({});

@@ -91,4 +91,24 @@ bool SelectFolder(std::string& folder, CWnd* parent)
     return true;
 }
 
+std::vector<std::string> ChooseFilesToOpen(CWnd* parent, const char* extension, const char* typeName, bool multiSelect)
+{
+    std::string filter;
+    if (extension && *extension) {
+        const std::string name = typeName && *typeName ? typeName : extension;
+        filter = name + " Files (*." + extension + ")|*." + extension + "|";
+    }
+    filter += "All Files (*.*)|*.*||";
+    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
+    if (multiSelect)
+        flags |= OFN_ALLOWMULTISELECT;
+    CFileDialogEx2 dialog(true, extension, nullptr, flags, filter.c_str(), parent);
+    std::vector<std::string> paths;
+    if (dialog.DoModal() != IDOK)
+        return paths;
+    for (POSITION pos = dialog.GetStartPosition(); pos;)
+        paths.push_back(dialog.GetNextPathName(pos));
+    return paths;
+}
+
 } // namespace Dialog

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Dialog {
 
@@ -55,6 +56,11 @@ public:
     CFolderDialogVistaEx(const char* folder, CWnd* parent);
     INT_PTR DoModal() override;
 };
+
+// The paths chosen in an open dialog in the last visited folder: files of
+// one extension ("Wave Files (*.wav)" for "wav", "Wave"), or any file when
+// the extension is null or empty.
+std::vector<std::string> ChooseFilesToOpen(CWnd* parent, const char* extension, const char* typeName, bool multiSelect);
 
 // Lets the user choose a folder, starting at `folder` (anywhere when it is
 // empty). On OK the choice, as the picker gives it, replaces `folder`.
