@@ -42,7 +42,7 @@ CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
     InitializeDelayedExecution(kDelayedTimerId);
     for (DlgInternal* part : std::initializer_list<DlgInternal*>{
              &captureControl, &playControl, &graph, &tab, &commands, &menu, &paneLayout, &statusBar, &toolBar,
-             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener})
+             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener, &toolOwner})
         part->dlg = this;
 }
 

@@ -18,6 +18,7 @@
 #include "MainWindow/PlayControl.h"
 #include "MainWindow/RecordingState.h"
 #include "MainWindow/SettingsBar.h"
+#include "MainWindow/ToolOwner.h"
 #include "Options/OptionDlgOwner.h"
 #include "common/SoundData/RecordData.h"
 #include "platform/ui/Dialog.h"
@@ -133,6 +134,8 @@ public:
     void OnToolPickUp();
     void OnEditCopySetting();
     void OnHelpVersion();
+    // The window as the tool dialogs' owner, and the dialogs it keeps.
+    ToolOwner& GetToolOwner() { return toolOwner; }
 
     // Live engine (TonvistaDlgLive.cpp): capture, recording and playback.
     void UpdateCaptureState();
@@ -231,6 +234,7 @@ private:
     std::wstring toolTipText; // the last tip asked for, alive while shown
     CWindowToolData toolData{*this};
     CChildToolRuns childTools{*this, toolData, toolData};
+    ToolOwner toolOwner;
 
     bool triggerWait = false;
     PreTriggerBuffer preTrigger;
