@@ -149,6 +149,16 @@ void Tab::SetUnsavedMark(int index, bool unsaved)
         SetItemText(*control, index, MakeTitle(entry.name, unsaved));
 }
 
+void Tab::SetTabName(int index, const std::wstring& name)
+{
+    if (index < 2 || index >= GetTabCount())
+        return;
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.name = name;
+    if (control)
+        SetItemText(*control, index, MakeTitle(entry.name, entry.unsaved));
+}
+
 bool Tab::Reorder(const std::vector<int>& newOrder)
 {
     const int count = GetTabCount();

@@ -58,6 +58,8 @@ public:
     int GetTabCount() const { return static_cast<int>(entries.size()); }
     // For tabs 1 and above; rewrites the item only when the flag changes.
     void SetUnsavedMark(int index, bool unsaved);
+    // For tabs 2 and above; the unsaved mark stays as it is.
+    void SetTabName(int index, const std::wstring& name);
     // newOrder: for data positions 2, 3, ..., the tab index moving there.
     // Changes nothing unless it covers every data tab exactly once.
     bool Reorder(const std::vector<int>& newOrder);

@@ -40,9 +40,10 @@ std::wstring LoadWide(UINT id)
 CTonvistaDlg::CTonvistaDlg() : Base(kTemplateId)
 {
     InitializeDelayedExecution(kDelayedTimerId);
-    for (DlgInternal* part : std::initializer_list<DlgInternal*>{
-             &captureControl, &playControl, &graph, &tab, &commands, &menu, &paneLayout, &statusBar, &toolBar,
-             &sonographBuffer, &levelListener, &levelListener2, &freqListener, &sonographListener, &toolWindowOwner})
+    for (DlgInternal* part :
+         std::initializer_list<DlgInternal*>{&captureControl, &playControl, &graph, &tab, &commands, &menu, &paneLayout,
+                                             &statusBar, &toolBar, &sonographBuffer, &levelListener, &levelListener2,
+                                             &freqListener, &sonographListener, &toolWindowOwner, &toolOwner})
         part->dlg = this;
 }
 

@@ -21,6 +21,7 @@
 #include "MainWindow/RecordingState.h"
 #include "MainWindow/SettingsBar.h"
 #include "MainWindow/SonographBufferSize.h"
+#include "MainWindow/ToolOwner.h"
 #include "MainWindow/ToolWindowOwner.h"
 #include "Options/OptionDlgOwner.h"
 #include "Tools/ToolDlgOwners.h"
@@ -200,6 +201,8 @@ public:
     void OnToolPickUp();
     void OnEditCopySetting();
     void OnHelpVersion();
+    // The window as the tool dialogs' owner, and the dialogs it keeps.
+    ToolOwner& GetToolOwner() { return toolOwner; }
 
     // Live engine (TonvistaDlgLive.cpp): capture, recording and playback.
     void UpdateCaptureState();
@@ -320,6 +323,7 @@ private:
     std::wstring toolTipText; // the last tip asked for, alive while shown
     CWindowToolData toolData{*this};
     CChildToolRuns childTools{*this, toolData, toolData};
+    ToolOwner toolOwner;
 
     bool triggerWait = false;
     PreTriggerBuffer preTrigger;

@@ -1,12 +1,38 @@
 #include "Tools/AboutDlg.h"
 
 #include "Settings/ProgramVersion.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace Dialog {
 
 namespace {
-constexpr UINT kNameId = 1137, kCopyrightId = 1136;
+constexpr UINT kNameId = 1137, kCopyrightId = 1136, kProgramIconId = 101;
+}
+
+void CIconCtrl::OnPaint()
+{
+    CPaintDC paint(this);
+    const platform::ui::ResourceFile* resources = platform::ui::GetResources();
+    const std::string* file = resources ? resources->FindIcon(kProgramIconId) : nullptr;
+    QImage* surface = paint.GetSurface();
+    if (!file || !surface)
+        return;
+    const QImage image(QString::fromStdString(*file));
+    RECT client;
+    GetClientRect(&client);
+    const int side = std::min(client.right, client.bottom);
+    if (image.isNull() || side <= 0)
+        return;
+    QPainter painter(surface);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect((client.right - side) / 2, (client.bottom - side) / 2, side, side), image);
 }
 
 CAboutDlg::CAboutDlg() : CDlgWithToolTipEx(kTemplateId, nullptr) {}
@@ -22,6 +48,7 @@ bool CAboutDlg::OnInitDialog()
     CDlgWithToolTipEx::OnInitDialog();
     SetDlgItemText(kNameId, NameAndVersion() + L"\n\n音響解析ソフトウェア");
     SetDlgItemText(kCopyrightId, L"Korvex の開発者たち");
+    icon.SubclassDlgItem(kIconId, this);
     link.SubclassDlgItem(kLinkId, this);
     link.SetWindowText(kWebAddress);
     return true;

@@ -6,6 +6,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
 
 #include <algorithm>
 
@@ -53,9 +54,16 @@ void CListCtrlMorlap::Fill()
             {179, "サンプル数", LVCFMT_RIGHT, 0.12},
         };
         const int count = showSamples ? 10 : 7;
-        for (int c = 0; c < count; ++c)
-            InsertColumn(c, LoadToolText(kColumns[c].title, kColumns[c].builtIn), kColumns[c].format,
-                         static_cast<int>(kColumns[c].width * w));
+        // A column is never narrower than its header: the cut columns' long
+        // titles would otherwise show only their last word. The list scrolls.
+        CClientDC dc(this);
+        constexpr int kHeaderMargin = 16;
+        for (int c = 0; c < count; ++c) {
+            const std::wstring title = LoadToolText(kColumns[c].title, kColumns[c].builtIn);
+            const int width = std::max(static_cast<int>(kColumns[c].width * w),
+                                       static_cast<int>(dc.GetTextExtent(title).cx) + kHeaderMargin);
+            InsertColumn(c, title, kColumns[c].format, width);
+        }
     }
     DeleteAllItems();
     for (std::size_t i = 0; i < rows->size(); ++i) {
