@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -128,9 +129,24 @@ Process::~Process()
     CloseFd(m_errPipe);
 }
 
+void Process::Detach()
+{
+    if (m_pid > 0 && m_status.state == ProcessState::Running) {
+        std::thread([pid = m_pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    m_pid = -1;
+    CloseFd(m_pidfd);
+    CloseFd(m_outPipe);
+    CloseFd(m_errPipe);
+}
+
 DWORD Process::Wait(DWORD milliseconds)
 {
-    if (m_status.state != ProcessState::Running)
+    if (m_status.state != ProcessState::Running || m_pid <= 0)
         return WAIT_OBJECT_0;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -159,7 +175,7 @@ bool Process::Kill(int signal)
 {
     // An unreaped child keeps its id, so the signal cannot reach another
     // process that took the id over.
-    if (m_status.state != ProcessState::Running || Reap())
+    if (m_status.state != ProcessState::Running || m_pid <= 0 || Reap())
         return false;
     return ::kill(m_pid, signal) == 0;
 }

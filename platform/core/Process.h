@@ -64,6 +64,11 @@ public:
     // Sends the signal (by default one that cannot be caught); false when
     // the child had already ended. Wait reaps it.
     bool Kill(int signal = SIGKILL);
+    // Lets the child run on by itself, as programs started for the user do:
+    // it is no longer killed with this object, and its end is reaped in the
+    // background so that it leaves no zombie. Its end stays unknown here:
+    // Status keeps Running, Wait returns at once and Kill does nothing.
+    void Detach();
 
     ProcessStatus Status() const { return m_status; }
     pid_t Id() const { return m_pid; }

@@ -141,6 +141,30 @@ TEST(Process, DestroyingARunningChildKillsAndReapsIt)
     EXPECT_EQ(errno, ESRCH);
 }
 
+TEST(Process, ADetachedChildOutlivesItsObjectAndIsReaped)
+{
+    korvex_test::TempFolder folder;
+    const std::string mark = folder.Path().string() + "/mark";
+    pid_t pid = -1;
+    {
+        auto p = Process::Start({"/bin/sh", "-c", "sleep 0.2; echo done > \"$0\"", mark});
+        ASSERT_TRUE(p);
+        pid = p->Id();
+        p->Detach();
+        EXPECT_EQ(p->Wait(0), WAIT_OBJECT_0);
+        EXPECT_FALSE(p->Kill());
+    }
+    // Not killed: the child finishes its work; then no zombie stays behind.
+    bool written = false, gone = false;
+    for (int i = 0; i < 6000 && !(written && gone); ++i) {
+        written = std::ifstream(mark).good();
+        gone = ::kill(pid, 0) == -1 && errno == ESRCH;
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(gone);
+}
+
 TEST(Process, OnlyTheStandardDescriptorsAreInherited)
 {
     // Opened the way careless code does: without close-on-exec.
