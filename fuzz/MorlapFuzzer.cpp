@@ -42,11 +42,13 @@ bool IsExcludedCommand(const std::string& name)
 }
 
 // Token positions of a command that set its amount of work, and of rates.
-// A generator's size adds samples; other sizes multiply the work on them.
+// A generator's size adds samples; other sizes multiply the work on them. A
+// filter also runs its whole delay line: its degree adds samples too.
+enum class Size { Multiplies, Adds, AddsAndMultiplies };
 struct Bounds {
     std::vector<std::size_t> sizes;
     std::vector<std::size_t> rates;
-    bool generates = false;
+    Size size = Size::Multiplies;
 };
 
 struct Work {
@@ -59,15 +61,15 @@ struct Work {
 const Bounds* BoundsOf(const std::string& name)
 {
     static const std::map<std::string, Bounds> table = {
-        {"Generate", {{2}, {3}, true}},
-        {"GenerateLinear", {{3}, {4}, true}},
-        {"GenerateExponential", {{3}, {4}, true}},
-        {"GeneratePulse", {{5}, {6}, true}},
-        {"GenerateImpulse", {{5}, {6}, true}},
-        {"GenerateWhiteNoise", {{2}, {3}, true}},
-        {"FIRFilter", {{3}, {}}},
-        {"FIRFilterFFT", {{3}, {}}},
-        {"AverageFilter", {{1}, {}}},
+        {"Generate", {{2}, {3}, Size::Adds}},
+        {"GenerateLinear", {{3}, {4}, Size::Adds}},
+        {"GenerateExponential", {{3}, {4}, Size::Adds}},
+        {"GeneratePulse", {{5}, {6}, Size::Adds}},
+        {"GenerateImpulse", {{5}, {6}, Size::Adds}},
+        {"GenerateWhiteNoise", {{2}, {3}, Size::Adds}},
+        {"FIRFilter", {{3}, {}, Size::AddsAndMultiplies}},
+        {"FIRFilterFFT", {{3}, {}, Size::AddsAndMultiplies}},
+        {"AverageFilter", {{1}, {}, Size::AddsAndMultiplies}},
         {"ScaleRate", {{1}, {}}},
         {"PitchShift", {{2, 3}, {}}},
         {"SetSamplesPerSec", {{}, {1}}},
@@ -105,9 +107,9 @@ bool Admit(const std::string& argument, bool& options, Work& work)
             return false;
         if (bounds && Contains(bounds->sizes, i)) {
             const auto size = static_cast<double>(std::max<std::int64_t>(std::abs(value), 1));
-            if (bounds->generates)
+            if (bounds->size != Size::Multiplies)
                 work.samples += size;
-            else
+            if (bounds->size != Size::Adds)
                 work.factor *= size;
         }
     }
