@@ -14,7 +14,8 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils)
+  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils
+  clang libclang-rt-14-dev)
 
 log() { printf '== %s\n' "$*"; }
 
@@ -155,6 +156,10 @@ case "$cmd" in
     build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     log "running the tests under the sanitizers"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ASAN_BUILD"
+    # Every fuzz target briefly, from its seeds: a guard against regressions
+    # of the readers; long runs are tools/fuzz.sh.
+    log "building the fuzz targets and running each for ${KORVEX_FUZZ_SECONDS:-10} seconds"
+    bash "$ROOT/tools/fuzz.sh" "${KORVEX_FUZZ_SECONDS:-10}"
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -75,9 +75,13 @@ CIniText::CIniText(std::string_view text)
         size_t nl = text.find('\n', pos);
         size_t end = nl == std::string_view::npos ? text.size() : nl;
         std::string_view raw = text.substr(pos, end - pos);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
         Line line;
+        // A last line without '\n' takes the file's style once one follows.
+        line.ending = nl == std::string_view::npos ? Ending::FileStyle : Ending::Lf;
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+            line.ending = Ending::CrLf; // or a lone '\r' ending the text
+        }
         line.raw = std::string(raw);
         std::string_view t = Trim(raw);
         if (!t.empty() && t.front() == '[') {
@@ -187,9 +191,12 @@ std::string CIniText::ToString() const
         out = "\xEF\xBB\xBF";
     const char* nl = crlf_ ? "\r\n" : "\n";
     for (size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i].raw;
+        const Line& line = lines_[i];
+        out += line.raw;
         if (i + 1 < lines_.size() || finalNewline_)
-            out += nl;
+            out += line.ending == Ending::Lf ? "\n" : line.ending == Ending::CrLf ? "\r\n" : nl;
+        else if (line.ending == Ending::CrLf)
+            out += '\r';
     }
     return out;
 }

@@ -40,8 +40,12 @@ public:
 
 private:
     enum class Kind { Other, Section, Key };
+    // A line read keeps its own ending, so a file that mixes them comes back
+    // as it was; a line written takes the file's style.
+    enum class Ending { FileStyle, Lf, CrLf };
     struct Line {
         std::string raw; // without its line ending
+        Ending ending = Ending::FileStyle;
         Kind kind = Kind::Other;
         std::string name;  // section or key name as written
         std::string value; // key value, trimmed

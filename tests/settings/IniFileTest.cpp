@@ -131,6 +131,30 @@ TEST(IniText, DeleteRemovesDuplicatesAndFileWithoutFinalNewline)
     EXPECT_EQ(u.ToString(), "[A]\nL=5"); // untouched ending stays
 }
 
+TEST(IniText, TextWithoutWritesComesBackByteForByte)
+{
+    // Each save dropped a carriage return: of a line ending in CR LF in a file
+    // whose first line ends in LF alone, and of a last line ending in CR.
+    const char* const texts[] = {
+        "[A]\nK=v\r\nL=w\n", "[A]\r\nK=v\nL=w\r\n", "[A]\nK=v\r\r\n", "[A]\r\nK=v\r", "\r", "[A]\nK=v",
+    };
+    for (const char* text : texts) {
+        CIniText t(text);
+        EXPECT_EQ(t.ToString(), text);
+        EXPECT_EQ(CIniText(t.ToString()).ToString(), text);
+    }
+    CIniText t("[A]\r\nK=v\r");
+    EXPECT_EQ(t.Find("A", "K"), "v");
+    t.Apply({"A", "L", "w"});
+    EXPECT_EQ(t.ToString(), "[A]\r\nK=v\r\nL=w\r\n");
+    CIniText open("[A]\r\nK=v");
+    open.Apply({"A", "L", "w"});
+    EXPECT_EQ(open.ToString(), "[A]\r\nK=v\r\nL=w\r\n");
+    CIniText mixed("[A]\nK=v\r\nL=w\n");
+    mixed.Apply({"A", "M", "x"});
+    EXPECT_EQ(mixed.ToString(), "[A]\nK=v\r\nL=w\nM=x\n");
+}
+
 TEST(ProfileNumbers, IntegersAreSigned32BitDecimal)
 {
     struct Case {
