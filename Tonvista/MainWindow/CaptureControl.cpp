@@ -61,13 +61,10 @@ void CaptureControl::StopTimer() { Timers().KillTimer(kTimerId); }
 void CaptureControl::OnTick()
 {
     DWORD exitCode = 0;
+    bool failed = false;
     if (thread.IsFinished(&exitCode)) {
         threadStarted = false;
-        if (exitCode != 0) {
-            if (sink)
-                sink->OnCaptureFailed(kCaptureFailed);
-            return;
-        }
+        failed = exitCode != 0;
     }
     ITimerHost& timers = Timers();
     const std::uint64_t start = timers.Now();
@@ -85,6 +82,13 @@ void CaptureControl::OnTick()
         // what was taken.
         sink->DisplayRealtimeData(format, chunk.data(), chunk.size());
         firstChunk = false;
+    }
+    // A failed device still delivered its last periods: they were recorded
+    // above, before stopping, which would empty the listener on the next start.
+    if (failed) {
+        if (sink)
+            sink->OnCaptureFailed(kCaptureFailed);
+        return;
     }
     if (timers.Now() - start > kTickLimitMs && sink)
         sink->OnCaptureFailed(kTooSlow);

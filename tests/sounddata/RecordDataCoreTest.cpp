@@ -474,13 +474,20 @@ TEST(FrequencyExport, FileBytes)
     EXPECT_EQ(listener.positions, (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(listener.ends, 1);
 
-    // A cancel removes the file; no data writes none.
+    // A cancel leaves the file that was there as it was, and writes none
+    // where there was none; no data writes nothing.
     Listener cancel;
     cancel.cancelAt = 2;
     EXPECT_FALSE(r.SaveFrequencyData(path, header, {0, 0}, &cancel));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(CRecordDataCore().SaveFrequencyData(path, header, {0, 0}, nullptr));
-    EXPECT_FALSE(std::filesystem::exists(path));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), expected);
+    const std::string fresh = dir.File("fresh.txt");
+    Listener cancelFresh;
+    cancelFresh.cancelAt = 2;
+    EXPECT_FALSE(r.SaveFrequencyData(fresh, header, {0, 0}, &cancelFresh));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_FALSE(CRecordDataCore().SaveFrequencyData(fresh, header, {0, 0}, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST(FrequencyExport, ValuesFollowTheSpectrum)
