@@ -14,7 +14,8 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils)
+  pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils
+  xdotool xclip x11-apps netpbm)
 
 log() { printf '== %s\n' "$*"; }
 
