@@ -21,6 +21,10 @@ public:
         bar->setExpanding(false);
         area->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
         area->lower();
+        // The control paints all of its area: the parent leaves it alone when
+        // it erases, so whatever was there before must not show through.
+        setAutoFillBackground(true);
+        area->setAutoFillBackground(true);
     }
     QTabBar* bar;
     QFrame* area;

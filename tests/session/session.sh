@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# A person's session with the real analyser: an X server of its own (Xvfb),
+# keyboard and mouse from outside (xdotool), the clipboard read back (xclip),
+# a screenshot after every step in the output folder.
+#   session.sh <Korvex binary> <output folder>
+# Exit 77 (skipped) when the X tools are missing.
+set -uo pipefail
+
+KORVEX="$1"
+OUT="$2"
+for tool in Xvfb xdotool xclip xwd xwdtopnm pnmtopng sox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing"
+    exit 77
+  fi
+done
+
+rm -rf "$OUT"
+mkdir -p "$OUT/home" "$OUT/runtime" "$OUT/work"
+chmod 0700 "$OUT/runtime"
+failures=0
+step=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+cleanup() {
+  [[ -n "${KORVEX_PID:-}" ]] && kill -9 "$KORVEX_PID" 2>/dev/null
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The server picks a free display and tells its number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+XVFB_PID=$!
+display=""
+for _ in $(seq 100); do
+  display=$(tr -dc 0-9 <"$OUT/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  sleep 0.1
+done
+[[ -n "$display" ]] || { echo "Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+
+shot() {
+  step=$((step + 1))
+  local name
+  name=$(printf '%02d-%s.png' "$step" "$1")
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$name" 2>/dev/null
+}
+
+# Lets the window's timers and repaints run.
+settle() { sleep "${1:-0.7}"; }
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+
+# The value of key $2 in section $1 of an INI-shaped text on stdin.
+ini_value() {
+  awk -v s="[$1]" -v k="$2" '$0 == s { f = 1; next } /^\[/ { f = 0 } f && index($0, k "=") == 1 { sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit }'
+}
+
+sox -n -r 44100 -c 1 -b 16 "$OUT/work/tone.wav" synth 2 sine 440 vol 0.5
+
+INI="$OUT/Korvex.ini"
+cat >"$INI" <<'EOF'
+[Accelerator]
+EditCopyRange=Ctrl+Shift+C
+EditPasteRange=Ctrl+Shift+V
+EOF
+
+# No sound server: the virtual device captures a 1 kHz sine.
+env HOME="$OUT/home" XDG_CONFIG_HOME="$OUT/home/.config" XDG_RUNTIME_DIR="$OUT/runtime" \
+  PULSE_SERVER="unix:$OUT/runtime/none" KORVEX_VIRTUAL_SOUND=sine:1000 QT_QPA_PLATFORM=xcb \
+  "$KORVEX" -I "$INI" "$OUT/work/tone.wav" >"$OUT/korvex.out" 2>"$OUT/korvex.err" &
+KORVEX_PID=$!
+
+WIN=""
+for _ in $(seq 100); do
+  WIN=$(xdotool search --onlyvisible --name '^Korvex' 2>/dev/null | head -1)
+  [[ -n "$WIN" ]] && break
+  sleep 0.1
+done
+if [[ -z "$WIN" ]]; then
+  echo "the main window did not appear"
+  cat "$OUT/korvex.err"
+  exit 1
+fi
+xdotool windowsize --sync "$WIN" 1000 800 2>/dev/null || xdotool windowsize "$WIN" 1000 800
+xdotool windowmove "$WIN" 0 0
+xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+settle 1.5
+shot opened
+
+# Points inside the window, relative to its top-left corner.
+click_at() {
+  xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"
+  settle
+}
+key() {
+  xdotool key --window "$WIN" --clearmodifiers "$@"
+  settle
+}
+
+copy_range() {
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
+  key ctrl+shift+c
+  clipboard
+}
+
+# The tab row: live view, recording, then one tab per file.
+TAB_Y=105
+click_at 58 "$TAB_Y"
+shot live-tab
+live=$(copy_range)
+echo "$live" >"$OUT/range-live.txt"
+[[ "$(ini_value TimeGraph MaxTime <<<"$live")" == "0" ]] || fail "live tab: copied range is not the live view's: $live"
+
+click_at 210 "$TAB_Y"
+shot file-tab
+file=$(copy_range)
+echo "$file" >"$OUT/range-file.txt"
+[[ "$(ini_value TimeGraph MaxTime <<<"$file")" == "2" ]] || fail "file tab: copied range does not span the 2 s file: $file"
+[[ "$(ini_value FrequencyGraph MaxFrequency <<<"$file")" == "22050" ]] || fail "file tab: maximum frequency: $file"
+
+# Zooming the time graph with the wheel narrows the shown span.
+xdotool mousemove --window "$WIN" 400 180
+for _ in 1 2 3; do xdotool click 4; done
+settle
+shot wheel-zoom
+zoomed=$(copy_range)
+echo "$zoomed" >"$OUT/range-zoomed.txt"
+zmin=$(ini_value TimeGraph MinTime <<<"$zoomed")
+zmax=$(ini_value TimeGraph MaxTime <<<"$zoomed")
+if [[ -z "$zmin" || -z "$zmax" ]] || ! awk -v a="$zmin" -v b="$zmax" 'BEGIN { exit !(b - a < 2 && b - a > 0) }'; then
+  fail "wheel over the time graph did not zoom: $zoomed"
+fi
+
+# Pasting the whole-file range back restores it.
+printf '%s' "$file" | xclip -selection clipboard >/dev/null 2>&1
+key ctrl+shift+v
+shot pasted
+[[ "$(copy_range)" == "$file" ]] || fail "pasting the copied range did not restore it"
+
+echo "session: $failures failure(s); screenshots in $OUT"
+((failures == 0))
