@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -67,10 +68,17 @@ int main(int argc, char** argv)
     if (!korvex_test::WriteSineWav(file, 2, 44100, smoke ? 44100 : 44100 * 600))
         return 1;
     g_file = file.string();
+    // The live view captures from the start: the virtual device keeps the
+    // figures independent of whatever sound server the machine has.
+    ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 0);
     platform::ui::SetDialogDriver([](CDialog& dialog) {
-        g_window = dynamic_cast<Dialog::CTonvistaDlg*>(&dialog);
-        if (!g_window)
+        auto* window = dynamic_cast<Dialog::CTonvistaDlg*>(&dialog);
+        if (!window) {
+            // A message the window raises on the way is answered, not measured.
+            dialog.EndDialog(IDCANCEL);
             return;
+        }
+        g_window = window;
         platform::ui::PumpEvents();
         benchmark::RunSpecifiedBenchmarks();
         dialog.EndDialog(IDCANCEL);
