@@ -8,12 +8,10 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/WavData.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -93,19 +91,9 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    // Runs the window's events until done() holds; a guard against hangs,
-    // not a time limit on the result.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            platform::ui::PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // The window's events until done() holds; a guard against hangs, not a
+    // time limit on the result.
+    static bool PumpUntil(const std::function<bool()>& done) { return platform::ui::PumpUntil(done, 20000); }
 
     static const fast_stl::fast_vector_ref<double>* Series(Control::CGraphCtrl& g) { return g.series[0]; }
     static bool HasSeries(Control::CGraphCtrl& g) { return g.series[0] && !g.series[0]->empty(); }
