@@ -1,6 +1,7 @@
 // The main window's life cycle: what it prepares when it opens, the
 // notifications of its own controls, and Enter.
 #include "MainWindowFixture.h"
+#include "platform/ui/FileDialog.h"
 
 #include "MainWindow/DialogBarEx.h"
 #include "platform/ui/DialogBar.h"
@@ -65,12 +66,16 @@ TEST_F(MainWindowFrame, ToolTipsOfToolsGivenByIdComeFromTheStringTable)
 
 TEST_F(MainWindowFrame, EnterAndMenuCommandsNeverCloseTheWindow)
 {
+    // Open asks for files: the question is cancelled.
+    platform::ui::SetFileDialogChooser(
+        [](const platform::ui::FileDialogRequest&) { return std::optional<std::vector<std::string>>(); });
     Run([&](CTonvistaDlg& dlg) {
         for (UINT id : {static_cast<UINT>(IDOK), 57601u, 33301u, 33404u}) {
             dlg.SendMessage(WM_COMMAND, id);
             EXPECT_TRUE(dlg.IsWindowVisible()) << id;
         }
     });
+    platform::ui::SetFileDialogChooser({});
 }
 
 TEST_F(MainWindowFrame, ToolBarAndSettingsBarShareTheirIdButAreToldApart)
