@@ -1,6 +1,7 @@
 // The window's side: a run under a real progress window, its message box,
 // and the owner enabled again afterwards.
 #include "ChildTools/ChildToolRuns.h"
+#include "FakeListData.h"
 #include "TestResources.h"
 
 #include "platform/ui/MessageBox.h"
@@ -8,24 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct NoData : Utils::IEditJobData, Utils::IImportData {
-    bool SelectInput(std::uint64_t, std::string&, Utils::PcmBlockHeader&, Utils::ByteSegment&,
-                     Utils::ByteSegment&) override
-    {
-        return false;
-    }
-    std::uint64_t LoadWaveIntoList(const std::string&, const std::string& dataName, bool,
-                                   Utils::CSharedMemory*) override
-    {
-        loaded.push_back(dataName);
-        return loaded.size();
-    }
-    void SelectItem(std::uint64_t) override {}
-    void AddRecentFile(const std::string&) override {}
-    void SaveRecentFiles() override {}
-    std::vector<std::string> loaded;
-};
 
 struct RunsFixture : ::testing::Test {
     static void SetUpTestSuite() { LoadAnalyserResourcesOnce(); }
@@ -42,7 +25,7 @@ struct RunsFixture : ::testing::Test {
     void TearDown() override { platform::ui::SetMessageBoxChooser({}); }
 
     CWnd owner;
-    NoData data;
+    FakeListData data;
     Dialog::CChildToolRuns runs{owner, data, data};
     std::vector<std::wstring> shown;
     bool ownerEnabledAtMessage = false;

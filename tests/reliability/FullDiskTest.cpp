@@ -169,7 +169,6 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         ::setenv("PULSE_SERVER", "unix:/nonexistent/korvex-fulldisk", 1);
         CSystemProfile& p = CSystemProfile::GetCurrent();
         p.Capture.Format = DSP::MakeWaveFormat(1, 8000, 16);
@@ -177,11 +176,9 @@ protected:
     }
     void TearDown() override
     {
-        ::unsetenv("KORVEX_VIRTUAL_SOUND");
         ::unsetenv("PULSE_SERVER");
         WindowFixture::TearDown();
     }
-    korvex_test::TempFolder folder{"korvex-fulldisk-takes"};
 };
 
 TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
@@ -192,7 +189,7 @@ TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
         std::string path;
     };
     const Case cases[] = {
-        {"full disk", true, folder.File("take1.wav")},
+        {"full disk", true, (Folder() / "take1.wav").string()},
         {"unwritable folder", false, kUnwritableFolder + "/take1.wav"},
     };
     for (const Case& c : cases) {
@@ -221,7 +218,7 @@ TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
             ForgetUnsaved(dlg);
         });
         EXPECT_FALSE(fs::exists(c.path));
-        EXPECT_TRUE(Listing(folder.Path()).empty());
+        EXPECT_TRUE(Listing(Folder()).empty());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(L"連続録音中にファイルの書き込みに失敗しまし"), std::wstring::npos);
     }

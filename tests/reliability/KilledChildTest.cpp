@@ -8,6 +8,7 @@
 #include "ChildTools/UffImport.h"
 #include "platform/core/Process.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/childtools/FakeListData.h"
 #include "tests/childtools/TestResources.h"
 #include "tests/dastrel/UffFixture.h"
 #include "tests/support/TempFolder.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,24 +27,6 @@ namespace {
 
 using reliability::ChildKiller;
 using reliability::KillPoint;
-
-struct Collect : Utils::IEditJobData, Utils::IImportData {
-    bool SelectInput(std::uint64_t, std::string&, Utils::PcmBlockHeader&, Utils::ByteSegment&,
-                     Utils::ByteSegment&) override
-    {
-        return false;
-    }
-    std::uint64_t LoadWaveIntoList(const std::string&, const std::string& dataName, bool,
-                                   Utils::CSharedMemory*) override
-    {
-        loaded.push_back(dataName);
-        return loaded.size();
-    }
-    void SelectItem(std::uint64_t) override {}
-    void AddRecentFile(const std::string&) override {}
-    void SaveRecentFiles() override {}
-    std::vector<std::string> loaded;
-};
 
 int RunQuietly(const std::vector<std::string>& argv)
 {
@@ -202,7 +186,7 @@ protected:
     korvex_test::TempFolder work_{"korvex-killed-work"};
     std::string work;
     CWnd owner;
-    Collect data;
+    FakeListData data;
     Dialog::CChildToolRuns runs{owner, data, data};
     std::vector<std::wstring> shown;
     std::set<std::string> baseline;

@@ -90,7 +90,6 @@ protected:
     }
     void TearDown() override
     {
-        ::unsetenv("KORVEX_VIRTUAL_SOUND");
         ::unsetenv("PULSE_SERVER");
         WindowFixture::TearDown();
     }

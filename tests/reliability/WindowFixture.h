@@ -1,56 +1,21 @@
 // The analyser's real main window, offscreen, for the long-run and fault
-// tests: the program's resources, message boxes answered OK and remembered,
-// and a pump that runs the window's events until a condition holds.
+// tests: the main-window fixture (resources, message boxes answered OK and
+// remembered, a folder of its own) with a pump that runs the window's events
+// until a condition holds.
 #pragma once
 
-#include "MainWindow/TonvistaDlg.h"
-#include "Settings/SystemProfile.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Resource.h"
-#include "platform/ui/Window.h"
-#include "res/AnalyserResources.h"
-#include "tests/support/MainWindowRun.h"
-
-#include <gtest/gtest.h>
+#include "tests/mainwin/MainWindowFixture.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace reliability {
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public mainwin_test::MainWindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::ui::EnsureApplication();
-        // Once per program: each fixture class runs this again.
-        static platform::ui::ResourceFile resources;
-        static std::string error;
-        static const bool loaded = Resources::LoadAnalyserResources(resources, &error);
-        ASSERT_TRUE(loaded) << error;
-        platform::ui::SetResources(&resources);
-    }
-    void SetUp() override
-    {
-        CSystemProfile::GetCurrent() = CSystemProfile();
-        platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        platform::ui::SetMessageBoxChooser({});
-        platform::ui::SetDialogDriver({});
-        CSystemProfile::GetCurrent() = CSystemProfile();
-    }
-
-    void Run(const std::function<void(Dialog::CTonvistaDlg&)>& body) { EXPECT_TRUE(korvex_test::RunMainWindow(body)); }
-
     // Runs the window's events until done() holds; a guard against hangs,
     // not a time limit on the result.
     static bool PumpUntil(const std::function<bool()>& done, int guardSeconds = 30)
@@ -82,8 +47,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::vector<std::wstring> messages;
 };
 
 } // namespace reliability
