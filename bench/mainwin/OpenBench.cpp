@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -68,13 +69,17 @@ int main(int argc, char** argv)
         return 1;
     g_file = file.string();
     platform::ui::SetDialogDriver([](CDialog& dialog) {
-        g_window = dynamic_cast<Dialog::CTonvistaDlg*>(&dialog);
-        if (!g_window)
+        // A message box opened meanwhile is not the window.
+        auto* window = dynamic_cast<Dialog::CTonvistaDlg*>(&dialog);
+        if (!window)
             return;
+        g_window = window;
         platform::ui::PumpEvents();
         benchmark::RunSpecifiedBenchmarks();
         dialog.EndDialog(IDCANCEL);
     });
+    // The live view captures at once: from a device that is always there.
+    setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 0);
     CSystemProfile::GetCurrent().View.DialogRect = RECT{40, 40, 1000, 760};
     Dialog::CTonvistaDlg dlg;
     dlg.DoModal();
