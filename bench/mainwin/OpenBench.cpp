@@ -83,6 +83,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         dialog.EndDialog(IDCANCEL);
     });
+    // The live view captures at once: from a device that is always there.
+    setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 0);
     CSystemProfile::GetCurrent().View.DialogRect = RECT{40, 40, 1000, 760};
     Dialog::CTonvistaDlg dlg;
     dlg.DoModal();
