@@ -3,6 +3,7 @@
 #include "common/DSP/Spectrum.h"
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Memory.h"
 
 #include <algorithm>
@@ -548,17 +549,13 @@ void FrequencyBinRange(int minFrequency, int maxFrequency, std::uint32_t samples
 namespace {
 
 // Text with every "\n" written as CR LF.
-bool PutText(std::FILE* f, const char* text, std::size_t size)
+void AppendCrLfText(std::string& out, const std::string& text)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] != '\n')
-            continue;
-        if (std::fwrite(text + start, 1, i - start, f) != i - start || std::fwrite("\r\n", 1, 2, f) != 2)
-            return false;
-        start = i + 1;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
     }
-    return std::fwrite(text + start, 1, size - start, f) == size - start;
 }
 
 // "%.6g" in the "C" locale, whatever the process locale is.
@@ -594,36 +591,33 @@ bool CRecordDataCoreFreqRange::SaveFrequencyData(const std::string& path, const 
         FrequencyBinRange(MinFrequency, MaxFrequency, format.nSamplesPerSec, N / 2 + 1, first, end);
     }
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    // Through a temporary file renamed over the target when complete: a
+    // failed or cancelled export leaves an existing file as it was.
+    platform::CAtomicFile file;
+    if (!file.Begin(path))
         return false;
-    auto fail = [&] {
-        std::fclose(f);
-        std::remove(path.c_str());
-        return false;
-    };
     if (listener)
         listener->BeginStep(static_cast<std::int64_t>(end - first));
-    if (!PutText(f, header.data(), header.size()))
-        return fail();
-    std::string line;
+    std::string text;
+    AppendCrLfText(text, header);
+    constexpr std::size_t kFlushSize = 1 << 16;
     for (std::uint64_t k = first; k < end; ++k) {
-        line.clear();
-        AppendNumber(line, static_cast<double>(k) * format.nSamplesPerSec / static_cast<double>(N));
+        AppendNumber(text, static_cast<double>(k) * format.nSamplesPerSec / static_cast<double>(N));
         for (double v : {amplitude[k], phase[k], real[k], imaginary[k]}) {
-            line += ", ";
-            AppendNumber(line, v);
+            text += ", ";
+            AppendNumber(text, v);
         }
-        line += "\r\n";
-        if (std::fwrite(line.data(), 1, line.size(), f) != line.size())
-            return fail();
+        text += "\r\n";
+        if (text.size() >= kFlushSize) {
+            if (!file.Write(text.data(), text.size()))
+                return false;
+            text.clear();
+        }
         if (listener && !listener->Progress(static_cast<std::int64_t>(k - first)))
-            return fail();
+            return false;
     }
-    if (std::fclose(f) != 0) {
-        std::remove(path.c_str());
+    if (!file.Write(text.data(), text.size()) || !file.Commit())
         return false;
-    }
     if (listener)
         listener->EndStep();
     return true;

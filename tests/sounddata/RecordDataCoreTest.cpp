@@ -474,13 +474,16 @@ TEST(FrequencyExport, FileBytes)
     EXPECT_EQ(listener.positions, (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(listener.ends, 1);
 
-    // A cancel removes the file; no data writes none.
+    // A cancelled export over the file leaves it as it was; no data writes none.
     Listener cancel;
     cancel.cancelAt = 2;
-    EXPECT_FALSE(r.SaveFrequencyData(path, header, {0, 0}, &cancel));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(CRecordDataCore().SaveFrequencyData(path, header, {0, 0}, nullptr));
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(r.SaveFrequencyData(path, "other\n", {0, 0}, &cancel));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    const std::string none = dir.File("none.txt");
+    EXPECT_FALSE(CRecordDataCore().SaveFrequencyData(none, header, {0, 0}, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST(FrequencyExport, ValuesFollowTheSpectrum)
