@@ -19,8 +19,8 @@ enum : UINT {
     kRunningText = 69,
     kLoadingText = 125,
     kSavingText = 164,
-    kQuoteInFolder = 166,
-    kTooManyArguments = 167,
+    kQuoteInFolder = 900,
+    kTooManyArguments = 901,
 };
 
 std::string Text(UINT id) { return GenericUtility::LoadResourceString(id); }
@@ -100,11 +100,13 @@ ToolRunResult RunAndLoad(CMorlapJob& job, IEditJobData& data, IRunProgress& prog
         const std::string* dataNames[] = {&dataName1, &dataName2};
         CSharedMemory* loaded[] = {&block1, &block2};
         for (int k = 0; k < 2; ++k) {
-            if (names[k]->empty() || dataNames[k]->empty())
+            // After a cancel nothing more is loaded.
+            if (names[k]->empty() || dataNames[k]->empty() || progress.IsCancelled())
                 continue;
             progress.SetMessage(Text(kLoadingText) + *dataNames[k]);
             const bool select = k == 1 || dataName2.empty();
-            if (data.LoadWaveIntoList(*names[k], *dataNames[k], select, blocks ? loaded[k] : nullptr) == 0 &&
+            if (data.LoadWaveWithProgress(*names[k], *dataNames[k], select, blocks ? loaded[k] : nullptr, &progress) ==
+                    0 &&
                 result == ToolRunResult::Succeeded)
                 result = progress.IsCancelled() ? ToolRunResult::Cancelled : ToolRunResult::LoadFailed;
         }

@@ -30,6 +30,13 @@ public:
     // the file `resultName`. The new item's index, 0 on failure.
     virtual std::uint64_t LoadWaveIntoList(const std::string& resultName, const std::string& dataName, bool select,
                                            CSharedMemory* block) = 0;
+    // As LoadWaveIntoList; a file is read reporting to `listener`, whose
+    // cancel stops the read and adds nothing.
+    virtual std::uint64_t LoadWaveWithProgress(const std::string& name, const std::string& dataName, bool select,
+                                               CSharedMemory* block, GenericUtility::CProgressListener* /*listener*/)
+    {
+        return LoadWaveIntoList(name, dataName, select, block);
+    }
 };
 
 struct EditJobReport {

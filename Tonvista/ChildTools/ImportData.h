@@ -1,6 +1,7 @@
 // What the imports need of the main window's data list.
 #pragma once
 
+#include "common/GenericUtility/ProgressListener.h"
 #include "common/Utils/SharedMemory.h"
 
 #include <cstdint>
@@ -15,6 +16,13 @@ public:
     // else from the file `name`. The new item's index, 0 on failure.
     virtual std::uint64_t LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
                                            CSharedMemory* block) = 0;
+    // As LoadWaveIntoList; a file is read reporting to `listener`, whose
+    // cancel stops the read and adds nothing.
+    virtual std::uint64_t LoadWaveWithProgress(const std::string& name, const std::string& dataName, bool select,
+                                               CSharedMemory* block, GenericUtility::CProgressListener* /*listener*/)
+    {
+        return LoadWaveIntoList(name, dataName, select, block);
+    }
     virtual void SelectItem(std::uint64_t index) = 0;
     // Puts a path at the front of the recent-file list.
     virtual void AddRecentFile(const std::string& path) = 0;

@@ -19,6 +19,12 @@ std::uint64_t SteadyTicks()
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+std::function<void(CProgressDlg&)>& StartHook()
+{
+    static std::function<void(CProgressDlg&)> hook;
+    return hook;
+}
+
 int Seconds(std::uint64_t ms) { return static_cast<int>((ms + 500) / 1000); }
 
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -31,6 +37,8 @@ CProgressDlg::CProgressDlg(CWnd* owner)
 }
 
 CProgressDlg::~CProgressDlg() { Close(); }
+
+void CProgressDlg::SetStartHook(std::function<void(CProgressDlg&)> hook) { StartHook() = std::move(hook); }
 
 bool CProgressDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
 
@@ -65,6 +73,8 @@ void CProgressDlg::Start(const std::string& title, std::int64_t count)
     open = true;
     cancelled = false;
     startTime = stepStartTime = lastPumpTime = lastTextTime = tickCount();
+    if (StartHook())
+        StartHook()(*this);
 }
 
 // One step needs no total bar: the step bar and Cancel move up into its

@@ -47,6 +47,10 @@ public:
     bool IsOpen() const { return open; }
     bool IsShown() const { return shown; }
 
+    // Test seam: called with each window once it has started; an empty
+    // function removes it.
+    static void SetStartHook(std::function<void(CProgressDlg&)> hook);
+
     // Time and message pumping, replaceable so that tests set the clock.
     std::function<std::uint64_t()> tickCount;
     std::function<void()> pumpMessages;

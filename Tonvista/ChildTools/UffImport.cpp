@@ -110,7 +110,7 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
         if (result == ToolRunResult::Succeeded && !progress.IsCancelled()) {
             const std::string dataName = "<" + name + " " + std::to_string(n) + ">";
             progress.SetMessage(GenericUtility::LoadResourceString(kLoadingText) + dataName);
-            if (data.LoadWaveIntoList(file, dataName, true, nullptr) != 0)
+            if (data.LoadWaveWithProgress(file, dataName, true, nullptr, &progress) != 0)
                 ++report.itemsLoaded;
         }
         platform::RemoveFile(file);

@@ -24,10 +24,17 @@ bool CWindowToolData::SelectInput(std::uint64_t dataIndex, std::string& tabName,
 std::uint64_t CWindowToolData::LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
                                                 Utils::CSharedMemory* block)
 {
+    return LoadWaveWithProgress(name, dataName, select, block, nullptr);
+}
+
+std::uint64_t CWindowToolData::LoadWaveWithProgress(const std::string& name, const std::string& dataName, bool select,
+                                                    Utils::CSharedMemory* block,
+                                                    GenericUtility::CProgressListener* listener)
+{
     GenericUtility::CWaitCursorGuard wait(true);
     SoundData::CRecordDataEx& recordings = window.GetRecordings();
     std::int64_t index = block && block->GetData() ? recordings.AddFromSharedMemory(*block)
-                                                   : recordings.AddFromWaveFile(name, true, nullptr);
+                                                   : recordings.AddFromWaveFile(name, true, listener);
     if (index > 0)
         window.GetTabPart().AddTab(GenericUtility::Utf8ToWide(dataName), true);
     else

@@ -17,6 +17,9 @@ public:
                      Utils::ByteSegment& first, Utils::ByteSegment& second) override;
     std::uint64_t LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
                                    Utils::CSharedMemory* block) override;
+    std::uint64_t LoadWaveWithProgress(const std::string& name, const std::string& dataName, bool select,
+                                       Utils::CSharedMemory* block,
+                                       GenericUtility::CProgressListener* listener) override;
     void SelectItem(std::uint64_t index) override;
     void AddRecentFile(const std::string& path) override;
     void SaveRecentFiles() override;

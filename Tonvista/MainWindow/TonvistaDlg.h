@@ -75,7 +75,8 @@ public:
     // Data tabs and the recordings they show (TonvistaDlgTabs.cpp, TonvistaDlgFiles.cpp).
     // Reads each WAV file into the recordings with a tab of its own; a path
     // already open only selects its tab. Failures are listed in one message.
-    void OpenWaveFiles(const std::vector<std::string>& paths);
+    // `cancelled`, when given, tells whether the progress window was cancelled.
+    void OpenWaveFiles(const std::vector<std::string>& paths, bool* cancelled = nullptr);
     // Tab 0: the live input.
     void ShowRealtimeView();
     // Element index of the recordings; keepCursor when coming from the live view.
@@ -95,6 +96,9 @@ public:
     bool QuerySaveUnsavedData(SaveQueryKind kind, const std::vector<std::size_t>* indices = nullptr);
     // Saves the current element under a name the user chooses; true when saved.
     bool SaveDataAs(std::size_t* index = nullptr, std::string* path = nullptr);
+    // After the save question: every data tab closes and the recording
+    // target becomes current. False when the user cancelled.
+    bool CloseAllDataTabs();
     Tab& GetTabPart() { return tab; }
     SoundData::CRecordDataEx& GetRecordings() { return recordings; }
 
@@ -289,6 +293,10 @@ private:
     void ComputeAnalysisTiming();
     bool ApplyAnalysisTiming();
     void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});
+
+    // One round of the save question (TonvistaDlgSave.cpp): SaveFailed asks again.
+    enum class SaveAnswer { GoOn = 0, SaveFailed = 1, Cancelled = 2 };
+    SaveAnswer ConfirmSaveBeforeClose(SaveQueryKind kind, const std::vector<std::size_t>* indices);
 
     CaptureControl captureControl;
     PlayControl playControl;

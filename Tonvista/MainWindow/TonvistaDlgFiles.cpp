@@ -2,6 +2,7 @@
 // another instance or a drop; WAV files become recordings with tabs.
 #include "MainWindow/TonvistaDlg.h"
 
+#include "ChildTools/ProgressDlg.h"
 #include "Options/OptionDlg.h"
 #include "Startup/ForwardedList.h"
 #include "common/GenericUtility/AppUtility.h"
@@ -18,7 +19,7 @@ namespace Dialog {
 
 namespace {
 
-constexpr UINT kOpenFailedText = 25;
+enum : UINT { kOpenFailedText = 25, kLoadingText = 125, kOpenCaption = 57601 };
 
 std::string LowerCase(std::string text)
 {
@@ -54,29 +55,44 @@ void CTonvistaDlg::OpenPathList(const std::string& joined)
         }
         waves.push_back(path);
     }
-    OpenWaveFiles(waves);
-    if (!mp3s.empty())
+    bool cancelled = false;
+    OpenWaveFiles(waves, &cancelled);
+    if (!cancelled && !mp3s.empty())
         childTools.ImportMp3Files(mp3s);
 }
 
-void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths)
+void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (paths.empty())
         return;
     std::string failed;
     std::int64_t last = 0;
     {
         GenericUtility::CWaitCursorGuard wait(true);
+        CProgressDlg progress(this);
+        progress.StartWithTitle(GenericUtility::LoadResourceString(kOpenCaption),
+                                static_cast<std::int64_t>(paths.size()));
         CRecentFileList& recent = GenericUtility::GetRecentFileList();
+        const std::string loading = GenericUtility::LoadResourceString(kLoadingText);
         for (const std::string& path : paths) {
+            const std::string name = GenericUtility::CSplitPath(path).name;
+            progress.SetMessage(loading + name);
             const bool unsaved = IsInWorkRoot(path);
-            std::int64_t index = recordings.AddFromWaveFile(path, unsaved, nullptr);
+            std::int64_t index = recordings.AddFromWaveFile(path, unsaved, &progress);
             if (index == 0) {
+                // A cancelled read is not a failure, and nothing after it opens.
+                if (progress.IsCancelled()) {
+                    if (cancelled)
+                        *cancelled = true;
+                    break;
+                }
                 failed += "\n" + path;
                 continue;
             }
             if (index > 0)
-                tab.AddTab(GenericUtility::Utf8ToWide(GenericUtility::CSplitPath(path).name), unsaved);
+                tab.AddTab(GenericUtility::Utf8ToWide(name), unsaved);
             else
                 index = -index;
             last = index;
@@ -85,6 +101,7 @@ void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths)
         }
         if (last > 0)
             tab.SetCurSel(static_cast<int>(last) + 1, false);
+        progress.Close();
         GenericUtility::WriteRecentFileList();
         menu.UpdateRecentFileMenu();
     }
@@ -94,13 +111,5 @@ void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths)
         MessageBox(this, GenericUtility::Utf8ToWide(text + "\n" + failed), L"Korvex", MB_OK | MB_ICONWARNING);
     }
 }
-
-bool CTonvistaDlg::QuerySaveUnsavedData(SaveQueryKind /*kind*/, const std::vector<std::size_t>* /*indices*/)
-{
-    // The save question comes with saving; until then nothing asks.
-    return true;
-}
-
-bool CTonvistaDlg::SaveDataAs(std::size_t* /*index*/, std::string* /*path*/) { return false; }
 
 } // namespace Dialog

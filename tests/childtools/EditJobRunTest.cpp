@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -67,6 +68,20 @@ struct FakeData : Utils::IEditJobData {
             selected = dataName;
         return 100 + loaded.size();
     }
+    // A file read that reports to the listener, as the window's reading does.
+    std::uint64_t LoadWaveWithProgress(const std::string& resultName, const std::string& dataName, bool select,
+                                       Utils::CSharedMemory* block,
+                                       GenericUtility::CProgressListener* listener) override
+    {
+        ++loadsTried;
+        if (onLoad)
+            onLoad();
+        if (listener && !listener->Progress(0))
+            return 0;
+        return LoadWaveIntoList(resultName, dataName, select, block);
+    }
+    std::function<void()> onLoad;
+    int loadsTried = 0;
     std::map<std::uint64_t, Item> items;
     std::vector<Item> loaded;
     std::vector<std::string> filesSeen;
@@ -123,18 +138,34 @@ TEST_F(EditJobFixture, SineComesBackSampleExactThroughSharedMemory)
     EXPECT_FALSE(probe.Open(GenericUtility::Utf8ToWide(job.GetFirstOutputName()).c_str(), false));
 }
 
+// One input duplicated into two results, "<one>" and "<two>".
+Utils::EditJobReport RunTwoResultJob(EditJobFixture& f)
+{
+    f.data.items[0] = Sine("tab 1", 1, 4000);
+    f.job.Begin({});
+    f.job.AddInput(0);
+    f.job.AddCommand("Duplicate");
+    f.job.AddOutput(1, false);
+    f.job.AddOutput(2, false);
+    return Utils::RunEditJob(f.job, f.data, f.progress, false, "<one>", "<two>");
+}
+
 TEST_F(EditJobFixture, TwoResultsSelectTheSecond)
 {
-    data.items[0] = Sine("tab 1", 1, 4000);
-    job.Begin({});
-    job.AddInput(0);
-    job.AddCommand("Duplicate");
-    job.AddOutput(1, false);
-    job.AddOutput(2, false);
-    const auto report = Utils::RunEditJob(job, data, progress, false, "<one>", "<two>");
+    const auto report = RunTwoResultJob(*this);
     EXPECT_EQ(report.result, ToolRunResult::Succeeded) << report.message;
     ASSERT_EQ(data.loaded.size(), 2u);
     EXPECT_EQ(data.selected, "<two>");
+}
+
+TEST_F(EditJobFixture, CancelWhileLoadingAddsNothingMoreAndSaysNothing)
+{
+    data.onLoad = [this] { progress.Cancel(); };
+    const auto report = RunTwoResultJob(*this);
+    EXPECT_EQ(report.result, ToolRunResult::Cancelled);
+    EXPECT_TRUE(report.message.empty());
+    EXPECT_EQ(data.loadsTried, 1);
+    EXPECT_TRUE(data.loaded.empty());
 }
 
 TEST_F(EditJobFixture, WithoutChannelResultsAreWorkFilesDeletedAfterLoading)

@@ -31,6 +31,11 @@ inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body
         platform::ui::PumpEvents();
         body(*dlg);
         ran = true;
+        // The body's data go without the save question (which would wait
+        // for an answer); tests of the question close the window themselves.
+        dlg->StopRecording(false);
+        for (SoundData::CRecordDataCore& item : dlg->GetRecordings().list)
+            item.modified = false;
         dlg->SendMessage(WM_CLOSE);
     });
     {

@@ -1,0 +1,134 @@
+// The save question before items close: which items it names, in which of
+// its two forms, and what each answer leads to.
+#include "SavingFixture.h"
+
+namespace saving_test {
+namespace {
+
+// Items: the recording target "録音" (tab 1) and files a, b, c (tabs 2-4).
+struct QuestionCase {
+    const char* label;
+    SaveQueryKind kind;
+    std::optional<std::vector<std::size_t>> indices;
+    std::vector<std::size_t> modified;
+    int answer;
+    // Empty: no question is asked. "%one:<tab>" stands for text 166 with the
+    // tab name, anything else is the list after text 167.
+    std::wstring question;
+    bool goOn;
+};
+
+class SaveQuestion : public SavingFixture, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(SaveQuestion, AsksAboutTheModifiedItemsInQuestion)
+{
+    const QuestionCase& c = GetParam();
+    answers = {c.answer};
+    bool goOn = !c.goOn;
+    std::wstring recordingName;
+    Run([&](CTonvistaDlg& dlg) {
+        FillRecordingTarget(dlg);
+        dlg.GetRecordings().GetAt(0)->modified = false;
+        OpenItems(dlg, {"a", "b", "c"});
+        for (std::size_t index : c.modified)
+            MarkModified(dlg, index);
+        recordingName = dlg.GetTabPart().GetTabName(1);
+        const std::size_t current = dlg.GetRecordings().GetCurrentIndex();
+        goOn = dlg.QuerySaveUnsavedData(c.kind, c.indices ? &*c.indices : nullptr);
+        EXPECT_EQ(dlg.GetRecordings().GetCurrentIndex(), current);
+        for (std::size_t index : c.modified)
+            EXPECT_TRUE(IsModified(dlg, index)); // No and Cancel save nothing
+    });
+    EXPECT_EQ(goOn, c.goOn);
+    if (c.question.empty()) {
+        EXPECT_TRUE(messages.empty());
+        return;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(boxTypes[0] & MB_TYPEMASK, MB_YESNOCANCEL);
+    std::wstring expected;
+    if (c.question.rfind(L"%one:", 0) == 0) {
+        std::wstring name = c.question.substr(5);
+        if (name == L"recording")
+            name = recordingName;
+        expected = name + L" は保存されていません。\n保存しますか？";
+    } else {
+        std::wstring list = c.question;
+        const std::wstring marker = L"recording\n";
+        if (list.rfind(marker, 0) == 0)
+            list = recordingName + L"\n" + list.substr(marker.size());
+        expected = Text(167) + L"\n\n" + list;
+    }
+    EXPECT_EQ(messages[0], expected);
+}
+
+using Indices = std::vector<std::size_t>;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveQuestion,
+    ::testing::Values(
+        QuestionCase{"ListedOneModified", SaveQueryKind::Listed, Indices{2}, {2}, IDNO, L"%one:b", true},
+        QuestionCase{"ListedOneUnmodified", SaveQueryKind::Listed, Indices{2}, {1, 3}, IDNO, L"", true},
+        QuestionCase{"ListedOnePastTheEnd", SaveQueryKind::Listed, Indices{9}, {1}, IDNO, L"", true},
+        QuestionCase{
+            "NoListMeansRecording", SaveQueryKind::Listed, std::nullopt, {0, 1}, IDNO, L"%one:recording", true},
+        QuestionCase{
+            "ListedSeveralInTheirOrder", SaveQueryKind::Listed, Indices{3, 1, 2}, {1, 3}, IDNO, L"c\na\n", true},
+        QuestionCase{"ListedSeveralNoneModified", SaveQueryKind::Listed, Indices{1, 2}, {0, 3}, IDNO, L"", true},
+        QuestionCase{"AllIncludesRecording", SaveQueryKind::All, std::nullopt, {0, 2}, IDNO, L"recording\nb\n", true},
+        QuestionCase{"AllButRecording", SaveQueryKind::AllButRecording, std::nullopt, {0, 2}, IDNO, L"b\n", true},
+        QuestionCase{
+            "AllButRecordingOnlyRecordingModified", SaveQueryKind::AllButRecording, std::nullopt, {0}, IDNO, L"", true},
+        QuestionCase{"CancelStops", SaveQueryKind::All, std::nullopt, {1, 2}, IDCANCEL, L"a\nb\n", false},
+        QuestionCase{"ClosedBoxStops", SaveQueryKind::Listed, Indices{1}, {1}, IDOK, L"%one:a", false}),
+    [](const ::testing::TestParamInfo<QuestionCase>& info) { return info.param.label; });
+
+TEST_F(SavingFixture, YesSavesEachInTurnAndAsksAgainWhenOneIsNotSaved)
+{
+    const std::string a = Folder().string() + "/saved-a.wav";
+    const std::string b = Folder().string() + "/saved-b.wav";
+    // Yes, and the first save dialog is cancelled: asked again. Yes, and
+    // saving into a folder that does not exist fails (message 31): asked
+    // again. Yes: both saved.
+    answers = {IDYES, IDYES, IDOK, IDYES};
+    choices = {"", Folder().string() + "/missing/x.wav", a, b};
+    bool goOn = false;
+    int selected = -1;
+    Run([&](CTonvistaDlg& dlg) {
+        OpenItems(dlg, {"a", "b", "c"}, {true, true, false});
+        dlg.GetTabPart().SetCurSel(4, false);
+        goOn = dlg.QuerySaveUnsavedData(SaveQueryKind::AllButRecording);
+        selected = dlg.GetTabPart().GetCurSel();
+        EXPECT_FALSE(IsModified(dlg, 1));
+        EXPECT_FALSE(IsModified(dlg, 2));
+        EXPECT_EQ(dlg.GetRecordings().GetAt(1)->name, a);
+        EXPECT_EQ(dlg.GetRecordings().GetAt(2)->name, b);
+    });
+    EXPECT_TRUE(goOn);
+    EXPECT_EQ(selected, 4); // the tab selected before the question
+    const std::wstring question = Text(167) + L"\n\na\nb\n";
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], question);
+    EXPECT_EQ(messages[1], question);
+    EXPECT_EQ(messages[2], Text(31));
+    EXPECT_EQ(messages[3], question);
+    EXPECT_EQ(dialogs.size(), 4u);
+}
+
+TEST_F(SavingFixture, WindowCloseAsksAboutEverythingAndCancelKeepsItOpen)
+{
+    answers = {IDCANCEL};
+    bool stillOpen = false;
+    Run([&](CTonvistaDlg& dlg) {
+        FillRecordingTarget(dlg);
+        OpenItems(dlg, {"a"}, {true});
+        dlg.SendMessage(WM_CLOSE);
+        stillOpen = dlg.GetSafeHwnd() && dlg.IsWindowVisible() && dlg.GetRecordings().GetCount() == 2;
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].substr(0, Text(167).size()), Text(167));
+    EXPECT_NE(messages[0].find(L"\na\n"), std::wstring::npos);
+}
+
+} // namespace
+} // namespace saving_test
