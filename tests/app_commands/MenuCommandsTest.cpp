@@ -168,8 +168,9 @@ TEST_F(MenuCommands, EveryItemOfTheMenuIsTakenAndCancelledDialogsChangeNothing)
                 }
             }
             EXPECT_FALSE(dlg.OnMenuCommand(33999));
-            // Open and the export asked for a file, got none and did nothing.
-            EXPECT_EQ(requests.size(), 2u);
+            // Open, Save As, Save-and-open and the export asked for a file,
+            // got none and did nothing.
+            EXPECT_EQ(requests.size(), 4u);
             EXPECT_EQ(dlg.GetTabPart().GetTabCount(), 2);
         },
         {}, cancel);
@@ -404,7 +405,9 @@ TEST_F(MenuCommands, PauseResumesAtTheCursorAndClearStopsPlaybackOfTheRecordingF
         dlg.SendMessage(WM_COMMAND, 33302); // and on again from the cursor
         EXPECT_TRUE(dlg.GetPlayControl().IsPlaying());
 
-        // Clearing the shown recording while it plays from it.
+        // Clearing the shown recording while it plays from it. The flag goes
+        // (so that no save question comes) while the tab still shows the mark.
+        target.modified = false;
         dlg.SendMessage(WM_COMMAND, 33306);
         EXPECT_FALSE(dlg.GetPlayControl().IsPlaying());
         EXPECT_FALSE(dlg.GetPlayControl().GetThread().HasData());
@@ -418,6 +421,7 @@ TEST_F(MenuCommands, PauseResumesAtTheCursorAndClearStopsPlaybackOfTheRecordingF
         dlg.GetGraph().SetCursorTime(0.25, 31, 3, false, false);
         dlg.SendMessage(WM_COMMAND, 33301);
         ASSERT_TRUE(dlg.GetPlayControl().IsPlaying());
+        target.modified = false;
         dlg.SendMessage(WM_COMMAND, 33306);
         EXPECT_TRUE(dlg.GetPlayControl().IsPlaying());
         EXPECT_TRUE(dlg.GetGraph().HasCursor());

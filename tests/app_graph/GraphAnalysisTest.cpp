@@ -80,7 +80,7 @@ protected:
             platform::ui::PumpEvents();
             body(*dlg, dlg->GetGraph());
             ran = true;
-            dlg->SendMessage(WM_CLOSE);
+            korvex_test::CloseWithoutSaveQuestion(*dlg);
         });
         {
             CTonvistaDlg dlg;

@@ -41,6 +41,8 @@ protected:
     }
     static void StartRecordingWithData(CTonvistaDlg& dlg)
     {
+        // The previous take goes without the save question.
+        dlg.GetRecordings().GetAt(0)->modified = false;
         dlg.StartRecording();
         ASSERT_TRUE(dlg.GetCaptureControl().IsRecording());
         ASSERT_TRUE(korvex_test::PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->GetDataSize() > 0; }));

@@ -7,6 +7,7 @@
 #include "../mainwin/MainWindowFixture.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/WaveUtil/WaveFileEx.h"
+#include "tests/support/MainWindowRun.h"
 
 #include <cmath>
 #include <functional>
@@ -54,7 +55,7 @@ protected:
             window->GetChildTools().Initialise(KORVEX_BIN_DIR "/", Folder().string() + "/");
             body(*window);
             ran = true;
-            window->SendMessage(WM_CLOSE);
+            korvex_test::CloseWithoutSaveQuestion(*window);
         });
         {
             CTonvistaDlg window;

@@ -24,6 +24,7 @@ TEST_F(ContextMenus, EachGraphComposesItsItemsInOrder)
 {
     Run([&](CTonvistaDlg& dlg) {
         OpenSecond(dlg);
+        dlg.GetGraph().ClearGraphs(Graph::kAllGraphs);
         const V tail{"-", "35003", "35004", "-", "35006"};
         struct Case {
             std::uint32_t type;

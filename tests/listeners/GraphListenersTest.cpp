@@ -309,6 +309,7 @@ TEST_F(GraphListeners, AutoRangeRoundsTheShownValuesAndRefusesWhatHasNoRange)
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
         double lo = 0, hi = 0;
+        g.ClearGraphs(Graph::kAllGraphs);
         EXPECT_FALSE(dlg.GetAutoValueRange(Graph::kTimeGraph, lo, hi)); // nothing drawn
 
         GiveSeries(*g.timeGraph, {-0.6123456789, 0.3, NAN});

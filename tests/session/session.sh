@@ -125,18 +125,18 @@ echo "$file" >"$OUT/range-file.txt"
 [[ "$(ini_value TimeGraph MaxTime <<<"$file")" == "2" ]] || fail "file tab: copied range does not span the 2 s file: $file"
 [[ "$(ini_value FrequencyGraph MaxFrequency <<<"$file")" == "22050" ]] || fail "file tab: maximum frequency: $file"
 
-# Zooming the time graph with the wheel narrows the shown span.
-xdotool mousemove --window "$WIN" 400 180
+# Ctrl+wheel over the frequency graph zooms its value axis.
+xdotool mousemove --window "$WIN" 600 420
+xdotool keydown ctrl
 for _ in 1 2 3; do xdotool click 4; done
+xdotool keyup ctrl
 settle
 shot wheel-zoom
 zoomed=$(copy_range)
 echo "$zoomed" >"$OUT/range-zoomed.txt"
-zmin=$(ini_value TimeGraph MinTime <<<"$zoomed")
-zmax=$(ini_value TimeGraph MaxTime <<<"$zoomed")
-if [[ -z "$zmin" || -z "$zmax" ]] || ! awk -v a="$zmin" -v b="$zmax" 'BEGIN { exit !(b - a < 2 && b - a > 0) }'; then
-  fail "wheel over the time graph did not zoom: $zoomed"
-fi
+before=$(awk '/^\[FrequencyGraph\]/{f=1} f && /^MaxValue=/{print; exit}' <<<"$file")
+after=$(awk '/^\[FrequencyGraph\]/{f=1} f && /^MaxValue=/{print; exit}' <<<"$zoomed")
+[[ -n "$after" && "$after" != "$before" ]] || fail "Ctrl+wheel over the frequency graph did not zoom: $zoomed"
 
 # Pasting the whole-file range back restores it.
 printf '%s' "$file" | xclip -selection clipboard >/dev/null 2>&1

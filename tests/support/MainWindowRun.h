@@ -17,6 +17,16 @@ namespace korvex_test {
 // False when the body never ran, i.e. the window did not open. startupFiles:
 // names each followed by "\n", as the command line hands them over;
 // otherDialogs, when given, receives every other modal dialog as it opens.
+// Closes the window; its data go without the save question (which would
+// wait for an answer). Tests of the question close the window themselves.
+inline void CloseWithoutSaveQuestion(Dialog::CTonvistaDlg& dlg)
+{
+    dlg.StopRecording(false);
+    for (SoundData::CRecordDataCore& item : dlg.GetRecordings().list)
+        item.modified = false;
+    dlg.SendMessage(WM_CLOSE);
+}
+
 inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body, const std::string& startupFiles = {},
                           const std::function<void(CDialog&)>& otherDialogs = {})
 {
@@ -31,12 +41,7 @@ inline bool RunMainWindow(const std::function<void(Dialog::CTonvistaDlg&)>& body
         platform::ui::PumpEvents();
         body(*dlg);
         ran = true;
-        // The body's data go without the save question (which would wait
-        // for an answer); tests of the question close the window themselves.
-        dlg->StopRecording(false);
-        for (SoundData::CRecordDataCore& item : dlg->GetRecordings().list)
-            item.modified = false;
-        dlg->SendMessage(WM_CLOSE);
+        CloseWithoutSaveQuestion(*dlg);
     });
     {
         Dialog::CTonvistaDlg dlg;
