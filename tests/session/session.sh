@@ -8,7 +8,7 @@ set -uo pipefail
 
 KORVEX="$1"
 OUT="$2"
-for tool in Xvfb xdotool xclip xwd xwdtopnm pnmtopng sox; do
+for tool in Xvfb xdotool xclip xwd xwdtopnm pnmtopng sox soxi; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing"
     exit 77
@@ -69,6 +69,8 @@ cat >"$INI" <<'EOF'
 [Accelerator]
 EditCopyRange=Ctrl+Shift+C
 EditPasteRange=Ctrl+Shift+V
+FileSaveFreq=Ctrl+Shift+E
+ToolSineWave=Ctrl+Shift+G
 EOF
 
 # No sound server: the virtual device captures a 1 kHz sine.
@@ -143,6 +145,111 @@ printf '%s' "$file" | xclip -selection clipboard >/dev/null 2>&1
 key ctrl+shift+v
 shot pasted
 [[ "$(copy_range)" == "$file" ]] || fail "pasting the copied range did not restore it"
+
+# A window other than the main one (a dialog or a message box): its id.
+wait_other_window() {
+  local w
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      [[ "$w" != "$WIN" ]] || continue
+      local g
+      g=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ { print $2 }')
+      # Qt's helper windows are a few pixels big.
+      [[ "${g%x*}" -gt 50 ]] 2>/dev/null && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Types a full path into a file dialog's name field and accepts it.
+answer_file_dialog() {
+  local dialog="$1" path="$2"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  settle 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key --clearmodifiers Return
+  settle 1
+}
+
+# The spectrum of the shown file as text.
+CSV="$OUT/work/spectrum.csv"
+key ctrl+shift+e
+if dialog=$(wait_other_window); then
+  settle 2
+  shot export-dialog
+  answer_file_dialog "$dialog" "$CSV"
+  shot exported
+else
+  fail "the frequency export asked for no file name"
+fi
+if [[ -s "$CSV" ]]; then
+  # The strongest bin of a 440 Hz tone lies within a bin (about 21.5 Hz) of it.
+  peak=$(awk -F, 'NR > 1 && $2 + 0 > best { best = $2 + 0; f = $1 + 0 } END { print f }' "$CSV")
+  awk -v f="$peak" 'BEGIN { exit !(f > 418 && f < 462) }' || fail "the exported spectrum peaks at $peak Hz, not 440 Hz"
+else
+  fail "no spectrum file was written"
+fi
+
+# A test signal through its dialog, with the dialog's defaults.
+xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+key ctrl+shift+g
+if dialog=$(wait_other_window); then
+  settle 2
+  shot signal-dialog
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  xdotool key --clearmodifiers Return
+  settle 2
+  shot signal-tab
+  signal=$(copy_range)
+  echo "$signal" >"$OUT/range-signal.txt"
+  [[ "$(ini_value TimeGraph MaxTime <<<"$signal")" == "1" ]] || fail "the test signal's tab does not show its 1 s: $signal"
+else
+  fail "the test-signal dialog did not open"
+fi
+
+# Closing with the unsaved test signal: the question, answered Yes, then its
+# name in the save dialog.
+SAVED="$OUT/work/signal.wav"
+xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+key Escape
+if question=$(wait_other_window); then
+  settle 2
+  shot save-question
+  xdotool windowfocus --sync "$question" 2>/dev/null || xdotool windowfocus "$question"
+  xdotool key --clearmodifiers Return
+  settle 1
+  if dialog=$(wait_other_window); then
+    settle 2
+    shot save-dialog
+    answer_file_dialog "$dialog" "$SAVED"
+  else
+    fail "answering Yes asked for no file name"
+  fi
+else
+  fail "closing with unsaved data asked nothing"
+fi
+for _ in $(seq 100); do
+  kill -0 "$KORVEX_PID" 2>/dev/null || break
+  sleep 0.1
+done
+shot closed
+if kill -0 "$KORVEX_PID" 2>/dev/null; then
+  fail "the analyser did not close"
+else
+  wait "$KORVEX_PID"
+  rc=$?
+  [[ $rc -eq 0 ]] || fail "the analyser exited with $rc"
+fi
+KORVEX_PID=""
+if [[ -s "$SAVED" ]]; then
+  samples=$(soxi -s "$SAVED" 2>/dev/null)
+  [[ "$samples" == "44100" ]] || fail "the saved test signal holds $samples samples, not 44100"
+else
+  fail "the test signal was not saved"
+fi
+[[ "$(ini_value RecentFileList File1 <"$INI")" == "$SAVED" ]] || fail "the saved file is not first among the recent files"
+grep -q '^DialogRect=' "$INI" || fail "the window's place was not saved"
 
 echo "session: $failures failure(s); screenshots in $OUT"
 ((failures == 0))
