@@ -21,15 +21,6 @@ using SaveQueryKind = CTonvistaDlg::SaveQueryKind;
 
 class SavingFixture : public mainwin_test::MainWindowFixture {
 protected:
-    // Several suites share the fixture: the resources are loaded once.
-    static void SetUpTestSuite()
-    {
-        static const bool loaded = [] {
-            MainWindowFixture::SetUpTestSuite();
-            return true;
-        }();
-        (void)loaded;
-    }
     void SetUp() override
     {
         MainWindowFixture::SetUp();

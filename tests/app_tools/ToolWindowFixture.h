@@ -21,15 +21,6 @@ using Dialog::CTonvistaDlg;
 
 class ToolWindowTest : public mainwin_test::MainWindowFixture {
 protected:
-    // The resources are loaded once for every suite of the program.
-    static void SetUpTestSuite()
-    {
-        static const bool loaded = [] {
-            MainWindowFixture::SetUpTestSuite();
-            return true;
-        }();
-        (void)loaded;
-    }
     void SetUp() override
     {
         MainWindowFixture::SetUp();

@@ -5,12 +5,11 @@
 #pragma once
 
 #include "tests/mainwin/MainWindowFixture.h"
+#include "tests/support/MainWindowRun.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace reliability {
 
@@ -20,14 +19,7 @@ protected:
     // not a time limit on the result.
     static bool PumpUntil(const std::function<bool()>& done, int guardSeconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            platform::ui::PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return korvex_test::PumpUntil(done, guardSeconds);
     }
 
     static std::uint64_t TargetBytes(Dialog::CTonvistaDlg& dlg) { return dlg.GetRecordings().GetAt(0)->GetDataSize(); }
