@@ -70,6 +70,10 @@ void CProgressDlg::Start(const std::string& title, std::int64_t count)
         ownerWnd->EnableWindow(false);
         parentDisabled = true;
     }
+    if (!open) {
+        outer = active;
+        active = this;
+    }
     open = true;
     cancelled = false;
     startTime = stepStartTime = lastPumpTime = lastTextTime = tickCount();
@@ -145,8 +149,7 @@ bool CProgressDlg::Progress(std::int64_t position)
         lastPumpTime = now;
     }
     if (quitRequested) {
-        // Stops the operation as a cancel would, without claiming the user
-        // cancelled: the caller must not report success.
+        // The quit stops the operation as a cancel.
         EndStep();
         return false;
     }
@@ -195,6 +198,9 @@ void CProgressDlg::Close()
     if (!open)
         return;
     open = false;
+    if (active == this)
+        active = outer;
+    outer = nullptr;
     if (ownerWnd && ownerWnd->GetSafeHwnd() && parentDisabled)
         ownerWnd->EnableWindow(true);
     parentDisabled = false;

@@ -40,9 +40,16 @@ public:
     bool IsCancelled() const override { return cancelled; }
     void SetStepCount(std::int64_t count) override;
 
-    // A quit of the program while an operation runs: the next report stops
-    // it as a cancel does, and the window's owner decides when to close.
-    void RequestQuit() { quitRequested = true; }
+    // A quit of the program while an operation runs: the operation stops
+    // as cancelled (no failure to report while quitting), and the window's
+    // owner closes once it has returned.
+    void RequestQuit()
+    {
+        quitRequested = true;
+        cancelled = true;
+    }
+    // The innermost progress window now open, if any.
+    static CProgressDlg* Active() { return active; }
 
     bool IsOpen() const { return open; }
     bool IsShown() const { return shown; }
@@ -72,6 +79,9 @@ private:
     bool cancelled = false;
     bool shown = false;
     bool quitRequested = false;
+    // The window that was active when this one opened.
+    CProgressDlg* outer = nullptr;
+    static inline CProgressDlg* active = nullptr;
     std::int64_t stepCount = 1;
     std::int64_t stepIndex = -1;
     std::int64_t stepUnits = 1;

@@ -1,5 +1,7 @@
 #include "MainWindow/TonvistaDlg.h"
 
+#include "ChildTools/ProgressDlg.h"
+
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/ForwardedList.h"
@@ -302,6 +304,13 @@ static_assert(PlayControl::kMonitorTimerId != CaptureControl::kTimerId &&
 void CTonvistaDlg::OnTimer(UINT_PTR id)
 {
     // The monitors' ids (3, 4) are window timers of their own, never a tick's.
+    if (id == kCloseAfterRunTimerId) {
+        if (!CProgressDlg::Active()) {
+            KillTimer(kCloseAfterRunTimerId);
+            OnCancel();
+        }
+        return;
+    }
     if (id == CaptureControl::kTimerId)
         captureControl.OnTick();
     else if (id == PlayControl::kTimerId)
@@ -373,6 +382,13 @@ void CTonvistaDlg::OnOK()
 
 void CTonvistaDlg::OnCancel()
 {
+    // A close (the close box, a signal) while an operation runs stops the
+    // operation as a cancel; the window closes once the operation returned.
+    if (CProgressDlg* running = CProgressDlg::Active()) {
+        running->RequestQuit();
+        SetTimer(kCloseAfterRunTimerId, 100);
+        return;
+    }
     // A running recording ends before the question, so that what "Yes"
     // saves is the whole take and nothing is captured after the answer.
     StopRecording(false);

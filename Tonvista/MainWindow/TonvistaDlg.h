@@ -59,6 +59,8 @@ class CTonvistaDlg : public CDelayedExecutionDialog<CSyncMasterWindowImpl<CDialo
 public:
     static constexpr UINT kTemplateId = 110;
     static constexpr UINT_PTR kDelayedTimerId = 5;
+    // Retries a close that came while an operation showed its progress.
+    static constexpr UINT_PTR kCloseAfterRunTimerId = 6;
 
     CTonvistaDlg();
     ~CTonvistaDlg() override;

@@ -2,6 +2,9 @@
 // its two forms, and what each answer leads to.
 #include "SavingFixture.h"
 
+#include "ChildTools/ProgressDlg.h"
+#include "tests/support/MainWindowRun.h"
+
 namespace saving_test {
 namespace {
 
@@ -128,6 +131,34 @@ TEST_F(SavingFixture, WindowCloseAsksAboutEverythingAndCancelKeepsItOpen)
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].substr(0, Text(167).size()), Text(167));
     EXPECT_NE(messages[0].find(L"\na\n"), std::wstring::npos);
+}
+
+// A close while an operation shows its progress (the close box, or a
+// signal's close) stops the operation as a cancel, with nothing to report,
+// and closes the window only once the operation has returned.
+TEST_F(SavingFixture, CloseDuringAnOperationCancelsItAndClosesAfterIt)
+{
+    bool openDuringRun = false, cancelled = false, progressGoesOn = true, closedAfter = false;
+    Run([&](CTonvistaDlg& dlg) {
+        {
+            Dialog::CProgressDlg progress(&dlg);
+            progress.Start("run", 1);
+            ASSERT_EQ(Dialog::CProgressDlg::Active(), &progress);
+            dlg.SendMessage(WM_CLOSE);
+            platform::ui::PumpEvents();
+            openDuringRun = dlg.GetCaptureControl().IsCapturing();
+            cancelled = progress.IsCancelled();
+            progressGoesOn = progress.Progress(0);
+        }
+        EXPECT_EQ(Dialog::CProgressDlg::Active(), nullptr);
+        // The close comes by itself once the run has gone: capture stops.
+        closedAfter = korvex_test::PumpUntil([&] { return !dlg.GetCaptureControl().IsCapturing(); });
+    });
+    EXPECT_TRUE(openDuringRun);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(progressGoesOn);
+    EXPECT_TRUE(closedAfter);
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

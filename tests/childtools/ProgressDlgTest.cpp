@@ -125,14 +125,16 @@ TEST_F(ProgressFixture, CancelButtonEscapeAndCloseBoxStopTheOperation)
     }
 }
 
-TEST_F(ProgressFixture, QuitStopsWithoutClaimingACancel)
+// A quit while the operation runs stops it as a cancel: nothing is then
+// reported as a failure while the program quits.
+TEST_F(ProgressFixture, QuitStopsTheOperationAsACancel)
 {
     dlg.Start("t", 1);
     dlg.BeginStep(10);
     dlg.RequestQuit();
     now += 2000;
     EXPECT_FALSE(dlg.Progress(1));
-    EXPECT_FALSE(dlg.IsCancelled());
+    EXPECT_TRUE(dlg.IsCancelled());
 }
 
 } // namespace
