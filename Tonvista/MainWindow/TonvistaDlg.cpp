@@ -305,10 +305,14 @@ void CTonvistaDlg::OnTimer(UINT_PTR id)
 {
     // The monitors' ids (3, 4) are window timers of their own, never a tick's.
     if (id == kCloseAfterRunTimerId) {
-        if (!CProgressDlg::Active()) {
-            KillTimer(kCloseAfterRunTimerId);
-            OnCancel();
+        // An operation nested in another stops first: the outer one is
+        // asked to quit as well, then the close goes on.
+        if (CProgressDlg* running = CProgressDlg::Active()) {
+            running->RequestQuit();
+            return;
         }
+        KillTimer(kCloseAfterRunTimerId);
+        OnCancel();
         return;
     }
     if (id == CaptureControl::kTimerId)
