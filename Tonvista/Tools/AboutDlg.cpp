@@ -5,9 +5,6 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 
 namespace Dialog {
@@ -21,18 +18,13 @@ void CIconCtrl::OnPaint()
     CPaintDC paint(this);
     const platform::ui::ResourceFile* resources = platform::ui::GetResources();
     const std::string* file = resources ? resources->FindIcon(kProgramIconId) : nullptr;
-    QImage* surface = paint.GetSurface();
-    if (!file || !surface)
-        return;
-    const QImage image(QString::fromStdString(*file));
     RECT client;
     GetClientRect(&client);
     const int side = std::min(client.right, client.bottom);
-    if (image.isNull() || side <= 0)
+    if (!file || side <= 0)
         return;
-    QPainter painter(surface);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect((client.right - side) / 2, (client.bottom - side) / 2, side, side), image);
+    const int left = (client.right - side) / 2, top = (client.bottom - side) / 2;
+    paint.DrawImageFile(*file, RECT{left, top, left + side, top + side});
 }
 
 CAboutDlg::CAboutDlg() : CDlgWithToolTipEx(kTemplateId, nullptr) {}

@@ -651,6 +651,22 @@ int CDC::GetTextHeight() const
     return fm.ascent() + fm.descent();
 }
 
+bool CDC::DrawImageFile(const std::string& path, const RECT& target)
+{
+    const QImage image(QString::fromStdString(path));
+    if (!surface || image.isNull())
+        return false;
+    const RECT clip = EffectiveClip();
+    if (IsRectEmpty(clip))
+        return true;
+    QPainter painter(surface);
+    painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(target.left, target.top, target.right - target.left, target.bottom - target.top), image);
+    OnDrawn();
+    return true;
+}
+
 bool CDC::TextOut(int x, int y, const std::wstring& text)
 {
     if (!surface)

@@ -218,6 +218,10 @@ public:
     // Nearest-neighbour scaling; source pixel of destination column i is sx + floor(i * scx / cx).
     bool StretchBlt(int x, int y, int cx, int cy, CDC* src, int sx, int sy, int scx, int scy, DWORD rop);
 
+    // An image file (PNG and the like) scaled smoothly into the rectangle;
+    // false when the file cannot be read.
+    bool DrawImageFile(const std::string& path, const RECT& target);
+
     bool TextOut(int x, int y, const std::wstring& text);
     int DrawText(const std::wstring& text, RECT& rect, UINT format);
     SIZE GetTextExtent(const std::wstring& text) const;
