@@ -176,6 +176,9 @@ public:
     void ToggleToolWindow(UINT commandId);
     // Returns the previous shown flag.
     bool ShowLevelMeterDlg(bool show);
+    // What recording and capture do to a shown level meter.
+    enum class LevelMeterEvent { RecordingStarted = 0, RecordingStopped = 1, CaptureSwitched = 2 };
+    void OnLevelMeterEvent(LevelMeterEvent kind);
     // Each made hidden on first use; null when it could not be made.
     CViewSettingDlg* GetViewSettingDlg();
     CLevelMeterDlg* GetLevelMeterDlg();

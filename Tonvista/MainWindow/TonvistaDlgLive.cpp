@@ -167,6 +167,7 @@ void CTonvistaDlg::UpdateCaptureState()
     if (captureControl.IsCapturing() != was) {
         recordings.historyBytes = GetHistoryBytes();
         recordings.PrepareHistory(captureControl.GetFormat());
+        OnLevelMeterEvent(LevelMeterEvent::CaptureSwitched);
     }
     graph.EnableTimeRangeEdits(CanOperateOnData());
 }
@@ -175,6 +176,7 @@ void CTonvistaDlg::StopCapture()
 {
     StopRecording(false);
     captureControl.StartCapture(false);
+    OnLevelMeterEvent(LevelMeterEvent::CaptureSwitched);
 }
 
 void CTonvistaDlg::OnCaptureFailed(UINT stringId)
@@ -201,6 +203,7 @@ void CTonvistaDlg::StartRecording()
         EnableDataCommands(false);
         graph.ClearCursor();
     }
+    OnLevelMeterEvent(LevelMeterEvent::RecordingStarted);
     ++takeSerial;
     captureControl.SetRecording(true);
     UpdateCaptureState();
@@ -242,6 +245,7 @@ void CTonvistaDlg::StopRecording(bool nextTake)
     if (tab.GetCurSel() == kRecordingTab)
         RefreshRecordingTab();
     UpdateSoundCommands();
+    OnLevelMeterEvent(LevelMeterEvent::RecordingStopped);
     if (!sequential.IsActive())
         return;
 

@@ -171,6 +171,30 @@ bool CTonvistaDlg::ShowLevelMeterDlg(bool show)
     return ShowToolWindow(ToolWindow::LevelMeter, show);
 }
 
+void CTonvistaDlg::OnLevelMeterEvent(LevelMeterEvent kind)
+{
+    if (!levelMeterDlg || !levelMeterDlgShown)
+        return;
+    const struct CSystemProfile::LevelMeter& settings = CSystemProfile::GetCurrent().LevelMeter;
+    switch (kind) {
+    case LevelMeterEvent::RecordingStarted:
+        levelMeterDlg->frozen = false;
+        if (settings.ResetOnRecording)
+            levelMeterDlg->Reset(true);
+        break;
+    case LevelMeterEvent::RecordingStopped:
+        // The take's levels stay on view until the next recording starts.
+        if (settings.DeactivateAfterRecording)
+            levelMeterDlg->frozen = true;
+        if (settings.ActivateWhileRecordingOnly || settings.DeactivateAfterRecording)
+            levelMeterDlg->Reset(false);
+        break;
+    case LevelMeterEvent::CaptureSwitched:
+        levelMeterDlg->Reset(false);
+        break;
+    }
+}
+
 void CTonvistaDlg::HideLevelMeterDlg() { ShowLevelMeterDlg(false); }
 
 void CTonvistaDlg::HideViewSettingDlg() { ShowToolWindow(ToolWindow::ViewSetting, false); }

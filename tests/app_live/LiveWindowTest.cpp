@@ -3,6 +3,7 @@
 // ended by the level meter, and playback to the end.
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
+#include "Tools/LevelMeterDlg.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/Sound/PlayThread.h"
 #include "platform/ui/Dialog.h"
@@ -230,6 +231,59 @@ TEST_F(LiveWindow, LevelMeterEndingATakeKeepsTheChunkInIt)
         Dialog::CStatusBarEx* bar = dlg.GetStatusBarPart().GetWindow();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->GetText(Dialog::CStatusBarEx::kBlinkPane), Dialog::FormatRecordingText(nullptr, 0, false, -1));
+    });
+}
+
+TEST_F(LiveWindow, ShownLevelMeterFollowsRecordingStartAndStop)
+{
+    struct Case {
+        const char* name;
+        bool resetOnRecording, deactivateAfter, activateWhileRecordingOnly;
+        bool maximumKeptAtStart, frozenAfterStop, levelClearedAtStop;
+    };
+    const Case cases[] = {
+        {"all off", false, false, false, true, false, false},
+        {"reset on recording", true, false, false, false, false, false},
+        {"deactivate after recording", false, true, false, true, true, true},
+        {"only while recording", false, false, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        auto& settings = CSystemProfile::GetCurrent().LevelMeter;
+        settings.ResetOnRecording = c.resetOnRecording;
+        settings.DeactivateAfterRecording = c.deactivateAfter;
+        settings.ActivateWhileRecordingOnly = c.activateWhileRecordingOnly;
+        Run([&](CTonvistaDlg& dlg) {
+            Dialog::CLevelMeterDlg* meter = dlg.GetLevelMeterDlg();
+            ASSERT_NE(meter, nullptr);
+            dlg.ShowLevelMeterDlg(true);
+            const Control::CLevelMeterCtrl& left = meter->GetMeter(0).meter;
+            meter->SetLevels(0.5, 0.25);
+            meter->frozen = true; // left so by an earlier take
+            dlg.StartRecording();
+            EXPECT_FALSE(meter->frozen) << c.name;
+            EXPECT_EQ(left.rawMaximum > 0, c.maximumKeptAtStart) << c.name;
+
+            meter->SetLevels(0.5, 0.25);
+            dlg.StopRecording(false);
+            EXPECT_EQ(meter->frozen, c.frozenAfterStop) << c.name;
+            EXPECT_EQ(left.level < 0, c.levelClearedAtStop) << c.name;
+            EXPECT_GT(left.rawMaximum, 0) << c.name << ": stopping keeps the maximum";
+        });
+    }
+}
+
+TEST_F(LiveWindow, HiddenLevelMeterIsLeftAlone)
+{
+    CSystemProfile::GetCurrent().LevelMeter.DeactivateAfterRecording = true;
+    Run([&](CTonvistaDlg& dlg) {
+        Dialog::CLevelMeterDlg* meter = dlg.GetLevelMeterDlg();
+        ASSERT_NE(meter, nullptr);
+        meter->frozen = true;
+        dlg.StartRecording();
+        EXPECT_TRUE(meter->frozen);
+        meter->frozen = false;
+        dlg.StopRecording(false);
+        EXPECT_FALSE(meter->frozen);
     });
 }
 
