@@ -117,6 +117,7 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     if (maySave)
         GenericUtility::SetRecentFileProfile([] { return CSystemProfile::GetProfileFileName(); });
     UseLanguageLibrary(profile);
+    Startup::ApplyVisualStyleSetting(profile);
     DSP::FFTWEnabled = profile.System.EnableFFTW;
 
     std::vector<std::string> refused;

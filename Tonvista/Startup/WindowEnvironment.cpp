@@ -2,6 +2,9 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/VisualStyle.h"
+
+#include "Settings/SystemProfile.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,5 +47,11 @@ SIZE ScreenSize(int criterion)
 }
 
 bool IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+
+void ApplyVisualStyleSetting(const CSystemProfile& profile)
+{
+    if (!profile.System.EnableVisualStyle)
+        SetThemeAppProperties(0);
+}
 
 } // namespace Startup

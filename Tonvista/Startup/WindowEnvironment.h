@@ -1,8 +1,10 @@
-// What the settings record asks of the window layer: the screen sizes and
-// the Ctrl key.
+// What the settings record asks of the window layer: the screen sizes, the
+// Ctrl key and the visual styles.
 #pragma once
 
 #include "platform/core/WinTypes.h"
+
+class CSystemProfile;
 
 namespace Startup {
 
@@ -10,5 +12,8 @@ namespace Startup {
 // 1 all monitors together, 2 the largest monitor.
 SIZE ScreenSize(int criterion);
 bool IsCtrlDown();
+// With EnableVisualStyle off, every window of the process is drawn without
+// the desktop's visual style; on, the style is left as the desktop sets it.
+void ApplyVisualStyleSetting(const CSystemProfile& profile);
 
 } // namespace Startup

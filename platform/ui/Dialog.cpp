@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Monitor.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -187,7 +189,15 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
             area = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
         }
         const int w = r.right - r.left, h = r.bottom - r.top;
-        const int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;
+        int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;
+        // Kept inside the work area of its monitor, as the system keeps a
+        // dialog on screen when its owner stands partly off it.
+        MONITORINFO info;
+        if (GetMonitorInfo(MonitorFromRect(RECT{left, top, left + w, top + h}, MONITOR_DEFAULTTONEAREST), &info)) {
+            const RECT& work = info.rcWork;
+            left = std::max(work.left, std::min(left, work.right - w));
+            top = std::max(work.top, std::min(top, work.bottom - h));
+        }
         MoveWindow(RECT{left, top, left + w, top + h}, false);
     }
     if (const UINT defId = CreateTemplateControls(m_hWnd, *t))

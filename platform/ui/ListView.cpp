@@ -369,10 +369,14 @@ QTreeWidgetItem* ItemAt(ListHost* list, WPARAM wParam)
     return row >= 0 && row < list->topLevelItemCount() ? list->topLevelItem(row) : nullptr;
 }
 
-void ApplySelectionMode(DWORD style, QAbstractItemView* list)
+// The parts of the look the window style decides, at creation and on each change.
+void ApplyStyle(DWORD style, QTreeView* list)
 {
     list->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                    : QAbstractItemView::ExtendedSelection);
+    list->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+    // Without a column header the rows start at the top; the header window stays for the owner.
+    list->setHeaderHidden((style & LVS_NOCOLUMNHEADER) != 0);
 }
 
 class ListViewWindowClass : public WindowClass {
@@ -380,17 +384,15 @@ public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
     {
         auto* list = new ListHost(parent, rec.handle);
-        ApplySelectionMode(rec.style, list);
+        ApplyStyle(rec.style, list);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        if (rec.style & LVS_NOSORTHEADER)
-            list->header()->setSectionsClickable(false);
         return list;
     }
     void StyleChanged(WindowRecord& rec) const override
     {
-        if (auto* list = qobject_cast<QAbstractItemView*>(rec.widget))
-            ApplySelectionMode(rec.style, list);
+        if (auto* list = qobject_cast<QTreeView*>(rec.widget))
+            ApplyStyle(rec.style, list);
     }
     void Attach(WindowRecord& rec) const override
     {
@@ -425,7 +427,7 @@ public:
         const QRect g = list->header()->geometry();
         list->headerWindow =
             CreateRecord(HeaderClass(), nullptr, h, RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, 0, {},
-                         WS_CHILD | WS_VISIBLE);
+                         WS_CHILD | ((rec.style & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE));
     }
     std::unique_ptr<CWnd> MakeObject() const override { return std::make_unique<CListCtrl>(); }
     LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override

@@ -1,6 +1,7 @@
 #include "platform/ui/Resource.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Menu.h"
 
 #include "platform/core/Resource.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 #include <cstdlib>
 #include <sstream>
@@ -60,6 +62,10 @@ const NamedStyle kStyles[] = {
     KORVEX_STYLE(UDS_ALIGNRIGHT),   KORVEX_STYLE(UDS_ALIGNLEFT),
     KORVEX_STYLE(UDS_AUTOBUDDY),    KORVEX_STYLE(UDS_ARROWKEYS),
     KORVEX_STYLE(UDS_HORZ),         KORVEX_STYLE(UDS_NOTHOUSANDS),
+};
+const NamedStyle kListViewStyles[] = {
+    KORVEX_STYLE(LVS_REPORT),     KORVEX_STYLE(LVS_SINGLESEL),    KORVEX_STYLE(LVS_SHOWSELALWAYS),
+    KORVEX_STYLE(LVS_EDITLABELS), KORVEX_STYLE(LVS_NOSORTHEADER), KORVEX_STYLE(LVS_NOCOLUMNHEADER),
 };
 #undef KORVEX_STYLE
 
@@ -205,9 +211,11 @@ bool AcceleratorFlags(const std::string& spec, BYTE& value)
 
 std::optional<DWORD> StyleByName(const std::string& name)
 {
-    for (const auto& s : kStyles)
-        if (name == s.name)
-            return s.value;
+    for (const std::span<const NamedStyle> table :
+         {std::span<const NamedStyle>(kStyles), std::span<const NamedStyle>(kListViewStyles)})
+        for (const NamedStyle& s : table)
+            if (name == s.name)
+                return s.value;
     return std::nullopt;
 }
 

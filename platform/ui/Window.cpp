@@ -2,6 +2,7 @@
 
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -1561,6 +1562,7 @@ void EnsureApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
     InstallKeyboardFilter();
+    ApplyThemeAppProperties();
 }
 
 UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) { return KeyFlags(buttons, modifiers); }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A person's session with the real analyser: an X server of its own (Xvfb),
 # keyboard and mouse from outside (xdotool), the clipboard read back (xclip),
-# a screenshot after every step in the output folder.
-#   session.sh <Korvex binary> <output folder>
+# a screenshot after every step in the output folder, each window checked
+# to show more than one colour (painted, not left black).
+#   session.sh <Korvex binary> <output folder> <screen_shot binary>
 # Exit 77 (skipped) when the X tools are missing.
 set -uo pipefail
 
 KORVEX="$1"
 OUT="$2"
-for tool in Xvfb xdotool xclip xwd xwdtopnm pnmtopng sox soxi; do
+SCREEN_SHOT="$3"
+for tool in Xvfb xdotool xclip pngtopnm pamcut ppmhist sox soxi; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing"
     exit 77
@@ -45,11 +47,35 @@ done
 [[ -n "$display" ]] || { echo "Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
 
+# The last screenshot taken.
+SHOT=""
 shot() {
   step=$((step + 1))
-  local name
-  name=$(printf '%02d-%s.png' "$step" "$1")
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$OUT/$name" 2>/dev/null
+  SHOT="$OUT/$(printf '%02d-%s.png' "$step" "$1")"
+  XDG_RUNTIME_DIR="$OUT/runtime" QT_QPA_PLATFORM=xcb "$SCREEN_SHOT" "$SHOT" 2>>"$OUT/screen_shot.err" ||
+    fail "no screenshot $SHOT"
+}
+
+# The number of colours in a rectangle (x y width height) of the last
+# screenshot, cut to the screen.
+colours_in() {
+  local x=$1 y=$2 w=$3 h=$4
+  ((x < 0)) && { w=$((w + x)); x=0; }
+  ((y < 0)) && { h=$((h + y)); y=0; }
+  ((x + w > 1600)) && w=$((1600 - x))
+  ((y + h > 1000)) && h=$((1000 - y))
+  ((w > 0 && h > 0)) || { echo 0; return; }
+  pngtopnm "$SHOT" 2>/dev/null | pamcut "$x" "$y" "$w" "$h" 2>/dev/null | ppmhist -noheader 2>/dev/null | wc -l
+}
+
+# Fails unless window $1 ($2 names it) shows a painted picture in the last
+# screenshot: a window never painted is one colour (black) on this server.
+check_painted() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  local n
+  n=$(colours_in "${X:-0}" "${Y:-0}" "${WIDTH:-0}" "${HEIGHT:-0}")
+  ((n > 8)) || fail "$2 is not painted in $(basename "$SHOT") ($n colours)"
 }
 
 # Lets the window's timers and repaints run.
@@ -95,6 +121,7 @@ xdotool windowmove "$WIN" 0 0
 xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
 settle 1.5
 shot opened
+check_painted "$WIN" "the main window"
 
 # Points inside the window, relative to its top-left corner.
 click_at() {
@@ -146,6 +173,17 @@ key ctrl+shift+v
 shot pasted
 [[ "$(copy_range)" == "$file" ]] || fail "pasting the copied range did not restore it"
 
+# A larger window: every pane is laid out and painted again at the new size,
+# so the strips the window gained show the graphs and the status bar.
+xdotool windowsize --sync "$WIN" 1200 900 2>/dev/null || xdotool windowsize "$WIN" 1200 900
+settle 1.5
+shot resized
+check_painted "$WIN" "the resized main window"
+(($(colours_in 1000 0 200 900) > 8)) || fail "the strip the main window gained on the right is not painted"
+(($(colours_in 0 800 1200 100) > 8)) || fail "the strip the main window gained at the bottom is not painted"
+xdotool windowsize --sync "$WIN" 1000 800 2>/dev/null || xdotool windowsize "$WIN" 1000 800
+settle
+
 # A window other than the main one (a dialog or a message box): its id.
 wait_other_window() {
   local w
@@ -178,6 +216,7 @@ key ctrl+shift+e
 if dialog=$(wait_other_window); then
   settle 2
   shot export-dialog
+  check_painted "$dialog" "the export's file dialog"
   answer_file_dialog "$dialog" "$CSV"
   shot exported
 else
@@ -197,6 +236,7 @@ key ctrl+shift+g
 if dialog=$(wait_other_window); then
   settle 2
   shot signal-dialog
+  check_painted "$dialog" "the test-signal dialog"
   xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
   xdotool key --clearmodifiers Return
   settle 2
@@ -216,12 +256,14 @@ key Escape
 if question=$(wait_other_window); then
   settle 2
   shot save-question
+  check_painted "$question" "the save question"
   xdotool windowfocus --sync "$question" 2>/dev/null || xdotool windowfocus "$question"
   xdotool key --clearmodifiers Return
   settle 1
   if dialog=$(wait_other_window); then
     settle 2
     shot save-dialog
+    check_painted "$dialog" "the save dialog"
     answer_file_dialog "$dialog" "$SAVED"
   else
     fail "answering Yes asked for no file name"

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Monitor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -239,6 +240,42 @@ TEST_F(DialogFixture, DialogUnitsFollowTheMappedFontsMetrics)
     EXPECT_EQ(spin.left, value.right);
     EXPECT_EQ(spin.right - value.left, 45); // the buddy's template width, 30 * 6 / 4
     dlg.DestroyWindow();
+}
+
+// Centred on its owner, a dialog stays inside the work area of the owner's
+// monitor where the owner stands partly off the screen or is too small.
+TEST_F(DialogFixture, ADialogCentredOnItsOwnerStaysInsideTheWorkArea)
+{
+    SetMonitorLayout({{RECT{0, 0, 800, 600}, RECT{0, 40, 800, 560}}});
+    const struct {
+        RECT owner;
+        bool centred; // else pushed inside (the odd pixel of a halved width aside)
+    } cases[] = {
+        {RECT{200, 150, 600, 450}, true},
+        {RECT{-300, 200, 100, 400}, false}, // off the left edge
+        {RECT{650, 500, 900, 700}, false},  // off the bottom right corner
+        {RECT{0, 0, 120, 60}, false},       // smaller than the dialog, at the top
+    };
+    for (const auto& c : cases) {
+        CWnd owner;
+        owner.Create(nullptr, c.owner);
+        SampleDialog dlg(&owner);
+        ASSERT_TRUE(dlg.Create(IDD_SAMPLE, &owner));
+        RECT r{};
+        dlg.GetWindowRect(&r);
+        const std::string where = std::to_string(c.owner.left) + "," + std::to_string(c.owner.top);
+        EXPECT_GE(r.left, 0) << where;
+        EXPECT_GE(r.top, 40) << where;
+        EXPECT_LE(r.right, 800) << where;
+        EXPECT_LE(r.bottom, 560) << where;
+        if (c.centred) {
+            EXPECT_NEAR(r.left + r.right, c.owner.left + c.owner.right, 1) << where;
+            EXPECT_NEAR(r.top + r.bottom, c.owner.top + c.owner.bottom, 1) << where;
+        }
+        dlg.DestroyWindow();
+        owner.DestroyWindow();
+    }
+    SetMonitorLayout({});
 }
 
 TEST_F(DialogFixture, ModalDialogExchangesDataAndDisablesItsOwnerOnly)

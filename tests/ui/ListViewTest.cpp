@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Resource.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -360,3 +362,55 @@ TEST_F(ListViewFixture, CheckBoxesOfItemsMadeBeforeTheStyle)
 }
 
 } // namespace
+
+// A list whose style asks for no column header shows no header bar and its
+// rows start at the top; the style may come from a template and change later.
+TEST(ListViewHeader, HiddenWhileTheStyleAsksForNoColumnHeader)
+{
+    EnsureApp();
+    ListParent parent;
+    parent.Create(nullptr, RECT{0, 0, 320, 200});
+    parent.ShowWindow(true);
+    const auto expectHeader = [](CListCtrl& list, bool shown, const char* what) {
+        PumpEvents();
+        CHeaderCtrl* header = list.GetHeaderCtrl();
+        ASSERT_NE(header, nullptr) << what; // the owner still finds the header window
+        EXPECT_EQ(header->IsWindowVisible(), shown) << what;
+        // The rows start below the header bar, or where it would stand.
+        const QRect bar = header->GetWidget()->geometry();
+        RECT row{};
+        ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS)) << what;
+        EXPECT_EQ(row.top, shown ? bar.bottom() + 1 : bar.top()) << what;
+        EXPECT_EQ(list.GetItemText(0, 0), L"row") << what;
+    };
+    const struct {
+        DWORD style;
+        bool shown;
+    } cases[] = {{LVS_REPORT, true}, {LVS_REPORT | LVS_NOCOLUMNHEADER, false}};
+    for (const auto& c : cases) {
+        CListCtrl list;
+        ASSERT_TRUE(list.Create(WS_VISIBLE | c.style, RECT{0, 0, 300, 150}, &parent, 5));
+        list.InsertColumn(0, L"名前", LVCFMT_LEFT, 100);
+        list.InsertItem(0, L"row");
+        expectHeader(list, c.shown, "as created");
+        list.ModifyStyle(c.shown ? 0 : LVS_NOCOLUMNHEADER, c.shown ? LVS_NOCOLUMNHEADER : 0);
+        expectHeader(list, !c.shown, "after the style changed");
+        list.DestroyWindow();
+    }
+
+    platform::ui::ResourceFile res;
+    std::string error;
+    ASSERT_TRUE(res.Parse("dialog 7 0 0 120 100 \"d\"\n"
+                          " control SysListView32 9 4 4 100 80 \"\" LVS_REPORT|LVS_NOCOLUMNHEADER|WS_BORDER\n"
+                          "end\n",
+                          &error))
+        << error;
+    platform::ui::CreateTemplateControls(parent.GetSafeHwnd(), *res.FindDialog(7));
+    auto* list = static_cast<CListCtrl*>(parent.GetDlgItem(9));
+    ASSERT_NE(list, nullptr);
+    list->InsertColumn(0, L"", LVCFMT_LEFT, 100);
+    list->InsertItem(0, L"row");
+    expectHeader(*list, false, "from a template");
+    list->DestroyWindow();
+    parent.DestroyWindow();
+}
