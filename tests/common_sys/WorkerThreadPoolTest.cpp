@@ -27,16 +27,22 @@ public:
     }
     void Run() override
     {
+        started = true;
         if (m_gate)
             platform::WaitForSingleObject(m_gate, INFINITE);
         if (m_busyMs)
             platform::Sleep(static_cast<DWORD>(m_busyMs));
+        ranOn = platform::GetCurrentThreadId();
+        ++runs;
         finished = true;
     }
     DWORD GetGroupId() const override { return m_group ? m_group : IJob::GetGroupId(); }
 
     const int number;
+    std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
+    std::atomic<DWORD> ranOn{0};
+    std::atomic<int> runs{0};
 
 private:
     int m_busyMs;
@@ -187,6 +193,67 @@ TEST(WorkerThreadPool, TakingAPendingFirstJobWaitsUntilItHasRun)
     EXPECT_TRUE(pool.WaitGroup(kBlockers));
 }
 
+TEST(WorkerThreadPool, SubmitterRunsItsUnstartedJobsWhileItsFirstRunsAndTakesThemInOrder)
+{
+    CWorkerThreadPool pool;
+    ASSERT_TRUE(pool.Create(-1));
+    CEvent gate;
+    constexpr DWORD kBlockers = 0xB10C, kMine = 0x5E1F, kOther = 0x07E4;
+    // Every worker busy: the others with blockers, the last with my first job.
+    std::vector<std::unique_ptr<TestJob>> blockers;
+    for (std::size_t i = 1; i < pool.GetWorkerCount(); ++i) {
+        blockers.push_back(std::make_unique<TestJob>(static_cast<int>(i), 0, gate.GetHandle(), kBlockers));
+        pool.AddJob(blockers.back().get());
+    }
+    TestJob mine0(0, 0, gate.GetHandle(), kMine), mine1(1, 0, nullptr, kMine), mine2(2, 0, nullptr, kMine);
+    TestJob other(9, 0, nullptr, kOther);
+    for (TestJob* job : {&mine0, &other, &mine1, &mine2})
+        pool.AddJob(job);
+    // Jobs posted to a worker that has not woken yet would be taken back too:
+    // the gated ones must be running before the submitter helps.
+    auto running = [&] {
+        return mine0.started &&
+               std::all_of(blockers.begin(), blockers.end(), [](auto& b) { return b->started.load(); });
+    };
+    while (!running())
+        platform::Sleep(1);
+
+    const DWORD self = platform::GetCurrentThreadId();
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kMine));
+    EXPECT_TRUE(mine1.finished.load());
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kMine));
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kMine)) << "nothing of mine is left unstarted";
+    EXPECT_EQ(mine1.ranOn.load(), self);
+    EXPECT_EQ(mine2.ranOn.load(), self);
+    EXPECT_FALSE(mine0.finished.load());
+    EXPECT_FALSE(other.finished.load()) << "another group's job is not the submitter's to run";
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kBlockers)) << "all of them are running";
+
+    // A finished first job is to be taken before anything later runs.
+    constexpr DWORD kLater = 0x1A7E;
+    TestJob laterA(0, 0, nullptr, kLater), laterB(1, 0, nullptr, kLater);
+    pool.AddJob(&laterA);
+    pool.AddJob(&laterB);
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kLater));
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kLater));
+    EXPECT_FALSE(laterB.finished.load());
+    CWorkerThread::IJob* taken = nullptr;
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &laterA);
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kLater));
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &laterB);
+
+    platform::SetEvent(gate);
+    bool finished = false;
+    EXPECT_EQ(TakeAll(pool, kMine, finished), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(finished);
+    EXPECT_NE(mine0.ranOn.load(), self);
+
+    EXPECT_TRUE(pool.WaitGroup(kBlockers));
+    EXPECT_TRUE(pool.WaitGroup(kOther));
+}
+
 TEST(WorkerThreadPool, WaitGroupWaitsForPendingAndRunningJobsAndForgetsThem)
 {
     CWorkerThreadPool pool;
@@ -234,6 +301,43 @@ TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
             bool finished = false;
             if (TakeAll(*pool, platform::GetCurrentThreadId(), finished) != Iota(perBatch) || !finished)
                 *ok = false;
+        }
+        platform::SetEvent(*done);
+    });
+    if (platform::WaitForSingleObject(*done, 120000) != WAIT_OBJECT_0) {
+        runner.detach(); // stuck for good: leave it behind
+        FAIL() << "a job was lost: its taker never returned";
+    }
+    runner.join();
+    EXPECT_TRUE(ok->load());
+}
+
+TEST(WorkerThreadPool, JobsTakenFromWorkersThatHaveNotWokenRunOnceAndStayInOrder)
+{
+    // A submitter that runs its unstarted jobs itself races with workers
+    // waking up for the same jobs: each job must run exactly once, none may
+    // be lost, and they come back in order. Given up after a generous time.
+    auto pool = std::make_shared<CWorkerThreadPool>();
+    ASSERT_TRUE(pool->Create(-1));
+    auto done = std::make_shared<CEvent>();
+    auto ok = std::make_shared<std::atomic<bool>>(true);
+    std::thread runner([pool, done, ok] {
+        const DWORD self = platform::GetCurrentThreadId();
+        const int perBatch = static_cast<int>(pool->GetWorkerCount()) * 2 + 1;
+        for (int round = 0; round < 3000 && *ok; ++round) {
+            std::vector<std::unique_ptr<TestJob>> jobs;
+            for (int i = 0; i < perBatch; ++i) {
+                jobs.push_back(std::make_unique<TestJob>(i));
+                pool->AddJob(jobs.back().get());
+            }
+            while (pool->RunPendingJobOfGroup(self)) {
+            }
+            bool finished = false;
+            if (TakeAll(*pool, self, finished) != Iota(perBatch) || !finished)
+                *ok = false;
+            for (const auto& j : jobs)
+                if (j->runs != 1)
+                    *ok = false;
         }
         platform::SetEvent(*done);
     });
