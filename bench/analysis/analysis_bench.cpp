@@ -178,6 +178,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Sonograph20s/Defaults/OneThread", SonographOfStoredRecording, 2048, 0.0, false, false)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sonograph20s/Defaults/FFTW/Pool", SonographOfStoredRecording, 2048, 0.0, true, true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sonograph20s/Defaults/FFTW/OneThread", SonographOfStoredRecording, 2048, 0.0, false,
+                                 true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     for (bool fftw : {false, true}) {
         const std::string name = std::string("Sonograph20s/65536/") + (fftw ? "FFTW/" : "Builtin/");
         benchmark::RegisterBenchmark((name + "OneThread").c_str(), SonographOfStoredRecording, 65536, 0.97, false, fftw)
