@@ -281,56 +281,28 @@ TEST(WorkerThreadPool, WaitGroupWaitsForPendingAndRunningJobsAndForgetsThem)
     EXPECT_EQ(job, nullptr);
 }
 
-TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
-{
-    // Tiny batches make additions race with workers turning idle; a job lost
-    // in that hand-over leaves its taker waiting for ever, so the batches run
-    // on their own thread and the test gives up after a generous time.
-    auto pool = std::make_shared<CWorkerThreadPool>();
-    ASSERT_TRUE(pool->Create(-1));
-    auto done = std::make_shared<CEvent>();
-    auto ok = std::make_shared<std::atomic<bool>>(true);
-    std::thread runner([pool, done, ok] {
-        const int perBatch = static_cast<int>(pool->GetWorkerCount()) + 1;
-        for (int round = 0; round < 3000 && *ok; ++round) {
-            std::vector<std::unique_ptr<TestJob>> jobs;
-            for (int i = 0; i < perBatch; ++i) {
-                jobs.push_back(std::make_unique<TestJob>(i));
-                pool->AddJob(jobs.back().get());
-            }
-            bool finished = false;
-            if (TakeAll(*pool, platform::GetCurrentThreadId(), finished) != Iota(perBatch) || !finished)
-                *ok = false;
-        }
-        platform::SetEvent(*done);
-    });
-    if (platform::WaitForSingleObject(*done, 120000) != WAIT_OBJECT_0) {
-        runner.detach(); // stuck for good: leave it behind
-        FAIL() << "a job was lost: its taker never returned";
-    }
-    runner.join();
-    EXPECT_TRUE(ok->load());
-}
+namespace {
 
-TEST(WorkerThreadPool, JobsTakenFromWorkersThatHaveNotWokenRunOnceAndStayInOrder)
+// 3000 rounds of tiny jobs added and taken back in order, on a thread of
+// their own; with submitterHelps the submitter also runs its unstarted jobs.
+// A job lost leaves its taker waiting for ever, so the test gives up after a
+// generous time.
+void RunRoundsOfTinyJobs(int jobsPerWorker, bool submitterHelps)
 {
-    // A submitter that runs its unstarted jobs itself races with workers
-    // waking up for the same jobs: each job must run exactly once, none may
-    // be lost, and they come back in order. Given up after a generous time.
     auto pool = std::make_shared<CWorkerThreadPool>();
     ASSERT_TRUE(pool->Create(-1));
     auto done = std::make_shared<CEvent>();
     auto ok = std::make_shared<std::atomic<bool>>(true);
-    std::thread runner([pool, done, ok] {
+    std::thread runner([pool, done, ok, jobsPerWorker, submitterHelps] {
         const DWORD self = platform::GetCurrentThreadId();
-        const int perBatch = static_cast<int>(pool->GetWorkerCount()) * 2 + 1;
+        const int perBatch = static_cast<int>(pool->GetWorkerCount()) * jobsPerWorker + 1;
         for (int round = 0; round < 3000 && *ok; ++round) {
             std::vector<std::unique_ptr<TestJob>> jobs;
             for (int i = 0; i < perBatch; ++i) {
                 jobs.push_back(std::make_unique<TestJob>(i));
                 pool->AddJob(jobs.back().get());
             }
-            while (pool->RunPendingJobOfGroup(self)) {
+            while (submitterHelps && pool->RunPendingJobOfGroup(self)) {
             }
             bool finished = false;
             if (TakeAll(*pool, self, finished) != Iota(perBatch) || !finished)
@@ -347,6 +319,21 @@ TEST(WorkerThreadPool, JobsTakenFromWorkersThatHaveNotWokenRunOnceAndStayInOrder
     }
     runner.join();
     EXPECT_TRUE(ok->load());
+}
+
+} // namespace
+
+TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
+{
+    // Tiny batches make additions race with workers turning idle.
+    RunRoundsOfTinyJobs(1, false);
+}
+
+TEST(WorkerThreadPool, JobsTakenFromWorkersThatHaveNotWokenRunOnceAndStayInOrder)
+{
+    // The submitter running its unstarted jobs races with workers waking up
+    // for the same jobs: each must run exactly once, in order, none lost.
+    RunRoundsOfTinyJobs(2, true);
 }
 
 TEST(WorkerThreadPool, WithoutWorkersNothingRunsAndWaitGroupFails)
