@@ -219,7 +219,12 @@ bool CSonographColumns::DivideAndProcessSonographDataSub_MultiThread(const DSP::
         // Rather than sleep until the first job is done, compute the ones no
         // worker has started yet: never slower than one thread, even when
         // the workers have to wait for a processor.
-        while (pool.RunPendingJobOfGroup(group)) {
+        try {
+            while (pool.RunPendingJobOfGroup(group)) {
+            }
+        } catch (...) {
+            pool.WaitAndDiscardGroup(group); // the workers' jobs use this call's data
+            throw;
         }
         GenericUtility::CWorkerThread::IJob* done = nullptr;
         if (!pool.TakeFinishedJob(group, done) || done != jobs.front().get())

@@ -284,7 +284,14 @@ bool CWorkerThreadPool::RunPendingJobOfGroup(DWORD groupId)
     if (!job)
         return false;
     m_lock.Leave();
-    job->Run();
+    try {
+        job->Run();
+    } catch (...) {
+        // Finished all the same, so that nobody waits for it for ever.
+        m_lock.Enter();
+        MarkFinishedLocked(job);
+        throw;
+    }
     m_lock.Enter();
     MarkFinishedLocked(job);
     return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,17 @@ public:
 private:
     int m_busyMs;
     platform::Handle m_gate;
+    DWORD m_group;
+};
+
+// A job that fails with an exception.
+class ThrowingJob : public CWorkerThread::IJob {
+public:
+    explicit ThrowingJob(DWORD group) : m_group(group) {}
+    void Run() override { throw std::runtime_error("job failed"); }
+    DWORD GetGroupId() const override { return m_group; }
+
+private:
     DWORD m_group;
 };
 
@@ -243,6 +255,14 @@ TEST(WorkerThreadPool, SubmitterRunsItsUnstartedJobsWhileItsFirstRunsAndTakesThe
     EXPECT_TRUE(pool.RunPendingJobOfGroup(kLater));
     ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
     EXPECT_EQ(taken, &laterB);
+
+    // A job failing on the submitter's thread counts as finished: taking it
+    // does not wait for ever.
+    ThrowingJob failing(kLater);
+    pool.AddJob(&failing);
+    EXPECT_THROW(pool.RunPendingJobOfGroup(kLater), std::runtime_error);
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &failing);
 
     platform::SetEvent(gate);
     bool finished = false;
