@@ -4,7 +4,10 @@
 // on the calling thread or on the process-wide worker pool and handed to a
 // listener in column order either way, with the same values.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Tonvista/Analysis/AnalysisTiming.h"
 #include "common/DSP/PCMAnalyzer.h"
@@ -33,9 +36,27 @@ struct SonographSource {
 // worker fewer than the processors (at least one); lives until exit.
 GenericUtility::CWorkerThreadPool& SonographWorkerPool();
 
+// Pool jobs take runs of columns so that each carries this many transform
+// points at least (a fraction of a millisecond): waking a worker and the
+// waiting caller costs tens of microseconds, more than a 2048-point column.
+constexpr std::uint64_t kSonographPointsPerJob = std::uint64_t(1) << 16;
+// ... yet no fewer jobs than this per worker, so that they end together.
+constexpr std::uint64_t kSonographJobsPerWorker = 4;
+
+// Columns per pool job for columns of pointsPerColumn transform points each
+// (K frames times the transform length); 0 when the whole work is less than
+// two jobs' worth, or there are no workers: the calling thread computes it.
+std::uint64_t SonographColumnsPerJob(std::uint64_t columns, std::uint64_t pointsPerColumn, std::size_t workers);
+
+class CProcessSonographJob;
+
+// One thread at a time may divide: the pool's jobs are kept for the next run.
 class CSonographColumns {
 public:
-    explicit CSonographColumns(const AnalysisTiming& timing) : m_timing(timing) {}
+    explicit CSonographColumns(const AnalysisTiming& timing);
+    ~CSonographColumns();
+    CSonographColumns(const CSonographColumns&) = delete;
+    CSonographColumns& operator=(const CSonographColumns&) = delete;
 
     // System EnableMultiThread; a single processor always computes here.
     void SetMultiThread(bool enable) { m_multiThread = enable; }
@@ -56,8 +77,9 @@ public:
     void DivideAndProcessSonographDataSub_SingleThread(const DSP::CPCMAnalyzer& analyzer, std::uint64_t endColumn,
                                                        std::uint64_t firstColumn, std::uint64_t K,
                                                        DivideAndProcessSonographDataListener& listener);
-    // False, nothing computed, when the pool has no workers: the caller then
-    // computes on its own thread instead of waiting for jobs nobody runs.
+    // False, nothing computed, when the pool has no workers or the work is
+    // too small to share: the caller then computes on its own thread (rather
+    // than waiting for jobs nobody runs, or paying more for the hand-over).
     bool DivideAndProcessSonographDataSub_MultiThread(const DSP::CPCMAnalyzer& analyzer, std::uint64_t endColumn,
                                                       std::uint64_t firstColumn, std::uint64_t K,
                                                       DivideAndProcessSonographDataListener& listener);
@@ -72,6 +94,9 @@ private:
     const AnalysisTiming& m_timing;
     GenericUtility::CWorkerThreadPool* m_pool = nullptr;
     bool m_multiThread = true;
+    // Jobs of earlier runs with their result vectors: a run of small columns
+    // would otherwise spend more on fresh memory than on its transforms.
+    std::vector<std::unique_ptr<CProcessSonographJob>> m_spareJobs;
 };
 
 } // namespace Dialog::Analysis

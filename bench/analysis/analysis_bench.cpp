@@ -1,8 +1,8 @@
 // The graphs' analysis of stored recordings:
 // - the sonograph of 20 s at 44.1 kHz at the default settings (2048 lines,
 //   no overlap, Width 1920), on the worker pool and on one thread;
-// - the sonograph at 65536 lines (46 ms steps), one thread against the pool,
-//   with the built-in FFT and with FFTW; the speed-up is printed per worker;
+// - the sonograph at 65536 lines (44 ms steps), one thread against the pool,
+//   with the built-in FFT and with FFTW, and on pools of 1 … 7 workers;
 // - one tick of the time graph while a recording grows, at 1 and at 60
 //   minutes, with the summary and (for comparison) reducing every frame.
 //
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -78,44 +79,66 @@ AnalysisTiming TimingFor(std::uint32_t lines, double overlap)
     return t;
 }
 
-void SonographOfStoredRecording(benchmark::State& state, std::uint32_t lines, double overlap, bool pool, bool fftw)
+// The 20 s recording's sonograph, once untimed first: FFTW plans its length
+// (by measurement, which takes longer than many transforms) and the threads
+// get their working vectors. cpu_ms: processor time of all threads per run,
+// which grows with the threads only when they hinder each other.
+std::size_t TimeSonograph(benchmark::State& state, CSonographColumns& sonograph)
+{
+    const SonographSource stored{true, false, 1920, 1920};
+    Count count;
+    {
+        DSP::CPCMAnalyzer a = TwentySeconds().Analyzer(20 * kRate);
+        sonograph.DivideAndProcessSonographData(a, true, stored, count);
+    }
+    const std::clock_t cpu = std::clock();
+    for (auto _ : state) {
+        DSP::CPCMAnalyzer a = TwentySeconds().Analyzer(20 * kRate);
+        count.columns = 0;
+        sonograph.DivideAndProcessSonographData(a, true, stored, count);
+    }
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["cpu_ms"] = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC / runs;
+    return count.columns;
+}
+
+bool SwitchFFTW(benchmark::State& state, bool fftw)
 {
     DSP::FFTWEnabled = fftw;
     if (fftw && !DSP::GetFFTWLibrary().IsLoaded()) {
+        DSP::FFTWEnabled = false;
         state.SkipWithError("FFTW not available");
-        return;
+        return false;
     }
+    return true;
+}
+
+void SonographOfStoredRecording(benchmark::State& state, std::uint32_t lines, double overlap, bool pool, bool fftw)
+{
+    if (!SwitchFFTW(state, fftw))
+        return;
     const AnalysisTiming timing = TimingFor(lines, overlap);
     CSonographColumns sonograph(timing);
     sonograph.SetMultiThread(pool);
-    const SonographSource stored{true, false, 1920, 1920};
-    std::size_t columns = 0;
-    for (auto _ : state) {
-        DSP::CPCMAnalyzer a = TwentySeconds().Analyzer(20 * kRate);
-        Count count;
-        sonograph.DivideAndProcessSonographData(a, true, stored, count);
-        columns = count.columns;
-    }
-    state.counters["columns"] = static_cast<double>(columns);
+    state.counters["columns"] = static_cast<double>(TimeSonograph(state, sonograph));
     state.counters["workers"] = static_cast<double>(SonographWorkerPool().GetWorkerCount());
     DSP::FFTWEnabled = false;
 }
 
 // The pool's scaling: the 65536-line sonograph on pools of 1 … 7 workers.
-void SonographOnWorkers(benchmark::State& state)
+// The submitting thread computes too, whatever no worker has started yet.
+void SonographOnWorkers(benchmark::State& state, bool fftw)
 {
+    if (!SwitchFFTW(state, fftw))
+        return;
     GenericUtility::CWorkerThreadPool pool;
     pool.Create(static_cast<int>(state.range(0)) - static_cast<int>(GenericUtility::GetProcessorInfo().maskBits));
     const AnalysisTiming timing = TimingFor(65536, 0.97);
     CSonographColumns sonograph(timing);
     sonograph.SetPool(&pool);
-    const SonographSource stored{true, false, 1920, 1920};
-    for (auto _ : state) {
-        DSP::CPCMAnalyzer a = TwentySeconds().Analyzer(20 * kRate);
-        Count count;
-        sonograph.DivideAndProcessSonographData(a, true, stored, count);
-    }
+    TimeSonograph(state, sonograph);
     state.counters["workers"] = static_cast<double>(pool.GetWorkerCount());
+    DSP::FFTWEnabled = false;
 }
 
 // One tick of a recording that grows by 46 ms per tick.
@@ -155,6 +178,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Sonograph20s/Defaults/OneThread", SonographOfStoredRecording, 2048, 0.0, false, false)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sonograph20s/Defaults/FFTW/Pool", SonographOfStoredRecording, 2048, 0.0, true, true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sonograph20s/Defaults/FFTW/OneThread", SonographOfStoredRecording, 2048, 0.0, false,
+                                 true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     for (bool fftw : {false, true}) {
         const std::string name = std::string("Sonograph20s/65536/") + (fftw ? "FFTW/" : "Builtin/");
         benchmark::RegisterBenchmark((name + "OneThread").c_str(), SonographOfStoredRecording, 65536, 0.97, false, fftw)
@@ -164,10 +194,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("Sonograph20s/65536/Builtin/Workers", SonographOnWorkers)
-        ->DenseRange(1, 7, 2)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (bool fftw : {false, true})
+        benchmark::RegisterBenchmark(fftw ? "Sonograph20s/65536/FFTW/Workers" : "Sonograph20s/65536/Builtin/Workers",
+                                     SonographOnWorkers, fftw)
+            ->DenseRange(1, 7)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("TimeGraphTick/Summary", TimeGraphTick, true)
         ->Arg(1)
         ->Arg(10)

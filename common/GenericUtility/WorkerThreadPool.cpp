@@ -50,6 +50,16 @@ bool CWorkerThread::Post(IJob* job)
     return true;
 }
 
+bool CWorkerThread::TakeBack(IJob* job)
+{
+    CCriticalSectionLock lock(m_lock);
+    if (m_state != StatePosted || m_currentJob != job)
+        return false;
+    m_currentJob = nullptr;
+    m_state = StateIdle; // the wake-up still under way finds nothing to do
+    return true;
+}
+
 void CWorkerThread::SetIdle()
 {
     CCriticalSectionLock lock(m_lock);
@@ -84,6 +94,8 @@ bool CWorkerThread::ThreadLoop()
             CCriticalSectionLock lock(m_lock);
             if (m_state == StateStop)
                 return true;
+            if (m_state == StateIdle)
+                continue; // its job was taken back before this thread woke
             if (m_state != StatePosted) {
                 m_state = StateStop;
                 return false;
@@ -196,15 +208,7 @@ CWorkerThread::IJob* CWorkerThreadPool::OnJobFinished(const std::shared_ptr<CWor
                                                       CWorkerThread::IJob* job)
 {
     CCriticalSectionLock lock(m_lock);
-    for (auto& e : m_submitted) {
-        if (e.job == job) {
-            if (e.done) {
-                platform::SetEvent(*e.done);
-                e.done.reset();
-            }
-            break;
-        }
-    }
+    MarkFinishedLocked(job);
     if (m_closing) {
         worker->RequestEnd(true);
         return nullptr;
@@ -220,6 +224,77 @@ CWorkerThread::IJob* CWorkerThreadPool::OnJobFinished(const std::shared_ptr<CWor
     }
     worker->SetIdle();
     return nullptr;
+}
+
+void CWorkerThreadPool::MarkFinishedLocked(CWorkerThread::IJob* job)
+{
+    for (auto& e : m_submitted) {
+        if (e.job == job) {
+            if (e.done) {
+                platform::SetEvent(*e.done);
+                e.done.reset();
+            }
+            return;
+        }
+    }
+}
+
+CWorkerThread::IJob* CWorkerThreadPool::TakeUnstartedJobLocked(DWORD groupId)
+{
+    const auto pending = FindFirstJobOfGroup(m_pending, groupId);
+    if (pending != m_pending.end()) {
+        // Listed as submitted after the jobs started before, as a worker
+        // would list it, so the order of taking stays the submission order.
+        JobEntry entry = std::move(*pending);
+        m_pending.erase(pending);
+        if (!entry.done)
+            entry.done = std::make_shared<CEvent>();
+        CWorkerThread::IJob* job = entry.job;
+        m_submitted.push_back(std::move(entry));
+        return job;
+    }
+    for (const JobEntry& e : m_submitted) {
+        CWorkerThread::IJob* job = e.job;
+        if (!e.done || job->GetGroupId() != groupId)
+            continue;
+        for (const auto& w : m_workers) {
+            if (!w->TakeBack(job))
+                continue;
+            if (!m_pending.empty()) {
+                JobEntry next = std::move(m_pending.front());
+                m_pending.pop_front();
+                if (!next.done)
+                    next.done = std::make_shared<CEvent>();
+                m_submitted.push_back(std::move(next));
+                w->Post(m_submitted.back().job);
+            }
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+bool CWorkerThreadPool::RunPendingJobOfGroup(DWORD groupId)
+{
+    CCriticalSectionLock lock(m_lock);
+    const auto first = FindFirstJobOfGroup(m_submitted, groupId);
+    if (first != m_submitted.end() && !first->done)
+        return false; // finished: to be taken, not to wait for
+    CWorkerThread::IJob* job = TakeUnstartedJobLocked(groupId);
+    if (!job)
+        return false;
+    m_lock.Leave();
+    try {
+        job->Run();
+    } catch (...) {
+        // Finished all the same, so that nobody waits for it for ever.
+        m_lock.Enter();
+        MarkFinishedLocked(job);
+        throw;
+    }
+    m_lock.Enter();
+    MarkFinishedLocked(job);
+    return true;
 }
 
 void CWorkerThreadPool::WaitUnlocked(CCriticalSectionLock&, const std::shared_ptr<CEvent>& done)

@@ -54,6 +54,9 @@ public:
     bool IsIdle();
     // Hands a job to an idle worker; false when it is not idle any more.
     bool Post(IJob* job);
+    // Takes back a job posted to the worker that its thread has not started
+    // yet: the worker is idle again. False when the job is not waiting there.
+    bool TakeBack(IJob* job);
     // Under the pool lock, when nothing is pending: the worker goes idle.
     void SetIdle();
     // Asks the worker's thread to end: at once when idle (or evenIfBusy,
@@ -97,6 +100,13 @@ public:
     // The group's first job once it has finished (waiting for it); null when
     // the group has nothing left. False when the entry vanished meanwhile.
     bool TakeFinishedJob(DWORD groupId, CWorkerThread::IJob*& job);
+    // While the group's first job has not finished, runs the group's next job
+    // that no worker has started (a pending one, else one posted to a worker
+    // whose thread has not woken yet) on the calling thread, instead of
+    // leaving that thread asleep: under load the workers may wait long for a
+    // processor. True when it ran one; TakeFinishedJob still hands jobs back
+    // in submission order.
+    bool RunPendingJobOfGroup(DWORD groupId);
     // Waits for every job of the group and forgets them. False without workers.
     bool WaitGroup(DWORD groupId);
     bool WaitAndDiscardGroup(DWORD groupId);
@@ -110,6 +120,11 @@ private:
     std::shared_ptr<CWorkerThread> FindIdleWorker();
     static Queue::iterator FindFirstJobOfGroup(Queue& queue, DWORD groupId);
     static Queue::iterator FindLastJobOfGroup(Queue& queue, DWORD groupId);
+    // Under the lock: takes the group's next unstarted job from the queue or
+    // back from its worker (which gets the next pending job); null if none.
+    CWorkerThread::IJob* TakeUnstartedJobLocked(DWORD groupId);
+    // Sets the finished job's event and drops it: the job may be taken now.
+    void MarkFinishedLocked(CWorkerThread::IJob* job);
     // Waits with the pool lock released (the caller holds it once).
     void WaitUnlocked(CCriticalSectionLock& held, const std::shared_ptr<CEvent>& done);
 

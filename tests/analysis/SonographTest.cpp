@@ -1,17 +1,21 @@
 // Sonograph columns: the division of stored and live data, the averaging of
 // a column's frames (fewer in the last column), and the worker pool giving
-// the same columns in the same order as one thread, also when it has no
-// workers at all.
+// the same columns in the same order as one thread (runs of columns or one
+// per job, built-in FFT or FFTW), also when it has no workers at all.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "PcmFixture.h"
 #include "Tonvista/Analysis/SonographColumns.h"
+#include "common/DSP/FFT.h"
+#include "common/DSP/FFTW.h"
 #include "common/DSP/Spectrum.h"
 #include "common/GenericUtility/ProcessorInfo.h"
+#include "tests/dsp/FFTWFixture.h"
 
 using namespace Dialog::Analysis;
 using analysistest::kPi;
@@ -19,6 +23,26 @@ using analysistest::Pcm;
 using fast_stl::fast_vector;
 
 namespace {
+
+// FFTW from a private copy, so that its wisdom goes to a temporary folder.
+class FFTWCopy : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        copy = dsptest::CopyFFTWInto(folder.Path());
+        if (!copy.empty())
+            DSP::SetFFTWLibraryFileName(copy.c_str());
+    }
+    void TearDown() override
+    {
+        if (!copy.empty())
+            DSP::GetFFTWLibrary().Unload(); // the wisdom while the folder is there
+    }
+    dsptest::TempFolder folder;
+    std::string copy;
+};
+
+FFTWCopy* const g_fftw = static_cast<FFTWCopy*>(::testing::AddGlobalTestEnvironment(new FFTWCopy));
 
 struct Collector : DivideAndProcessSonographDataListener {
     std::vector<std::vector<double>> columns;
@@ -127,21 +151,69 @@ TEST_F(Sonograph, PoolGivesTheSameColumnsInOrderKeepingOnlyTheResult)
         GTEST_SKIP() << "one processor: columns are always computed on the calling thread";
     GenericUtility::CWorkerThreadPool pool;
     ASSERT_TRUE(pool.Create(3 - static_cast<int>(GenericUtility::GetProcessorInfo().maskBits)));
-    timing.Set(8000, 1, 40); // 320-sample blocks in 512-point transforms
-    for (const SonographSource& source : {stored, SonographSource{false, false, 600, 1000}}) {
-        const Pcm pcm = Sound(3000 * 8 + 320);
-        const Collector single = Run(pcm, source, false);
-        const Collector pooled = Run(pcm, source, true, &pool);
-        ASSERT_EQ(single.columns.size(), pooled.columns.size());
-        for (std::size_t i = 0; i < single.columns.size(); ++i) {
-            ASSERT_EQ(single.columns[i].size(), pooled.columns[i].size());
-            ASSERT_EQ(0, std::memcmp(single.columns[i].data(), pooled.columns[i].data(),
-                                     single.columns[i].size() * sizeof(double)))
-                << "column " << i;
-            // A waiting result holds its 257 amplitudes, not a transform's block.
-            EXPECT_EQ(pooled.capacities[i], 257u);
+    const SonographSource live{false, false, 600, 1000};
+    const SonographSource shortLive{false, false, 20, 1000};
+    const struct {
+        const char* name;
+        double blockMs;
+        std::uint64_t frames;
+        SonographSource source;
+        std::uint64_t perJob; // columns per job, as the sizing gives them
+    } cases[] = {
+        // 320-sample blocks in 512-point transforms: runs of columns, the
+        // last run shorter.
+        {"stored, K = 3", 40, 3000 * 8 + 312, stored, 43},
+        {"live", 40, 3000 * 8 + 312, live, 50},
+        // 65536-point transforms: one column per job.
+        {"long transforms", 8192, 30 * 8 + 65528, shortLive, 1},
+    };
+    for (const bool fftw : {false, true}) {
+        if (fftw && (g_fftw->copy.empty() || !DSP::GetFFTWLibrary().IsLoaded()))
+            continue; // FFTW is not installed
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fftw ? ", FFTW" : ", built-in"));
+            DSP::FFTWEnabled = fftw;
+            timing.Set(8000, 1, c.blockMs);
+            const std::uint64_t K = c.source.storedData ? 3 : 1;
+            const std::uint64_t columns = c.source.storedData ? 1000 : c.source.ringColumns;
+            ASSERT_EQ(SonographColumnsPerJob(columns, K * timing.fftLength, pool.GetWorkerCount()), c.perJob);
+            const Pcm pcm = Sound(c.frames);
+            const Collector single = Run(pcm, c.source, false);
+            const Collector pooled = Run(pcm, c.source, true, &pool);
+            ASSERT_EQ(single.columns.size(), columns);
+            ASSERT_EQ(single.columns.size(), pooled.columns.size());
+            for (std::size_t i = 0; i < single.columns.size(); ++i) {
+                ASSERT_EQ(single.columns[i].size(), pooled.columns[i].size());
+                ASSERT_EQ(0, std::memcmp(single.columns[i].data(), pooled.columns[i].data(),
+                                         single.columns[i].size() * sizeof(double)))
+                    << "column " << i;
+                // A waiting result holds its N/2 + 1 amplitudes, not a transform's block.
+                EXPECT_EQ(pooled.capacities[i], timing.fftLength / 2 + 1);
+            }
         }
     }
+    DSP::FFTWEnabled = false;
+}
+
+TEST(SonographColumnsPerJob, RunsCarryEnoughPointsYetSpreadOverTheWorkers)
+{
+    const struct {
+        std::uint64_t columns, points;
+        std::size_t workers;
+        std::uint64_t perJob;
+    } cases[] = {
+        {434, 2048, 7, 15},     // the defaults: spread limits the run
+        {434, 2048, 1, 32},     // points per job limit it
+        {421, 65536, 7, 1},     // a long transform is a job of its own
+        {63, 2048, 7, 0},       // less than two jobs' worth: computed here
+        {64, 2048, 7, 2},       // exactly two jobs' worth
+        {3, 1u << 20, 7, 1},    // few columns, each heavy
+        {1000, 2048, 0, 0},     // no workers
+        {1000000, 1, 7, 35714}, // tiny columns: spread still keeps 4 jobs a worker
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SonographColumnsPerJob(c.columns, c.points, c.workers), c.perJob)
+            << c.columns << " columns of " << c.points << " points on " << c.workers;
 }
 
 TEST_F(Sonograph, PoolWithoutWorkersFallsBackToTheCallingThread)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -27,20 +28,37 @@ public:
     }
     void Run() override
     {
+        started = true;
         if (m_gate)
             platform::WaitForSingleObject(m_gate, INFINITE);
         if (m_busyMs)
             platform::Sleep(static_cast<DWORD>(m_busyMs));
+        ranOn = platform::GetCurrentThreadId();
+        ++runs;
         finished = true;
     }
     DWORD GetGroupId() const override { return m_group ? m_group : IJob::GetGroupId(); }
 
     const int number;
+    std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
+    std::atomic<DWORD> ranOn{0};
+    std::atomic<int> runs{0};
 
 private:
     int m_busyMs;
     platform::Handle m_gate;
+    DWORD m_group;
+};
+
+// A job that fails with an exception.
+class ThrowingJob : public CWorkerThread::IJob {
+public:
+    explicit ThrowingJob(DWORD group) : m_group(group) {}
+    void Run() override { throw std::runtime_error("job failed"); }
+    DWORD GetGroupId() const override { return m_group; }
+
+private:
     DWORD m_group;
 };
 
@@ -187,6 +205,75 @@ TEST(WorkerThreadPool, TakingAPendingFirstJobWaitsUntilItHasRun)
     EXPECT_TRUE(pool.WaitGroup(kBlockers));
 }
 
+TEST(WorkerThreadPool, SubmitterRunsItsUnstartedJobsWhileItsFirstRunsAndTakesThemInOrder)
+{
+    CWorkerThreadPool pool;
+    ASSERT_TRUE(pool.Create(-1));
+    CEvent gate;
+    constexpr DWORD kBlockers = 0xB10C, kMine = 0x5E1F, kOther = 0x07E4;
+    // Every worker busy: the others with blockers, the last with my first job.
+    std::vector<std::unique_ptr<TestJob>> blockers;
+    for (std::size_t i = 1; i < pool.GetWorkerCount(); ++i) {
+        blockers.push_back(std::make_unique<TestJob>(static_cast<int>(i), 0, gate.GetHandle(), kBlockers));
+        pool.AddJob(blockers.back().get());
+    }
+    TestJob mine0(0, 0, gate.GetHandle(), kMine), mine1(1, 0, nullptr, kMine), mine2(2, 0, nullptr, kMine);
+    TestJob other(9, 0, nullptr, kOther);
+    for (TestJob* job : {&mine0, &other, &mine1, &mine2})
+        pool.AddJob(job);
+    // Jobs posted to a worker that has not woken yet would be taken back too:
+    // the gated ones must be running before the submitter helps.
+    auto running = [&] {
+        return mine0.started &&
+               std::all_of(blockers.begin(), blockers.end(), [](auto& b) { return b->started.load(); });
+    };
+    while (!running())
+        platform::Sleep(1);
+
+    const DWORD self = platform::GetCurrentThreadId();
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kMine));
+    EXPECT_TRUE(mine1.finished.load());
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kMine));
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kMine)) << "nothing of mine is left unstarted";
+    EXPECT_EQ(mine1.ranOn.load(), self);
+    EXPECT_EQ(mine2.ranOn.load(), self);
+    EXPECT_FALSE(mine0.finished.load());
+    EXPECT_FALSE(other.finished.load()) << "another group's job is not the submitter's to run";
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kBlockers)) << "all of them are running";
+
+    // A finished first job is to be taken before anything later runs.
+    constexpr DWORD kLater = 0x1A7E;
+    TestJob laterA(0, 0, nullptr, kLater), laterB(1, 0, nullptr, kLater);
+    pool.AddJob(&laterA);
+    pool.AddJob(&laterB);
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kLater));
+    EXPECT_FALSE(pool.RunPendingJobOfGroup(kLater));
+    EXPECT_FALSE(laterB.finished.load());
+    CWorkerThread::IJob* taken = nullptr;
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &laterA);
+    EXPECT_TRUE(pool.RunPendingJobOfGroup(kLater));
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &laterB);
+
+    // A job failing on the submitter's thread counts as finished: taking it
+    // does not wait for ever.
+    ThrowingJob failing(kLater);
+    pool.AddJob(&failing);
+    EXPECT_THROW(pool.RunPendingJobOfGroup(kLater), std::runtime_error);
+    ASSERT_TRUE(pool.TakeFinishedJob(kLater, taken));
+    EXPECT_EQ(taken, &failing);
+
+    platform::SetEvent(gate);
+    bool finished = false;
+    EXPECT_EQ(TakeAll(pool, kMine, finished), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(finished);
+    EXPECT_NE(mine0.ranOn.load(), self);
+
+    EXPECT_TRUE(pool.WaitGroup(kBlockers));
+    EXPECT_TRUE(pool.WaitGroup(kOther));
+}
+
 TEST(WorkerThreadPool, WaitGroupWaitsForPendingAndRunningJobsAndForgetsThem)
 {
     CWorkerThreadPool pool;
@@ -214,26 +301,35 @@ TEST(WorkerThreadPool, WaitGroupWaitsForPendingAndRunningJobsAndForgetsThem)
     EXPECT_EQ(job, nullptr);
 }
 
-TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
+namespace {
+
+// 3000 rounds of tiny jobs added and taken back in order, on a thread of
+// their own; with submitterHelps the submitter also runs its unstarted jobs.
+// A job lost leaves its taker waiting for ever, so the test gives up after a
+// generous time.
+void RunRoundsOfTinyJobs(int jobsPerWorker, bool submitterHelps)
 {
-    // Tiny batches make additions race with workers turning idle; a job lost
-    // in that hand-over leaves its taker waiting for ever, so the batches run
-    // on their own thread and the test gives up after a generous time.
     auto pool = std::make_shared<CWorkerThreadPool>();
     ASSERT_TRUE(pool->Create(-1));
     auto done = std::make_shared<CEvent>();
     auto ok = std::make_shared<std::atomic<bool>>(true);
-    std::thread runner([pool, done, ok] {
-        const int perBatch = static_cast<int>(pool->GetWorkerCount()) + 1;
+    std::thread runner([pool, done, ok, jobsPerWorker, submitterHelps] {
+        const DWORD self = platform::GetCurrentThreadId();
+        const int perBatch = static_cast<int>(pool->GetWorkerCount()) * jobsPerWorker + 1;
         for (int round = 0; round < 3000 && *ok; ++round) {
             std::vector<std::unique_ptr<TestJob>> jobs;
             for (int i = 0; i < perBatch; ++i) {
                 jobs.push_back(std::make_unique<TestJob>(i));
                 pool->AddJob(jobs.back().get());
             }
+            while (submitterHelps && pool->RunPendingJobOfGroup(self)) {
+            }
             bool finished = false;
-            if (TakeAll(*pool, platform::GetCurrentThreadId(), finished) != Iota(perBatch) || !finished)
+            if (TakeAll(*pool, self, finished) != Iota(perBatch) || !finished)
                 *ok = false;
+            for (const auto& j : jobs)
+                if (j->runs != 1)
+                    *ok = false;
         }
         platform::SetEvent(*done);
     });
@@ -243,6 +339,21 @@ TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
     }
     runner.join();
     EXPECT_TRUE(ok->load());
+}
+
+} // namespace
+
+TEST(WorkerThreadPool, JobsAddedWhileWorkersGoIdleAreNeverLost)
+{
+    // Tiny batches make additions race with workers turning idle.
+    RunRoundsOfTinyJobs(1, false);
+}
+
+TEST(WorkerThreadPool, JobsTakenFromWorkersThatHaveNotWokenRunOnceAndStayInOrder)
+{
+    // The submitter running its unstarted jobs races with workers waking up
+    // for the same jobs: each must run exactly once, in order, none lost.
+    RunRoundsOfTinyJobs(2, true);
 }
 
 TEST(WorkerThreadPool, WithoutWorkersNothingRunsAndWaitGroupFails)

@@ -70,7 +70,8 @@ void ApplyKind(int kind, double* data, std::size_t n)
 TEST(WindowFunction, MatchesFormulaSymmetricallyAndLeavesOddMiddle)
 {
     for (int kind = 0; kind <= 4; ++kind) {
-        for (std::size_t n : {2u, 3u, 5u, 8u, 33u, 1000u}) {
+        // Lengths come back after others: a kept table must follow the length.
+        for (std::size_t n : {2u, 3u, 5u, 8u, 33u, 1000u, 33u, 8u}) {
             Vec data = RandomValues(n, 50 + n);
             const Vec before = data;
             ApplyKind(kind, data.data(), n);
