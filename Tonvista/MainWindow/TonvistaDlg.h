@@ -294,7 +294,9 @@ private:
     void OnPlayFailed(UINT stringId) override;
     void UpdatePlayCursor(std::uint64_t frames) override;
     void FeedLevelMeter(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size, bool realtime);
-    void RefreshRecordingTab();
+    // The shown range and the graphs in mask (all by default) from the
+    // current recording.
+    void RefreshRecordingTab(int mask = Graph::kAllGraphs);
     void ComputeAnalysisTiming();
     bool ApplyAnalysisTiming();
     void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});

@@ -26,7 +26,7 @@ constexpr UINT kSoundPlay = 33301, kSoundPause = 33302, kSoundStop = 33303, kSou
 constexpr UINT kFileClose = 57602;
 constexpr UINT kSequentialSaveFailed = 38, kSequentialFinished = 39, kRecordingTabName = 163;
 constexpr int kRealtimeTab = 0, kRecordingTab = 1;
-constexpr int kAllGraphs = 31, kTimeAndFrequency = 15, kSonograph = 16;
+constexpr int kAllGraphs = 31, kTimeAndFrequency = 15, kSonograph = 16, kTimeGraphs = 3, kAnalysedGraphs = 28;
 
 std::wstring LoadText(UINT id)
 {
@@ -328,8 +328,11 @@ void CTonvistaDlg::AppendRecordData(const WAVEFORMATEX& format, const unsigned c
                                sequential.IsActive() ? sequential.GetTakeNumber() : -1);
     if (tab.GetCurSel() == kRecordingTab) {
         recordings.SetRange(0, 1);
-        graph.ClearGraphs(28);
-        RefreshRecordingTab();
+        // Only the time graphs follow the growing take: a spectrum or a
+        // sonograph of all of it would cost more with every tick. Stopping
+        // shows them again.
+        graph.ClearGraphs(kAnalysedGraphs);
+        RefreshRecordingTab(kTimeGraphs);
         EnableDataCommands(target->HasData());
     }
     // Fed after the bytes are stored: the meter may end this take, and then
@@ -388,13 +391,13 @@ void CTonvistaDlg::FeedLevelMeter(const WAVEFORMATEX& format, const unsigned cha
     levelMeter(left, right);
 }
 
-void CTonvistaDlg::RefreshRecordingTab()
+void CTonvistaDlg::RefreshRecordingTab(int mask)
 {
     SoundData::CRecordDataCore& current = recordings.GetCurrent();
     double start = 0, end = 0;
     recordings.GetRangeSeconds(start, end);
     graph.ShowStoredData(current.GetFormat(), current.GetDurationSeconds(), start, end);
-    graph.UpdateDataGraphs(kAllGraphs);
+    graph.UpdateDataGraphs(mask);
 }
 
 void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)

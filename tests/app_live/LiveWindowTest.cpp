@@ -207,6 +207,30 @@ TEST_F(LiveWindow, TriggeredRecordingStartsPreTriggerBeforeTheTriggerFrame)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(LiveWindow, RecordingTabFollowsTheTakeWithTheTimeGraphsOnly)
+{
+    // Without the time limits a spectrum and a sonograph of the whole take
+    // would be computed again on every tick, growing with the take.
+    CSystemProfile& s = CSystemProfile::GetCurrent();
+    s.FrequencyGraph.LimitTime = false;
+    s.Sonograph.LimitTime = false;
+    Run([&](CTonvistaDlg& dlg) {
+        dlg.ShowRecordData(0, false);
+        dlg.StartRecording();
+        Dialog::Graph& graph = dlg.GetGraph();
+        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 2 * 4000; }));
+        const std::uint64_t first = TargetBytes(dlg);
+        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) > first; }));
+        EXPECT_FALSE(graph.analysis.timeData.empty());
+        EXPECT_TRUE(graph.analysis.spectrum.empty());
+        EXPECT_EQ(graph.sonograph->firstColumn, -1);
+        dlg.StopRecording(false);
+        EXPECT_FALSE(graph.analysis.spectrum.empty()) << "the whole take's spectrum once it stopped";
+        EXPECT_NE(graph.sonograph->firstColumn, -1);
+    });
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(LiveWindow, LevelMeterEndingATakeKeepsTheChunkInIt)
 {
     CSystemProfile::GetCurrent().LevelMeter.ActivateWhileRecordingOnly = true;
