@@ -152,8 +152,8 @@ case "$cmd" in
     smoke_benchmarks "$BUILD"
     log "running the tests"
     run_tests "$BUILD"
-    log "building the console parts with AddressSanitizer and UndefinedBehaviorSanitizer"
-    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    log "building everything with AddressSanitizer and UndefinedBehaviorSanitizer"
+    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     log "running the tests under the sanitizers"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ASAN_BUILD"
     # Every fuzz target briefly, from its seeds: a guard against regressions
