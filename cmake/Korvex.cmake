@@ -34,8 +34,17 @@ function(korvex_add_test)
   if(KORVEX_SANITIZE)
     set(hang_guard 1200)
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT ${hang_guard})
+  if(KORVEX_SANITIZE)
+    # A sanitized process with the tool kit takes seconds to start and to
+    # check for leaks at its end: each program runs all its cases at once
+    # (the plain build keeps one process per case).
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_property(TEST ${T_NAME} PROPERTY ${props})
+    set_property(TEST ${T_NAME} PROPERTY TIMEOUT ${hang_guard})
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props} TIMEOUT ${hang_guard})
+  endif()
 endfunction()
 
 # korvex_add_resources(target folder)

@@ -17,7 +17,8 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils
   clang libclang-rt-14-dev xdotool xclip x11-apps netpbm)
 
-log() { printf '== %s\n' "$*"; }
+# Each line tells the seconds since the start: the phases' times in CI logs.
+log() { printf '== [%ss] %s\n' "$SECONDS" "$*"; }
 
 install_missing() {
   local missing=()
@@ -152,10 +153,13 @@ case "$cmd" in
     smoke_benchmarks "$BUILD"
     log "running the tests"
     run_tests "$BUILD"
-    log "building the console parts with AddressSanitizer and UndefinedBehaviorSanitizer"
-    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    log "building everything with AddressSanitizer and UndefinedBehaviorSanitizer"
+    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     log "running the tests under the sanitizers"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ASAN_BUILD"
+    # Leaks count; only those inside system libraries are suppressed (each
+    # with its reason in the file).
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" run_tests "$ASAN_BUILD"
     # Every fuzz target briefly, from its seeds: a guard against regressions
     # of the readers; long runs are tools/fuzz.sh.
     log "building the fuzz targets and running each for ${KORVEX_FUZZ_SECONDS:-10} seconds"

@@ -130,7 +130,7 @@ TEST_F(EditJobFixture, SineComesBackSampleExactThroughSharedMemory)
     ASSERT_EQ(data.loaded.size(), 1u);
     EXPECT_EQ(data.loaded[0].pcm, data.items[4].pcm);
     EXPECT_EQ(data.loaded[0].header.channels, 2);
-    EXPECT_EQ(data.loaded[0].header.samplesPerSec, 44100u);
+    EXPECT_EQ(std::uint32_t(data.loaded[0].header.samplesPerSec), 44100u);
     EXPECT_EQ(data.selected, "<result>");
     // The input block was freed with the run, and the result's name is gone.
     Utils::CSharedMemory probe;

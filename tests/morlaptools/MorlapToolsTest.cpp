@@ -364,8 +364,8 @@ TEST_F(MorlapToolsTest, TestSignalMadeByTheRealMorlapHasTheRightSamples)
     ASSERT_EQ(report.result, Utils::ToolRunResult::Succeeded) << report.message;
     EXPECT_EQ(results.name, "<正弦波 1000Hz>");
     EXPECT_EQ(results.header.channels, 2);
-    EXPECT_EQ(results.header.samplesPerSec, 8000u);
-    EXPECT_EQ(results.header.bitsPerSample, 16);
+    EXPECT_EQ(std::uint32_t(results.header.samplesPerSec), 8000u);
+    EXPECT_EQ(int(results.header.bitsPerSample), 16);
     ASSERT_EQ(results.samples.size(), 80u * 2 * 2);
     for (std::size_t i = 0; i < 80; ++i) {
         const double expected = std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 8000);

@@ -458,6 +458,22 @@ TEST_F(TemplateFixture, AResizableDialogKeepsItsControlsPlacedAndItsGripInTheCor
     EXPECT_EQ(okFromCorner(), ok0);
 }
 
+TEST_F(TemplateFixture, AResizableDialogMadeAgainLaysOutOnlyItsNewControls)
+{
+    ResizableTool dlg(IDD_TOOL, nullptr);
+    ASSERT_TRUE(dlg.Create(IDD_TOOL));
+    ASSERT_NE(dlg.GetSizeHelper(), nullptr);
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.GetSizeHelper(), nullptr) << "the helper still points at the destroyed controls";
+
+    ASSERT_TRUE(dlg.Create(IDD_TOOL));
+    ShowAt(dlg, RECT{100, 100, 340, 230});
+    const RECT edit0 = RectIn(dlg, dlg.GetDlgItem(IDC_TAKE));
+    dlg.MoveWindow(RECT{100, 100, 380, 230});
+    const RECT edit1 = RectIn(dlg, dlg.GetDlgItem(IDC_TAKE));
+    EXPECT_EQ(RectText(edit1), RectText(RECT{edit0.left, edit0.top, edit0.right + 40, edit0.bottom}));
+}
+
 TEST_F(TemplateFixture, TheStatusBarIsSetUpBeforeItsTextsAndKeepsToTheBottom)
 {
     StatusTool dlg;

@@ -63,6 +63,14 @@ protected:
             sizeHelper->Relayout();
     }
 
+    // The helper points at controls that go with the window: a dialog made
+    // again (a second DoModal) would size them while its new window is made.
+    void OnDestroy() override
+    {
+        sizeHelper.reset();
+        Base::OnDestroy();
+    }
+
     // The base's sizing handling (snapping, in a stack with a sync window)
     // comes first, then the limits: a snapped edge still keeps to them.
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
