@@ -10,12 +10,14 @@ function(korvex_add_subdirs)
   endforeach()
 endfunction()
 
-# korvex_add_test(NAME name SOURCES ... LIBS ... [QT])
+# korvex_add_test(NAME name SOURCES ... LIBS ... [QT] [SANITIZER_SHARDS n])
 # One GoogleTest program, its cases discovered when CTest runs (never at build
 # time, so a machine without a display builds too). QT marks tests that need
 # a Qt platform: they run on the offscreen one unless a display is given.
+# SANITIZER_SHARDS splits a long program's cases over n processes in the
+# sanitized build, which otherwise runs each program as one process.
 function(korvex_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;SANITIZER_SHARDS" "SOURCES;LIBS" ${ARGN})
   if(T_QT AND KORVEX_CONSOLE_ONLY)
     return()
   endif()
@@ -38,9 +40,19 @@ function(korvex_add_test)
     # A sanitized process with the tool kit takes seconds to start and to
     # check for leaks at its end: each program runs all its cases at once
     # (the plain build keeps one process per case).
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_property(TEST ${T_NAME} PROPERTY ${props})
-    set_property(TEST ${T_NAME} PROPERTY TIMEOUT ${hang_guard})
+    if(NOT T_SANITIZER_SHARDS)
+      set(T_SANITIZER_SHARDS 1)
+    endif()
+    math(EXPR last "${T_SANITIZER_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(name ${T_NAME})
+      if(T_SANITIZER_SHARDS GREATER 1)
+        set(name ${T_NAME}_${shard})
+      endif()
+      add_test(NAME ${name} COMMAND ${T_NAME})
+      set_property(TEST ${name} PROPERTY ${props} GTEST_TOTAL_SHARDS=${T_SANITIZER_SHARDS} GTEST_SHARD_INDEX=${shard})
+      set_property(TEST ${name} PROPERTY TIMEOUT ${hang_guard})
+    endforeach()
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ${props} TIMEOUT ${hang_guard})
