@@ -147,15 +147,17 @@ case "$cmd" in
     install_missing
     log "checking the code style"
     check_format
-    log "building"
-    build "$BUILD"
+    # The tests are built once, in the sanitizer tree, and every one runs
+    # there: building them twice would cost CI half its time on two cores.
+    # The plain tree holds the programs the run command starts and the
+    # benchmarks.
+    log "building the programs and benchmarks"
+    build "$BUILD" -DKORVEX_BUILD_TESTS=OFF
     log "smoke run of the benchmarks"
     smoke_benchmarks "$BUILD"
-    log "running the tests"
-    run_tests "$BUILD"
-    log "building everything with AddressSanitizer and UndefinedBehaviorSanitizer"
+    log "building everything, tests included, with AddressSanitizer and UndefinedBehaviorSanitizer"
     build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    log "running the tests under the sanitizers"
+    log "running every test under the sanitizers"
     # Leaks count; only those inside system libraries are suppressed (each
     # with its reason in the file).
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

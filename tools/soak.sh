@@ -20,7 +20,8 @@ for arg in "$@"; do
   esac
 done
 
-QT_QPA_PLATFORM=offscreen cmake -S "$ROOT" -B "$BUILD" -G Ninja >/dev/null
+# The test command leaves the tests out of this tree; the soak needs its test program.
+QT_QPA_PLATFORM=offscreen cmake -S "$ROOT" -B "$BUILD" -G Ninja -DKORVEX_BUILD_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target reliability_soak_tests
 
 export KORVEX_SOAK_SECONDS="$SECONDS_WANTED"
