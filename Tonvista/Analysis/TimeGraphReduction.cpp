@@ -135,10 +135,17 @@ bool CTimeGraphSummary::MinMax(const DSP::CPCMAnalyzer& analyzer, std::uint64_t 
     minimum = m_levels[0][2 * a];
     maximum = m_levels[0][2 * a + 1];
     Combine(0, a, b, minimum, maximum);
-    WidenByFrames(analyzer, first, a * kFan, minimum, maximum);
+    // A part of an edge block can widen the extremes only where the whole
+    // block does: most edges are then never decoded.
+    const auto mayWiden = [&](std::uint64_t block) {
+        return block >= blocks || m_levels[0][2 * block] < minimum || m_levels[0][2 * block + 1] > maximum;
+    };
+    if (first < a * kFan && mayWiden(a - 1))
+        WidenByFrames(analyzer, first, a * kFan, minimum, maximum);
     // Past the summarised blocks the frames are read as they are.
     const std::uint64_t edgeEnd = std::min(end, (b + 1) * kFan);
-    WidenByFrames(analyzer, b * kFan, edgeEnd, minimum, maximum);
+    if (b * kFan < edgeEnd && mayWiden(b))
+        WidenByFrames(analyzer, b * kFan, edgeEnd, minimum, maximum);
     double lo, hi;
     if (analyzer.GetMinMax(lo, hi, edgeEnd, end))
         Widen(lo, hi, minimum, maximum);

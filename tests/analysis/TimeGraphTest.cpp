@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -76,19 +77,27 @@ TEST(TimeGraph, SampleBySampleUpToTheLimitThenMinMaxPairs)
 TEST(TimeGraph, SummaryGivesTheSamePairsWhileTheSoundGrows)
 {
     // Long enough for three summary levels; small limits make long ranges.
-    const Pcm pcm = Noise(1'100'000, 3);
-    CTimeGraphSummary summary;
-    for (std::uint64_t frames : {300'000ull, 300'001ull, 700'123ull, 1'100'000ull}) {
-        for (std::uint64_t d : {1000ull, 1999ull}) {
-            DSP::CPCMAnalyzer grown = pcm.Analyzer({frames / 3, frames / 2});
-            grown.size3 = (frames - frames / 2) * 2;
-            fast_vector<double> withSummary, direct;
-            ReduceTimeGraph(grown, d, false, withSummary, &summary);
-            ReduceTimeGraph(grown, d, false, direct);
-            ASSERT_EQ(AsStd(withSummary), AsStd(direct)) << frames << " " << d;
+    // Noise puts the extremes anywhere; a tone repeats them in many blocks;
+    // lone spikes put them in a block a range only partly covers.
+    const Pcm signals[] = {
+        Noise(1'100'000, 3),
+        Pcm(44100, 1'100'000, [](std::uint64_t i) { return 0.5 * std::sin(0.0627 * static_cast<double>(i)); }),
+        Pcm(44100, 1'100'000, [](std::uint64_t i) { return i % 997 == 0 ? 0.9 : (i % 1009 == 0 ? -0.9 : 0.01); }),
+    };
+    for (const Pcm& pcm : signals) {
+        CTimeGraphSummary summary;
+        for (std::uint64_t frames : {300'000ull, 300'001ull, 700'123ull, 1'100'000ull}) {
+            for (std::uint64_t d : {1000ull, 1999ull}) {
+                DSP::CPCMAnalyzer grown = pcm.Analyzer({frames / 3, frames / 2});
+                grown.size3 = (frames - frames / 2) * 2;
+                fast_vector<double> withSummary, direct;
+                ReduceTimeGraph(grown, d, false, withSummary, &summary);
+                ReduceTimeGraph(grown, d, false, direct);
+                ASSERT_EQ(AsStd(withSummary), AsStd(direct)) << frames << " " << d;
+            }
         }
+        EXPECT_EQ(summary.SummarisedFrames(), 1'100'000 / 64 * 64);
     }
-    EXPECT_EQ(summary.SummarisedFrames(), 1'100'000 / 64 * 64);
 }
 
 TEST(TimeGraph, SummaryStartsOverForShorterOrOtherwiseDecodedData)
