@@ -12,6 +12,7 @@
 #include "platform/core/Resource.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
+#include "tests/support/MainWindowRun.h"
 #include "tests/support/SineWav.h"
 #include "ui/WindowUtility/ClipboardText.h"
 
@@ -21,14 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -79,17 +78,7 @@ protected:
 
     // Runs the window's events until done() holds; a guard against hangs,
     // not a time limit on the result.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            platform::ui::PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    static bool PumpUntil(const std::function<bool()>& done) { return korvex_test::PumpUntil(done); }
 
     std::string LoadMessage(UINT id) const
     {
