@@ -1,6 +1,7 @@
 // Built-in real FFT (each build the processor can run) against FFTW at the
 // powers of two from 256 to 65536, and the spectrum of one analysis block at
-// the default settings (2048 samples, Hanning). Prints the ratio to FFTW.
+// the default settings (2048 samples, Hanning). Prints the ratios to FFTW
+// through the binding, and of the binding to FFTW's r2c executed alone.
 //
 // FFTW is loaded from a private copy in a temporary folder, so that its
 // wisdom file is not written beside the system's library.
@@ -46,8 +47,8 @@ void BuiltinForward(benchmark::State& state, const DSP::FFTEntries* entries)
     }
 }
 
-// Through the binding, as the analyser runs it: lock, copy in, execute,
-// layout conversion.
+// Through the binding, as the analyser runs it: plan looked up under the
+// lock, execution on the thread's arrays, layout conversion.
 void FFTWForward(benchmark::State& state)
 {
     const std::size_t n = state.range(0);
@@ -66,31 +67,8 @@ void FFTWForward(benchmark::State& state)
     }
 }
 
-// FFTW's own r2hc execution alone, without the binding's copies and lock.
-void FFTWExecuteOnly(benchmark::State& state)
-{
-    const std::size_t n = state.range(0);
-    auto& lib = DSP::GetFFTWLibrary();
-    if (!lib.IsLoaded()) {
-        state.SkipWithError("FFTW not available");
-        return;
-    }
-    auto* in = static_cast<double*>(lib.fftw_malloc(n * sizeof(double)));
-    auto* out = static_cast<double*>(lib.fftw_malloc(n * sizeof(double)));
-    void* plan = lib.fftw_plan_r2r_1d(int(n), in, out, 0 /* R2HC */, 0 /* measure */);
-    const auto input = Signal(n);
-    std::memcpy(in, input.data(), n * sizeof(double));
-    for (auto _ : state) {
-        lib.fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-    }
-    lib.fftw_destroy_plan(plan);
-    lib.fftw_free(in);
-    lib.fftw_free(out);
-}
-
-// For comparison only: FFTW's r2c transform (complex output), which FFTW
-// optimises better than the r2hc kind the binding must use for its layout.
+// The peer of the binding: FFTW's r2c transform executed alone on its own
+// arrays, without the binding's lock, copies and layout conversion.
 std::string g_fftwPath;
 
 void FFTWRealToComplexExecuteOnly(benchmark::State& state)
@@ -156,24 +134,35 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nTime relative to FFTW (built-in / FFTW; below 2 = at least half of FFTW's speed)\n");
-        for (const auto& name : order_) {
-            const double time = times_[name];
-            const auto slash = name.rfind('/');
-            const std::string size = name.substr(slash + 1);
-            std::string fftwName;
+        std::printf("\nTime relative to FFTW through the binding (built-in / binding; below 2 = at least half "
+                    "its speed)\n");
+        PrintRatios([](const std::string& name, const std::string& size) -> std::string {
             if (name.rfind("RealForward/", 0) == 0 && name.find("/FFTW") == std::string::npos)
-                fftwName = "RealForward/FFTW/" + size;
-            else if (name.rfind("Spectrum2048/Builtin", 0) == 0)
-                fftwName = "Spectrum2048/FFTW";
-            const auto it = times_.find(fftwName);
-            if (fftwName.empty() || it == times_.end() || it->second <= 0)
-                continue;
-            std::printf("  %-32s %8.2f\n", name.c_str(), time / it->second);
-        }
+                return "RealForward/FFTW/" + size;
+            if (name.rfind("Spectrum2048/Builtin", 0) == 0)
+                return "Spectrum2048/FFTW";
+            return {};
+        });
+        std::printf("\nThe binding relative to FFTW's r2c executed alone (binding / r2c; goal at most 1.3)\n");
+        PrintRatios([](const std::string& name, const std::string& size) -> std::string {
+            return name.rfind("RealForward/FFTW/", 0) == 0 ? "RealForward/FFTWr2cExecuteOnly/" + size : "";
+        });
     }
 
 private:
+    // One line per benchmark that has a peer: its time over the peer's.
+    template <typename Peer>
+    void PrintRatios(Peer peerOf)
+    {
+        for (const auto& name : order_) {
+            const std::string peer = peerOf(name, name.substr(name.rfind('/') + 1));
+            const auto it = times_.find(peer);
+            if (peer.empty() || it == times_.end() || it->second <= 0)
+                continue;
+            std::printf("  %-32s %8.2f\n", name.c_str(), times_[name] / it->second);
+        }
+    }
+
     std::map<std::string, double> times_;
     std::vector<std::string> order_;
 };
@@ -211,7 +200,6 @@ int main(int argc, char** argv)
         if (DSP::FFT::CanRunAvx2Build())
             benchmark::RegisterBenchmark("RealForward/Avx2", BuiltinForward, &DSP::FFT::Avx2::Entries)->Arg(n);
         benchmark::RegisterBenchmark("RealForward/FFTW", FFTWForward)->Arg(n);
-        benchmark::RegisterBenchmark("RealForward/FFTWExecuteOnly", FFTWExecuteOnly)->Arg(n);
         benchmark::RegisterBenchmark("RealForward/FFTWr2cExecuteOnly", FFTWRealToComplexExecuteOnly)->Arg(n);
     }
     benchmark::RegisterBenchmark("Spectrum2048/Builtin", Spectrum, false);

@@ -13,9 +13,7 @@ namespace DSP {
 
 namespace {
 
-// FFTW's r2r kinds and planner flags used here.
-constexpr int kR2HC = 0;
-constexpr int kHC2R = 1;
+// FFTW's cosine kind and the planner flags used here.
 constexpr int kREDFT00 = 3;
 constexpr unsigned kPlanFlags = 1; // FFTW_DESTROY_INPUT, planning by measurement
 
@@ -128,8 +126,9 @@ bool CFFTWPlan::Initialize(CFFTWLibrary* library, std::uint64_t n)
         return false;
     library_ = library;
     n_ = n;
-    in_ = static_cast<double*>(library->fftw_malloc((n + 1) * sizeof(double)));
-    out_ = static_cast<double*>(library->fftw_malloc((n + 1) * sizeof(double)));
+    // n + 2: the complex side of the real transforms holds n / 2 + 1 pairs.
+    in_ = static_cast<double*>(library->fftw_malloc((n + 2) * sizeof(double)));
+    out_ = static_cast<double*>(library->fftw_malloc((n + 2) * sizeof(double)));
     if (!IsReady()) {
         Reset(); // a later use tries again
         return false;
@@ -141,7 +140,7 @@ void CFFTWPlan::Reset()
 {
     std::lock_guard lock(GetFFTWLock());
     if (library_) {
-        for (void** plan : {&r2hc_, &hc2r_, &redft00_}) {
+        for (void** plan : {&r2c_, &c2r_, &redft00_}) {
             if (*plan)
                 library_->fftw_destroy_plan(*plan);
             *plan = nullptr;
@@ -156,90 +155,137 @@ void CFFTWPlan::Reset()
     n_ = 0;
 }
 
-bool CFFTWPlan::MakePlan(void*& plan, int kind)
+bool CFFTWPlan::MakePlan(void*& plan, Kind kind)
 {
     std::lock_guard lock(GetFFTWLock());
-    if (!plan) {
-        const int points = static_cast<int>(kind == kREDFT00 ? n_ + 1 : n_);
-        plan = library_->fftw_plan_r2r_1d(points, in_, out_, kind, kPlanFlags);
+    if (plan)
+        return true;
+    const int points = static_cast<int>(n_);
+    switch (kind) {
+    case Kind::RealToComplex:
+        if (library_->fftw_plan_dft_r2c_1d && library_->fftw_execute_dft_r2c)
+            plan = library_->fftw_plan_dft_r2c_1d(points, in_, out_, kPlanFlags);
+        break;
+    case Kind::ComplexToReal:
+        if (library_->fftw_plan_dft_c2r_1d && library_->fftw_execute_dft_c2r)
+            plan = library_->fftw_plan_dft_c2r_1d(points, in_, out_, kPlanFlags);
+        break;
+    case Kind::Redft00:
+        plan = library_->fftw_plan_r2r_1d(points + 1, in_, out_, kREDFT00, kPlanFlags);
+        break;
     }
     return plan != nullptr;
 }
 
-template <typename Fill, typename Take>
-bool CFFTWPlan::Execute(void*& plan, int kind, std::uint64_t count, Fill fill, Take take)
+void CFFTWPlan::Run(void* plan, Kind kind, const Arrays& arrays, double* in, double* out) const
+{
+    if (arrays.shared) {
+        library_->fftw_execute(plan);
+        return;
+    }
+    switch (kind) {
+    case Kind::RealToComplex:
+        library_->fftw_execute_dft_r2c(plan, in, out);
+        break;
+    case Kind::ComplexToReal:
+        library_->fftw_execute_dft_c2r(plan, in, out);
+        break;
+    case Kind::Redft00:
+        library_->fftw_execute_r2r(plan, in, out);
+        break;
+    }
+}
+
+bool CFFTWPlan::Fits(const Arrays& arrays, const double* data) const
+{
+    return !arrays.shared && arrays.alignment >= 0 &&
+           library_->fftw_alignment_of(const_cast<double*>(data)) == arrays.alignment;
+}
+
+template <typename Transform>
+bool CFFTWPlan::Execute(void*& plan, Kind kind, Transform transform)
 {
     void* made = nullptr;
-    CFFTWLibrary* library = nullptr;
     {
         std::lock_guard lock(GetFFTWLock());
         if (!IsReady() || !MakePlan(plan, kind))
             return false;
         made = plan;
-        library = library_;
-        if (!library->fftw_execute_r2r || !t_arrays.Reserve(count)) {
-            fill(in_);
-            library->fftw_execute(plan);
-            take(out_);
+        const bool newArrays = kind == Kind::Redft00 ? library_->fftw_execute_r2r != nullptr : true;
+        if (!newArrays || !t_arrays.Reserve(n_ + 2)) {
+            transform(made, Arrays{in_, out_, true, -1});
             return true;
         }
     }
-    fill(t_arrays.In());
-    library->fftw_execute_r2r(made, t_arrays.In(), t_arrays.Out());
-    take(t_arrays.Out());
+    // A ready slot does not change before exit, so its fields are read
+    // without the lock from here on.
+    const int alignment = library_->fftw_alignment_of ? library_->fftw_alignment_of(in_) : -1;
+    transform(made, Arrays{t_arrays.In(), t_arrays.Out(), false, alignment});
     return true;
 }
 
 bool CFFTWPlan::Forward(double* data)
 {
     const std::uint64_t n = n_, h = n / 2;
-    return Execute(
-        r2hc_, kR2HC, n, [&](double* in) { std::memcpy(in, data, n * sizeof(double)); },
-        [&](const double* out) {
-            data[0] = out[0];
-            if (n >= 2)
-                data[1] = out[h];
-            for (std::uint64_t k = 1; k < h; ++k) {
-                data[2 * k] = out[k];
-                data[2 * k + 1] = -out[n - k];
-            }
-        });
+    return Execute(r2c_, Kind::RealToComplex, [&](void* plan, const Arrays& a) {
+        // The plan may overwrite its input, which the result replaces anyway.
+        double* in = a.in;
+        if (Fits(a, data))
+            in = data;
+        else
+            std::memcpy(in, data, n * sizeof(double));
+        Run(plan, Kind::RealToComplex, a, in, a.out);
+        // Pairs (Re X_k, Im X_k) into the built-in layout; the arrays never
+        // overlap, which lets the compiler move whole pairs.
+        const double* __restrict out = a.out;
+        double* __restrict result = data;
+        result[0] = out[0];
+        if (n >= 2)
+            result[1] = out[n];
+        for (std::uint64_t k = 1; k < h; ++k) {
+            result[2 * k] = out[2 * k];
+            result[2 * k + 1] = -out[2 * k + 1];
+        }
+    });
 }
 
 bool CFFTWPlan::Inverse(double* data)
 {
     const std::uint64_t n = n_, h = n / 2;
-    return Execute(
-        hc2r_, kHC2R, n,
-        [&](double* in) {
-            in[0] = data[0];
-            if (n >= 2)
-                in[h] = data[1];
-            for (std::uint64_t k = 1; k < h; ++k) {
-                in[k] = data[2 * k];
-                in[n - k] = -data[2 * k + 1];
-            }
-        },
-        [&](const double* out) {
-            // FFTW's inverse is twice the built-in one.
-            for (std::uint64_t m = 0; m < n; ++m)
-                data[m] = 0.5 * out[m];
-        });
+    return Execute(c2r_, Kind::ComplexToReal, [&](void* plan, const Arrays& a) {
+        // FFTW's inverse is twice the built-in one; halving the input by a
+        // power of two changes no bit against halving the output.
+        double* __restrict in = a.in;
+        const double* __restrict source = data;
+        in[0] = 0.5 * source[0];
+        in[1] = 0.0;
+        for (std::uint64_t k = 1; k < h; ++k) {
+            in[2 * k] = 0.5 * source[2 * k];
+            in[2 * k + 1] = -0.5 * source[2 * k + 1];
+        }
+        if (n >= 2) {
+            in[n] = 0.5 * source[1];
+            in[n + 1] = 0.0;
+        }
+        double* out = Fits(a, data) ? data : a.out;
+        Run(plan, Kind::ComplexToReal, a, in, out);
+        if (out != data)
+            std::memcpy(data, out, n * sizeof(double));
+    });
 }
 
 bool CFFTWPlan::CosineTransform(double* data)
 {
     const std::uint64_t n = n_;
-    return Execute(
-        redft00_, kREDFT00, n + 1,
-        [&](double* in) {
-            // REDFT00 doubles the inner terms; DSP::CosineRDFT does not.
-            in[0] = data[0];
-            for (std::uint64_t j = 1; j < n; ++j)
-                in[j] = 0.5 * data[j];
-            in[n] = data[n];
-        },
-        [&](const double* out) { std::memcpy(data, out, (n + 1) * sizeof(double)); });
+    return Execute(redft00_, Kind::Redft00, [&](void* plan, const Arrays& a) {
+        // REDFT00 doubles the inner terms; DSP::CosineRDFT does not.
+        a.in[0] = data[0];
+        for (std::uint64_t j = 1; j < n; ++j)
+            a.in[j] = 0.5 * data[j];
+        a.in[n] = data[n];
+        Run(plan, Kind::Redft00, a, a.in, a.out);
+        std::memcpy(data, a.out, (n + 1) * sizeof(double));
+    });
 }
 
 // --- CFFTWLibrary ------------------------------------------------------------
@@ -264,6 +310,11 @@ bool CFFTWLibrary::Load(const char* fileName)
     find(fftw_destroy_plan, "fftw_destroy_plan");
     find(fftw_execute, "fftw_execute");
     find(fftw_execute_r2r, "fftw_execute_r2r");
+    find(fftw_plan_dft_r2c_1d, "fftw_plan_dft_r2c_1d");
+    find(fftw_plan_dft_c2r_1d, "fftw_plan_dft_c2r_1d");
+    find(fftw_execute_dft_r2c, "fftw_execute_dft_r2c");
+    find(fftw_execute_dft_c2r, "fftw_execute_dft_c2r");
+    find(fftw_alignment_of, "fftw_alignment_of");
     find(fftw_export_wisdom, "fftw_export_wisdom");
     find(fftw_import_wisdom, "fftw_import_wisdom");
     if (!fftw_malloc || !fftw_free || !fftw_plan_r2r_1d || !fftw_destroy_plan || !fftw_execute) {
@@ -275,6 +326,11 @@ bool CFFTWLibrary::Load(const char* fileName)
         fftw_destroy_plan = nullptr;
         fftw_execute = nullptr;
         fftw_execute_r2r = nullptr;
+        fftw_plan_dft_r2c_1d = nullptr;
+        fftw_plan_dft_c2r_1d = nullptr;
+        fftw_execute_dft_r2c = nullptr;
+        fftw_execute_dft_c2r = nullptr;
+        fftw_alignment_of = nullptr;
         fftw_export_wisdom = nullptr;
         fftw_import_wisdom = nullptr;
         return false;

@@ -7,6 +7,10 @@
 // through FFTW's new-array execute, so threads transform in parallel. A
 // library without that entry point executes under the lock through the
 // slot's buffers.
+//
+// The real transforms use FFTW's real-to-complex kinds, which it computes
+// about three times as fast as the half-complex ones; their output is
+// reordered into the built-in layout in one pass.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,17 +45,30 @@ public:
     std::uint64_t Length() const { return n_; }
 
 private:
-    bool MakePlan(void*& plan, int kind);
-    // Makes the plan under the lock, then fill(in) → transform → take(out).
-    template <typename Fill, typename Take>
-    bool Execute(void*& plan, int kind, std::uint64_t count, Fill fill, Take take);
+    enum class Kind { RealToComplex, ComplexToReal, Redft00 };
+    // Where one transform runs: the slot's own buffers under the lock, or the
+    // calling thread's arrays outside it. The caller's array may stand in for
+    // either side when FFTW finds it aligned as the plan's arrays are.
+    struct Arrays {
+        double* in;
+        double* out;
+        bool shared;
+        int alignment; // of the plan's arrays; -1 when it cannot be asked
+    };
+
+    bool MakePlan(void*& plan, Kind kind);
+    // Makes the plan under the lock, then transform(plan, arrays).
+    template <typename Transform>
+    bool Execute(void*& plan, Kind kind, Transform transform);
+    void Run(void* plan, Kind kind, const Arrays& arrays, double* in, double* out) const;
+    bool Fits(const Arrays& arrays, const double* data) const;
 
     CFFTWLibrary* library_ = nullptr;
     std::uint64_t n_ = 0;
     double* in_ = nullptr;
     double* out_ = nullptr;
-    void* r2hc_ = nullptr;
-    void* hc2r_ = nullptr;
+    void* r2c_ = nullptr;
+    void* c2r_ = nullptr;
     void* redft00_ = nullptr;
 };
 
@@ -63,6 +80,9 @@ public:
     using DestroyPlanFn = void (*)(void*);
     using ExecuteFn = void (*)(void*);
     using ExecuteR2RFn = void (*)(void* plan, double* in, double* out);
+    using PlanR2CFn = void* (*)(int n, double* in, double* out, unsigned flags);
+    using ExecuteR2CFn = void (*)(void* plan, double* in, double* out);
+    using AlignmentOfFn = int (*)(double* p);
     using ExportWisdomFn = void (*)(void (*writeChar)(char c, void* data), void* data);
     using ImportWisdomFn = int (*)(int (*readChar)(void* data), void* data);
 
@@ -96,6 +116,13 @@ public:
     DestroyPlanFn fftw_destroy_plan = nullptr;
     ExecuteFn fftw_execute = nullptr;
     ExecuteR2RFn fftw_execute_r2r = nullptr; // optional: thread-safe execution
+    // Optional: the real transforms; without them ForwardRealFFT and
+    // InverseRealFFT fall back to the built-in FFT.
+    PlanR2CFn fftw_plan_dft_r2c_1d = nullptr;
+    PlanR2CFn fftw_plan_dft_c2r_1d = nullptr; // complex input (as doubles), real output
+    ExecuteR2CFn fftw_execute_dft_r2c = nullptr;
+    ExecuteR2CFn fftw_execute_dft_c2r = nullptr;
+    AlignmentOfFn fftw_alignment_of = nullptr;
     ExportWisdomFn fftw_export_wisdom = nullptr;
     ImportWisdomFn fftw_import_wisdom = nullptr;
 

@@ -33,5 +33,7 @@ void* fftw_plan_r2r_1d(int, double*, double*, int, unsigned) { return &g_token; 
 void fftw_destroy_plan(void*) {}
 void fftw_execute(void*) { Overlap(nullptr, nullptr); }
 void fftw_execute_r2r(void*, double* in, double* out) { Overlap(in, out); }
+void* fftw_plan_dft_r2c_1d(int, double*, double*, unsigned) { return &g_token; }
+void fftw_execute_dft_r2c(void*, double* in, double* out) { Overlap(in, out); }
 int overlap_fftw_peak() { return g_peak; }
 }

@@ -16,7 +16,7 @@ TEST(ParallelFFTW, TwoThreadsExecuteAtTheSameTime)
 {
     DSP::CFFTWLibrary library;
     ASSERT_TRUE(library.Load(KORVEX_OVERLAP_FFTW));
-    ASSERT_NE(library.fftw_execute_r2r, nullptr);
+    ASSERT_NE(library.fftw_execute_dft_r2c, nullptr);
     DSP::CFFTWPlan& plan = library.GetPlan(64);
     ASSERT_TRUE(plan.IsReady());
     std::vector<std::thread> threads;

@@ -93,6 +93,26 @@ TEST_F(FFTWBackend, InverseScalesAsTheBuiltinInverse)
     }
 }
 
+// The caller's array is read or written in place of a copy only when it is
+// aligned as the plan's arrays are; either way the numbers are the same.
+TEST_F(FFTWBackend, ArraysOfAnyAlignmentGiveTheSameNumbers)
+{
+    for (std::size_t n : {2u, 16u, 1024u, 8192u}) {
+        SCOPED_TRACE("n=" + std::to_string(n));
+        const Vec x = RandomValues(n, 500 + n);
+        Vec aligned = x;
+        Vec shifted(n + 1);
+        std::copy(x.begin(), x.end(), shifted.begin() + 1);
+        DSP::ForwardRealFFT(aligned.data(), n);
+        DSP::ForwardRealFFT(shifted.data() + 1, n);
+        EXPECT_EQ(Vec(shifted.begin() + 1, shifted.end()), aligned);
+        DSP::InverseRealFFT(aligned.data(), n);
+        DSP::InverseRealFFT(shifted.data() + 1, n);
+        EXPECT_EQ(Vec(shifted.begin() + 1, shifted.end()), aligned);
+        EXPECT_EQ(shifted[0], 0.0); // nothing written before the array
+    }
+}
+
 TEST_F(FFTWBackend, TwoValues)
 {
     Vec a{3.0, 1.0};
