@@ -115,6 +115,29 @@ TEST_F(Program, TimeStretchLengthsAndRates)
     }
 }
 
+// The channels of an item are stretched side by side, each by an instance of
+// its own: every channel comes out exactly as it does alone.
+TEST_F(Program, TimeStretchGivesEachChannelWhatItGetsAlone)
+{
+    const std::string tone = "Generate 440 30000 44100 16", chirp = "Generate 1000 30000 44100 16";
+    for (const char* quality : {"0", "2"}) {
+        SCOPED_TRACE(quality);
+        const std::string dirac = std::string("Dirac 1.25 1 0 ") + quality;
+        ASSERT_EQ(Morlap({tone, "Scale 0.5", dirac, "Write a.wav"}), 0);
+        ASSERT_EQ(Morlap({chirp, "Scale 0.3", dirac, "Write b.wav"}), 0);
+        ASSERT_EQ(Morlap({tone, "Scale 0.5", chirp, "Scale 0.3", "CombineCh", dirac, "Write ab.wav"}), 0);
+        const CWaveFileEx a = Load("a.wav"), b = Load("b.wav"), ab = Load("ab.wav");
+        ASSERT_EQ(ab.channels.size(), 2u);
+        auto samples = [](const CWaveFileEx& w, std::size_t c) {
+            return std::vector<double>(w.channels[c].begin(), w.channels[c].end());
+        };
+        ASSERT_NE(samples(a, 0), samples(b, 0));
+        const std::size_t first = samples(ab, 0) == samples(a, 0) ? 0 : 1;
+        EXPECT_EQ(samples(ab, first), samples(a, 0));
+        EXPECT_EQ(samples(ab, 1 - first), samples(b, 0));
+    }
+}
+
 TEST_F(Program, TimeStretchNeedsTheLibraryBesideTheProgramNotInTheWorkingFolder)
 {
     // A copy of the program in a folder without the library, started in the
