@@ -9,6 +9,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DSP {
 
 namespace {
@@ -93,6 +97,24 @@ private:
 };
 
 thread_local ThreadArrays t_arrays;
+
+// to[2k] = re * from[2k], to[2k + 1] = im * from[2k + 1] for `pairs` pairs;
+// the factors are powers of two or their negatives, so the products are
+// exact short of subnormal values. A whole pair moves at once where the
+// processor allows.
+void ScalePairs(const double* __restrict from, double* __restrict to, std::uint64_t pairs, double re, double im)
+{
+#if defined(__SSE2__)
+    const __m128d factors = _mm_set_pd(im, re);
+    for (std::uint64_t k = 0; k < pairs; ++k)
+        _mm_storeu_pd(to + 2 * k, _mm_mul_pd(_mm_loadu_pd(from + 2 * k), factors));
+#else
+    for (std::uint64_t k = 0; k < pairs; ++k) {
+        to[2 * k] = re * from[2 * k];
+        to[2 * k + 1] = im * from[2 * k + 1];
+    }
+#endif
+}
 
 } // namespace
 
@@ -235,17 +257,13 @@ bool CFFTWPlan::Forward(double* data)
         else
             std::memcpy(in, data, n * sizeof(double));
         Run(plan, Kind::RealToComplex, a, in, a.out);
-        // Pairs (Re X_k, Im X_k) into the built-in layout; the arrays never
-        // overlap, which lets the compiler move whole pairs.
-        const double* __restrict out = a.out;
-        double* __restrict result = data;
-        result[0] = out[0];
+        // Pairs (Re X_k, Im X_k) into the built-in layout.
+        const double* out = a.out;
+        if (h > 1)
+            ScalePairs(out + 2, data + 2, h - 1, 1.0, -1.0);
+        data[0] = out[0];
         if (n >= 2)
-            result[1] = out[n];
-        for (std::uint64_t k = 1; k < h; ++k) {
-            result[2 * k] = out[2 * k];
-            result[2 * k + 1] = -out[2 * k + 1];
-        }
+            data[1] = out[n];
     });
 }
 
@@ -253,18 +271,15 @@ bool CFFTWPlan::Inverse(double* data)
 {
     const std::uint64_t n = n_, h = n / 2;
     return Execute(c2r_, Kind::ComplexToReal, [&](void* plan, const Arrays& a) {
-        // FFTW's inverse is twice the built-in one; halving the input by a
-        // power of two changes no bit against halving the output.
-        double* __restrict in = a.in;
-        const double* __restrict source = data;
-        in[0] = 0.5 * source[0];
+        // FFTW's inverse is twice the built-in one; halving the input gives
+        // the bits of halving the output, as powers of two scale exactly.
+        double* in = a.in;
+        if (h > 1)
+            ScalePairs(data + 2, in + 2, h - 1, 0.5, -0.5);
+        in[0] = 0.5 * data[0];
         in[1] = 0.0;
-        for (std::uint64_t k = 1; k < h; ++k) {
-            in[2 * k] = 0.5 * source[2 * k];
-            in[2 * k + 1] = -0.5 * source[2 * k + 1];
-        }
         if (n >= 2) {
-            in[n] = 0.5 * source[1];
+            in[n] = 0.5 * data[1];
             in[n + 1] = 0.0;
         }
         double* out = Fits(a, data) ? data : a.out;
