@@ -54,7 +54,8 @@ struct Stretcher {
 //   known in advance and no study pass possible. The offline mode's ratio
 //   comes from that study; without one it does not stretch at all.
 // - Threading never: a mono stream gains nothing from the engine's
-//   per-channel threads, and one thread keeps results repeatable.
+//   per-channel threads, and one thread keeps results repeatable. The
+//   caller runs the channels of an item side by side, an instance each.
 // - Channels apart: the binding always makes one-channel instances.
 // - Quality, cheapest first (per second of sound the finer engine with
 //   short frames costs about what the fast engine does):
