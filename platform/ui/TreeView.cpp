@@ -68,6 +68,11 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QTreeWidgetItem* to = itemAt(e->position().toPoint());
+        // The expand button beside an item opens or closes it and selects nothing.
+        if (to && e->position().x() < visualItemRect(to).left()) {
+            QTreeWidget::mousePressEvent(e);
+            return;
+        }
         if (to && to != Caret() && !MayChange(to, TVC_BYMOUSE))
             return;
         action = TVC_BYMOUSE;
