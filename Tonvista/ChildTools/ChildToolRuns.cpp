@@ -44,7 +44,7 @@ void CChildToolRuns::RunEditJob(const std::string& caption, const std::string& d
         GenericUtility::CWaitCursorGuard wait(true);
         CProgressDlg progress(&owner);
         progress.StartWithTitle(caption, Utils::EditJobStepCount(job));
-        report = Utils::RunEditJob(job, editData, progress, console, dataName1, dataName2);
+        report = Utils::RunEditJob(job, editData, progress, console(), dataName1, dataName2);
     }
     Show(report.message);
 }
@@ -64,7 +64,7 @@ void CChildToolRuns::RunMp3Import(const std::vector<std::string>& paths)
 {
     const std::string caption = GenericUtility::LoadResourceString(kImportMp3Caption);
     Utils::Mp3ImportSettings settings;
-    settings.console = console;
+    settings.console = console();
     settings.caption = caption;
     settings.toolPath = job.toolFolder + "Quillet";
     if (!Utils::CheckToolFile(settings.toolPath, caption.c_str()))
@@ -97,7 +97,7 @@ void CChildToolRuns::ImportUffFile(std::string path)
         CProgressDlg progress(&owner);
         const std::string text = GenericUtility::LoadResourceString(kConvertingText) + Utils::BareFileName(path);
         progress.StartWithTitle(caption, kUffSteps, text.c_str());
-        report = Utils::ImportUffFile(path, tool, job.workFolder, console, importData, progress);
+        report = Utils::ImportUffFile(path, tool, job.workFolder, console(), importData, progress);
     }
     Show(report.message);
 }

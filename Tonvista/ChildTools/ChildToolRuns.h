@@ -10,6 +10,7 @@
 #include "ChildTools/MorlapJob.h"
 #include "ChildTools/Mp3Import.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
     void Initialise(const std::string& toolFolder, const std::string& workFolder);
     CMorlapJob& GetJob() { return job; }
 
-    // The debug console: verbose children writing into the terminal.
-    bool console = false;
+    // Whether the debug console is on (verbose children writing into the
+    // terminal), asked at each run so that a switch made meanwhile counts.
+    std::function<bool()> console = [] { return false; };
 
     // Runs the filled job; failures are shown in message boxes.
     void RunEditJob(const std::string& caption, const std::string& dataName1, const std::string& dataName2 = {});

@@ -1,5 +1,6 @@
 #include "ChildTools/PathList.h"
 
+#include "Startup/ForwardedList.h"
 #include "common/GenericUtility/AppUtility.h"
 
 #include <unistd.h>
@@ -21,22 +22,14 @@ std::string LowerAscii(std::string text)
 SplitPaths SplitPathList(std::string_view list)
 {
     SplitPaths split;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find('\n', start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        const std::string path(list.substr(start, end - start));
-        start = end + 1;
-        if (path.empty())
-            continue;
+    for (std::string& path : Startup::SplitFileList(std::string(list))) {
         const std::string extension = LowerAscii(GenericUtility::CSplitPath(path).extension);
         if (extension == ".mp3")
-            split.mp3s.push_back(path);
+            split.mp3s.push_back(std::move(path));
         else if (extension == ".ini")
-            split.inis.push_back(path);
+            split.inis.push_back(std::move(path));
         else
-            split.waves.push_back(path);
+            split.waves.push_back(std::move(path));
     }
     return split;
 }

@@ -204,6 +204,10 @@ void CProgressDlg::Close()
     if (ownerWnd && ownerWnd->GetSafeHwnd() && parentDisabled)
         ownerWnd->EnableWindow(true);
     parentDisabled = false;
+    // The desktop would otherwise hand the activation to any window when
+    // the active progress window goes.
+    if (ownerWnd && ownerWnd->GetSafeHwnd() && GetSafeHwnd() && GetActiveWindow() == this)
+        SetActiveWindow(ownerWnd);
     if (GetSafeHwnd())
         DestroyWindow();
 }

@@ -12,7 +12,7 @@ namespace Utils {
 
 namespace {
 
-enum : UINT { kUffNoDataset = 17, kLoadingText = 125 };
+enum : UINT { kUffNoDataset = 17, kCommandFailed = 45, kLoadingText = 125 };
 
 std::string FileOf(const std::string& base, unsigned n) { return base + "_" + std::to_string(n) + ".wav"; }
 
@@ -91,11 +91,13 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
         RunMorlapProcess(MakeDastrelCommand(toolPath, uffPath, base), console, progress, nullptr, nullptr);
     ToolRunResult result = outcome.ToResult();
     std::vector<unsigned> positions;
+    bool crashed = false;
     if (outcome.exitCode == kChildKilledExitCode) {
         // Cancelled or crashed: nothing Dastrel wrote may stay in the work
         // folder, half-written files included.
         RemoveAllOutputs(base);
-        if (result == ToolRunResult::Succeeded)
+        crashed = result == ToolRunResult::Succeeded;
+        if (crashed)
             result = ToolRunResult::ToolFailed;
     } else if (result == ToolRunResult::Succeeded) {
         positions = DastrelOutputPositions(outcome.exitCode, base);
@@ -117,8 +119,13 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
     }
     if (result == ToolRunResult::Succeeded && report.itemsLoaded == 0)
         result = progress.IsCancelled() ? ToolRunResult::Cancelled : ToolRunResult::LoadFailed;
-    report.message = result == ToolRunResult::ToolFailed ? GenericUtility::LoadResourceString(kUffNoDataset)
-                                                         : ToolRunErrorText(result, toolPath);
+    // A Dastrel ended by a signal says nothing about the file's datasets.
+    if (crashed)
+        report.message = GenericUtility::LoadResourceString(kCommandFailed);
+    else if (result == ToolRunResult::ToolFailed)
+        report.message = GenericUtility::LoadResourceString(kUffNoDataset);
+    else
+        report.message = ToolRunErrorText(result, toolPath);
     return report;
 }
 

@@ -11,8 +11,6 @@ namespace Dialog {
 
 namespace {
 
-constexpr COLORREF kBlinkColor = 0x0000FF;
-
 std::string LoadUtf8(UINT id, const char* fallback)
 {
     std::string text;
@@ -112,49 +110,6 @@ std::wstring FormatRecordingText(const WAVEFORMATEX* format, std::uint64_t bytes
     return Wide(LoadUtf8(161, "録音停止中"));
 }
 
-void CStatusBarEx::SetPaneText(int pane, const std::wstring& text)
-{
-    if (pane == kBlinkPane && blinking) {
-        blinking = false;
-        KillTimer(kBlinkTimer);
-    }
-    SetText(text, pane);
-}
-
-void CStatusBarEx::SetBlinkingText(const std::wstring& text)
-{
-    blinkText = text;
-    if (!blinking) {
-        blinking = true;
-        blinkVisible = true;
-        SetTimer(kBlinkTimer, 500);
-    }
-    SetText(text, kBlinkPane, SBT_OWNERDRAW);
-}
-
-void CStatusBarEx::OnTimer(UINT_PTR id)
-{
-    if (id != kBlinkTimer) {
-        CStatusBar::OnTimer(id);
-        return;
-    }
-    blinkVisible = !blinkVisible;
-    RECT r;
-    if (GetRect(kBlinkPane, &r))
-        InvalidateRect(&r);
-}
-
-void CStatusBarEx::DrawItem(DRAWITEMSTRUCT* dis)
-{
-    if (!dis || !dis->hDC || static_cast<int>(dis->itemID) != kBlinkPane || !blinking || !blinkVisible)
-        return;
-    CDC& dc = *dis->hDC;
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(kBlinkColor);
-    RECT r = dis->rcItem;
-    dc.DrawText(blinkText, r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-}
-
 bool MainStatusBar::Create(const WAVEFORMATEX& format, int stereoOperation, int windowFunction)
 {
     statusBar = std::make_shared<CStatusBarEx>();
@@ -184,13 +139,13 @@ bool MainStatusBar::IsAlive() const { return statusBar && statusBar->GetSafeHwnd
 void MainStatusBar::SetFormatText(const WAVEFORMATEX& format, std::uint64_t bytes)
 {
     if (IsAlive())
-        statusBar->SetPaneText(0, FormatWaveFormatText(format, bytes));
+        statusBar->SetText(0, FormatWaveFormatText(format, bytes));
 }
 
 void MainStatusBar::SetAnalysisText(int stereoOperation, int windowFunction)
 {
     if (IsAlive())
-        statusBar->SetPaneText(1, FormatAnalysisText(stereoOperation, windowFunction));
+        statusBar->SetText(1, FormatAnalysisText(stereoOperation, windowFunction));
 }
 
 void MainStatusBar::SetRecordingText(const WAVEFORMATEX* format, std::uint64_t bytes, bool recording, int take)
@@ -201,7 +156,7 @@ void MainStatusBar::SetRecordingText(const WAVEFORMATEX* format, std::uint64_t b
     if (recording)
         statusBar->SetBlinkingText(text);
     else
-        statusBar->SetPaneText(CStatusBarEx::kBlinkPane, text);
+        statusBar->SetText(CStatusBarEx::kBlinkPane, text);
 }
 
 void MainStatusBar::ShowHelpText(const std::optional<std::wstring>& text)

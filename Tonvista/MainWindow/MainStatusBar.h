@@ -6,7 +6,7 @@
 
 #include "MainWindow/DlgInternal.h"
 #include "platform/core/WinTypes.h"
-#include "platform/ui/StatusBar.h"
+#include "ui/Control/StatusBarEx.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,27 +15,7 @@
 
 namespace Dialog {
 
-// A status bar whose pane 2 can show red text that blinks every 500 ms.
-class CStatusBarEx : public CStatusBar {
-public:
-    static constexpr int kBlinkPane = 2;
-    static constexpr UINT_PTR kBlinkTimer = 1000 + kBlinkPane;
-
-    // Plain text; ends any blinking of that pane.
-    void SetPaneText(int pane, const std::wstring& text);
-    void SetBlinkingText(const std::wstring& text);
-    bool IsBlinking() const { return blinking; }
-    const std::wstring& GetBlinkText() const { return blinkText; }
-
-protected:
-    void DrawItem(DRAWITEMSTRUCT* dis) override;
-    void OnTimer(UINT_PTR id) override;
-
-private:
-    std::wstring blinkText;
-    bool blinking = false;
-    bool blinkVisible = true;
-};
+using CStatusBarEx = Control::CStatusBarEx;
 
 // Texts of the panes, from the string table with built-in fallbacks.
 std::wstring FormatWaveFormatText(const WAVEFORMATEX& format, std::uint64_t bytes);

@@ -10,10 +10,10 @@ namespace {
 enum : UINT { kFileImportUff = 33003, kFileImportMp3 = 33004 };
 } // namespace
 
-void CTonvistaDlg::InitChildTools(const CSystemProfile& settings)
+void CTonvistaDlg::InitChildTools(const CSystemProfile&)
 {
     childTools.Initialise(GenericUtility::GetModuleDirectory(), GenericUtility::GetWorkDirectory());
-    childTools.console = settings.System.EnableDebugConsole;
+    childTools.console = [] { return CSystemProfile::GetCurrent().System.EnableDebugConsole; };
 }
 
 bool CTonvistaDlg::OnChildToolCommand(UINT id)

@@ -2,18 +2,14 @@
 // another instance or a drop; WAV files become recordings with tabs.
 #include "MainWindow/TonvistaDlg.h"
 
+#include "ChildTools/PathList.h"
 #include "ChildTools/ProgressDlg.h"
 #include "Options/OptionDlg.h"
-#include "Startup/ForwardedList.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/MessageBox.h"
-
-#include <algorithm>
-#include <cctype>
-#include <strings.h>
 
 namespace Dialog {
 
@@ -21,44 +17,33 @@ namespace {
 
 enum : UINT { kOpenFailedText = 25, kLoadingText = 125, kOpenCaption = 57601 };
 
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+// Where the window sends each kind of file of a path list.
+class WindowPathListTarget : public Utils::IPathListTarget {
+public:
+    explicit WindowPathListTarget(CTonvistaDlg& dlg) : dlg(dlg) {}
+    void LoadIniIntoOptionPages(const std::string& path) override
+    {
+        if (COptionDlg* sheet = dlg.GetOptionDlg())
+            sheet->LoadFromFile(path);
+    }
+    bool OpenWaveFiles(const std::vector<std::string>& paths) override
+    {
+        bool cancelled = false;
+        dlg.OpenWaveFiles(paths, &cancelled);
+        return cancelled;
+    }
+    void ImportMp3Files(const std::vector<std::string>& paths) override { dlg.GetChildTools().ImportMp3Files(paths); }
 
-// Files from any Korvex process's work folder are data without a file of their own.
-bool IsInWorkRoot(const std::string& path)
-{
-    const std::string root = GenericUtility::GetWorkRootPrefix();
-    return path.size() >= root.size() && ::strncasecmp(path.c_str(), root.c_str(), root.size()) == 0;
-}
+private:
+    CTonvistaDlg& dlg;
+};
 
 } // namespace
 
 void CTonvistaDlg::OpenPathList(const std::string& joined)
 {
-    // Settings files first (into the option sheet, applied by the user),
-    // then the WAV files, then the MP3 files through the import.
-    std::vector<std::string> waves, mp3s;
-    for (const std::string& path : Startup::SplitFileList(joined)) {
-        const std::string extension = LowerCase(GenericUtility::CSplitPath(path).extension);
-        if (extension == ".mp3") {
-            mp3s.push_back(path);
-            continue;
-        }
-        if (extension == ".ini") {
-            if (COptionDlg* sheet = GetOptionDlg())
-                sheet->LoadFromFile(path);
-            continue;
-        }
-        waves.push_back(path);
-    }
-    bool cancelled = false;
-    OpenWaveFiles(waves, &cancelled);
-    if (!cancelled && !mp3s.empty())
-        childTools.ImportMp3Files(mp3s);
+    WindowPathListTarget target(*this);
+    Utils::OpenPathList(joined, target);
 }
 
 void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths, bool* cancelled)
@@ -79,7 +64,8 @@ void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths, bool* ca
         for (const std::string& path : paths) {
             const std::string name = GenericUtility::CSplitPath(path).name;
             progress.SetMessage(loading + name);
-            const bool unsaved = IsInWorkRoot(path);
+            // Files from any Korvex process's work folder are data without a file of their own.
+            const bool unsaved = Utils::IsUnderWorkRoot(path, GenericUtility::GetWorkRootPrefix());
             std::int64_t index = recordings.AddFromWaveFile(path, unsaved, &progress);
             if (index == 0) {
                 // A cancelled read is not a failure, and nothing after it opens.

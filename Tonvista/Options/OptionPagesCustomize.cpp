@@ -188,7 +188,7 @@ COptionDlgAccelerator::COptionDlgAccelerator(COptionDlg* s) : COptionDlgPage(s, 
 void COptionDlgAccelerator::InitControls()
 {
     list.SubclassDlgItem(1247, this);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     RECT r{};
     list.GetClientRect(&r);
     list.InsertColumn(0, OptionString(93), LVCFMT_LEFT, r.right / 2);
@@ -211,13 +211,19 @@ void COptionDlgAccelerator::UpdateControls()
 void COptionDlgAccelerator::FillList()
 {
     const CCommandInfoTable& commands = CCommandInfoTable::Get();
-    if (list.GetItemCount() == 0)
+    const bool first = list.GetItemCount() == 0;
+    if (first)
         for (const CCommandInfo& c : commands)
             list.InsertItem(list.GetItemCount(), Wide(c.Caption));
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const std::vector<ACCEL> keys = table.GetByCommand(commands[i].Id);
         list.SetItemText(static_cast<int>(i), 1,
                          keys.empty() ? L"" : Wide(GenericUtility::AccelToString(keys.front())));
+    }
+    if (first) {
+        // The half widths of the set-up cut the longer command names.
+        list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
     }
     list.Invalidate(true);
 }

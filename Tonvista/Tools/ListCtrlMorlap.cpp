@@ -30,7 +30,8 @@ void CListCtrlMorlap::Fill()
 {
     for (const int column : {kScale, kFrontSeconds, kBackSeconds, kFrontSamples, kBackSamples})
         AddEditableColumn(column);
-    SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    // Added to the label tips of the base, which show a cut cell's whole text.
+    SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     if (GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0) {
         RECT client{};
         GetClientRect(&client);

@@ -22,19 +22,34 @@ void CSliderCtrlEqualizer::PreSubclassWindow()
     // is set on its own.
     SetRangeMin(-100);
     SetRangeMax(100);
+    MeasureThumbCentres();
+}
+
+void CSliderCtrlEqualizer::OnSize(UINT type, int cx, int cy)
+{
+    CSliderCtrl::OnSize(type, cx, cy);
+    MeasureThumbCentres();
+}
+
+void CSliderCtrlEqualizer::MeasureThumbCentres()
+{
+    const auto centreAt = [this](int pos) {
+        SetPos(pos);
+        RECT r{};
+        GetThumbRect(&r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const int pos = GetPos();
+    minCentre = centreAt(GetRangeMin());
+    maxCentre = centreAt(GetRangeMax());
+    SetPos(pos);
 }
 
 void CSliderCtrlEqualizer::FollowPointer(POINT point)
 {
-    RECT client{};
-    GetClientRect(&client);
     const bool vertical = (GetStyle() & TBS_VERT) != 0;
-    // The thumb's centre stands half a thumb inside each end of the track.
-    const int extent = vertical ? client.bottom - client.top : client.right - client.left;
-    const int half = std::min(extent / 2, vertical ? (client.right - client.left) / 4 + 2 : extent / 20 + 2);
-    const int start = (vertical ? client.top : client.left) + half;
-    const int end = (vertical ? client.bottom : client.right) - half;
-    SetPos(PositionAt(vertical ? point.y : point.x, start, end, GetRangeMin(), GetRangeMax()));
+    SetPos(vertical ? PositionAt(point.y, minCentre.y, maxCentre.y, GetRangeMin(), GetRangeMax())
+                    : PositionAt(point.x, minCentre.x, maxCentre.x, GetRangeMin(), GetRangeMax()));
 }
 
 void CSliderCtrlEqualizer::OnLButtonDown(UINT flags, POINT point)

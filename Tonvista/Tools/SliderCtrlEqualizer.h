@@ -14,11 +14,18 @@ public:
 
 protected:
     void PreSubclassWindow() override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
 
 private:
+    void MeasureThumbCentres();
     void FollowPointer(POINT point);
+
+    // The thumb's centre with the slider at its minimum and at its maximum,
+    // as the control draws it: the track's ends depend on the style.
+    POINT minCentre{};
+    POINT maxCentre{};
 };
 
 } // namespace Dialog

@@ -178,6 +178,7 @@ constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
+constexpr UINT TBM_GETTHUMBRECT = WM_USER + 25;
 constexpr int TB_LINEUP = 0;
 constexpr int TB_LINEDOWN = 1;
 constexpr int TB_PAGEUP = 2;
@@ -311,6 +312,8 @@ public:
     void SetPageSize(int size) { SendMessage(TBM_SETPAGESIZE, 0, size); }
     void SetLineSize(int size) { SendMessage(TBM_SETLINESIZE, 0, size); }
     void SetTicFreq(int freq) { SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(freq)); }
+    // The thumb's rectangle at the current position, in client coordinates.
+    void GetThumbRect(RECT* rect) { SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
 };
 
 class CProgressCtrl : public CWnd {

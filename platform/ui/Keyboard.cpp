@@ -152,6 +152,11 @@ bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* 
 {
     if (!table || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return false;
+    // A key aimed at another top-level window (a dialog or tool window the
+    // window owns) is that window's, even when it passes the owner's
+    // pre-translation: an accelerator edit there must receive Ctrl+O.
+    if (Lookup(msg->hwnd) && Lookup(hwnd) && TopLevelOf(msg->hwnd) != TopLevelOf(hwnd))
+        return false;
     const Qt::KeyboardModifiers mods = CurrentModifiers();
     for (const ACCEL& a : table->Entries()) {
         if (Matches(a, static_cast<UINT>(msg->wParam), mods)) {
@@ -377,17 +382,13 @@ private:
         }
         return !toQt;
     }
-    // Accelerators of the top-level window and its owners, then the dialog manager.
+    // Accelerators of the top-level window (never its owner's), then the dialog manager.
     static bool RunLoopTranslation(HWND target, MSG& msg)
     {
         HWND top = TopLevelOf(target);
-        for (HWND h = top; WindowRecord* r = Lookup(h); h = TopLevelOf(r->owner)) {
-            if (r->accel && TranslateAccelerator(h, r->accel, &msg))
-                return true;
-            if (!r->owner)
-                break;
-        }
         WindowRecord* t = Lookup(top);
+        if (t && t->accel && TranslateAccelerator(top, t->accel, &msg))
+            return true;
         if (t && t->dialog && IsDialogMessage(top, &msg))
             return true;
         // Alt+letter opens the frame's menu with that mnemonic.

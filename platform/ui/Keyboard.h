@@ -25,7 +25,8 @@ private:
 using CAcceleratorTable = HACCEL__;
 
 // Sends WM_COMMAND (high word 1) to the window when the key message matches
-// an entry; true when it did.
+// an entry; true when it did. A key aimed at a window under another top-level
+// window (one the window owns) is never translated.
 bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* msg);
 // The dialog manager: Tab and Shift+Tab between WS_TABSTOP controls, Enter
 // (the focused push button or the default id), Esc (IDCANCEL), mnemonics.
@@ -35,7 +36,8 @@ short GetKeyState(int vk);
 
 namespace platform::ui {
 
-// Accelerators the message loop runs for a top-level window after pre-translation.
+// Accelerators the message loop runs for keys of a top-level window (not of
+// the windows it owns) after pre-translation.
 void SetWindowAccelerators(HWND topLevel, const CAcceleratorTable* table);
 // Marks a top-level window as a dialog, so the loop runs the dialog manager for it.
 void SetDialogWindow(HWND topLevel, bool isDialog);

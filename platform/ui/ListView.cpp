@@ -3,11 +3,13 @@
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/HeaderHost.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 public:
     explicit CustomDrawDelegate(ListHost* list);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     ListHost* list;
@@ -72,6 +76,8 @@ public:
     CellColors rowColors;
     LRESULT CustomDraw(DWORD stage, int row, int column, const QRect& rect, CellColors& colors);
     CellColors ColorsOf(int row, int column, const QRect& rect);
+    // The widest cell of a column as the delegate draws it.
+    int ContentWidth(int column) const { return sizeHintForColumn(column); }
     int batch = 0;
     int input = 0;
     // The focused item: Qt makes an item current by itself (on showing, on
@@ -167,6 +173,20 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         }
     }
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+// LVS_EX_LABELTIP: a cell too narrow for its text shows the whole text in a tip.
+bool CustomDrawDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !(list->exStyle & LVS_EX_LABELTIP))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width())
+        QToolTip::showText(view->viewport()->mapToGlobal(option.rect.topLeft()), text, view->viewport(), option.rect);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 LRESULT ListHost::CustomDraw(DWORD stage, int row, int column, const QRect& rect, CellColors& colors)
@@ -333,6 +353,23 @@ QRect CellRect(ListHost* list, int row, int column)
     return r.translated(list->viewport()->geometry().topLeft());
 }
 
+// LVSCW_AUTOSIZE: the widest cell of the column; LVSCW_AUTOSIZE_USEHEADER:
+// that or the title, whichever is wider, and for the last column at least
+// the rest of the client width. Any other width is taken as it is.
+int ColumnWidthFor(ListHost* list, int column, int width)
+{
+    if (width != LVSCW_AUTOSIZE && width != LVSCW_AUTOSIZE_USEHEADER)
+        return width;
+    list->ensurePolished();
+    int wanted = list->topLevelItemCount() > 0 ? list->ContentWidth(column) : 0;
+    if (width == LVSCW_AUTOSIZE_USEHEADER) {
+        wanted = std::max(wanted, list->header()->sectionSizeHint(column));
+        if (column == list->columnCount() - 1)
+            wanted = std::max(wanted, list->viewport()->width() - list->header()->sectionPosition(column));
+    }
+    return std::max(0, wanted);
+}
+
 int RowHeight(ListHost* list)
 {
     if (list->topLevelItemCount() > 0)
@@ -444,7 +481,7 @@ public:
             const auto c = static_cast<int>(wParam);
             if (c < 0 || c >= list->columnCount())
                 return 0;
-            list->setColumnWidth(c, static_cast<int>(lParam));
+            list->setColumnWidth(c, ColumnWidthFor(list, c, static_cast<int>(lParam)));
             return 1;
         }
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {

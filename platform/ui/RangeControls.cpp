@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,11 +18,23 @@ namespace {
 
 UINT ScrollMessage(const WindowRecord& rec) { return (rec.style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL; }
 
+class SliderHost : public QSlider {
+public:
+    using QSlider::QSlider;
+    // Where the style draws the thumb at the current position.
+    QRect ThumbRect() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
+};
+
 class SliderWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
     {
-        auto* s = new QSlider((rec.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        auto* s = new SliderHost((rec.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
         s->setRange(0, 100);
         s->setSingleStep(1);
         s->setPageStep(20);
@@ -69,7 +83,7 @@ public:
     }
     LRESULT DefProc(WindowRecord& rec, UINT msg, WPARAM wParam, LPARAM lParam) const override
     {
-        auto* s = Widget<QSlider>(rec);
+        auto* s = Widget<SliderHost>(rec);
         switch (msg) {
         case TBM_GETPOS:
             return s->sliderPosition();
@@ -105,6 +119,12 @@ public:
             return s->singleStep();
         case TBM_SETTICFREQ:
             s->setTickInterval(static_cast<int>(wParam));
+            return 0;
+        case TBM_GETTHUMBRECT:
+            if (auto* out = reinterpret_cast<RECT*>(lParam)) {
+                const QRect r = s->ThumbRect();
+                *out = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+            }
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;

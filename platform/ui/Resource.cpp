@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TreeView.h"
 
 #include "platform/core/Resource.h"
 
@@ -66,6 +67,10 @@ const NamedStyle kStyles[] = {
 const NamedStyle kListViewStyles[] = {
     KORVEX_STYLE(LVS_REPORT),     KORVEX_STYLE(LVS_SINGLESEL),    KORVEX_STYLE(LVS_SHOWSELALWAYS),
     KORVEX_STYLE(LVS_EDITLABELS), KORVEX_STYLE(LVS_NOSORTHEADER), KORVEX_STYLE(LVS_NOCOLUMNHEADER),
+};
+const NamedStyle kTreeViewStyles[] = {
+    KORVEX_STYLE(TVS_HASBUTTONS),      KORVEX_STYLE(TVS_HASLINES),      KORVEX_STYLE(TVS_LINESATROOT),
+    KORVEX_STYLE(TVS_DISABLEDRAGDROP), KORVEX_STYLE(TVS_SHOWSELALWAYS),
 };
 #undef KORVEX_STYLE
 
@@ -212,7 +217,8 @@ bool AcceleratorFlags(const std::string& spec, BYTE& value)
 std::optional<DWORD> StyleByName(const std::string& name)
 {
     for (const std::span<const NamedStyle> table :
-         {std::span<const NamedStyle>(kStyles), std::span<const NamedStyle>(kListViewStyles)})
+         {std::span<const NamedStyle>(kStyles), std::span<const NamedStyle>(kListViewStyles),
+          std::span<const NamedStyle>(kTreeViewStyles)})
         for (const NamedStyle& s : table)
             if (name == s.name)
                 return s.value;

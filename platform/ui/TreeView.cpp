@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTreeWidget>
 
 #include <unordered_set>
@@ -65,9 +66,23 @@ public:
     void BeginDrag(QTreeWidgetItem* item, QPoint at);
 
 protected:
+    // TVS_HASLINES: dotted lines join each item to its parent and siblings
+    // (the root items too with TVS_LINESATROOT), under the expand buttons.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
+    {
+        const WindowRecord* r = Lookup(handle);
+        if (r && (r->style & TVS_HASLINES))
+            DrawLines(painter, rect, index);
+        QTreeWidget::drawBranches(painter, rect, index);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
         QTreeWidgetItem* to = itemAt(e->position().toPoint());
+        // The expand button beside an item opens or closes it and selects nothing.
+        if (to && e->position().x() < visualItemRect(to).left()) {
+            QTreeWidget::mousePressEvent(e);
+            return;
+        }
         if (to && to != Caret() && !MayChange(to, TVC_BYMOUSE))
             return;
         action = TVC_BYMOUSE;
@@ -113,6 +128,32 @@ protected:
     }
 
 private:
+    void DrawLines(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+    {
+        const int indent = indentation();
+        if (indent <= 0)
+            return;
+        const auto hasNext = [](const QModelIndex& i) { return i.sibling(i.row() + 1, 0).isValid(); };
+        painter->save();
+        painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+        const int mid = rect.center().y();
+        // The item's own cell is the last one before its text.
+        int x = rect.right() + 1 - indent / 2 - indent % 2;
+        const bool root = !index.parent().isValid();
+        if (!root || rootIsDecorated()) {
+            const bool joinedAbove = !root || index.row() > 0;
+            painter->drawLine(x, joinedAbove ? rect.top() : mid, x, hasNext(index) ? rect.bottom() : mid);
+            painter->drawLine(x, mid, rect.right(), mid);
+        }
+        // The ancestors' cells carry their lines on past this row.
+        for (QModelIndex a = index.parent(); a.isValid(); a = a.parent()) {
+            x -= indent;
+            if (hasNext(a) && (a.parent().isValid() || rootIsDecorated()))
+                painter->drawLine(x, rect.top(), x, rect.bottom());
+        }
+        painter->restore();
+    }
+
     QPersistentModelIndex dragFrom; // the item pressed, until a drag begins or the button is released
     QPoint pressedAt;
     static constexpr CursorAction kNoMove = static_cast<CursorAction>(-1);

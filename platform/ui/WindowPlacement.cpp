@@ -3,6 +3,7 @@
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QWidget>
@@ -227,5 +228,29 @@ bool SetForegroundWindow(CWnd* wnd)
         w->window()->raise();
         w->window()->activateWindow();
     }
+    return true;
+}
+
+CWnd* GetActiveWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    if (CWnd* wnd = CWnd::FromWidget(active))
+        return wnd;
+    // A window whose host sits in an outer widget (a frame with its menu bar).
+    for (QWidget* child : active->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(child);
+            rec && platform::ui::Outer(rec) == active)
+            return rec->Object();
+    return nullptr;
+}
+
+bool SetActiveWindow(CWnd* wnd)
+{
+    QWidget* w = OuterOf(wnd);
+    if (!w)
+        return false;
+    w->window()->activateWindow();
     return true;
 }

@@ -365,11 +365,16 @@ TEST_F(MainWindow, StatusBarBlinksOnlyWhileRecording)
         EXPECT_EQ(bar->GetText(2), L"録音停止中");
         const WAVEFORMATEX cd = DSP::MakeWaveFormat(2, 44100, 16);
         status.SetRecordingText(&cd, 176400, true, 3);
-        EXPECT_TRUE(bar->IsBlinking());
-        EXPECT_EQ(bar->GetBlinkText(), L"連続録音中(3) 1.000 s");
+        ASSERT_NE(bar->GetPaneStyle(2), nullptr);
+        EXPECT_EQ(bar->GetPaneStyle(2)->text, L"連続録音中(3) 1.000 s");
+        // The capture tick renews the text: the blink goes on where it was.
+        bar->SendMessage(WM_TIMER, Dialog::CStatusBarEx::kBlinkTimer);
+        status.SetRecordingText(&cd, 352800, true, 3);
+        EXPECT_EQ(bar->GetPaneStyle(2)->text, L"連続録音中(3) 2.000 s");
+        EXPECT_FALSE(bar->GetPaneStyle(2)->visible);
         // A stopped take keeps its length, in plain text.
         status.SetRecordingText(&cd, 176400, false, -1);
-        EXPECT_FALSE(bar->IsBlinking());
+        EXPECT_EQ(bar->GetPaneStyle(2), nullptr);
         EXPECT_EQ(bar->GetText(2), L"録音中 1.000 s");
         status.ShowHelpText(std::wstring(L"help"));
         EXPECT_TRUE(bar->IsSimple());

@@ -3,18 +3,22 @@
 // recording, changed settings stopping (or sparing) what runs, the panes of
 // the view settings, and the sonograph buffer fit.
 #include "Options/OptionDlg.h"
+#include "Options/OptionDlgPage.h"
 #include "Tools/CodomainDlg.h"
 #include "Tools/LevelMeterDlg.h"
 #include "Tools/ViewSettingDlg.h"
 #include "common/DSP/WaveFormat.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WindowCapture.h"
 #include "tests/mainwin/MainWindowFixture.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -293,6 +297,41 @@ TEST_F(SettingsWindow, SonographBufferFitsItsControlThroughTheOptionSheet)
         EXPECT_NE(sonograph.Width, 10);
         EXPECT_NE(sonograph.Height, 10);
     });
+}
+
+// A shortcut typed into the option sheet is the sheet's: the keyboard page's
+// key edit shows Ctrl+O, which in the main window opens the file dialog.
+TEST_F(SettingsWindow, TheKeyEditOfTheOptionSheetReceivesTheMainWindowsShortcuts)
+{
+    int fileDialogs = 0;
+    platform::ui::SetFileDialogChooser([&](const platform::ui::FileDialogRequest&) {
+        ++fileDialogs;
+        return std::optional<std::vector<std::string>>();
+    });
+    const auto press = [](CWnd* target, int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan) {
+        for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+            QKeyEvent e(type, key, mods, scan, 0, 0, text);
+            QApplication::sendEvent(target->GetWidget(), &e);
+        }
+    };
+    Run([&](CTonvistaDlg& dlg) {
+        dlg.ShowOptionDlg(true);
+        Dialog::COptionDlg* sheet = dlg.GetOptionDlg();
+        ASSERT_NE(sheet, nullptr);
+        sheet->SelectPage(10);
+        CWnd* edit = sheet->GetPageByNumber(10)->GetDlgItem(1248);
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        press(edit, Qt::Key_Control, Qt::ControlModifier, {}, 37);
+        press(edit, Qt::Key_O, Qt::ControlModifier, QStringLiteral("\x0f"), 32);
+        EXPECT_EQ(edit->GetWindowText(), L"Ctrl+O");
+        EXPECT_EQ(sheet->GetPageByNumber(10)->GetDlgItemText(1249), L"[ファイル]-[開く]"); // the command it is bound to
+        EXPECT_EQ(fileDialogs, 0);
+        // The main window's own keys still reach its shortcuts.
+        press(&dlg, Qt::Key_O, Qt::ControlModifier, QStringLiteral("\x0f"), 32);
+        EXPECT_TRUE(korvex_test::PumpUntil([&] { return fileDialogs == 1; }));
+    });
+    platform::ui::SetFileDialogChooser({});
 }
 
 // Pictures of the tool windows as the View menu opens them, for a person to look at.

@@ -216,6 +216,15 @@ TEST_F(ImportFixture, UffWithoutSupportedDatasetGivesMessage17)
     EXPECT_TRUE(data.loaded.empty());
 }
 
+// A Dastrel ended by a signal failed to run; the file's datasets are not to blame.
+TEST_F(ImportFixture, UffImportByACrashedDastrelReportsAFailedRun)
+{
+    // The stub takes the UFF path's place as its script.
+    const auto report = Utils::ImportUffFile("crash", KORVEX_STUB_CHILD, folder, false, data, progress);
+    EXPECT_EQ(report.message, "コマンドの実行に失敗しました。");
+    EXPECT_TRUE(data.loaded.empty());
+}
+
 TEST_F(ImportFixture, CancelledUffImportRemovesWhatTheChildWrote)
 {
     progress.onProgress = [](FakeProgress& p) {

@@ -4,11 +4,14 @@
 #include "TestResources.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -123,6 +126,39 @@ TEST_F(ProgressFixture, CancelButtonEscapeAndCloseBoxStopTheOperation)
         EXPECT_FALSE(local.Progress(2));
         local.Close();
     }
+}
+
+// Closing gives the activation back to the owner when the progress window
+// held it, and leaves it where it is otherwise.
+TEST_F(ProgressFixture, ClosingTheActiveWindowActivatesTheOwnerAgain)
+{
+    const auto activeBecomes = [](CWnd* wnd) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (GetActiveWindow() != wnd && std::chrono::steady_clock::now() < end)
+            platform::ui::PumpEvents();
+        return GetActiveWindow() == wnd;
+    };
+    CWnd other;
+    ASSERT_TRUE(other.Create(nullptr, {400, 0, 600, 200}, 0, L"other", WS_CAPTION));
+    other.ShowWindow(true);
+    owner.ShowWindow(true);
+    for (const bool progressActive : {true, false}) {
+        SCOPED_TRACE(progressActive);
+        Dialog::CProgressDlg local(&owner);
+        local.tickCount = [this] { return now; };
+        local.pumpMessages = [] {};
+        local.Start("t", 1);
+        local.BeginStep(10);
+        now += 1001;
+        ASSERT_TRUE(local.Progress(1));
+        ASSERT_TRUE(local.IsWindowVisible());
+        CWnd* active = progressActive ? static_cast<CWnd*>(&local) : &other;
+        SetActiveWindow(active);
+        ASSERT_TRUE(activeBecomes(active));
+        local.Close();
+        EXPECT_TRUE(activeBecomes(progressActive ? &owner : &other));
+    }
+    other.DestroyWindow();
 }
 
 // A quit while the operation runs stops it as a cancel: nothing is then

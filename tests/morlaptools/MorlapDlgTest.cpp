@@ -82,6 +82,36 @@ TEST_F(MorlapDlgTest, OkFollowsTheTicksAndTheCurrentRecordingStartsTicked)
     });
 }
 
+// The thumb jumps to where the pointer is, as the slider draws it, also
+// after a resize; the list shows the whole text of a cut cell in a tip.
+TEST_F(MorlapDlgTest, EqualizerThumbJumpsUnderThePointerAndCutCellsHaveTips)
+{
+    Run(*dialog, [&](CDialog& d) {
+        EXPECT_TRUE(dialog->GetList()->GetExtendedStyle() & LVS_EX_LABELTIP);
+        auto* slider = static_cast<CSliderCtrl*>(d.GetDlgItem(1287));
+        ASSERT_NE(slider, nullptr);
+        const auto pressAtThumbOf = [&](int target) {
+            slider->SetPos(target);
+            RECT thumb{};
+            slider->GetThumbRect(&thumb);
+            const LPARAM at = MAKELPARAM((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+            slider->SetPos(target > 0 ? -100 : 100);
+            slider->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            slider->SendMessage(WM_LBUTTONUP, 0, at);
+            return slider->GetPos();
+        };
+        for (const int target : {-100, -37, 0, 58, 100})
+            EXPECT_NEAR(pressAtThumbOf(target), target, 1) << target;
+        RECT r{};
+        slider->GetWindowRect(&r);
+        POINT corner{r.left, r.top};
+        d.ScreenToClient(&corner);
+        slider->MoveWindow({corner.x, corner.y, corner.x + r.right - r.left, corner.y + 2 * (r.bottom - r.top)});
+        for (const int target : {-80, 0, 80})
+            EXPECT_NEAR(pressAtThumbOf(target), target, 1) << "taller, " << target;
+    });
+}
+
 TEST_F(MorlapDlgTest, CellEditsBecomeScaleAndCutsOfTheTickedRecordingsInListOrder)
 {
     dialog->showSamples = true;

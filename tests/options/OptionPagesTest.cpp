@@ -5,8 +5,11 @@
 #include "common/GenericUtility/AcceleratorTable.h"
 #include "common/Sound/DeviceList.h"
 #include "platform/ui/ListView.h"
+#include "res/AnalyserResources.h"
 
+#include <QFontMetrics>
 #include <QString>
+#include <QWidget>
 
 using namespace options_test;
 
@@ -349,4 +352,75 @@ TEST_F(OptionFixture, ACheckBoxEnablesItsControlsOnClicksRevertAndDefaults)
     Click(limits, 1172);
     Click(limits, 1242);
     EXPECT_EQ(allEnabled(true), CSystemProfile::GetDefault().Sonograph.LimitTime);
+}
+
+// Every control the pages explain has its tip text, and tips are on unless
+// switched off; a control id without its template control is a typo here.
+TEST_F(OptionFixture, EveryExplainedControlHasItsToolTipText)
+{
+    const struct {
+        UINT dialog;
+        std::vector<UINT> controls;
+    } templates[] = {
+        {117, {1380, 1077, 1078, 1389, 1390, 1391, 1079, 1080}},
+        {111, {1349, 1022, 1023, 1024, 1242}},
+        {114, {1052, 1053, 1055, 1056, 1057, 1058, 1060}},
+        {116, {1396, 1068, 1074, 1075}},
+        {128, {1169, 1170, 1172, 1173, 1175, 1176, 1178}},
+        {122, {1113, 1114}},
+        {118, {1081, 1082, 1083, 1013, 1016, 1394}},
+        {112, {1035, 1037, 1398, 1039, 1041, 1042, 1043, 1045, 1047}},
+        {136, {1335, 1336, 1340, 1338, 1339, 1344, 1342}},
+        {129, {1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187}},
+        {126, {1137}},
+        {135, {1247, 1248, 1250, 1251}},
+        {123, {1118, 1119, 1121, 1393, 1399, 1122, 1124, 1125, 1126, 1127, 1128, 1129, 1130, 1131, 1132}},
+        {127, {1166, 1167, 1246, 1253, 1165, 1255, 1386, 1254}},
+        {140, {1116, 1117, 1328, 1329, 1381, 1164, 1392, 1168, 1245}},
+    };
+    EXPECT_TRUE(CSystemProfile::GetDefault().System.EnableToolHelp);
+    // The program's whole string table: the settings bar shares some controls' ids and tips.
+    platform::ui::ResourceFile all;
+    std::string error;
+    ASSERT_TRUE(Resources::LoadAnalyserResources(all, &error)) << error;
+    for (const auto& t : templates) {
+        const platform::ui::DialogTemplate* dialog = all.FindDialog(t.dialog);
+        ASSERT_NE(dialog, nullptr) << t.dialog;
+        for (const UINT id : t.controls) {
+            const bool inTemplate = std::any_of(dialog->controls.begin(), dialog->controls.end(),
+                                                [id](const platform::ui::ControlTemplate& c) { return c.id == id; });
+            EXPECT_TRUE(inTemplate) << t.dialog << " " << id;
+            const std::string* tip = all.FindString(id);
+            EXPECT_TRUE(tip && !tip->empty()) << t.dialog << " " << id;
+        }
+    }
+}
+
+// The keyboard page sizes its columns to the command names and keys, so
+// that no name is cut; the tool-bar page's list has no header bar.
+TEST_F(OptionFixture, KeyboardColumnsFitTheirTextsAndTheToolBarListHasNoHeader)
+{
+    auto& dlg = Open();
+    owner.window.ShowWindow(true);
+    dlg.ShowWindow(true);
+    auto& keys = Page(10);
+    auto* list = static_cast<CListCtrl*>(keys.GetDlgItem(1247));
+    ASSERT_GT(list->GetItemCount(), 0);
+    EXPECT_TRUE(list->GetExtendedStyle() & LVS_EX_LABELTIP);
+    const QFontMetrics metrics(list->GetWidget()->font());
+    int widest = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(list->GetItemText(i, 0))));
+    EXPECT_GE(list->GetColumnWidth(0), widest);
+    RECT client{};
+    list->GetClientRect(&client);
+    EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), client.right - client.left)
+        << "the keys take the rest";
+    EXPECT_TRUE(list->GetHeaderCtrl()->IsWindowVisible());
+
+    auto* bar = static_cast<CListCtrl*>(Page(9).GetDlgItem(1137));
+    EXPECT_FALSE(bar->GetHeaderCtrl()->IsWindowVisible());
+    RECT first{};
+    ASSERT_TRUE(bar->GetItemRect(0, &first, LVIR_BOUNDS));
+    EXPECT_EQ(first.top, bar->GetHeaderCtrl()->GetWidget()->geometry().top()) << "the rows start at the top";
 }

@@ -3,7 +3,10 @@
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/TreeView.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTreeWidget>
 
 using namespace options_test;
 
@@ -85,6 +88,37 @@ TEST_F(OptionFixture, GroupItemsHideThePageAreaAndPageItemsShowTheirPage)
     // SelectPage moves the tree's selection too.
     dlg.SelectPage(8);
     EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), L"マウス");
+}
+
+// The groups have expand buttons: a click on one collapses its group and
+// selects nothing, a second click opens it again.
+TEST_F(OptionFixture, GroupsCollapseAndExpandByTheirButtons)
+{
+    auto& dlg = Open();
+    owner.window.ShowWindow(true);
+    dlg.ShowWindow(true);
+    dlg.SelectPage(8);
+    auto* tree = static_cast<QTreeWidget*>(dlg.GetDlgItem(1380)->GetWidget());
+    EXPECT_TRUE(dlg.GetDlgItem(1380)->GetStyle() & TVS_HASBUTTONS);
+    QTreeWidgetItem* group = tree->topLevelItem(4);
+    ASSERT_EQ(group->text(0), QString::fromStdWString(L"グラフ"));
+    const QRect row = tree->visualItemRect(group);
+    ASSERT_GT(row.left(), 0) << "no room for the expand button";
+    const QPoint button(row.left() - tree->indentation() / 2, row.center().y());
+    const auto click = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(button), tree->viewport()->mapToGlobal(QPointF(button)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tree->viewport(), &e);
+        }
+    };
+    ASSERT_TRUE(group->isExpanded());
+    click();
+    EXPECT_FALSE(group->isExpanded());
+    EXPECT_TRUE(dlg.GetPropertySheet().IsWindowVisible()) << "the button selects no group";
+    EXPECT_EQ(dlg.GetActivePosition(), dlg.GetPageNumbers().at(8));
+    click();
+    EXPECT_TRUE(group->isExpanded());
 }
 
 TEST_F(OptionFixture, ApplyGoesThroughOnePathAndOnlyWhenSomethingChanged)

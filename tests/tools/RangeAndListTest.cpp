@@ -216,6 +216,7 @@ TEST_F(RecordingList, ReordersRenamesAndDeletesAtOk)
         Dialog::CDataListCtrl& list = *d.GetList();
         EXPECT_EQ(list.SelectedPositions(), std::vector<int>{2});
         EXPECT_EQ(list.GetItemText(3, 3), L"0.500");
+        EXPECT_TRUE(list.GetExtendedStyle() & LVS_EX_LABELTIP) << "a cut name shows whole in a tip";
 
         SelectOnly(list, 1);
         EXPECT_FALSE(Enabled(d, Dialog::CDataListDlg::kUpId)) << "nothing moves above the recording target";

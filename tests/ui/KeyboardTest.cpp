@@ -128,3 +128,43 @@ TEST(Keyboard, EachKeyIsDeliveredOnceAsMessagesAndQtShortcutsNeverFire)
     EXPECT_TRUE(child.log.empty());
     top.EnableWindow(true);
 }
+
+// A key aimed at a window the accelerators' window owns (a dialog, the option
+// sheet) stays that window's, whether the owner's table runs in the loop or
+// in the owner's own pre-translation; the owner's keys still translate.
+TEST(Keyboard, AnOwnersAcceleratorsLeaveTheKeysOfTheWindowsItOwns)
+{
+    EnsureApp();
+    struct Owner : KeyWnd {
+        const CAcceleratorTable* preTranslated = nullptr;
+        bool PreTranslateMessage(MSG* msg) override
+        {
+            return TranslateAccelerator(GetSafeHwnd(), preTranslated, msg) || KeyWnd::PreTranslateMessage(msg);
+        }
+    };
+    const CAcceleratorTable table({ACCEL{FVIRTKEY | FCONTROL, 'O', 57601}});
+    for (const bool inLoop : {true, false}) {
+        SCOPED_TRACE(inLoop ? "loop table" : "pre-translation");
+        Owner owner;
+        owner.Create(nullptr, RECT{0, 0, 100, 100});
+        KeyWnd owned;
+        owned.Create(nullptr, RECT{0, 0, 80, 80});
+        owned.SetOwner(&owner);
+        KeyWnd edit;
+        edit.Create(&owned, RECT{0, 0, 50, 20}, 3);
+        if (inLoop)
+            platform::ui::SetWindowAccelerators(owner.GetSafeHwnd(), &table);
+        else
+            owner.preTranslated = &table;
+
+        Key(edit.GetWidget(), QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, "\x0f", 32);
+        EXPECT_TRUE(owner.commands.empty());
+        EXPECT_EQ(edit.log, std::vector<std::string>{"down 79"});
+        Key(owner.GetWidget(), QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, "\x0f", 32);
+        EXPECT_EQ(owner.commands, std::vector<WPARAM>{MAKEWPARAM(57601, 1)});
+
+        platform::ui::SetWindowAccelerators(owner.GetSafeHwnd(), nullptr);
+        owned.DestroyWindow();
+        owner.DestroyWindow();
+    }
+}

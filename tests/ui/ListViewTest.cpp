@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -362,6 +365,48 @@ TEST_F(ListViewFixture, CheckBoxesOfItemsMadeBeforeTheStyle)
 }
 
 } // namespace
+
+// Columns measured from their contents, and the whole text of a cell that is
+// cut in a tip: only with LVS_EX_LABELTIP, only for a cut cell.
+TEST_F(ListViewFixture, ColumnsSizedToTheirContentsAndTipsForCutCells)
+{
+    const std::wstring longText = L"a value far too long for its column of eighty pixels";
+    list.SetItemText(3, 1, longText);
+    const auto tipAt = [&](int row, int column) -> std::wstring {
+        // A tip fades out after it is hidden: the probe starts without one.
+        QToolTip::hideText();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (QToolTip::isVisible() && std::chrono::steady_clock::now() < end)
+            PumpEvents();
+        RECT r{};
+        list.GetSubItemRect(row, column, LVIR_BOUNDS, r);
+        const QPoint at = Viewport()->mapFrom(list.GetWidget(), QPoint(r.left + 3, (r.top + r.bottom) / 2));
+        QHelpEvent help(QEvent::ToolTip, at, Viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdWString() : std::wstring();
+    };
+    EXPECT_EQ(tipAt(3, 1), L""); // cut, but the style asks for no tips
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_LABELTIP);
+    EXPECT_EQ(tipAt(3, 1), longText);
+    EXPECT_EQ(tipAt(0, 0), L""); // "item 0" fits
+    EXPECT_EQ(tipAt(3, 0), L"");
+
+    // Sized to the widest cell, the long value shows whole and has no tip.
+    list.SetColumnWidth(1, LVSCW_AUTOSIZE);
+    EXPECT_GT(list.GetColumnWidth(1), 200);
+    EXPECT_EQ(tipAt(3, 1), L"");
+    list.SetItemText(3, 1, L"3");
+    list.SetColumnWidth(1, LVSCW_AUTOSIZE);
+    const int contents = list.GetColumnWidth(1);
+    EXPECT_LT(contents, 80);
+    // With the header: at least the title's width, and the last column takes the rest of the width.
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
+    EXPECT_LT(list.GetColumnWidth(0), 100);
+    list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
+    EXPECT_GE(list.GetColumnWidth(0) + list.GetColumnWidth(1), Viewport()->width());
+    EXPECT_GT(list.GetColumnWidth(1), contents);
+    QToolTip::hideText();
+}
 
 // A list whose style asks for no column header shows no header bar and its
 // rows start at the top; the style may come from a template and change later.

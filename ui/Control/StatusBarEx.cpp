@@ -18,9 +18,15 @@ void CStatusBarEx::SetText(int pane, const std::wstring& text)
 
 void CStatusBarEx::SetBlinkingText(const std::wstring& text)
 {
-    paneStyles[kBlinkPane] = PaneStyle{text, kBlinkColor, kBlinkMs, true};
+    const auto it = paneStyles.find(kBlinkPane);
+    if (it != paneStyles.end() && it->second.blinkMs == kBlinkMs && HasTimer(kBlinkTimer)) {
+        it->second.text = text;
+        it->second.color = kBlinkColor;
+    } else {
+        paneStyles[kBlinkPane] = PaneStyle{text, kBlinkColor, kBlinkMs, true};
+        SetTimer(kBlinkTimer, kBlinkMs);
+    }
     CStatusBar::SetText({}, kBlinkPane, SBT_OWNERDRAW);
-    SetTimer(kTimerBase + kBlinkPane, kBlinkMs);
 }
 
 const CStatusBarEx::PaneStyle* CStatusBarEx::GetPaneStyle(int pane) const

@@ -20,11 +20,14 @@ public:
     };
     static constexpr int kBlinkPane = 2;
     static constexpr UINT_PTR kTimerBase = 1000;
+    static constexpr UINT_PTR kBlinkTimer = kTimerBase + kBlinkPane;
 
     using CStatusBar::SetText;
     // Plain text, drawn by the bar; colour and blinking end. Pane SB_SIMPLEID is the simple mode's text.
     void SetText(int pane, const std::wstring& text);
-    // Pane 2 in red, blinking every 500 ms.
+    // Pane 2 in red, blinking every 500 ms. A new text for a pane that blinks
+    // already keeps the blink going: the capture tick renews it far more
+    // often than every half-period.
     void SetBlinkingText(const std::wstring& text);
     // The style of a pane, or null for a plain pane.
     const PaneStyle* GetPaneStyle(int pane) const;
