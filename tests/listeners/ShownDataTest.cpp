@@ -155,7 +155,7 @@ TEST_F(ShownData, CopyRangeWritesTheSpansShownAndAPasteElsewhereCopiesBackTheSam
              [&] {
                  WindowUtility::SetClipboardText(L"[TimeGraph]\nMinTime=0.25\nMaxTime=0.75\nMaxValue=0.5\n"
                                                  L"[FrequencyGraph]\nMinFrequency=100\nMaxFrequency=2000\n"
-                                                 L"MinValue=0.001\nMaxValue=2\n[Sonograph]\nMinValue=0.01\n"
+                                                 L"MinValue=0.001\nMaxValue=1e6\n[Sonograph]\nMinValue=0.01\n"
                                                  L"MaxValue=0.5\n");
                  dlg.SendMessage(WM_COMMAND, kEditPasteRange, 0);
              },
@@ -187,6 +187,7 @@ TEST_F(ShownData, CopyRangeWritesTheSpansShownAndAPasteElsewhereCopiesBackTheSam
         ASSERT_TRUE(ranges);
         EXPECT_EQ(ranges->minTime, 0.25);
         EXPECT_EQ(ranges->maxTime, 0.75);
+        EXPECT_EQ(ranges->frequencyMaxValue, 10000); // pasted as 1e6, kept within the axis
         Select(dlg, kLoudTab);
         EXPECT_NE(CopyRange(dlg), first);
         WindowUtility::SetClipboardText(GenericUtility::Utf8ToWide(first));
@@ -290,6 +291,8 @@ TEST_F(ShownData, TheSecondTimeGraphHalvesThePaneOnlyWhenItHasABlockToShow)
 TEST_F(ShownData, SettingsAndWindowsReachWhatUsesThem)
 {
     CSystemProfile::GetCurrent().System.EnableMultiThread = false;
+    CSystemProfile::GetCurrent().System.HitTestMaxSize = 25;
+    CSystemProfile::GetCurrent().System.HitTestResolution = 0.5;
     CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize = false;
     std::vector<std::string> folders;
     const std::string chosen = Folder().string() + "/quiet.wav";
@@ -300,6 +303,11 @@ TEST_F(ShownData, SettingsAndWindowsReachWhatUsesThem)
     Run([&](CTonvistaDlg& dlg) {
         OpenTwo(dlg);
         Graph& g = dlg.GetGraph();
+        for (const Control::CGraphCtrl* graph :
+             {g.timeGraph.get(), g.timeGraph2.get(), g.frequencyGraph.get(), g.frequencyGraph2.get()}) {
+            EXPECT_EQ(graph->hitToleranceMax, 25);
+            EXPECT_EQ(graph->hitToleranceResolution, 0.5);
+        }
         EXPECT_FALSE(g.analysis.sonograph.IsMultiThread());
         Change multi([](CSystemProfile& p) { p.System.EnableMultiThread = true; });
         dlg.ApplyModification(&multi);
