@@ -331,6 +331,14 @@ TEST_F(GraphListeners, AutoRangeFitsTheShownDataWithTheSectionsMarginsAndDiscard
         auto& time = g.timeGraphSettings;
         auto& freq = g.frequencyGraphSettings;
         auto& sono = g.sonographSettings;
+        // The tone left out of the bins that count.
+        const auto muchBelow = [](double reference) {
+            return [reference](double, double hi) { EXPECT_LT(hi, reference / 100); };
+        };
+        const auto limitTime = [&] {
+            sono.LimitTime = true;
+            sono.MaxTime = 100;
+        };
         struct Case {
             const char* what;
             std::uint32_t type;
@@ -358,9 +366,9 @@ TEST_F(GraphListeners, AutoRangeFitsTheShownDataWithTheSectionsMarginsAndDiscard
             {"frequency discard below", Graph::kFrequencyGraph, [&] { freq.AutoRangeDiscardLower = 0.5; },
              [&](double, double hi) { EXPECT_EQ(hi, freqHi); }},
             {"frequency discard above", Graph::kFrequencyGraph, [&] { freq.AutoRangeDiscardUpper = 0.5; },
-             [&](double, double hi) { EXPECT_LT(hi, freqHi / 100); }},
+             muchBelow(freqHi)},
             {"frequency span above the tone", Graph::kFrequencyGraph, [&] { g.SetFrequencyRangeEdits(1000, 4000); },
-             [&](double, double hi) { EXPECT_LT(hi, freqHi / 100); }},
+             muchBelow(freqHi)},
             {"linear sonograph margin", Graph::kSonograph,
              [&] {
                  sono.ValueScale = 1;
@@ -371,19 +379,14 @@ TEST_F(GraphListeners, AutoRangeFitsTheShownDataWithTheSectionsMarginsAndDiscard
                  EXPECT_DOUBLE_EQ(hi, sonoHi + (sonoHi - sonoLo));
              }},
             {"sonograph discard above", Graph::kSonograph, [&] { sono.AutoRangeDiscardUpper = 0.5; },
-             [&](double, double hi) { EXPECT_LT(hi, sonoHi / 100); }},
+             muchBelow(sonoHi)},
             {"sonograph span above the tone", Graph::kSonograph, [&] { g.SetFrequencyRangeEdits(1000, 4000); },
-             [&](double, double hi) { EXPECT_LT(hi, sonoHi / 100); }},
-            {"time-limited sonograph, no cursor", Graph::kSonograph,
-             [&] {
-                 sono.LimitTime = true;
-                 sono.MaxTime = 100;
-             },
+             muchBelow(sonoHi)},
+            {"time-limited sonograph, no cursor", Graph::kSonograph, limitTime,
              [](double lo, double) { EXPECT_TRUE(std::isnan(lo)); }},
             {"time-limited sonograph at a cursor", Graph::kSonograph,
              [&] {
-                 sono.LimitTime = true;
-                 sono.MaxTime = 100;
+                 limitTime();
                  g.SetCursorTime(0.5, Graph::kAllGraphs, 3, false, false);
              },
              [&](double, double hi) { EXPECT_NEAR(hi, sonoHi, sonoHi * 0.05); }},
