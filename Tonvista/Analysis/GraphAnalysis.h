@@ -69,6 +69,8 @@ public:
     // Other data is shown: nothing analysed, buffers freed.
     void ResetData();
     void ClearFrequencyGraphs();
+    // An analyser over the segments in `format` with `options`.
+    DSP::CPCMAnalyzer MakeAnalyzer(const PcmSegments& segments) const;
 
     DSP::AnalysisOptions options{2, 1};
     AnalysisTiming timing;
@@ -82,9 +84,6 @@ public:
     CSpectrumSnapshots snapshots;
     CTimeGraphSummary timeSummary;
     CSonographColumns sonograph;
-
-private:
-    DSP::CPCMAnalyzer MakeAnalyzer(const PcmSegments& segments) const;
 };
 
 } // namespace Dialog::Analysis

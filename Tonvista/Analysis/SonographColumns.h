@@ -60,6 +60,7 @@ public:
 
     // System EnableMultiThread; a single processor always computes here.
     void SetMultiThread(bool enable) { m_multiThread = enable; }
+    bool IsMultiThread() const { return m_multiThread; }
     // Another pool than the process-wide one (null: the process-wide one).
     void SetPool(GenericUtility::CWorkerThreadPool* pool) { m_pool = pool; }
 

@@ -33,6 +33,8 @@ public:
     const fast_stl::fast_vector<double>& Snapshot2() const { return m_snapshot2; }
     DWORD SnapshotRate() const { return m_snapshotRate; }
     bool PeakHold() const { return m_peakHold; }
+    // A peak hold that falls back.
+    bool Decays() const { return !m_peakSpeed.empty(); }
 
 private:
     fast_stl::fast_vector<double> m_snapshot;

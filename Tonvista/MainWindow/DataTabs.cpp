@@ -126,10 +126,11 @@ void Tab::OnSelectionChanged()
     if (selected <= 0) {
         dlg->ShowRealtimeView();
         previousSelection = 0;
-        return;
+    } else {
+        dlg->ShowRecordData(selected - 1, previousSelection == 0);
+        previousSelection = selected;
     }
-    dlg->ShowRecordData(selected - 1, previousSelection == 0);
-    previousSelection = selected;
+    dlg->OnShownDataChanged();
 }
 
 std::wstring Tab::GetTabName(int index) const

@@ -26,11 +26,12 @@ enum class SnapshotKind { None, Plain, PeakHold, DecayingPeak };
 
 SnapshotKind SnapshotOf(const Graph& graph)
 {
-    if (graph.snapshot.empty())
+    const Analysis::CSpectrumSnapshots& s = graph.GetSnapshots();
+    if (s.Snapshot().empty())
         return SnapshotKind::None;
-    if (!graph.peakHold)
+    if (!s.PeakHold())
         return SnapshotKind::Plain;
-    return graph.peakSpeed.empty() ? SnapshotKind::PeakHold : SnapshotKind::DecayingPeak;
+    return s.Decays() ? SnapshotKind::DecayingPeak : SnapshotKind::PeakHold;
 }
 
 void TakeSnapshot(Graph& graph, SnapshotKind kind)
@@ -102,9 +103,9 @@ bool FreqOperationListener::OnZoomOutX(double lo, double width, GraphId)
 void FreqOperationListener::ApplySpan(FrequencyOperation operation, double lo, double width)
 {
     Graph& g = dlg->GetGraph();
-    const DisplayProfile& shown = g.ShownProfile();
+    const SoundData::CDataProfile& shown = g.ShownProfile();
     const auto [first, last] =
-        FrequencySpanToApply(operation, lo, width, shown.minFrequency, shown.maxFrequency, Nyquist(g));
+        FrequencySpanToApply(operation, lo, width, shown.MinFrequency, shown.MaxFrequency, Nyquist(g));
     g.SetFrequencyRangeEdits(first, last);
 }
 
@@ -265,7 +266,7 @@ void SonographOperationListener::OnMenuCommand(unsigned id, GraphId)
     if (id == kMenuFitToFrequencyGraph)
         dlg->FitValueRangeToOtherGraph(false);
     else if (id == kMenuAdjustBuffer)
-        dlg->RequestSonographBufferAdjust(); // adjusts at once once the buffer fitting can
+        dlg->GetSonographBuffer().AdjustNow();
 }
 
 } // namespace Dialog

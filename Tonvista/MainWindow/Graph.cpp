@@ -78,6 +78,7 @@ void Graph::Create(const CSystemProfile& settings)
     colorBar->Invalidate();
 
     CreateGraphs(settings);
+    analysis.sonograph.SetMultiThread(settings.System.EnableMultiThread);
     SetAnalysisTiming(settings.Capture.Format.nSamplesPerSec, settings.Capture.Interval, settings.Capture.FFTBlockSize);
     for (Control::CGraphCtrl* g : {timeGraph.get(), timeGraph2.get(), frequencyGraph.get(), frequencyGraph2.get()}) {
         g->hitToleranceMax = settings.System.HitTestMaxSize;
@@ -178,7 +179,9 @@ void Graph::ApplyFrequencyGraphSettings(const struct CSystemProfile::FrequencyGr
 {
     const struct CSystemProfile::FrequencyGraph old = frequencyGraphSettings;
     frequencyGraphSettings = section;
-    // Snapshots of another mode mean nothing: they are dropped with the analysis (not held here yet).
+    // Snapshots of another mode mean nothing.
+    if (force || old.Mode != section.Mode)
+        SetSnapshot(false, false, false);
     const bool scaleChanged = old.FrequencyScale != section.FrequencyScale;
     if (force || scaleChanged) {
         for (Control::CGraphCtrl* g : {frequencyGraph.get(), frequencyGraph2.get()}) {

@@ -6,11 +6,12 @@
 
 #include "MainWindow/LiveSegments.h"
 
-#include "MainWindow/DisplayProfile.h"
 #include "MainWindow/DlgInternal.h"
 #include "MainWindow/SonographColorEditor.h"
 #include "Settings/SystemProfile.h"
+#include "Tonvista/Analysis/AutoRange.h"
 #include "Tonvista/Analysis/GraphAnalysis.h"
+#include "common/SoundData/DataProfile.h"
 #include "common/fast_stl/fast_vector.h"
 #include "platform/ui/Controls.h"
 #include "ui/Control/ColorBar.h"
@@ -117,6 +118,8 @@ public:
     void SetSonographTimeRange(std::uint64_t n);
     // What the analysis takes from the settings and displays now.
     Analysis::GraphAnalysisSettings MakeAnalysisSettings() const;
+    // Long data whose sonograph is computed only around the cursor.
+    bool IsSonographTimeLimited() const;
     // A whole-data spectrum was refused for want of memory (shown once per data).
     bool WasSpectrumRefused() const { return spectrumRefused; }
     // ---- frequency span -------------------------------------------------------
@@ -143,9 +146,10 @@ public:
     bool ApplyFocusedEdit();
 
     // ---- the shown data and the display-range window's setters
-    // The shown data's profile (the live capture's, or the current recording's).
-    DisplayProfile& ShownProfile() { return storedDataShown ? storedProfile : liveProfile; }
-    const DisplayProfile& ShownProfile() const { return storedDataShown ? storedProfile : liveProfile; }
+    // The shown data's profile (the live capture's, or the current recording's):
+    // its value ranges (negative: follow the settings) and frequency span.
+    SoundData::CDataProfile& ShownProfile();
+    const SoundData::CDataProfile& ShownProfile() const;
     // A recording is shown: its format, duration and shown range [start, end)
     // in seconds (a negative end: all of it). From the main window's
     // ShowRecordData and SetShownRange; CommitTimeRange hands a new span back.
@@ -159,12 +163,22 @@ public:
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
     // Moves a set cursor by whole analysis steps.
     void StepCursor(int steps);
-    // The extremes of a graph's shown values (type: one GraphType bit);
-    // false when it shows none (GraphStandIns.cpp).
-    bool GetDataCodomainRange(std::uint32_t type, double& lo, double& hi) const;
-    // Takes the frequency graph's spectrum as its snapshot (a peak hold, a
-    // decaying one) or, without take, removes it (GraphStandIns.cpp).
+    // The extremes of a graph's data (type: one GraphType bit; the frequency
+    // graphs' over the shown frequencies) with the section's margins; false
+    // when it has none (GraphDataRanges.cpp).
+    bool GetDataCodomainRange(std::uint32_t type, double& lo, double& hi);
+    // The sonograph's over the shown range (around the cursor when
+    // time-limited): the loudest column's.
+    bool GetDataCodomainRangeSonograph(double& lo, double& hi);
+    // The vector a graph shows (time or frequency graphs); null for others.
+    const fast_stl::fast_vector<double>* GetGraphData(std::uint32_t type) const;
+    // The bins of a spectrum lying in the shown frequency span, less the discarded fractions.
+    Analysis::BinRange GetVisibleBinRange(bool logarithmic, double discardLower, double discardUpper,
+                                          std::uint64_t bins, double samplesPerSec);
+    // Copies the frequency graphs' spectra as their snapshots (a peak hold, a
+    // decaying one) or, without take, removes them.
     void SetSnapshot(bool take, bool peakHold, bool decay);
+    const Analysis::CSpectrumSnapshots& GetSnapshots() const { return analysis.snapshots; }
 
     // ---- state ------------------------------------------------------------------
     WAVEFORMATEX format{};
@@ -183,9 +197,6 @@ public:
     std::uint64_t spectrumMemoryLimit = 0;
     std::uint32_t dataPointMask = 0;
     bool sonographColorBackground = false;
-    fast_stl::fast_vector<double> snapshot;
-    bool peakHold = false;
-    fast_stl::fast_vector<double> peakSpeed; // per bin; empty unless the peak decays
     bool storedDataShown = false;
     bool cursorSet = false;
     double cursorTime = 0;
@@ -223,6 +234,8 @@ private:
     void UpdateTimeLimitedSonograph(int mode, double previousEnd, bool now);
     void ShowSeries(std::uint32_t type, const fast_stl::fast_vector<double>* values, bool now);
     void ShowSpectra(bool now);
+    // The snapshots as the frequency graphs' second series.
+    void ShowSnapshots();
     // The second time graph's span: the block, or the block at the cursor.
     void SetCursorGraphRange(bool follow);
     Analysis::SonographSource MakeSonographSource() const;
@@ -232,7 +245,6 @@ private:
     bool dataReset = false;
     // Where the time graph's summary was taken: other data starts it over.
     const BYTE* summaryOrigin = nullptr;
-    DisplayProfile liveProfile, storedProfile;
     WAVEFORMATEX storedFormat{};
     double storedDuration = 0;
     double shownStart = 0, shownEnd = 0;

@@ -111,6 +111,8 @@ Analysis::GraphAnalysisSettings Graph::MakeAnalysisSettings() const
     return s;
 }
 
+bool Graph::IsSonographTimeLimited() const { return analysis.IsSonographTimeLimited(MakeAnalysisSettings()); }
+
 void Graph::ShowSeries(std::uint32_t type, const fast_stl::fast_vector<double>* values, bool now)
 {
     Control::CGraphCtrl* g = GraphControl(type);
@@ -126,8 +128,36 @@ void Graph::ShowSpectra(bool now)
     const bool atCursor = cursorSet;
     const fast_stl::fast_vector<double>& first = atCursor ? analysis.cursorSpectrum : analysis.spectrum;
     const fast_stl::fast_vector<double>& second = atCursor ? analysis.cursorSpectrum2 : analysis.spectrum2;
+    // Series 1 again too: a peak hold follows each new spectrum.
+    ShowSnapshots();
     ShowSeries(kFrequencyGraph, &first, now);
     ShowSeries(kFrequencyGraph2, &second, now);
+}
+
+void Graph::ShowSnapshots()
+{
+    const Analysis::CSpectrumSnapshots& s = analysis.snapshots;
+    const double nyquist = s.SnapshotRate() / 2;
+    const std::pair<Control::CGraphCtrl*, const fast_stl::fast_vector<double>*> shown[] = {
+        {frequencyGraph.get(), &s.Snapshot()}, {frequencyGraph2.get(), &s.Snapshot2()}};
+    for (const auto& [g, values] : shown) {
+        if (values->empty()) {
+            g->SetSeries(1, nullptr);
+            continue;
+        }
+        g->SetSeries(1, values);
+        g->SetDataXRange(0, nyquist, 1, false);
+    }
+}
+
+void Graph::SetSnapshot(bool take, bool peak, bool decay)
+{
+    analysis.snapshots.Set(take, peak, decay, GetGraphData(kFrequencyGraph), GetGraphData(kFrequencyGraph2),
+                           format.nSamplesPerSec, TickCount());
+    if (!frequencyGraph)
+        return;
+    ShowSnapshots();
+    RedrawGraph(kFrequencyGraph | kFrequencyGraph2, true, false);
 }
 
 void Graph::ReportSpectrumTooLarge()
@@ -318,13 +348,7 @@ void Graph::UpdateTimeLimitedSonograph(int mode, double previousEnd, bool now)
     if (!span.Empty()) {
         Analysis::PcmSegments pcm;
         if (GetDataSegments(span.start, span.end - span.start, pcm)) {
-            DSP::CPCMAnalyzer analyzer;
-            analyzer.options = &analysis.options;
-            analyzer.format = &format;
-            analyzer.data1 = pcm.data[0];
-            analyzer.size1 = pcm.size[0];
-            analyzer.data2 = pcm.data[1];
-            analyzer.size2 = pcm.size[1];
+            DSP::CPCMAnalyzer analyzer = analysis.MakeAnalyzer(pcm);
             if (analyzer.FrameCount() > 1) {
                 Analysis::SonographSource source = MakeSonographSource();
                 source.timeLimited = true;
@@ -373,7 +397,7 @@ void Graph::ClearCursor()
         }
     }
     if (IsGraphVisible(kSonograph)) {
-        if (analysis.IsSonographTimeLimited(MakeAnalysisSettings()))
+        if (IsSonographTimeLimited())
             ClearSonograph();
         else
             sonograph->timeCursors[0].SetRange(0, 0);

@@ -286,9 +286,9 @@ void Graph::ApplyFrequencySpins()
     sonograph->SetFreqRange(lo, hi, true);
     RedrawGraph(kSonograph, true, false);
 
-    DisplayProfile& profile = ShownProfile();
-    profile.minFrequency = lo;
-    profile.maxFrequency = hi;
+    SoundData::CDataProfile& profile = ShownProfile();
+    profile.MinFrequency = lo;
+    profile.MaxFrequency = hi;
     if (!storedDataShown) {
         // The full span follows whatever rate is captured next.
         const int nyquist = static_cast<int>(CSystemProfile::GetCurrent().Capture.Format.nSamplesPerSec / 2);
@@ -306,27 +306,27 @@ void Graph::ApplyFrequencySpins()
 
 double Graph::GetTimeGraphMaxValue(bool* follows) const
 {
-    return ProfileOrSettings(ShownProfile().timeGraphMaxValue, timeGraphSettings.MaxValue, follows);
+    return ProfileOrSettings(ShownProfile().TimeGraphMaxValue, timeGraphSettings.MaxValue, follows);
 }
 
 double Graph::GetFrequencyGraphMinValue(bool* follows) const
 {
-    return ProfileOrSettings(ShownProfile().frequencyGraphMinValue, frequencyGraphSettings.MinValue, follows);
+    return ProfileOrSettings(ShownProfile().FrequencyGraphMinValue, frequencyGraphSettings.MinValue, follows);
 }
 
 double Graph::GetFrequencyGraphMaxValue(bool* follows) const
 {
-    return ProfileOrSettings(ShownProfile().frequencyGraphMaxValue, frequencyGraphSettings.MaxValue, follows);
+    return ProfileOrSettings(ShownProfile().FrequencyGraphMaxValue, frequencyGraphSettings.MaxValue, follows);
 }
 
 double Graph::GetSonographMinValue(bool* follows) const
 {
-    return ProfileOrSettings(ShownProfile().sonographMinValue, sonographSettings.MinValue, follows);
+    return ProfileOrSettings(ShownProfile().SonographMinValue, sonographSettings.MinValue, follows);
 }
 
 double Graph::GetSonographMaxValue(bool* follows) const
 {
-    return ProfileOrSettings(ShownProfile().sonographMaxValue, sonographSettings.MaxValue, follows);
+    return ProfileOrSettings(ShownProfile().SonographMaxValue, sonographSettings.MaxValue, follows);
 }
 
 void Graph::SetCodomainRangeTime()
@@ -388,6 +388,7 @@ void Graph::RefreshGraphRanges()
     SetCodomainRangeTime();
     SetCodomainRangeFrequency();
     SetCodomainRangeSonograph();
+    dlg->RefreshCodomainDlg(kTimeMax | kFrequencyMin | kFrequencyMax | kSonographMin | kSonographMax);
 }
 
 void Graph::ApplyCodomainRangeEdit(std::uint32_t mask, bool maximum, bool fromSpin)
@@ -416,7 +417,7 @@ void Graph::ApplyCodomainRangeEdit(std::uint32_t mask, bool maximum, bool fromSp
             return;
         value = NumberText::ParseDouble(EditText(*edit));
     }
-    SetCodomainValue(type, value);
+    dlg->SetCodomainValue(type, value);
 }
 
 // ---- the shown data and the display-range window ---------------------------------
@@ -434,7 +435,7 @@ void Graph::ShowStoredData(const WAVEFORMATEX& fmt, double duration, double star
     const double last = std::max(shownStart, shownEnd - (fmt.nSamplesPerSec ? 1.0 / fmt.nSamplesPerSec : 0.0));
     SetTimeRange(shownStart, last, duration);
     if (otherData) {
-        SetFrequencyRange(fmt, storedProfile.minFrequency, storedProfile.maxFrequency);
+        SetFrequencyRange(fmt, ShownProfile().MinFrequency, ShownProfile().MaxFrequency);
         RefreshGraphRanges();
     }
 }
@@ -449,47 +450,53 @@ void Graph::ShowLiveData()
     RefreshGraphRanges();
 }
 
+SoundData::CDataProfile& Graph::ShownProfile() { return dlg->GetCurrentDataProfile(); }
+
+const SoundData::CDataProfile& Graph::ShownProfile() const { return dlg->GetCurrentDataProfile(); }
+
 void Graph::SetCodomainValue(std::uint32_t type, double value)
 {
-    DisplayProfile& p = ShownProfile();
+    SoundData::CDataProfile& p = ShownProfile();
     switch (type) {
     case kTimeMax:
-        p.timeGraphMaxValue = value;
+        p.TimeGraphMaxValue = value;
         SetCodomainRangeTime();
         break;
     case kFrequencyMin:
-        p.frequencyGraphMinValue = value;
+        p.FrequencyGraphMinValue = value;
         SetCodomainRangeFrequency();
         break;
     case kFrequencyMax:
-        p.frequencyGraphMaxValue = value;
+        p.FrequencyGraphMaxValue = value;
         SetCodomainRangeFrequency();
         break;
     case kSonographMin:
-        p.sonographMinValue = value;
+        p.SonographMinValue = value;
         SetCodomainRangeSonograph();
         RedrawGraph(kSonograph, false, false);
         break;
     case kSonographMax:
-        p.sonographMaxValue = value;
+        p.SonographMaxValue = value;
         SetCodomainRangeSonograph();
         RedrawGraph(kSonograph, false, false);
         break;
     default:
-        break;
+        return;
     }
+    dlg->RefreshCodomainDlg(type);
 }
 
 void Graph::SetCodomainRange(std::uint32_t types, double lo, double hi)
 {
-    DisplayProfile& p = ShownProfile();
+    SoundData::CDataProfile& p = ShownProfile();
     if (types & kSonographMin)
-        p.sonographMinValue = lo;
+        p.SonographMinValue = lo;
     if (types & kSonographMax)
-        p.sonographMaxValue = hi;
+        p.SonographMaxValue = hi;
     if (types & (kSonographMin | kSonographMax)) {
         SetCodomainRangeSonograph();
         RedrawGraph(kSonograph, false, colorEditor.IsDragging());
+        dlg->RefreshCodomainDlg(kSonographMin | kSonographMax);
     }
 }
 

@@ -129,7 +129,8 @@ void LevelOperationListener::OnSelectMove(double lo, double width, GraphId)
         return;
     Graph& g = dlg->GetGraph();
     g.timeGraph->rangeCursors[1].SetRange(lo, width);
-    if (g.sonographSettings.DisplaySizeOnTimeLimited <= 0)
+    // A time-limited sonograph shows another time axis: nothing to mirror.
+    if (!g.IsSonographTimeLimited())
         g.sonograph->timeCursors[1].SetRange(lo, width == 0 ? g.GetInterval() : width);
 }
 

@@ -77,8 +77,8 @@ bool CSonographColorEditor::PreTranslateMessage(const MSG* msg)
         dragging = true;
         startMin = graph.GetSonographMinValue();
         startMax = graph.GetSonographMaxValue();
-        startProfileMin = graph.ShownProfile().sonographMinValue;
-        startProfileMax = graph.ShownProfile().sonographMaxValue;
+        startProfileMin = graph.ShownProfile().SonographMinValue;
+        startProfileMax = graph.ShownProfile().SonographMaxValue;
         savedColorBackground = graph.IsSonographColorBackground();
         // The frequency graph shows the colour mapping while the drag runs.
         graph.SetSonographColorBackground(true);
@@ -133,8 +133,8 @@ void CSonographColorEditor::EndDrag(bool restore)
     if (restore) {
         // Back to what the profile held, so a range that followed the
         // settings follows them again.
-        graph.ShownProfile().sonographMinValue = startProfileMin;
-        graph.ShownProfile().sonographMaxValue = startProfileMax;
+        graph.ShownProfile().SonographMinValue = startProfileMin;
+        graph.ShownProfile().SonographMaxValue = startProfileMax;
         graph.SetCodomainRangeSonograph();
         graph.RedrawGraph(Graph::kSonograph, false, false);
     }

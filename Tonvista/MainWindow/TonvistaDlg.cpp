@@ -15,6 +15,7 @@
 #include "platform/ui/Resource.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowPlacement.h"
+#include "ui/Dialog/FileDialogEx.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -60,6 +61,13 @@ bool CTonvistaDlg::OnInitDialog()
 
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     InitChildTools(settings);
+    // The file dialogs start where the last one ended, also in the next run.
+    SetLastVisitedFolder({[] { return CSystemProfile::GetCurrent().System.GetFileDialogLastVisited(); },
+                          [](const std::string& folder) {
+                              struct CSystemProfile::System& system = CSystemProfile::GetCurrent().System;
+                              system.SetFileDialogLastVisited(folder);
+                              system.Normalize();
+                          }});
     stereoOperation = settings.Analysis.StereoOperation;
     windowFunction = settings.Analysis.WindowFunction;
 
@@ -102,8 +110,12 @@ bool CTonvistaDlg::OnInitDialog()
                           [&settings] { return settings.System.GetSnappingThreshold(); }, this, nullptr);
     InitToolWindows();
     GetOptionDlg();
+    JoinWindowGroup();
     RestoreToolWindows(settings);
     {
+        // Docked tool windows follow the window to its saved place.
+        syncWindow.BeginTracking(true);
+        DialogUtility::CTrackingEndGuard tracking(&syncWindow);
         RECT normal = settings.View.DialogRect;
         WindowUtility::RestoreWindowPlacement(this, normal, static_cast<UINT>(settings.View.DialogMode));
     }
@@ -159,6 +171,8 @@ bool CTonvistaDlg::OnCopyData(std::uint32_t tag, std::span<const std::uint8_t> d
     if (list->empty())
         return true;
     if (IsIconic(this)) {
+        syncWindow.BeginTracking(true);
+        DialogUtility::CTrackingEndGuard tracking(&syncWindow);
         WINDOWPLACEMENT placement;
         GetWindowPlacement(this, &placement);
         placement.showCmd = SW_SHOWNORMAL;

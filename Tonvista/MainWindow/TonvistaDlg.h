@@ -137,8 +137,16 @@ public:
 
     // Graph operations and value ranges (TonvistaDlgValueRanges.cpp).
     // Not on the live tab; the current element has data, and on the
-    // recording tab capture does not run.
+    // recording tab capture does not run (TonvistaDlgTabs.cpp).
     bool HasShownData();
+    // The second time graph has a block to show: shown data and TimeGraph Mode "GraphCursor".
+    bool IsTimeGraph2Active();
+    // The time pane shows the second time graph exactly when it is active.
+    void UpdateTimeGraph2Layout();
+    // Other data is shown (a tab was selected): the option sheet learns its
+    // format and the time pane follows.
+    void OnShownDataChanged();
+    void BroadcastShownFormat(COptionDlg& sheet);
     // The data's value range of one graph type rounded for the display
     // (time graphs: symmetric around 0); false without data.
     bool GetAutoValueRange(std::uint32_t type, double& lo, double& hi);
@@ -150,6 +158,12 @@ public:
     void SetValueRange(std::uint32_t mask, double lo, double hi);
     // The masked values follow the settings again.
     void ResetValueRangeToOptions(std::uint32_t mask);
+    // The capture's profile on the live tab, else the current element's.
+    SoundData::CDataProfile& GetCurrentDataProfile();
+    // The display-range window shows the masked values (Graph::CodomainType) again.
+    void RefreshCodomainDlg(std::uint32_t mask);
+    // One value as if typed into the display-range window.
+    void SetCodomainValue(std::uint32_t type, double value);
 
     // Menu, tool-bar and accelerator commands (TonvistaDlgCommands.cpp); true when taken.
     bool OnMenuCommand(UINT id);
@@ -272,6 +286,8 @@ private:
     // The status bar's help text for a highlighted menu item (0: none).
     void OnMenuSelect(UINT id);
     void RestoreToolWindows(const CSystemProfile& settings);
+    // The four tool windows join the window's docking and snapping group.
+    void JoinWindowGroup();
     void SaveToolWindowStates(CSystemProfile& settings);
     void InitToolWindows();
     bool& ShownFlag(ToolWindow which);

@@ -252,8 +252,9 @@ void CTonvistaDlg::ApplyDisplayRanges(const DisplayRanges& r)
         const auto [from, to] = FitTimeRange(r.minTime, r.maxTime, recordings.GetCurrent().GetDurationSeconds());
         graph.SetTimeRangeEdits(from, to, false);
     }
+    // Values from foreign text are clamped into what the value axes can show.
     if (r.timeMaxValue > 0)
-        graph.SetCodomainValue(Graph::kTimeMax, r.timeMaxValue);
+        SetValueRange(Graph::kTimeMax, 0, r.timeMaxValue);
     const WAVEFORMATEX& format =
         tab.GetCurSel() == 0 ? captureControl.GetFormat() : recordings.GetCurrent().GetFormat();
     const int nyquist = static_cast<int>(format.nSamplesPerSec / 2);
@@ -261,12 +262,10 @@ void CTonvistaDlg::ApplyDisplayRanges(const DisplayRanges& r)
         const auto [low, high] = FitFrequencyRange(r.minFrequency, r.maxFrequency, nyquist);
         graph.SetFrequencyRangeEdits(low, high);
     }
-    if (r.frequencyMinValue < r.frequencyMaxValue) {
-        graph.SetCodomainValue(Graph::kFrequencyMin, r.frequencyMinValue);
-        graph.SetCodomainValue(Graph::kFrequencyMax, r.frequencyMaxValue);
-    }
+    if (r.frequencyMinValue < r.frequencyMaxValue)
+        SetValueRange(Graph::kFrequencyMin | Graph::kFrequencyMax, r.frequencyMinValue, r.frequencyMaxValue);
     if (r.sonographMinValue < r.sonographMaxValue)
-        graph.SetCodomainRange(Graph::kSonographMin | Graph::kSonographMax, r.sonographMinValue, r.sonographMaxValue);
+        SetValueRange(Graph::kSonographMin | Graph::kSonographMax, r.sonographMinValue, r.sonographMaxValue);
 }
 
 void CTonvistaDlg::OnEditCopyRange() { WindowUtility::SetClipboardText(CopyDisplayRangeText()); }

@@ -219,6 +219,7 @@ void CTonvistaDlg::StartRecording()
     statusBar.SetRecordingText(&captureControl.GetFormat(), 0, !triggerWait,
                                sequential.IsActive() ? sequential.GetTakeNumber() : -1);
     UpdateSoundCommands();
+    UpdateTimeGraph2Layout();
 }
 
 void CTonvistaDlg::StartSequentialRecording(int number, NextFileName nextName)
@@ -245,6 +246,7 @@ void CTonvistaDlg::StopRecording(bool nextTake)
     if (tab.GetCurSel() == kRecordingTab)
         RefreshRecordingTab();
     UpdateSoundCommands();
+    UpdateTimeGraph2Layout();
     OnLevelMeterEvent(LevelMeterEvent::RecordingStopped);
     if (!sequential.IsActive())
         return;

@@ -49,6 +49,7 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
                 g->hitToleranceMax = current.System.HitTestMaxSize;
                 g->hitToleranceResolution = current.System.HitTestResolution;
             }
+    graph.analysis.sonograph.SetMultiThread(current.System.EnableMultiThread);
     if (r.toolBar)
         toolBar.SetButtons(current.ToolBar.GetCommands());
     if (r.accelerators)
@@ -157,8 +158,7 @@ void CTonvistaDlg::ApplyGraphChanges(const CSystemProfile& current, const Settin
     if (r.timeGraph)
         graph.ApplyTimeGraphSettings(current.TimeGraph, false);
     if (r.timeGraphLayout)
-        paneLayout.ArrangeGraphPair(current.TimeGraph.Mode != 0, PaneLayout::kPaneFrameIds[PaneLayout::TimePane],
-                                    Graph::kTimeGraphId, Graph::kTimeGraph2Id, 1);
+        UpdateTimeGraph2Layout();
     if (r.frequencyGraph)
         graph.ApplyFrequencyGraphSettings(current.FrequencyGraph, false);
     if (r.frequencyGraphLayout)

@@ -2,6 +2,8 @@
 // data tabs and dragging one out as a WAV file.
 #include "MainWindow/TonvistaDlg.h"
 
+#include "Options/OptionDlg.h"
+#include "Settings/SystemProfile.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/DragDropFile.h"
@@ -11,6 +13,48 @@
 #include <algorithm>
 
 namespace Dialog {
+
+namespace {
+
+constexpr int kLiveTab = 0, kRecordTab = 1;
+constexpr int kTimeModeGraphCursor = 1;
+// Where a format the option sheet is told comes from.
+constexpr int kRealtimeFormat = 1, kRecordedFormat = 2;
+
+} // namespace
+
+void CTonvistaDlg::OnShownDataChanged()
+{
+    if (optionDlg)
+        BroadcastShownFormat(*optionDlg);
+    UpdateTimeGraph2Layout();
+}
+
+void CTonvistaDlg::BroadcastShownFormat(COptionDlg& sheet)
+{
+    const bool live = tab.GetCurSel() == kLiveTab;
+    sheet.BroadcastWaveFormat(live ? captureControl.GetFormat() : recordings.GetCurrent().GetFormat(),
+                              live ? kRealtimeFormat : kRecordedFormat);
+}
+
+bool CTonvistaDlg::HasShownData()
+{
+    const int selected = tab.GetCurSel();
+    if (selected == kLiveTab || !recordings.GetCurrent().HasData())
+        return false;
+    return selected != kRecordTab || !captureControl.IsCapturing();
+}
+
+bool CTonvistaDlg::IsTimeGraph2Active()
+{
+    return HasShownData() && CSystemProfile::GetCurrent().TimeGraph.Mode == kTimeModeGraphCursor;
+}
+
+void CTonvistaDlg::UpdateTimeGraph2Layout()
+{
+    paneLayout.ArrangeGraphPair(IsTimeGraph2Active(), PaneLayout::kPaneFrameIds[PaneLayout::TimePane],
+                                Graph::kTimeGraphId, Graph::kTimeGraph2Id, 1);
+}
 
 void CTonvistaDlg::UpdateTabModifiedMark(bool recordingTab)
 {

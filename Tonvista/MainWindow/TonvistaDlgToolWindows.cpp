@@ -38,9 +38,7 @@ COptionDlg* CTonvistaDlg::GetOptionDlg()
         if (!sheet->CreateSheet(this))
             return nullptr;
         CenterWindow(sheet.get(), this);
-        const bool live = tab.GetCurSel() == 0;
-        sheet->BroadcastWaveFormat(live ? captureControl.GetFormat() : recordings.GetCurrent().GetFormat(),
-                                   live ? 1 : 2);
+        BroadcastShownFormat(*sheet);
         optionDlg = std::move(sheet);
     }
     return optionDlg.get();
@@ -216,6 +214,25 @@ RECT CTonvistaDlg::GetSavedWindowRect(CWnd* window)
     if (r.left < 0 && r.top < 0 && r.right < 0 && r.bottom < 0)
         r = RECT{};
     return r;
+}
+
+void CTonvistaDlg::JoinWindowGroup()
+{
+    CViewSettingDlg* view = GetViewSettingDlg();
+    COptionDlg* option = GetOptionDlg();
+    CLevelMeterDlg* meter = GetLevelMeterDlg();
+    CCodomainDlg* ranges = GetCodomainDlg();
+    const auto add = [this](auto* window) {
+        if (window)
+            syncWindow.members.push_back(&window->syncWindow);
+    };
+    // The group is complete before each member copies it.
+    add(view), add(option), add(meter), add(ranges);
+    const auto join = [this](auto* window) {
+        if (window)
+            window->InitializeSyncWindow(CSystemProfile::GetCurrent(), &syncWindow);
+    };
+    join(view), join(option), join(meter), join(ranges);
 }
 
 void CTonvistaDlg::RestoreToolWindows(const CSystemProfile& settings)

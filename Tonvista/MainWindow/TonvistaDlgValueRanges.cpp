@@ -3,6 +3,7 @@
 #include "MainWindow/TonvistaDlg.h"
 #include "MainWindow/ValueRanges.h"
 #include "Settings/SystemProfile.h"
+#include "Tools/CodomainDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace Dialog {
 namespace {
 
 constexpr double kLowestValue = 1e-8, kHighestValue = 10000;
-constexpr int kLiveTab = 0, kRecordTab = 1;
+constexpr int kLiveTab = 0;
 
 } // namespace
 
@@ -23,14 +24,6 @@ void CTonvistaDlg::AttachGraphListeners()
     graph.frequencyGraph->operation.SetListener(&freqListener, Graph::kFrequencyGraph);
     graph.frequencyGraph2->operation.SetListener(&freqListener, Graph::kFrequencyGraph2);
     graph.sonograph->operation.SetListener(&sonographListener, Graph::kSonograph);
-}
-
-bool CTonvistaDlg::HasShownData()
-{
-    const int selected = tab.GetCurSel();
-    if (selected == kLiveTab || !recordings.GetCurrent().HasData())
-        return false;
-    return selected != kRecordTab || !captureControl.IsCapturing();
 }
 
 bool CTonvistaDlg::GetAutoValueRange(std::uint32_t type, double& lo, double& hi)
@@ -74,10 +67,31 @@ void CTonvistaDlg::FitValueRangeToOtherGraph(bool toFrequencyGraph)
                       graph.GetFrequencyGraphMaxValue());
 }
 
+SoundData::CDataProfile& CTonvistaDlg::GetCurrentDataProfile()
+{
+    if (tab.GetCurSel() == kLiveTab)
+        return captureControl;
+    return recordings.GetCurrent();
+}
+
+void CTonvistaDlg::RefreshCodomainDlg(std::uint32_t mask)
+{
+    if (codomainDlg)
+        codomainDlg->Refresh(mask);
+}
+
+void CTonvistaDlg::SetCodomainValue(std::uint32_t type, double value)
+{
+    // Through the window, which clamps the value and keeps its pair ordered.
+    if (codomainDlg && codomainDlg->GetSafeHwnd())
+        codomainDlg->SetValue(type, value);
+    else
+        graph.SetCodomainValue(type, value);
+}
+
 void CTonvistaDlg::SetValueRange(std::uint32_t mask, double lo, double hi)
 {
-    // Until the display-range window is made here, its clamping is done
-    // here: the value axes are logarithmic and cannot hold 0 or less.
+    // The value axes are logarithmic and cannot hold 0 or less.
     const auto clamp = [](double v) { return std::clamp(v, kLowestValue, kHighestValue); };
     if (!std::isfinite(hi))
         return;

@@ -4,16 +4,7 @@
 
 namespace Dialog {
 
-SoundData::CDataProfile* ToolWindowOwner::GetShownDataProfile()
-{
-    const DisplayProfile& p = dlg->GetGraph().ShownProfile();
-    shown.TimeGraphMaxValue = p.timeGraphMaxValue;
-    shown.FrequencyGraphMinValue = p.frequencyGraphMinValue;
-    shown.FrequencyGraphMaxValue = p.frequencyGraphMaxValue;
-    shown.SonographMinValue = p.sonographMinValue;
-    shown.SonographMaxValue = p.sonographMaxValue;
-    return &shown;
-}
+SoundData::CDataProfile* ToolWindowOwner::GetShownDataProfile() { return &dlg->GetGraph().ShownProfile(); }
 
 double ToolWindowOwner::GetCodomainValue(CCodomainDlg::GraphType type, bool& followsSettings)
 {
@@ -35,28 +26,11 @@ double ToolWindowOwner::GetCodomainValue(CCodomainDlg::GraphType type, bool& fol
     }
 }
 
-void ToolWindowOwner::ApplyTimeGraphRange()
-{
-    Graph& graph = dlg->GetGraph();
-    graph.ShownProfile().timeGraphMaxValue = shown.TimeGraphMaxValue;
-    graph.SetCodomainRangeTime();
-}
+void ToolWindowOwner::ApplyTimeGraphRange() { dlg->GetGraph().SetCodomainRangeTime(); }
 
-void ToolWindowOwner::ApplyFrequencyGraphRange()
-{
-    Graph& graph = dlg->GetGraph();
-    graph.ShownProfile().frequencyGraphMinValue = shown.FrequencyGraphMinValue;
-    graph.ShownProfile().frequencyGraphMaxValue = shown.FrequencyGraphMaxValue;
-    graph.SetCodomainRangeFrequency();
-}
+void ToolWindowOwner::ApplyFrequencyGraphRange() { dlg->GetGraph().SetCodomainRangeFrequency(); }
 
-void ToolWindowOwner::ApplySonographRange()
-{
-    Graph& graph = dlg->GetGraph();
-    graph.ShownProfile().sonographMinValue = shown.SonographMinValue;
-    graph.ShownProfile().sonographMaxValue = shown.SonographMaxValue;
-    graph.SetCodomainRangeSonograph();
-}
+void ToolWindowOwner::ApplySonographRange() { dlg->GetGraph().SetCodomainRangeSonograph(); }
 
 void ToolWindowOwner::StopPlaying() { dlg->StopPlay(false, false); }
 

@@ -1,5 +1,5 @@
-// The main window's side of the display-range window: it reads and writes
-// the value ranges of the shown data through the graph part.
+// The main window's side of the display-range window: it writes the value
+// ranges into the shown data's profile and has the graph part show them.
 #pragma once
 
 #include "MainWindow/DlgInternal.h"
@@ -19,11 +19,6 @@ public:
     void RefreshSonograph() override;
     void ModifySettings(COptionDlg::IModifySystemProfile* change) override;
     void HideCodomainDlg() override;
-
-private:
-    // The window writes the shown data's values here; the Apply calls hand
-    // them to the graph part, which keeps the shown data's own copy.
-    SoundData::CDataProfile shown;
 };
 
 } // namespace Dialog

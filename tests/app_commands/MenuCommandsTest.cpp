@@ -501,6 +501,14 @@ TEST_F(MenuCommands, CopyAndPasteRangeEndToEndWithAFileFromTheCommandLine)
             EXPECT_EQ(graph.GetSonographMaxValue(), 0.5);
             EXPECT_EQ(graph.frequencyMinEdit.GetWindowText(), L"1");
             EXPECT_EQ(graph.frequencyMaxEdit.GetWindowText(), L"4000");
+            // Copied again, the text holds what is shown now.
+            dlg.SendMessage(WM_COMMAND, 33108);
+            const auto again =
+                Dialog::ParseDisplayRanges(GenericUtility::WideToUtf8(WindowUtility::GetClipboardText()));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(std::pair(again->minFrequency, again->maxFrequency), std::pair(1, 4000));
+            EXPECT_EQ(again->timeMaxValue, 0.5);
+            EXPECT_EQ(again->sonographMaxValue, 0.5);
 
             // Text that is not all nine values, or holds an infinity, changes nothing.
             for (const wchar_t* text : {L"[TimeGraph]\nMinTime=0\nMaxTime=1\nMaxValue=0.25\n",

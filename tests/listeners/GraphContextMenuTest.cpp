@@ -56,17 +56,19 @@ TEST_F(ContextMenus, CaptionsCarryTheValuesInForce)
     Run([&](CTonvistaDlg& dlg) {
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
-        GiveSeries(*g.timeGraph, {-0.25, 0.0123456});
-        GiveSeries(*g.frequencyGraph, {0.00123456, 0.5});
+        double lo = 0, hi = 0;
+        ASSERT_TRUE(dlg.GetAutoValueRange(Graph::kFrequencyGraph, lo, hi));
+        const std::wstring frequencyRange = platform::ui::FormatCW("(%.3g, %.3g)", lo, hi);
+        g.ClearGraphs(Graph::kTimeGraph2);
         struct Case {
             std::uint32_t type;
             UINT id;
             std::wstring caption;
         } cases[] = {
-            {Graph::kTimeGraph, 35000, L"オートレンジ(縦軸)(0.25)(&A)"},
+            {Graph::kTimeGraph, 35000, L"オートレンジ(縦軸)(0.5)(&A)"}, // the file's half-scale sine
             {Graph::kTimeGraph, 35001, L"表示範囲をオプション設定に合わせる(縦軸)(1)(&E)"},
             {Graph::kTimeGraph2, 35000, L"オートレンジ(縦軸)(&A)"}, // nothing drawn: no value
-            {Graph::kFrequencyGraph, 35000, L"オートレンジ(縦軸)(0.00123, 0.5)(&A)"},
+            {Graph::kFrequencyGraph, 35000, L"オートレンジ(縦軸)" + frequencyRange + L"(&A)"},
             {Graph::kFrequencyGraph, 35001, L"表示範囲をオプション設定に合わせる(縦軸)(1e-05, 0.1)(&E)"},
             {Graph::kFrequencyGraph, 35009, L"表示範囲をソノグラフに合わせる(縦軸)(0.0001, 0.1)(&Y)"},
             {Graph::kSonograph, 35000, L"オートレンジ(色)(&A)"},
@@ -118,8 +120,9 @@ TEST_F(ContextMenus, ValueItemsSetFollowAndFitTheValueRanges)
     Run([&](CTonvistaDlg& dlg) {
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
-        GiveSeries(*g.timeGraph, {-0.25, 0.0123456});
-        GiveSeries(*g.frequencyGraph, {0.00123456, 0.5});
+        double frequencyLo = 0, frequencyHi = 0, sonographLo = 0, sonographHi = 0;
+        ASSERT_TRUE(dlg.GetAutoValueRange(Graph::kFrequencyGraph, frequencyLo, frequencyHi));
+        ASSERT_TRUE(dlg.GetAutoValueRange(Graph::kSonograph, sonographLo, sonographHi));
         OperationListenerBase& time = ListenerOf(dlg, Graph::kTimeGraph);
         OperationListenerBase& freq = ListenerOf(dlg, Graph::kFrequencyGraph);
         OperationListenerBase& sono = ListenerOf(dlg, Graph::kSonograph);
@@ -127,7 +130,7 @@ TEST_F(ContextMenus, ValueItemsSetFollowAndFitTheValueRanges)
         bool follows = true;
 
         time.OnContextMenuCommand(35000, Graph::kTimeGraph, nowhere);
-        EXPECT_DOUBLE_EQ(g.GetTimeGraphMaxValue(&follows), 0.25);
+        EXPECT_DOUBLE_EQ(g.GetTimeGraphMaxValue(&follows), 0.5);
         EXPECT_FALSE(follows);
         time.OnContextMenuCommand(35001, Graph::kTimeGraph, nowhere);
         EXPECT_DOUBLE_EQ(g.GetTimeGraphMaxValue(&follows), 1);
@@ -138,8 +141,9 @@ TEST_F(ContextMenus, ValueItemsSetFollowAndFitTheValueRanges)
         EXPECT_FALSE(follows); // full range is fixed, not following
 
         freq.OnContextMenuCommand(35000, Graph::kFrequencyGraph, nowhere);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(), 0.00123456);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), 0.5);
+        // The spectrum's floor lies below what the axis can show.
+        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(), std::max(frequencyLo, 1e-8));
+        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), frequencyHi);
         freq.OnContextMenuCommand(35009, Graph::kFrequencyGraph, nowhere);
         EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(), 1e-4);
         EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), 0.1);
@@ -151,10 +155,9 @@ TEST_F(ContextMenus, ValueItemsSetFollowAndFitTheValueRanges)
         sono.OnContextMenuCommand(35001, Graph::kSonograph, nowhere);
         EXPECT_DOUBLE_EQ(g.GetSonographMinValue(&follows), 1e-4);
         EXPECT_TRUE(follows);
-        // The sonograph's auto range has no data to fit yet: nothing changes.
         sono.OnContextMenuCommand(35000, Graph::kSonograph, nowhere);
-        EXPECT_DOUBLE_EQ(g.GetSonographMaxValue(&follows), 0.1);
-        EXPECT_TRUE(follows);
+        EXPECT_DOUBLE_EQ(g.GetSonographMaxValue(&follows), sonographHi);
+        EXPECT_FALSE(follows);
     });
 }
 
@@ -195,7 +198,7 @@ TEST_F(ContextMenus, SnapshotItemsSwitchBetweenKindsAndRemoveTheOneShown)
     Run([&](CTonvistaDlg& dlg) {
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
-        GiveSeries(*g.frequencyGraph, {0.1, 0.2, 0.3});
+        ASSERT_FALSE(g.GetGraphData(Graph::kFrequencyGraph)->empty());
         // Both frequency graphs act on the frequency graph's snapshot.
         OperationListenerBase& freq = ListenerOf(dlg, Graph::kFrequencyGraph2);
         const auto snapshotItems = [&] {
@@ -221,12 +224,16 @@ TEST_F(ContextMenus, SnapshotItemsSwitchBetweenKindsAndRemoveTheOneShown)
             freq.OnContextMenuCommand(s.id, Graph::kFrequencyGraph2, nowhere);
             EXPECT_EQ(snapshotItems(), s.items) << "after " << s.id;
         }
-        // Updating takes the spectrum as it is now.
+        // Updating takes the spectrum as it is now: the block at a cursor.
         freq.OnContextMenuCommand(35011, Graph::kFrequencyGraph2, nowhere);
-        GiveSeries(*g.frequencyGraph, {0.4, 0.5});
+        g.SetCursorTime(0.5, Graph::kAllGraphs, 3, false, false);
+        const fast_stl::fast_vector<double>& block = *g.GetGraphData(Graph::kFrequencyGraph);
+        ASSERT_NE(g.GetSnapshots().Snapshot().size(), block.size());
         freq.OnContextMenuCommand(35012, Graph::kFrequencyGraph2, nowhere);
-        EXPECT_EQ(std::vector<double>(g.snapshot.begin(), g.snapshot.end()), (std::vector<double>{0.4, 0.5}));
-        EXPECT_EQ(g.frequencyGraph->series[1], &g.snapshot);
+        const fast_stl::fast_vector<double>& snapshot = g.GetSnapshots().Snapshot();
+        EXPECT_EQ(std::vector<double>(snapshot.begin(), snapshot.end()),
+                  std::vector<double>(block.begin(), block.end()));
+        EXPECT_EQ(g.frequencyGraph->series[1], &snapshot);
     });
 }
 

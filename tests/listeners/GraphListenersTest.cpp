@@ -2,6 +2,8 @@
 // mode a press starts, the cursor drag, and the time and frequency spans.
 #include "ListenerFixture.h"
 
+#include "MainWindow/ValueRanges.h"
+
 #include <climits>
 #include <cmath>
 
@@ -202,8 +204,9 @@ TEST_F(GraphListeners, TimeSelectionPanAndZoomSetTheShownSpan)
         EXPECT_FALSE(time.OnSelectRightClick(Graph::kTimeGraph));
         EXPECT_EQ(shown(), std::pair(0.0, 0.8));
 
-        // A time-limited sonograph shows no selection.
-        g.sonographSettings.DisplaySizeOnTimeLimited = 10;
+        // A time-limited sonograph (the second of data is more than its 100 ms) shows no selection.
+        g.sonographSettings.LimitTime = true;
+        g.sonographSettings.MaxTime = 100;
         time.OnSelectMove(0.2, 0.3, Graph::kTimeGraph);
         EXPECT_DOUBLE_EQ(g.timeGraph->rangeCursors[1].width, 0.3);
         EXPECT_EQ(g.sonograph->timeCursors[1].width, 0);
@@ -224,7 +227,7 @@ TEST_F(GraphListeners, FrequencyOperationsApplyWholeHertzAndValueAxisOperationsS
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
         OperationListenerBase& freq = ListenerOf(dlg, Graph::kFrequencyGraph2);
-        const auto span = [&] { return std::pair{g.ShownProfile().minFrequency, g.ShownProfile().maxFrequency}; };
+        const auto span = [&] { return std::pair{g.ShownProfile().MinFrequency, g.ShownProfile().MaxFrequency}; };
 
         freq.OnSelectMove(100, 50, Graph::kFrequencyGraph2);
         for (const GraphUtility::CGraphCursor* c : std::initializer_list<const GraphUtility::CGraphCursor*>{
@@ -303,53 +306,123 @@ TEST_F(GraphListeners, ValueRangesAreClampedAndBrokenOnesRefused)
     });
 }
 
-TEST_F(GraphListeners, AutoRangeRoundsTheShownValuesAndRefusesWhatHasNoRange)
+// The file: one second of a 440 Hz sine at half scale, 8 kHz.
+TEST_F(GraphListeners, AutoRangeFitsTheShownDataWithTheSectionsMarginsAndDiscards)
 {
     Run([&](CTonvistaDlg& dlg) {
         OpenSecond(dlg);
         Graph& g = dlg.GetGraph();
-        double lo = 0, hi = 0;
-        g.ClearGraphs(Graph::kAllGraphs);
-        EXPECT_FALSE(dlg.GetAutoValueRange(Graph::kTimeGraph, lo, hi)); // nothing drawn
-
-        GiveSeries(*g.timeGraph, {-0.6123456789, 0.3, NAN});
-        GiveSeries(*g.frequencyGraph, {0.00123456789, 0.5, 0.02});
-        GiveSeries(*g.timeGraph2, {0, 0, 0});
-        g.frequencyGraphSettings.AutoRangeSignificantDigits = 3;
-        struct Case {
-            std::uint32_t type;
-            bool found;
-            double lo, hi;
-        } cases[] = {
-            {Graph::kTimeGraph, true, -0.612346, 0.612346}, // symmetric, 6 digits
-            {Graph::kFrequencyGraph, true, 0.00123, 0.5},
-            {Graph::kTimeGraph2, false, 0, 0}, // silence: no range to fit
-            {Graph::kSonograph, false, 0, 0},
-            {64, false, 0, 0},
+        const auto range = [&](std::uint32_t type) {
+            std::pair<double, double> r{NAN, NAN};
+            if (!g.GetDataCodomainRange(type, r.first, r.second))
+                r = {NAN, NAN};
+            return r;
         };
+        const auto [freqLo, freqHi] = range(Graph::kFrequencyGraph);
+        const auto [sonoLo, sonoHi] = range(Graph::kSonograph);
+        // The tone's bin (scalloped by the window) and the loudest column's.
+        EXPECT_GT(freqHi, 0.15);
+        EXPECT_LT(freqHi, 0.5);
+        EXPECT_GT(sonoHi, 0.15);
+        EXPECT_LT(sonoHi, 0.5);
+        EXPECT_LT(freqLo, freqHi / 1000);
+        EXPECT_LT(sonoLo, sonoHi / 1000);
+
+        auto& time = g.timeGraphSettings;
+        auto& freq = g.frequencyGraphSettings;
+        auto& sono = g.sonographSettings;
+        // The tone left out of the bins that count.
+        const auto muchBelow = [](double reference) {
+            return [reference](double, double hi) { EXPECT_LT(hi, reference / 100); };
+        };
+        const auto limitTime = [&] {
+            sono.LimitTime = true;
+            sono.MaxTime = 100;
+        };
+        struct Case {
+            const char* what;
+            std::uint32_t type;
+            std::function<void()> set;
+            std::function<void(double lo, double hi)> check;
+        } cases[] = {
+            {"time extremes", Graph::kTimeGraph, [] {},
+             [](double lo, double hi) { EXPECT_EQ(std::pair(lo, hi), std::pair(-0.5, 0.5)); }},
+            {"time margin", Graph::kTimeGraph, [&] { time.AutoRangeMargin = 0.1; },
+             [](double lo, double hi) {
+                 EXPECT_DOUBLE_EQ(lo, -0.6);
+                 EXPECT_DOUBLE_EQ(hi, 0.6);
+             }},
+            {"linear frequency margins", Graph::kFrequencyGraph,
+             [&] {
+                 freq.ValueScale = 1;
+                 freq.AutoRangeMarginLower = 0.5;
+                 freq.AutoRangeMarginUpper = 1;
+             },
+             [&](double lo, double hi) {
+                 EXPECT_DOUBLE_EQ(lo, freqLo - (freqHi - freqLo) * 0.5);
+                 EXPECT_DOUBLE_EQ(hi, freqHi + (freqHi - freqLo));
+             }},
+            // The upper half of the logarithmic 20-4000 Hz axis starts at 283 Hz: the tone stays.
+            {"frequency discard below", Graph::kFrequencyGraph, [&] { freq.AutoRangeDiscardLower = 0.5; },
+             [&](double, double hi) { EXPECT_EQ(hi, freqHi); }},
+            {"frequency discard above", Graph::kFrequencyGraph, [&] { freq.AutoRangeDiscardUpper = 0.5; },
+             muchBelow(freqHi)},
+            {"frequency span above the tone", Graph::kFrequencyGraph, [&] { g.SetFrequencyRangeEdits(1000, 4000); },
+             muchBelow(freqHi)},
+            {"linear sonograph margin", Graph::kSonograph,
+             [&] {
+                 sono.ValueScale = 1;
+                 sono.AutoRangeMarginUpper = 1;
+             },
+             [&](double lo, double hi) {
+                 EXPECT_DOUBLE_EQ(lo, sonoLo);
+                 EXPECT_DOUBLE_EQ(hi, sonoHi + (sonoHi - sonoLo));
+             }},
+            {"sonograph discard above", Graph::kSonograph, [&] { sono.AutoRangeDiscardUpper = 0.5; },
+             muchBelow(sonoHi)},
+            {"sonograph span above the tone", Graph::kSonograph, [&] { g.SetFrequencyRangeEdits(1000, 4000); },
+             muchBelow(sonoHi)},
+            {"time-limited sonograph, no cursor", Graph::kSonograph, limitTime,
+             [](double lo, double) { EXPECT_TRUE(std::isnan(lo)); }},
+            {"time-limited sonograph at a cursor", Graph::kSonograph,
+             [&] {
+                 limitTime();
+                 g.SetCursorTime(0.5, Graph::kAllGraphs, 3, false, false);
+             },
+             [&](double, double hi) { EXPECT_NEAR(hi, sonoHi, sonoHi * 0.05); }},
+            {"silence", Graph::kTimeGraph2, [] {}, [](double lo, double) { EXPECT_TRUE(std::isnan(lo)); }},
+        };
+        const auto initialTime = time;
+        const auto initialFreq = freq;
+        const auto initialSono = sono;
         for (const Case& c : cases) {
-            lo = hi = 0;
-            EXPECT_EQ(dlg.GetAutoValueRange(c.type, lo, hi), c.found) << c.type;
-            EXPECT_NEAR(lo, c.lo, 1e-12) << c.type;
-            EXPECT_NEAR(hi, c.hi, 1e-12) << c.type;
+            time = initialTime;
+            freq = initialFreq;
+            sono = initialSono;
+            g.ClearCursor();
+            g.SetFrequencyRangeEdits(20, 4000);
+            c.set();
+            const auto [lo, hi] = range(c.type);
+            SCOPED_TRACE(c.what);
+            c.check(lo, hi);
         }
 
-        // A snapshot widens the frequency graph's range.
-        g.SetSnapshot(true, false, false);
-        GiveSeries(*g.frequencyGraph, {0.01, 0.02});
-        ASSERT_TRUE(dlg.GetAutoValueRange(Graph::kFrequencyGraph, lo, hi));
-        EXPECT_NEAR(lo, 0.00123, 1e-12);
-        EXPECT_NEAR(hi, 0.5, 1e-12);
+        // The menu item rounds the range to the section's digits and fixes it for the data.
+        time = initialTime;
+        sono = initialSono;
+        g.ClearCursor();
+        sono.AutoRangeSignificantDigits = 2;
+        ListenerOf(dlg, Graph::kSonograph).OnContextMenuCommand(35000, Graph::kSonograph, POINT{0, 0});
+        bool follows = true;
+        EXPECT_DOUBLE_EQ(g.GetSonographMaxValue(&follows), Dialog::RoundToSignificantDigits(sonoHi, 2));
+        EXPECT_FALSE(follows);
+        EXPECT_EQ(g.sonographMaxValueEdit.GetWindowText(),
+                  platform::ui::FormatCW("%.3g", Dialog::RoundToSignificantDigits(sonoHi, 2)));
 
-        // Fitting one graph's values to the other's, both ways.
-        dlg.SetValueRange(Graph::kSonographMin | Graph::kSonographMax, 0.002, 0.2);
-        dlg.FitValueRangeToOtherGraph(true);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(), 0.002);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), 0.2);
-        dlg.SetValueRange(Graph::kFrequencyMin | Graph::kFrequencyMax, 0.003, 0.3);
-        dlg.FitValueRangeToOtherGraph(false);
-        EXPECT_DOUBLE_EQ(g.GetSonographMinValue(), 0.003);
-        EXPECT_DOUBLE_EQ(g.GetSonographMaxValue(), 0.3);
+        // On the live tab there is no stored data for the sonograph's range.
+        dlg.GetTabPart().SetCurSel(0, true);
+        double lo = 0, hi = 0;
+        EXPECT_FALSE(g.GetDataCodomainRange(Graph::kSonograph, lo, hi));
     });
 }
 

@@ -103,7 +103,7 @@ TEST_F(GraphMouse, RightClickNotTakenByTheModeOpensTheGraphsMenuAndRunsTheChoice
         ASSERT_FALSE(IsRectEmpty(fplot));
         const LPARAM centre = At(POINT{(fplot.left + fplot.right) / 2, (fplot.top + fplot.bottom) / 2});
         dlg.SendMessage(WM_COMMAND, 33107, 0);
-        const auto span = [&] { return std::pair{g.ShownProfile().minFrequency, g.ShownProfile().maxFrequency}; };
+        const auto span = [&] { return std::pair{g.ShownProfile().MinFrequency, g.ShownProfile().MaxFrequency}; };
         g.frequencyGraph->SendMessage(WM_LBUTTONUP, 0, centre); // a zoom in first, so there is room to zoom out
         const auto zoomed = span();
         EXPECT_NE(zoomed, std::pair(20, 4000));

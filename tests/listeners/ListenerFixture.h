@@ -32,14 +32,12 @@ protected:
         loaded = true;
     }
 
-    // Opens a one-second 8 kHz file; its tab is the current one. The graph
-    // part is told what it shows, as the window will once the analysis is wired in.
+    // Opens a one-second 8 kHz file; its tab is the current one.
     void OpenSecond(CTonvistaDlg& dlg)
     {
         dlg.OpenPathList(Wav("second.wav", 8000) + "\n");
         const SoundData::CRecordDataCore& current = dlg.GetRecordings().GetCurrent();
         ASSERT_EQ(current.GetFormat().nSamplesPerSec, 8000u);
-        dlg.GetGraph().ShowStoredData(current.GetFormat(), current.GetDurationSeconds());
     }
 
     static OperationListenerBase& ListenerOf(CTonvistaDlg& dlg, std::uint32_t type)

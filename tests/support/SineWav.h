@@ -11,8 +11,9 @@
 
 namespace korvex_test {
 
-// A 440 Hz sine at half scale on every channel.
-inline bool WriteSineWav(const std::filesystem::path& path, int channels, int rate, int frames)
+// A sine (440 Hz at half scale unless told otherwise) on every channel.
+inline bool WriteSineWav(const std::filesystem::path& path, int channels, int rate, int frames, double hz = 440.0,
+                         double amplitude = 0.5)
 {
     std::vector<unsigned char> out;
     const auto put = [&out](std::uint32_t v, int bytes) {
@@ -36,7 +37,7 @@ inline bool WriteSineWav(const std::filesystem::path& path, int channels, int ra
     tag("data");
     put(dataBytes, 4);
     for (int f = 0; f < frames; ++f) {
-        const double v = 0.5 * std::sin(2 * std::numbers::pi * 440.0 * f / rate);
+        const double v = amplitude * std::sin(2 * std::numbers::pi * hz * f / rate);
         for (int c = 0; c < channels; ++c)
             put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
     }
