@@ -157,8 +157,6 @@ public:
     // The display-range window's setters: store in the profile, then show.
     void SetCodomainValue(std::uint32_t type, double value);
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
-    // Moves a set cursor by whole analysis steps.
-    void StepCursor(int steps);
     // The extremes of a graph's shown values (type: one GraphType bit);
     // false when it shows none (GraphStandIns.cpp).
     bool GetDataCodomainRange(std::uint32_t type, double& lo, double& hi) const;
