@@ -12,7 +12,8 @@ namespace {
 bool IsEnabled(const CMenu::Item& it) { return !(it.flags & (MF_GRAYED | MF_DISABLED)); }
 
 // Whether the Qt actions still stand for the items one to one (separators,
-// submenus and commands at the same places), so that states can be set in place.
+// submenus and the same commands at the same places), so that states can be
+// set in place.
 bool SameShape(const QList<QAction*>& actions, const CMenu& menu)
 {
     const auto& items = menu.GetItems();
@@ -23,7 +24,8 @@ bool SameShape(const QList<QAction*>& actions, const CMenu& menu)
         QAction* a = actions[static_cast<qsizetype>(i)];
         if (a->isSeparator() != ((it.flags & MF_SEPARATOR) != 0) || (a->menu() != nullptr) != (it.sub != nullptr))
             return false;
-        if (it.sub && !SameShape(a->menu()->actions(), *it.sub))
+        if (it.sub ? !SameShape(a->menu()->actions(), *it.sub)
+                   : !(it.flags & MF_SEPARATOR) && a->data().toUInt() != it.id)
             return false;
     }
     return true;

@@ -196,6 +196,12 @@ TEST_F(FrameFixture, MenuBarStripShowsEveryChangeOfItsMenuAtOnce)
     menu.GetSubMenu(1)->AppendMenu(MF_STRING, 40000, L"&New");
     ASSERT_EQ(bar->actions()[1]->menu()->actions().size(), 2);
     EXPECT_EQ(bar->actions()[1]->menu()->actions()[1]->text(), QStringLiteral("&New"));
+    // Another command under the same text: the item sends the new one.
+    menu.ModifyMenu(ID_ABOUT, MF_BYCOMMAND | MF_STRING, 40001, L"&About");
+    host.commands.clear();
+    bar->actions()[1]->menu()->actions()[0]->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return !host.commands.empty(); }, 20000));
+    EXPECT_EQ(host.commands, std::vector<UINT>{40001});
 
     // The strip stops watching when it goes; the menu lives on.
     strip.reset();
