@@ -263,6 +263,7 @@ TEST_F(MainWindowStates, OverRangeInputFlashesTheCaptionAndTheLiveViewShowsTheTh
             if (c.tab != 0) {
                 dlg.GetTabPart().SetCurSel(c.tab, true);
                 dlg.SendMessage(WM_COMMAND, kRecord);
+                flashes.clear(); // those of the live view the window opened on
             }
             int chunks = 0;
             dlg.levelMeter = [&](double, double) { ++chunks; };
