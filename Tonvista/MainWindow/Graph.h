@@ -161,8 +161,6 @@ public:
     // The display-range window's setters: store in the profile, then show.
     void SetCodomainValue(std::uint32_t type, double value);
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
-    // Moves a set cursor by whole analysis steps.
-    void StepCursor(int steps);
     // The extremes of a graph's data (type: one GraphType bit; the frequency
     // graphs' over the shown frequencies) with the section's margins; false
     // when it has none (GraphDataRanges.cpp).

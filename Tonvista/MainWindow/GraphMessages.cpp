@@ -118,7 +118,8 @@ bool Graph::StepCursorByWheel(short delta)
         return false;
     }
     wheelRemainder = sum % WHEEL_DELTA;
-    StepCursor(-(sum / WHEEL_DELTA));
+    // The window's step: playback stops, the cursor stays inside the shown range.
+    dlg->StepCursor(-(sum / WHEEL_DELTA));
     return true;
 }
 

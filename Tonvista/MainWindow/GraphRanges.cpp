@@ -500,13 +500,6 @@ void Graph::SetCodomainRange(std::uint32_t types, double lo, double hi)
     }
 }
 
-void Graph::StepCursor(int steps)
-{
-    if (!cursorSet || steps == 0)
-        return;
-    cursorTime = std::max(0.0, cursorTime + steps * interval);
-}
-
 bool Graph::SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs)
 {
     if (!analysis.timing.Set(rate, intervalMs, blockMs))

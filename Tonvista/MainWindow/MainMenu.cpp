@@ -7,10 +7,6 @@
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
 
-#include <QMenu>
-#include <QMenuBar>
-#include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -31,38 +27,6 @@ std::wstring LoadText(unsigned id)
     if (!platform::LoadString(id, utf8))
         return {};
     return GenericUtility::Utf8ToWide(utf8);
-}
-
-using Highlight = std::function<void(UINT)>;
-
-void Fill(QMenu* target, const CMenu& source, HWND owner, const Highlight* highlight)
-{
-    for (const CMenu::Item& it : source.GetItems()) {
-        if (it.flags & MF_SEPARATOR) {
-            target->addSeparator();
-            continue;
-        }
-        const QString text = QString::fromStdWString(it.text);
-        const bool enabled = !(it.flags & (MF_GRAYED | MF_DISABLED));
-        if (it.sub) {
-            QMenu* sub = target->addMenu(text);
-            sub->setEnabled(enabled);
-            Fill(sub, *it.sub, owner, highlight);
-            continue;
-        }
-        QAction* a = target->addAction(text);
-        if (highlight)
-            QObject::connect(a, &QAction::hovered, a, [highlight, id = it.id] {
-                if (*highlight)
-                    (*highlight)(id);
-            });
-        a->setCheckable((it.flags & MF_CHECKED) != 0);
-        a->setChecked((it.flags & MF_CHECKED) != 0);
-        a->setEnabled(enabled);
-        const UINT id = it.id;
-        // Commands arrive after the menu has closed, as the window's own do.
-        QObject::connect(a, &QAction::triggered, a, [owner, id] { PostMessageTo(owner, WM_COMMAND, id, 0); });
-    }
 }
 
 // The accelerator table's view of a menu: items by position, texts in UTF-8.
@@ -108,7 +72,6 @@ void MainMenu::ApplyAccelerators(const GenericUtility::CAcceleratorTable& table)
 {
     AcceleratorMenu view(menu);
     table.ApplyToMenu(&view);
-    Refresh();
 }
 
 bool MainMenu::Initialize(const CSystemProfile& settings)
@@ -124,11 +87,12 @@ bool MainMenu::Initialize(const CSystemProfile& settings)
                     (view->GetMenuState(i - 1, MF_BYPOSITION) & MF_SEPARATOR))
                     view->DeleteMenu(i--, MF_BYPOSITION);
         }
-    if (QWidget* host = dlg ? dlg->GetWidget() : nullptr) {
-        bar = new QMenuBar(host);
-        bar->setNativeMenuBar(false);
-        bar->show();
-    }
+    strip.onHighlight = [this](UINT id) {
+        if (onHighlight)
+            onHighlight(id);
+    };
+    if (dlg)
+        strip.Create(dlg, &menu);
     UpdateRecentFileMenu();
     return true;
 }
@@ -176,7 +140,6 @@ void MainMenu::UpdateRecentFileMenu()
     if (any)
         if (CMenu* sub = file->GetSubMenu(pos))
             list.UpdateMenu(*sub);
-    Refresh();
 }
 
 void MainMenu::CheckOperationMode(int mode)
@@ -188,34 +151,10 @@ void MainMenu::CheckOperationMode(int mode)
         edit->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
     if (mode >= 2 && mode <= 4)
         edit->CheckMenuItem(kEditRange + static_cast<UINT>(mode - 2), MF_BYCOMMAND | MF_CHECKED);
-    Refresh();
 }
 
-void MainMenu::Refresh()
-{
-    if (!bar)
-        return;
-    bar->clear();
-    const HWND owner = dlg ? dlg->GetSafeHwnd() : HWND{};
-    for (const CMenu::Item& it : menu.GetItems()) {
-        if (!it.sub)
-            continue;
-        QMenu* sub = bar->addMenu(QString::fromStdWString(it.text));
-        sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        Fill(sub, *it.sub, owner, &onHighlight);
-        QObject::connect(sub, &QMenu::aboutToHide, sub, [this] {
-            if (onHighlight)
-                onHighlight(0);
-        });
-    }
-}
+int MainMenu::GetHeight() const { return strip.GetHeight(); }
 
-int MainMenu::GetHeight() const { return bar ? bar->sizeHint().height() : 0; }
-
-void MainMenu::Place(int width)
-{
-    if (bar)
-        bar->setGeometry(0, 0, width, GetHeight());
-}
+void MainMenu::Place(int width) { strip.Place(width); }
 
 } // namespace Dialog

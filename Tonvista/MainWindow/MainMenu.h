@@ -1,16 +1,17 @@
 // The main window's menu bar (menu 102): found submenus by their text, the
 // recent-files submenu and the check marks of the mouse operation modes.
-// The dialog has no menu area of its own, so the bar is a child strip at the
-// top of the client area that the window's bar layout keeps above the tool bar.
+// The dialog has no menu area of its own, so the bar is a strip at the top of
+// the client area that the window's bar layout keeps above the tool bar; every
+// change of the menu shows on it at once.
 #pragma once
 
 #include "MainWindow/DlgInternal.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarStrip.h"
 
 #include <functional>
 #include <string>
 
-class QMenuBar;
 namespace GenericUtility {
 class CAcceleratorTable;
 }
@@ -40,8 +41,8 @@ public:
     // Told the command of the item the pointer rests on, 0 when the menu closes.
     std::function<void(UINT)> onHighlight;
     CMenu* GetPopup(Popup popup);
-    // Rebuilds the visible bar from the menu.
-    void Refresh();
+    // The bar the user sees.
+    const CMenuBarStrip& GetStrip() const { return strip; }
     // Height of the bar (0 before Initialize).
     int GetHeight() const;
     void Place(int width);
@@ -54,7 +55,8 @@ public:
 
 private:
     CMenu menu;
-    QMenuBar* bar = nullptr;
+    // After the menu: it stops watching the menu before the menu goes.
+    CMenuBarStrip strip;
 };
 
 } // namespace Dialog

@@ -97,6 +97,7 @@ bool CTonvistaDlg::OnInitDialog()
     // Selecting tab 0 shows the live view, which starts capture.
     tab.Create();
     menu.ApplyAccelerators(settings.Accelerators);
+    UpdateCopyCommands();
     SetOperationMode(0);
 
     DragAcceptFiles(this, true);
@@ -240,6 +241,10 @@ bool CTonvistaDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (settingsBar.OnCommand(wParam, lParam))
         return true;
     const UINT id = LOWORD(wParam);
+    // As with a window's own menu, the shortcut of a greyed item sends nothing.
+    const UINT state = menu.GetMenu().GetMenuState(id);
+    if (lParam == 0 && HIWORD(wParam) == 1 && state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)))
+        return true;
     if (OnLiveCommand(id))
         return true;
     if (lParam != 0 && graph.OnCommand(id, static_cast<UINT>(HIWORD(wParam))))
@@ -407,9 +412,8 @@ void CTonvistaDlg::OnCancel()
         SetTimer(kCloseAfterRunTimerId, 100);
         return;
     }
-    // A running recording ends before the question, so that what "Yes"
-    // saves is the whole take and nothing is captured after the answer.
-    StopRecording(false);
+    // The question comes first: Cancel leaves a running take recording.
+    // Saving the take stops it (after the answer), and so does closing.
     if (!QuerySaveUnsavedData(SaveQueryKind::All))
         return;
     StopCapture();

@@ -252,6 +252,15 @@ public:
     void OnSoundClear();
     void EnableDataCommands(bool hasData);
     void UpdateSoundCommands();
+    // Copy of a graph is offered for the panes shown and the graphs they show.
+    void UpdateCopyCommands();
+    // The trigger line on the live view and the waiting text on the
+    // recording tab, while a recording waits for its trigger.
+    void UpdateTriggerDisplay();
+    // The over-range lines on the live view while the warning is on.
+    void UpdateOverRangeDisplay();
+    // Flashes the caption when the warning is on and a frame of the chunk reaches the threshold.
+    void CheckOverRange(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size);
     bool CanOperateOnData();
     std::uint64_t GetHistoryBytes() const;
     // Where peak levels go (the level meter): left, right.
@@ -316,6 +325,10 @@ private:
     void ComputeAnalysisTiming();
     bool ApplyAnalysisTiming();
     void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});
+    // Greys or enables a command in its menu and on the tool bar.
+    void EnableCommand(MainMenu::Popup popup, UINT id, bool on);
+    // One of the time graph's two threshold lines (at +-value); redrawn when it changed.
+    void ShowTimeGraphLine(int line, bool on, double value);
 
     // One round of the save question (TonvistaDlgSave.cpp): SaveFailed asks again.
     enum class SaveAnswer { GoOn = 0, SaveFailed = 1, Cancelled = 2 };

@@ -8,10 +8,12 @@
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Resource.h"
+#include "platform/ui/FlashWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "ui/Dialog/FileDialogEx.h"
+#include "ui/WindowUtility/ScreenShot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +26,17 @@ namespace {
 constexpr UINT kSoundPlay = 33301, kSoundPause = 33302, kSoundStop = 33303, kSoundRecord = 33304,
                kSoundRecordSequential = 33305, kSoundClear = 33306;
 constexpr UINT kFileClose = 57602;
+constexpr UINT kFileData[] = {57604, 33001, 33002}, kToolData[] = {33401, 33404};
+constexpr UINT kCopyTimeGraph = 33100, kCopyTimeGraph2 = 33101, kCopyFrequencyGraph = 33102,
+               kCopyFrequencyGraph2 = 33103, kCopySonograph = 33104;
+constexpr UINT kWaitingText = 160;
 constexpr UINT kSequentialSaveFailed = 38, kSequentialFinished = 39, kRecordingTabName = 163;
 constexpr int kRealtimeTab = 0, kRecordingTab = 1;
 constexpr int kAllGraphs = 31, kTimeAndFrequency = 15, kSonograph = 16, kTimeGraphs = 3, kAnalysedGraphs = 28;
+// The time graph's threshold lines: the over-range warning's, the trigger's.
+constexpr int kOverRangeLine = 0, kTriggerLine = 1;
+// The caption flashes for one analysis step, at most this long.
+constexpr DWORD kMaxFlashMs = 50;
 
 std::wstring LoadText(UINT id)
 {
@@ -216,8 +226,9 @@ void CTonvistaDlg::StartRecording()
     SetTriggerWait(CSystemProfile::GetCurrent().Record.WaitForTriggered);
     if (tab.GetCurSel() == kRecordingTab && triggerWait)
         RefreshRecordingTab();
-    statusBar.SetRecordingText(&captureControl.GetFormat(), 0, !triggerWait,
-                               sequential.IsActive() ? sequential.GetTakeNumber() : -1);
+    // The meter shows whether the input comes near the trigger's level.
+    if (triggerWait)
+        ShowLevelMeterDlg(true);
     UpdateSoundCommands();
     UpdateTimeGraph2Layout();
 }
@@ -296,9 +307,61 @@ void CTonvistaDlg::SetTriggerWait(bool on)
 {
     triggerWait = on;
     preTrigger.Clear();
+    UpdateTriggerDisplay();
+    // Recording, with nothing recorded yet: the pane blinks the waiting text.
     if (on)
-        statusBar.SetRecordingText(&captureControl.GetFormat(), 0, false,
+        statusBar.SetRecordingText(&captureControl.GetFormat(), 0, true,
                                    sequential.IsActive() ? sequential.GetTakeNumber() : -1);
+}
+
+void CTonvistaDlg::UpdateTriggerDisplay()
+{
+    Control::CGraphCtrl* timeGraph = graph.timeGraph.get();
+    if (!timeGraph)
+        return;
+    const bool waiting = captureControl.IsRecording() && triggerWait;
+    const int selected = tab.GetCurSel();
+    ShowTimeGraphLine(kTriggerLine, waiting && selected == kRealtimeTab,
+                      CSystemProfile::GetCurrent().Record.ThresholdToTrigger);
+    // In the templates' font face, centred; made once, its text image kept.
+    static WindowUtility::CTextOverlay waitingText(LoadText(kWaitingText), L"MS UI Gothic", 20, 5);
+    WindowUtility::CTextOverlay* overlay = waiting && selected == kRecordingTab ? &waitingText : nullptr;
+    if (timeGraph->overlays[0] != overlay) {
+        timeGraph->overlays[0] = overlay;
+        graph.RedrawGraph(Graph::kTimeGraph, false, false);
+    }
+}
+
+void CTonvistaDlg::UpdateOverRangeDisplay()
+{
+    const auto& capture = CSystemProfile::GetCurrent().Capture;
+    ShowTimeGraphLine(kOverRangeLine, tab.GetCurSel() == kRealtimeTab && capture.WarnOverRange,
+                      capture.OverRangeThreshold);
+}
+
+void CTonvistaDlg::ShowTimeGraphLine(int line, bool on, double value)
+{
+    Control::CGraphCtrl* timeGraph = graph.timeGraph.get();
+    if (!timeGraph || (timeGraph->referenceLineOn[line] == on && timeGraph->referenceLineValue[line] == value))
+        return;
+    timeGraph->referenceLineOn[line] = on;
+    timeGraph->referenceLineValue[line] = value;
+    graph.RedrawGraph(Graph::kTimeGraph, true, false);
+}
+
+void CTonvistaDlg::CheckOverRange(const WAVEFORMATEX& format, const unsigned char* bytes, std::size_t size)
+{
+    const CSystemProfile& settings = CSystemProfile::GetCurrent();
+    if (!settings.Capture.WarnOverRange || DSP::FindLevel(format, bytes, size, settings.Analysis.StereoOperation,
+                                                          settings.Capture.OverRangeThreshold) >= size)
+        return;
+    const int step = captureControl.Interval ? captureControl.Interval : settings.Capture.Interval;
+    FLASHWINFO flash;
+    flash.hwnd = GetSafeHwnd();
+    flash.dwFlags = FLASHW_CAPTION;
+    flash.uCount = 1;
+    flash.dwTimeout = std::min(static_cast<DWORD>(std::max(step, 0)), kMaxFlashMs);
+    FlashWindowEx(&flash);
 }
 
 // --- the capture tick's consumers ----------------------------------------
@@ -349,6 +412,7 @@ void CTonvistaDlg::DisplayRealtimeData(const WAVEFORMATEX& format, const unsigne
     FeedLevelMeter(format, bytes, size, true);
     if (tab.GetCurSel() != kRealtimeTab)
         return;
+    CheckOverRange(format, bytes, size);
     const CSystemProfile& settings = CSystemProfile::GetCurrent();
     const bool useHistory = settings.Capture.EffectiveOverlap != 0;
     std::vector<ByteSegment> segments;
@@ -437,12 +501,13 @@ void CTonvistaDlg::ShowRealtimeView()
     graph.ShowLiveData();
     statusBar.SetFormatText(captureControl.GetFormat(), 0);
     EnableDataCommands(false);
-    if (CMenu* file = menu.GetPopup(MainMenu::Popup::File))
-        file->EnableMenuItem(kFileClose, MF_BYCOMMAND | MF_GRAYED);
-    toolBar.EnableButton(kFileClose, false);
+    EnableCommand(MainMenu::Popup::File, kFileClose, false);
     ApplyAnalysisTiming();
+    UpdateOverRangeDisplay();
+    UpdateTriggerDisplay();
     graph.ClearGraphs(kSonograph);
     UpdateSoundCommands();
+    UpdateCopyCommands();
     if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
         sonographBuffer.AdjustNow();
 }
@@ -461,16 +526,17 @@ void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
     statusBar.SetFormatText(current.GetFormat(), current.GetDataSize());
     const SoundData::CRecordDataCore* target = recordings.GetAt(0);
     EnableDataCommands(index > 0 || (target && target->HasData()));
-    if (CMenu* file = menu.GetPopup(MainMenu::Popup::File))
-        file->EnableMenuItem(kFileClose, MF_BYCOMMAND | (index > 0 ? MF_ENABLED : MF_GRAYED));
-    toolBar.EnableButton(kFileClose, index > 0);
+    EnableCommand(MainMenu::Popup::File, kFileClose, index > 0);
     ApplyAnalysisTiming();
+    UpdateOverRangeDisplay();
+    UpdateTriggerDisplay();
     if (!(index == 0 && captureControl.IsRecording() && !triggerWait)) {
         RefreshRecordingTab();
         if (current.HasData() && current.position >= 0)
             graph.SetCursorTime(current.position, kAllGraphs, 3, false, false);
     }
     UpdateSoundCommands();
+    UpdateCopyCommands();
     if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
         sonographBuffer.AdjustNow();
 }
@@ -523,38 +589,41 @@ bool CTonvistaDlg::CanOperateOnData()
     return selected == kRecordingTab ? hasData && !captureControl.IsRecording() : hasData;
 }
 
+void CTonvistaDlg::EnableCommand(MainMenu::Popup popup, UINT id, bool on)
+{
+    if (CMenu* m = menu.GetPopup(popup))
+        m->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    toolBar.EnableButton(static_cast<int>(id), on);
+}
+
 void CTonvistaDlg::EnableDataCommands(bool hasData)
 {
-    static constexpr UINT kFile[] = {57604, 33001, 33002}, kTool[] = {33401, 33404};
-    const UINT state = MF_BYCOMMAND | (hasData ? MF_ENABLED : MF_GRAYED);
-    CMenu* file = menu.GetPopup(MainMenu::Popup::File);
-    CMenu* tool = menu.GetPopup(MainMenu::Popup::Tool);
-    for (UINT id : kFile) {
-        if (file)
-            file->EnableMenuItem(id, state);
-        toolBar.EnableButton(static_cast<int>(id), hasData);
-    }
-    for (UINT id : kTool) {
-        if (tool)
-            tool->EnableMenuItem(id, state);
-        toolBar.EnableButton(static_cast<int>(id), hasData);
-    }
+    for (UINT id : kFileData)
+        EnableCommand(MainMenu::Popup::File, id, hasData);
+    for (UINT id : kToolData)
+        EnableCommand(MainMenu::Popup::Tool, id, hasData);
 }
 
 void CTonvistaDlg::UpdateSoundCommands()
 {
     const bool playable = !captureControl.IsCapturing() && recordings.GetCurrent().HasData();
     const bool idle = !captureControl.IsRecording() && !playControl.IsPlaying();
-    CMenu* sound = menu.GetPopup(MainMenu::Popup::Sound);
-    const auto set = [&](UINT id, bool on) {
-        if (sound)
-            sound->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-        toolBar.EnableButton(static_cast<int>(id), on);
-    };
-    set(kSoundPlay, playable);
-    set(kSoundPause, playable);
-    set(kSoundRecord, idle);
-    set(kSoundRecordSequential, idle);
+    EnableCommand(MainMenu::Popup::Sound, kSoundPlay, playable);
+    EnableCommand(MainMenu::Popup::Sound, kSoundPause, playable);
+    EnableCommand(MainMenu::Popup::Sound, kSoundRecord, idle);
+    EnableCommand(MainMenu::Popup::Sound, kSoundRecordSequential, idle);
+}
+
+void CTonvistaDlg::UpdateCopyCommands()
+{
+    const struct CSystemProfile::View& view = graph.viewSettings;
+    const bool timeGraph2 = IsTimeGraph2Active();
+    EnableCommand(MainMenu::Popup::Edit, kCopyTimeGraph, view.TimeGraph);
+    EnableCommand(MainMenu::Popup::Edit, kCopyTimeGraph2, view.TimeGraph && timeGraph2);
+    EnableCommand(MainMenu::Popup::Edit, kCopyFrequencyGraph, view.FrequencyGraph);
+    EnableCommand(MainMenu::Popup::Edit, kCopyFrequencyGraph2,
+                  view.FrequencyGraph && graph.frequencyGraphSettings.Mode != 0);
+    EnableCommand(MainMenu::Popup::Edit, kCopySonograph, view.Sonograph);
 }
 
 void CTonvistaDlg::ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail)

@@ -100,6 +100,7 @@ void CTonvistaDlg::ApplySystemProfile(const CSystemProfile& previous, const CSys
     } else {
         graph.ClearGraphs(static_cast<int>(graphMask));
     }
+    UpdateCopyCommands();
     if (r.rangeMask != 0 && codomainDlg)
         codomainDlg->Refresh(r.rangeMask);
     settingsBar.SetControls(previous, current);
@@ -121,7 +122,7 @@ void CTonvistaDlg::ApplyCaptureChanges(const CSystemProfile& previous, const CSy
         }
     }
     if (r.overRangeDisplay)
-        graph.RedrawGraph(kTimeGraphs, true, false);
+        UpdateOverRangeDisplay();
     if (r.captureBoost)
         captureControl.SetBoost(capture.BoostDisplay);
     if (r.captureWeight)
@@ -193,6 +194,7 @@ void CTonvistaDlg::ApplyViewSetting(const struct CSystemProfile::View& view)
         RefreshRecordingTab();
     if (clear != 0)
         graph.ClearGraphs(static_cast<int>(clear));
+    UpdateCopyCommands();
 }
 
 void CTonvistaDlg::ApplyLevelMeterSettings(const struct CSystemProfile::LevelMeter& section)

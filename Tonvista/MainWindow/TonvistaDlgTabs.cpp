@@ -54,6 +54,7 @@ void CTonvistaDlg::UpdateTimeGraph2Layout()
 {
     paneLayout.ArrangeGraphPair(IsTimeGraph2Active(), PaneLayout::kPaneFrameIds[PaneLayout::TimePane],
                                 Graph::kTimeGraphId, Graph::kTimeGraph2Id, 1);
+    UpdateCopyCommands();
 }
 
 void CTonvistaDlg::UpdateTabModifiedMark(bool recordingTab)

@@ -140,8 +140,6 @@ bool CTonvistaDlg::ShowToolWindow(ToolWindow which, bool show)
             view->CheckMenuItem(id, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
         toolBar.CheckButton(static_cast<int>(id), shown);
     }
-    if (view)
-        menu.Refresh();
     return previous;
 }
 

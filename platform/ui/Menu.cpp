@@ -49,8 +49,9 @@ CMenu::Item* CMenu::Find(UINT item, UINT flags)
 
 void CMenu::Changed() const
 {
-    if (onChange)
-        onChange();
+    // A copy runs: the handler may replace onChange while it runs.
+    if (const auto handler = onChange)
+        handler();
 }
 
 UINT CMenu::CheckMenuItem(UINT id, UINT check)

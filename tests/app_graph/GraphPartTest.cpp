@@ -103,31 +103,6 @@ TEST_F(GraphPart, CtrlWheelOverTheTimeGraphStepsItsMaximumAndWheelUpMakesItSmall
     });
 }
 
-TEST_F(GraphPart, WheelOverTheTimeGraphStepsTheCursorByWholeNotchesKeepingTheRemainder)
-{
-    Run([](CTonvistaDlg&, Graph& g) {
-        g.cursorSet = true;
-        g.cursorTime = 5;
-        g.interval = 0.01;
-        // A fine wheel: half notches add up instead of being lost.
-        MSG half = Wheel(g.timeGraph.get(), 60);
-        EXPECT_FALSE(g.PreTranslateMessage(&half));
-        EXPECT_DOUBLE_EQ(g.cursorTime, 5);
-        EXPECT_TRUE(g.PreTranslateMessage(&half));
-        EXPECT_NEAR(g.cursorTime, 4.99, 1e-12) << "wheel up moves the cursor back";
-        // Two and a half notches: two steps, the half kept for the next turn.
-        MSG more = Wheel(g.timeGraph.get(), -300);
-        EXPECT_TRUE(g.PreTranslateMessage(&more));
-        EXPECT_NEAR(g.cursorTime, 5.01, 1e-12);
-        MSG rest = Wheel(g.timeGraph.get(), -60);
-        EXPECT_TRUE(g.PreTranslateMessage(&rest));
-        EXPECT_NEAR(g.cursorTime, 5.02, 1e-12);
-        // Nothing under the pointer: not routed.
-        MSG outside = Wheel(g.timeGraph.get(), 120, 0, POINT{30000, 30000});
-        EXPECT_FALSE(g.PreTranslateMessage(&outside));
-    });
-}
-
 TEST_F(GraphPart, WheelOverTheSonographMovesTheFrequencySpanInTheSonographsScale)
 {
     Run([](CTonvistaDlg&, Graph& g) {

@@ -5,6 +5,9 @@
 #include "ChildTools/ProgressDlg.h"
 #include "tests/support/MainWindowRun.h"
 
+#include <filesystem>
+#include <utility>
+
 namespace saving_test {
 namespace {
 
@@ -131,6 +134,68 @@ TEST_F(SavingFixture, WindowCloseAsksAboutEverythingAndCancelKeepsItOpen)
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].substr(0, Text(167).size()), Text(167));
     EXPECT_NE(messages[0].find(L"\na\n"), std::wstring::npos);
+}
+
+// Closing while a take records: the question comes first, with the take
+// running; Cancel leaves it running, Yes stops it to save the whole take.
+TEST_F(SavingFixture, CloseWhileRecordingAsksFirstAndOnlyTheAnswerStopsTheTake)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool saved, open, recording;
+    };
+    const Case cases[] = {
+        {"cancel", IDCANCEL, false, true, true},
+        {"no", IDNO, false, false, false},
+        {"yes", IDYES, true, false, false},
+    };
+    // What the question found when it was asked.
+    CTonvistaDlg* window = nullptr;
+    bool askedWhileRecording = false;
+    std::uint64_t atQuestion = 0;
+    int answer = IDOK;
+    platform::ui::SetMessageBoxChooser([&](const platform::ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        if (window) {
+            askedWhileRecording = window->GetCaptureControl().IsRecording();
+            atQuestion = window->GetRecordings().GetAt(0)->GetDataSize();
+        }
+        return std::exchange(answer, IDOK);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Folder().string() + "/take-" + c.name + ".wav";
+        choices = {path};
+        messages.clear();
+        askedWhileRecording = false;
+        bool open = false, recording = false;
+        std::uint64_t recorded = 0;
+        Run([&](CTonvistaDlg& dlg) {
+            dlg.SendMessage(WM_COMMAND, 33304);
+            SoundData::CRecordDataCore& target = *dlg.GetRecordings().GetAt(0);
+            ASSERT_TRUE(korvex_test::PumpUntil([&] { return target.HasData() && target.modified; }));
+            window = &dlg;
+            answer = c.answer;
+            dlg.SendMessage(WM_CLOSE);
+            window = nullptr;
+            open = dlg.GetCaptureControl().IsCapturing();
+            recording = dlg.GetCaptureControl().IsRecording();
+            recorded = target.GetDataSize();
+            if (recording) // the take goes on growing
+                EXPECT_TRUE(korvex_test::PumpUntil([&] { return target.GetDataSize() > recorded; }));
+        });
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(askedWhileRecording);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(recording, c.recording);
+        EXPECT_EQ(std::filesystem::exists(path), c.saved);
+        if (c.saved) { // the take as it stood when the answer stopped it
+            WAVEFORMATEX format{};
+            EXPECT_EQ(korvex_test::ReadWavData(path, format).size(), recorded);
+        }
+        EXPECT_GE(recorded, atQuestion);
+    }
 }
 
 // A close while an operation shows its progress (the close box, or a

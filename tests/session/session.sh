@@ -173,6 +173,18 @@ key ctrl+shift+v
 shot pasted
 [[ "$(copy_range)" == "$file" ]] || fail "pasting the copied range did not restore it"
 
+# A click on the file's time graph places the data cursor; five wheel notches
+# down step it on, and its band on the graph moves with it.
+time_graph() { pngtopnm "$SHOT" 2>/dev/null | pamcut -left 140 -top 125 -width 830 -height 160 | md5sum; }
+click_at 300 200
+shot cursor-placed
+placed=$(time_graph)
+xdotool mousemove --window "$WIN" 300 200
+for _ in 1 2 3 4 5; do xdotool click 5; done
+settle
+shot cursor-stepped
+[[ "$(time_graph)" != "$placed" ]] || fail "five wheel notches over the time graph left the cursor where it was"
+
 # A larger window: every pane is laid out and painted again at the new size,
 # so the strips the window gained show the graphs and the status bar.
 xdotool windowsize --sync "$WIN" 1200 900 2>/dev/null || xdotool windowsize "$WIN" 1200 900

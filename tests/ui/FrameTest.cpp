@@ -6,6 +6,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/MenuBarStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <memory>
 
 using testing_support::EnsureApp;
 using namespace platform::ui;
@@ -154,4 +157,55 @@ TEST_F(FrameFixture, ClosingTheMainWindowEndsTheLoopThatOwnsIt)
     });
     RunMessageLoop(frame);
     EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
+}
+
+// The strip a dialog shows its menu in: a state change reaches the very
+// action on screen, so a menu that is open stays open and shows it; a new
+// item rebuilds the bar.
+TEST_F(FrameFixture, MenuBarStripShowsEveryChangeOfItsMenuAtOnce)
+{
+    MainFrame host;
+    ASSERT_TRUE(host.Create(L"Korvex", RECT{0, 0, 300, 200}));
+    host.ShowWindow(true);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MAIN));
+    auto strip = std::make_unique<CMenuBarStrip>();
+    ASSERT_TRUE(strip->Create(&host, &menu));
+    QMenuBar* bar = strip->GetWidget();
+    ASSERT_EQ(bar->actions().size(), 2);
+    QMenu* file = bar->actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(0, 0));
+    QAction* exit = file->actions()[3];
+    ASSERT_EQ(exit->data().toUInt(), ID_EXIT);
+    EXPECT_FALSE(exit->isEnabled());
+
+    menu.EnableMenuItem(ID_EXIT, MF_BYCOMMAND | MF_ENABLED);
+    menu.GetSubMenu(0)->CheckMenuItem(ID_LOUD, MF_BYCOMMAND | MF_UNCHECKED);
+    EXPECT_EQ(file->actions()[3], exit);
+    EXPECT_TRUE(exit->isEnabled());
+    EXPECT_FALSE(file->actions()[1]->isChecked());
+    EXPECT_TRUE(file->isVisible());
+    file->hide();
+
+    // Chosen items reach the window after the menu has closed.
+    exit->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return !host.commands.empty(); }, 20000));
+    EXPECT_EQ(host.commands, std::vector<UINT>{ID_EXIT});
+
+    menu.GetSubMenu(1)->AppendMenu(MF_STRING, 40000, L"&New");
+    ASSERT_EQ(bar->actions()[1]->menu()->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[1]->menu()->actions()[1]->text(), QStringLiteral("&New"));
+    // Another command under the same text: the item sends the new one.
+    menu.ModifyMenu(ID_ABOUT, MF_BYCOMMAND | MF_STRING, 40001, L"&About");
+    host.commands.clear();
+    bar->actions()[1]->menu()->actions()[0]->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return !host.commands.empty(); }, 20000));
+    EXPECT_EQ(host.commands, std::vector<UINT>{40001});
+
+    // The strip stops watching when it goes; the menu lives on.
+    strip.reset();
+    EXPECT_FALSE(menu.onChange);
+    EXPECT_FALSE(menu.GetSubMenu(0)->onChange);
+    host.DestroyWindow();
 }

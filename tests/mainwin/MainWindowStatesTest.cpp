@@ -1,0 +1,343 @@
+// What the main window shows of its state, read where the user sees it: the
+// menu bar's greyed items, the status bar, the time graph's threshold lines
+// and waiting text, the caption flash, and the cursor the wheel moves.
+#include "MainWindowFixture.h"
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/FlashWindow.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWheelEvent>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+using namespace mainwin_test;
+using Dialog::Graph;
+using Dialog::MainMenu;
+
+constexpr UINT kFileClose = 57602, kFileSaveAs = 57604, kFileSaveAndOpen = 33001, kToolCorrelation = 33401;
+constexpr UINT kCopyTime = 33100, kCopyTime2 = 33101, kCopyFrequency = 33102, kCopyFrequency2 = 33103,
+               kCopySonograph = 33104;
+constexpr UINT kPlay = 33301, kPause = 33302, kStop = 33303, kRecord = 33304, kSequential = 33305;
+
+// The action of a command in the menu bar the user sees; null when none.
+QAction* VisibleItem(CTonvistaDlg& dlg, UINT id)
+{
+    std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* a : actions) {
+            if (a->menu()) {
+                if (QAction* found = find(a->menu()->actions()))
+                    return found;
+            } else if (!a->isSeparator() && a->data().toUInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QMenuBar* bar = dlg.GetMenuPart().GetStrip().GetWidget();
+    return bar ? find(bar->actions()) : nullptr;
+}
+
+using States = std::map<UINT, bool>;
+
+void ExpectVisibleStates(CTonvistaDlg& dlg, const States& expected)
+{
+    for (const auto& [id, enabled] : expected) {
+        QAction* a = VisibleItem(dlg, id);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_EQ(a->isEnabled(), enabled) << id;
+        // A button on the tool bar agrees with the menu.
+        CToolBar* toolBar = dlg.GetToolBarPart().GetWindow();
+        if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0)
+            EXPECT_EQ(toolBar->IsButtonEnabled(static_cast<int>(id)), enabled) << id;
+    }
+}
+
+void PressCtrl(CTonvistaDlg& dlg, Qt::Key key, int nativeCode)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, static_cast<quint32>(nativeCode), 0, 0, "");
+    QApplication::sendEvent(dlg.GetWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, static_cast<quint32>(nativeCode), 0, 0, "");
+    QApplication::sendEvent(dlg.GetWidget(), &release);
+}
+
+using MainWindowStates = MainWindowFixture;
+
+TEST_F(MainWindowStates, TheVisibleMenuGreysWhatTheShownDataAndRecordingForbid)
+{
+    struct Step {
+        const char* name;
+        std::function<void(CTonvistaDlg&)> act;
+        States expected;
+    };
+    const std::string file = Wav("data.wav");
+    const std::vector<Step> steps = {
+        {"live tab",
+         [](CTonvistaDlg&) {},
+         {{kFileSaveAs, false},
+          {kFileSaveAndOpen, false},
+          {kFileClose, false},
+          {kToolCorrelation, false},
+          {kPlay, false},
+          {kPause, false},
+          {kRecord, true},
+          {kSequential, true}}},
+        {"recording",
+         [](CTonvistaDlg& dlg) { dlg.SendMessage(WM_COMMAND, kRecord); },
+         {{kPlay, false}, {kPause, false}, {kRecord, false}, {kSequential, false}}},
+        {"stopped", [](CTonvistaDlg& dlg) { dlg.SendMessage(WM_COMMAND, kStop); }, {{kRecord, true}}},
+        {"a file's tab",
+         [&](CTonvistaDlg& dlg) { dlg.OpenWaveFiles({file}); },
+         {{kFileSaveAs, true},
+          {kFileSaveAndOpen, true},
+          {kFileClose, true},
+          {kToolCorrelation, true},
+          {kPlay, true},
+          {kPause, true},
+          {kRecord, true}}},
+        {"back on the live tab",
+         [](CTonvistaDlg& dlg) { dlg.GetTabPart().SetCurSel(0, true); },
+         {{kFileSaveAs, false}, {kFileClose, false}, {kPlay, false}}},
+    };
+    int saveDialogs = 0;
+    platform::ui::SetFileDialogChooser([&](const platform::ui::FileDialogRequest&) {
+        ++saveDialogs;
+        return std::optional<std::vector<std::string>>();
+    });
+    Run([&](CTonvistaDlg& dlg) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act(dlg);
+            ExpectVisibleStates(dlg, step.expected);
+        }
+        // The shortcut of the greyed Save As (Ctrl+S) opens nothing on the live tab.
+        PressCtrl(dlg, Qt::Key_S, 39);
+        platform::ui::PumpEvents();
+        EXPECT_EQ(saveDialogs, 0);
+        dlg.GetTabPart().SetCurSel(2, true);
+        PressCtrl(dlg, Qt::Key_S, 39);
+        EXPECT_TRUE(korvex_test::PumpUntil([&] { return saveDialogs == 1; }));
+    });
+    platform::ui::SetFileDialogChooser({});
+}
+
+TEST_F(MainWindowStates, CopyCommandsFollowThePanesAndTheGraphsTheyShow)
+{
+    struct Case {
+        const char* name;
+        int timeMode, frequencyMode;
+        bool dataTab, timePane, frequencyPane, sonographPane;
+        States expected;
+    };
+    const Case cases[] = {
+        {"defaults, live",
+         0,
+         0,
+         false,
+         true,
+         true,
+         true,
+         {{kCopyTime, true},
+          {kCopyTime2, false},
+          {kCopyFrequency, true},
+          {kCopyFrequency2, false},
+          {kCopySonograph, true}}},
+        {"second graphs, live: no second time graph without stored data",
+         1,
+         1,
+         false,
+         true,
+         true,
+         true,
+         {{kCopyTime2, false}, {kCopyFrequency2, true}}},
+        {"second graphs, a file", 1, 1, true, true, true, true, {{kCopyTime2, true}, {kCopyFrequency2, true}}},
+        {"panes hidden",
+         1,
+         1,
+         true,
+         false,
+         false,
+         false,
+         {{kCopyTime, false},
+          {kCopyTime2, false},
+          {kCopyFrequency, false},
+          {kCopyFrequency2, false},
+          {kCopySonograph, false}}},
+    };
+    const std::string file = Wav("data.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSystemProfile& settings = CSystemProfile::GetCurrent();
+        settings.TimeGraph.Mode = c.timeMode;
+        settings.FrequencyGraph.Mode = c.frequencyMode;
+        Run([&](CTonvistaDlg& dlg) {
+            if (c.dataTab)
+                dlg.OpenWaveFiles({file});
+            // As the view-setting window hands the pane switches over.
+            struct CSystemProfile::View view = settings.View;
+            view.TimeGraph = c.timePane;
+            view.FrequencyGraph = c.frequencyPane;
+            view.Sonograph = c.sonographPane;
+            dlg.ApplyViewSetting(view);
+            ExpectVisibleStates(dlg, c.expected);
+        });
+    }
+}
+
+TEST_F(MainWindowStates, WaitingForTheTriggerShowsWhereTheUserLooks)
+{
+    struct Case {
+        const char* name;
+        bool wait;
+        int tab;
+        bool line, waitingText;
+    };
+    const Case cases[] = {
+        {"waiting, live", true, 0, true, false},
+        {"waiting, recording tab", true, 1, false, true},
+        {"recording at once", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSystemProfile& settings = CSystemProfile::GetCurrent();
+        settings.Record.WaitForTriggered = c.wait;
+        // Above the virtual sine's 0.5: the wait goes on.
+        settings.Record.ThresholdToTrigger = 0.9;
+        Run([&](CTonvistaDlg& dlg) {
+            dlg.GetTabPart().SetCurSel(c.tab, true);
+            dlg.SendMessage(WM_COMMAND, kRecord);
+            Control::CGraphCtrl& timeGraph = *dlg.GetGraph().timeGraph;
+            const Dialog::CStatusBarEx& status = *dlg.GetStatusBarPart().GetWindow();
+            EXPECT_EQ(timeGraph.referenceLineOn[1], c.line);
+            if (c.line)
+                EXPECT_DOUBLE_EQ(timeGraph.referenceLineValue[1], 0.9);
+            EXPECT_EQ(timeGraph.overlays[0] != nullptr, c.waitingText);
+            if (c.waitingText)
+                EXPECT_EQ(timeGraph.overlays[0]->text, L"録音待機中");
+            if (c.wait) {
+                EXPECT_TRUE(status.IsBlinking());
+                EXPECT_EQ(status.GetBlinkText(), L"録音待機中");
+                EXPECT_TRUE(dlg.IsToolWindowShown(CTonvistaDlg::ToolWindow::LevelMeter));
+            }
+            // Stop: the line, the text and the blinking go.
+            dlg.SendMessage(WM_COMMAND, kStop);
+            EXPECT_FALSE(timeGraph.referenceLineOn[1]);
+            EXPECT_EQ(timeGraph.overlays[0], nullptr);
+            EXPECT_FALSE(status.IsBlinking());
+        });
+    }
+}
+
+TEST_F(MainWindowStates, OverRangeInputFlashesTheCaptionAndTheLiveViewShowsTheThreshold)
+{
+    struct Case {
+        const char* name;
+        bool warn;
+        double threshold;
+        int tab;
+        bool lines, flashes;
+    };
+    const Case cases[] = {
+        {"reached", true, 0.4, 0, true, true},
+        {"below the threshold", true, 0.9, 0, true, false},
+        {"warning off", false, 0.4, 0, false, false},
+        {"recording tab", true, 0.4, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSystemProfile& settings = CSystemProfile::GetCurrent();
+        settings.Capture.WarnOverRange = c.warn;
+        settings.Capture.OverRangeThreshold = c.threshold;
+        std::vector<FLASHWINFO> flashes;
+        platform::ui::SetFlashObserver([&](const FLASHWINFO& info) { flashes.push_back(info); });
+        Run([&](CTonvistaDlg& dlg) {
+            // On the recording tab a take keeps capture (and the meter's feed) running.
+            if (c.tab != 0) {
+                dlg.GetTabPart().SetCurSel(c.tab, true);
+                dlg.SendMessage(WM_COMMAND, kRecord);
+                flashes.clear(); // those of the live view the window opened on
+            }
+            int chunks = 0;
+            dlg.levelMeter = [&](double, double) { ++chunks; };
+            // Each chunk reaches the meter before the check: three mean two were checked.
+            ASSERT_TRUE(korvex_test::PumpUntil([&] { return chunks >= 3 && (!c.flashes || !flashes.empty()); }));
+            const Control::CGraphCtrl& timeGraph = *dlg.GetGraph().timeGraph;
+            EXPECT_EQ(timeGraph.referenceLineOn[0], c.lines);
+            if (c.lines)
+                EXPECT_DOUBLE_EQ(timeGraph.referenceLineValue[0], c.threshold);
+            EXPECT_EQ(!flashes.empty(), c.flashes);
+            for (const FLASHWINFO& f : flashes) {
+                EXPECT_EQ(f.hwnd, dlg.GetSafeHwnd());
+                EXPECT_EQ(f.dwFlags, FLASHW_CAPTION);
+                EXPECT_EQ(f.uCount, 1u);
+                EXPECT_LE(f.dwTimeout, 50u);
+            }
+            dlg.levelMeter = nullptr;
+        });
+        platform::ui::SetFlashObserver({});
+    }
+}
+
+// A turn of the wheel as the pointer device sends it, over the centre of a control.
+void TurnWheel(CWnd* over, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* widget = over->GetWidget();
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+}
+
+TEST_F(MainWindowStates, TheWheelStepsTheShownCursorThroughTheData)
+{
+    struct Case {
+        const char* name;
+        bool overSonograph; // with Shift, else over the time graph
+        std::vector<int> deltas;
+        double from, expected; // cursor, s
+        bool playing;
+    };
+    // 2 s at 8 kHz: 2048 lines without overlap are blocks of 256 ms, steps of 255 ms.
+    const Case cases[] = {
+        {"five notches down", false, {-600}, 0.1, 0.1 + 5 * 0.255, false},
+        {"up, back", false, {240}, 1.0, 1.0 - 2 * 0.255, false},
+        {"half notches add up", false, {-60, -60}, 0.1, 0.355, false},
+        {"never past the end less a block", false, {-1200}, 1.5, 2 - 0.256, false},
+        {"never before the start", false, {1200}, 0.3, 0, false},
+        {"shift over the sonograph", true, {-240}, 0.1, 0.61, false},
+        {"playback stops", false, {-120}, 0.1, 0.355, true},
+    };
+    const std::string file = Folder().string() + "/long.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(file, 1, 8000, 16000));
+    Run([&](CTonvistaDlg& dlg) {
+        dlg.OpenWaveFiles({file});
+        Graph& graph = dlg.GetGraph();
+        ASSERT_NEAR(graph.GetInterval(), 0.255, 1e-9);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            graph.SetCursorTime(c.from, Graph::kAllGraphs, 3, true, false);
+            if (c.playing) {
+                dlg.SendMessage(WM_COMMAND, kPlay);
+                ASSERT_TRUE(dlg.GetPlayControl().IsPlaying());
+                graph.SetCursorTime(c.from, Graph::kAllGraphs, 3, true, false);
+            }
+            for (int delta : c.deltas)
+                TurnWheel(c.overSonograph ? static_cast<CWnd*>(graph.sonograph.get()) : graph.timeGraph.get(), delta,
+                          c.overSonograph ? Qt::ShiftModifier : Qt::NoModifier);
+            // The cursor band drawn on the time graph and on the sonograph.
+            EXPECT_NEAR(graph.timeGraph->rangeCursors[0].start, c.expected, 1e-9);
+            EXPECT_NEAR(graph.sonograph->timeCursors[0].start, c.expected, 1e-9);
+            EXPECT_FALSE(dlg.GetPlayControl().IsPlaying());
+        }
+    });
+}
+
+} // namespace
