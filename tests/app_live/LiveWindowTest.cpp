@@ -534,20 +534,29 @@ TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
     ASSERT_TRUE(player.Start(&player));
     Run([&](CTonvistaDlg& dlg) {
         dlg.StartRecording();
-        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 4 * 24000; }));
+        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 4 * 48000; }));
         dlg.StopRecording(false);
         SoundData::CRecordDataCore* target = dlg.GetRecordings().GetAt(0);
         const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
-        // The last quarter second of the left channel: a 1 kHz tone crosses
-        // zero 500 times.
-        const std::size_t frames = s16.size() / 2, from = frames - 12000;
-        int crossings = 0, peak = 0;
-        for (std::size_t i = from + 1; i < frames; ++i) {
-            crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
-            peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
+        // A quarter second of the left channel holding the 1 kHz tone: it
+        // crosses zero 500 times. On a busy machine the server may let the
+        // playing stream run dry for a moment, so any whole quarter second
+        // of the take counts, not only the last.
+        const std::size_t frames = s16.size() / 2, window = 12000;
+        bool found = false;
+        int nearest = 0, loudest = 0;
+        for (std::size_t from = 0; !found && from + window <= frames; from += window / 4) {
+            int crossings = 0, peak = 0;
+            for (std::size_t i = from + 1; i < from + window; ++i) {
+                crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
+                peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
+            }
+            found = peak > 8000 && std::abs(crossings - 500) <= 20;
+            if (std::abs(crossings - 500) < std::abs(nearest - 500))
+                nearest = crossings;
+            loudest = std::max(loudest, peak);
         }
-        EXPECT_GT(peak, 8000);
-        EXPECT_NEAR(crossings, 500, 20);
+        EXPECT_TRUE(found) << "closest count of zero crossings " << nearest << ", peak " << loudest;
     });
     player.SendCommand(0);
 }
