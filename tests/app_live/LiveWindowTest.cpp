@@ -525,7 +525,7 @@ TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
 {
     // A tone played by a stream of its own while the window records the monitor.
     const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
-    std::vector<std::int16_t> tone(2 * 48000 * 3);
+    std::vector<std::int16_t> tone(2 * 48000 * 8);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 1000 * (i / 2) / 48000.0));
     Sound::CPlayThread player;
