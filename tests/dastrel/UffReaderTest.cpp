@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 
 using namespace Dastrel;
 using uff_fixture::Dataset;
@@ -35,7 +37,7 @@ std::vector<double> Ramp(int n, double scale = 0.001)
 }
 
 // Written with 6 significant digits and read back.
-void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, const char* name)
+void ExpectValues(std::span<const double> got, const std::vector<double>& expected, const char* name)
 {
     ASSERT_EQ(got.size(), expected.size()) << name;
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -138,7 +140,7 @@ TEST(UffReader, ValueFieldsThatBeginLikeADelimiterStayData)
         ASSERT_EQ(uff.numbers.size(), 2u) << d.ordinateType;
         Dataset58 p;
         ASSERT_EQ(ParseDataset58(uff.datasets[0], p), kParseOk) << d.ordinateType;
-        EXPECT_EQ(p.values, d.values) << d.ordinateType;
+        EXPECT_TRUE(std::ranges::equal(p.values, d.values)) << d.ordinateType;
         ASSERT_EQ(ParseDataset58(uff.datasets[1], p), kParseOk) << d.ordinateType;
         ExpectValues(p.values, after.values, "after");
     }
