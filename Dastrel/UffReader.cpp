@@ -1,6 +1,10 @@
 #include "Dastrel/UffReader.h"
 
+#include "common/GenericUtility/ProcessorInfo.h"
+#include "common/WaveUtil/BackgroundJob.h"
 #include "platform/core/MappedFile.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cstdlib>
@@ -158,6 +162,63 @@ int ScanCharacteristics(std::string_view line, DataCharacteristics& c)
     return ++n;
 }
 
+// How the values of a dataset lie on its data lines (record 12).
+struct ValueLayout {
+    std::size_t count;   // values in all
+    std::size_t perLine; // on every line but the last
+    int width;           // characters of a value field at most
+    std::size_t lines;   // data lines
+};
+
+// Scans data lines [first, last) into values, perLine to a line. False when a
+// line yields another count than its share of the values.
+bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first, std::size_t last, double* values)
+{
+    const std::size_t lastCount = v.count % v.perLine != 0 ? v.count % v.perLine : v.perLine;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::size_t expected = i + 1 == v.lines ? lastCount : v.perLine;
+        FieldScanner s(lines[11 + i]);
+        double* out = values + i * v.perLine;
+        std::size_t got = 0;
+        double x = 0;
+        while (got < v.perLine && s.Double(v.width, x)) {
+            if (got < expected)
+                out[got] = x;
+            ++got;
+        }
+        if (got != expected)
+            return false;
+    }
+    return true;
+}
+
+// Long datasets are scanned on several threads, a run of lines each: the
+// lines are independent, and the scanning costs more than reading the file.
+constexpr std::size_t kLinesPerThread = std::size_t{1} << 15;
+constexpr std::size_t kMaxScanThreads = 8;
+
+bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
+{
+    const std::size_t processors = std::max<std::size_t>(GenericUtility::GetProcessorInfo().maskBits, 1);
+    const std::size_t parts =
+        std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::min(processors, kMaxScanThreads));
+    if (parts == 1)
+        return ScanValueLines(lines, v, 0, v.lines, values);
+    std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
+    std::vector<char> ok(parts, 0);
+    const std::size_t step = (v.lines + parts - 1) / parts;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const std::size_t first = std::min(v.lines, p * step);
+        const std::size_t last = std::min(v.lines, first + step);
+        jobs.push_back(std::make_unique<WaveUtil::CBackgroundJob>());
+        jobs.back()->Start([&, p, first, last] { ok[p] = ScanValueLines(lines, v, first, last, values); });
+    }
+    ok[0] = ScanValueLines(lines, v, 0, std::min(v.lines, step), values);
+    for (auto& job : jobs)
+        job->Wait();
+    return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
+}
+
 } // namespace
 
 // The text of a whole UFF file, and where each dataset line lies in it.
@@ -166,8 +227,9 @@ public:
     std::shared_ptr<const void> owner; // keeps the text alive
     const char* text = nullptr;
     std::size_t size = 0;
-    std::vector<std::uint64_t> starts;
-    std::vector<std::uint8_t> lengths; // a piece holds at most 255 characters
+    // Large-page blocks like the values: a line costs nine bytes here.
+    fast_stl::fast_vector<std::uint64_t> starts;
+    fast_stl::fast_vector<std::uint8_t> lengths; // a piece holds at most 255 characters
 
     std::string_view Line(std::size_t i) const { return {text + starts[i], lengths[i]}; }
 };
@@ -466,19 +528,10 @@ std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
     if (lines.size() != 11 + dataLines)
         return kWrongLineCount;
 
-    d.values.reserve(n);
-    for (std::size_t i = 0; i < dataLines; ++i) {
-        const bool last = i + 1 == dataLines;
-        const std::size_t expected = last && n % k != 0 ? n % k : k;
-        FieldScanner s(lines[11 + i]);
-        std::size_t got = 0;
-        double v = 0;
-        while (got < k && s.Double(width, v)) {
-            d.values.push_back(v);
-            ++got;
-        }
-        if (got != expected)
-            return kInvalidValues;
+    d.values.resize(n);
+    if (!ScanValues(lines, ValueLayout{n, k, width, dataLines}, d.values.data())) {
+        d.values.clear();
+        return kInvalidValues;
     }
     return kParseOk;
 }
