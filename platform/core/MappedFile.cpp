@@ -21,7 +21,11 @@ void CMappedFile::Close()
 bool CMappedFile::Open(const std::string& path)
 {
     Close();
-    // Non-blocking, so that a FIFO of that name cannot hang the caller.
+    // Only regular files are opened: even a non-blocking open of a FIFO
+    // would count as its reader and could let a writer start too early.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
