@@ -170,12 +170,21 @@ struct ValueLayout {
     std::size_t lines;   // data lines
 };
 
+constexpr std::size_t kDropLines = std::size_t{1} << 15;
+
 // Scans data lines [first, last) into values, perLine to a line. False when a
 // line yields another count than its share of the values.
 bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first, std::size_t last, double* values)
 {
     const std::size_t lastCount = v.count % v.perLine != 0 ? v.count % v.perLine : v.perLine;
+    // The text behind is given back as the values grow, so that a long
+    // dataset never holds both whole.
+    std::size_t kept = first;
     for (std::size_t i = first; i < last; ++i) {
+        if (i - kept == kDropLines) {
+            lines.Drop(11 + kept, 11 + i);
+            kept = i;
+        }
         const std::size_t expected = i + 1 == v.lines ? lastCount : v.perLine;
         FieldScanner s(lines[11 + i]);
         double* out = values + i * v.perLine;
@@ -189,6 +198,7 @@ bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first,
         if (got != expected)
             return false;
     }
+    lines.Drop(11 + kept, 11 + last);
     return true;
 }
 
@@ -224,17 +234,58 @@ bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
 // The text of a whole UFF file, and where each dataset line lies in it.
 class LineStore {
 public:
-    std::shared_ptr<const void> owner; // keeps the text alive
+    std::shared_ptr<const void> owner;              // keeps the text alive
+    const platform::CMappedFile* mapping = nullptr; // the owner, when the text is a mapped file
     const char* text = nullptr;
     std::size_t size = 0;
-    // Large-page blocks like the values: a line costs nine bytes here.
-    fast_stl::fast_vector<std::uint64_t> starts;
+    // Where each line lies, in three bytes a line: lines go in blocks of
+    // kBlock, each with the start of its first line, and a line's start is
+    // its offset from there. A dataset begins a block of its own, so the
+    // lines of a block follow one another, pieces of at most 255 bytes,
+    // and their offsets fit 16 bits.
+    static constexpr std::size_t kBlock = 64;
+    fast_stl::fast_vector<std::uint64_t> blockStarts;
+    fast_stl::fast_vector<std::uint16_t> offsets;
     fast_stl::fast_vector<std::uint8_t> lengths; // a piece holds at most 255 characters
 
-    std::string_view Line(std::size_t i) const { return {text + starts[i], lengths[i]}; }
+    std::size_t Count() const { return lengths.size(); }
+    std::uint64_t Start(std::size_t i) const { return blockStarts[i / kBlock] + offsets[i]; }
+    std::string_view Line(std::size_t i) const { return {text + Start(i), lengths[i]}; }
+
+    void Reserve(std::size_t lines)
+    {
+        blockStarts.reserve(lines / kBlock + 16);
+        offsets.reserve(lines + kBlock);
+        lengths.reserve(lines + kBlock);
+    }
+    // The index of the next line added, the first of a new block.
+    std::size_t BeginBlock()
+    {
+        while (Count() % kBlock != 0) {
+            offsets.push_back(0);
+            lengths.push_back(0);
+        }
+        return Count();
+    }
+    void Add(std::uint64_t start, std::size_t length)
+    {
+        if (Count() % kBlock == 0)
+            blockStarts.push_back(start);
+        offsets.push_back(static_cast<std::uint16_t>(start - blockStarts.back()));
+        lengths.push_back(static_cast<std::uint8_t>(length));
+    }
 };
 
 std::string_view Lines::operator[](std::size_t i) const { return store_->Line(first_ + i); }
+
+void Lines::Drop(std::size_t first, std::size_t last) const
+{
+    if (!store_->mapping || first >= last || last > count_)
+        return;
+    const std::uint64_t from = store_->Start(first_ + first);
+    const std::uint64_t to = store_->Start(first_ + last - 1) + store_->lengths[first_ + last - 1];
+    store_->mapping->Drop(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+}
 
 bool operator==(const Lines& a, const Lines& b)
 {
@@ -377,7 +428,7 @@ bool UffTextReader::SkipToDelimiter()
 bool UffTextReader::ReadDatasetLines(Lines& lines)
 {
     LineStore& store = *store_;
-    const std::size_t first = store.starts.size();
+    const std::size_t first = store.BeginBlock();
     std::string_view line;
     bool closed = false;
     while (ReadLine(line)) {
@@ -385,10 +436,9 @@ bool UffTextReader::ReadDatasetLines(Lines& lines)
             closed = true;
             break;
         }
-        store.starts.push_back(static_cast<std::uint64_t>(line.data() - text_));
-        store.lengths.push_back(static_cast<std::uint8_t>(line.size()));
+        store.Add(static_cast<std::uint64_t>(line.data() - text_), line.size());
     }
-    lines = Lines(store_, first, store.starts.size() - first);
+    lines = Lines(store_, first, store.Count() - first);
     return closed;
 }
 
@@ -427,8 +477,7 @@ bool UffTextReader::Read(UffFile& out)
 {
     // A line per 64 bytes is a guess that fits the fixed-width records; the
     // index grows past it when the lines are shorter.
-    store_->starts.reserve(size_ / 64 + 16);
-    store_->lengths.reserve(size_ / 64 + 16);
+    store_->Reserve(size_ / 64);
     while (SkipToDelimiter()) {
         std::string_view piece;
         if (ReadLine(piece)) {
@@ -484,6 +533,7 @@ bool ReadUFFFile(const std::string& path, UffFile& out)
         auto store = std::make_shared<LineStore>();
         store->text = mapping->Data();
         store->size = mapping->Size();
+        store->mapping = mapping.get();
         store->owner = std::move(mapping);
         return UffTextReader(std::move(store)).Read(out);
     }

@@ -24,6 +24,10 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t i) const;
+    // Lines [first, last) will not be read again soon: where the text is a
+    // mapped file, the memory of their pages is given back (they are read
+    // from the file again if touched).
+    void Drop(std::size_t first, std::size_t last) const;
 
     // Equal when the texts of the lines are.
     friend bool operator==(const Lines& a, const Lines& b);

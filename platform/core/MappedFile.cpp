@@ -1,5 +1,7 @@
 #include "platform/core/MappedFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -45,6 +47,21 @@ bool CMappedFile::Open(const std::string& path)
     }
     ::close(fd);
     return ok;
+}
+
+void CMappedFile::Drop(std::size_t offset, std::size_t bytes) const
+{
+    if (!mapped_ || offset >= size_)
+        return;
+    bytes = std::min(bytes, size_ - offset);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(data_ + offset);
+    const std::uintptr_t first = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
+    // The mapping is private and never written: dropped pages come back
+    // from the file unchanged.
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 } // namespace platform

@@ -21,6 +21,11 @@ public:
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
 
+    // Gives back the memory of the pages lying wholly inside [offset,
+    // offset + bytes); their bytes stay readable and are read from the file
+    // again when touched. For a reader done with a part of a large file.
+    void Drop(std::size_t offset, std::size_t bytes) const;
+
 private:
     void Close();
 

@@ -466,3 +466,25 @@ TEST(UffReader, LongDatasetsScanAlikeWhereverALineFails)
             EXPECT_TRUE(p.values.empty()) << c.name;
     }
 }
+
+TEST(UffReader, DatasetsFarApartKeepTheirLines)
+{
+    // Lines are found by offsets from the first line of their dataset:
+    // 100 kB of skipped text between two datasets must not shift them.
+    Dataset a;
+    a.values = Ramp(13);
+    Dataset b;
+    b.values = Ramp(7, 0.01);
+    std::string junk = Delimiter() + "\n";
+    for (int i = 0; i < 20000; ++i)
+        junk += "junk\n";
+    junk += Delimiter() + "\n";
+    UffFile uff;
+    ASSERT_TRUE(Read(Render(a) + junk + Render(b) + junk + Render(a), uff));
+    ASSERT_EQ(uff.datasets.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
+        ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
+    }
+}
