@@ -209,9 +209,9 @@ constexpr std::size_t kMaxScanThreads = 8;
 
 bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
 {
-    const std::size_t processors = std::max<std::size_t>(GenericUtility::GetProcessorInfo().maskBits, 1);
+    const std::size_t processors = GenericUtility::GetProcessorInfo().maskBits;
     const std::size_t parts =
-        std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::min(processors, kMaxScanThreads));
+        std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::clamp<std::size_t>(processors, 1, kMaxScanThreads));
     if (parts == 1)
         return ScanValueLines(lines, v, 0, v.lines, values);
     std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
@@ -371,9 +371,7 @@ bool ReadWhole(std::FILE* file, LineStore& store)
 class UffTextReader {
 public:
     explicit UffTextReader(std::shared_ptr<LineStore> store)
-        : store_(std::move(store)), text_(store_->text), size_(store_->size),
-          // Most files hold no NUL at all: their lines need no search for one.
-          hasNul_(size_ != 0 && std::memchr(text_, '\0', size_) != nullptr)
+        : store_(std::move(store)), text_(store_->text), size_(store_->size)
     {
     }
 
@@ -391,7 +389,6 @@ private:
     std::shared_ptr<LineStore> store_;
     const char* text_;
     std::size_t size_;
-    bool hasNul_;
     std::size_t pos_ = 0;
 };
 
@@ -404,9 +401,9 @@ bool UffTextReader::ReadLine(std::string_view& line)
     if (const void* eol = std::memchr(piece, '\n', n))
         n = static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1;
     pos_ += n;
-    if (hasNul_)
-        if (const void* nul = std::memchr(piece, '\0', n))
-            n = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+    // The piece is in the cache now: looking for a NUL costs little.
+    if (const void* nul = std::memchr(piece, '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
     if (n > 0 && piece[n - 1] == '\n')
         --n;
     // Files written on Windows end their lines in CR LF.

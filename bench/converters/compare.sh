@@ -22,9 +22,11 @@ run() {
     local out="$1"; shift
     local t0 t1
     t0=$(date +%s%N)
-    /usr/bin/time -o time.txt -f "%U %S %M" "$@" >/dev/null 2>&1
+    # Dastrel's exit code counts the files it wrote: not a failure.
+    /usr/bin/time -o time.txt -f "%U %S %M" "$@" >/dev/null 2>&1 || true
     t1=$(date +%s%N)
-    awk -v ns=$((t1 - t0)) '{ printf "%.4f %.3f %s\n", ns / 1e9, $1 + $2, $3 }' time.txt >>"$out"
+    # A non-zero exit adds a line of its own before the figures.
+    tail -1 time.txt | awk -v ns=$((t1 - t0)) '{ printf "%.4f %.3f %s\n", ns / 1e9, $1 + $2, $3 }' >>"$out"
 }
 
 # pairs A B -- COMMAND_A... -- COMMAND_B...: PAIRS runs of each, in turn.
