@@ -214,8 +214,9 @@ bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
         std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::clamp<std::size_t>(processors, 1, kMaxScanThreads));
     if (parts == 1)
         return ScanValueLines(lines, v, 0, v.lines, values);
-    std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
     std::vector<char> ok(parts, 0);
+    // After ok: the jobs are waited for before what they write goes away.
+    std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
     const std::size_t step = (v.lines + parts - 1) / parts;
     for (std::size_t p = 1; p < parts; ++p) {
         const std::size_t first = std::min(v.lines, p * step);
