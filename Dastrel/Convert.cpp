@@ -59,7 +59,7 @@ namespace {
 // give the same samples.
 class OutputSamples {
 public:
-    OutputSamples(const std::vector<double>& values, double factor)
+    OutputSamples(std::span<const double> values, double factor)
         : y_(values), factor_(factor), step_(1.0 / factor), last_(static_cast<double>(values.size()) - 1),
           resample_(factor != 1.0 && values.size() >= 2)
     {
@@ -99,7 +99,7 @@ public:
     }
 
 private:
-    const std::vector<double>& y_;
+    const std::span<const double> y_;
     std::vector<double> y2_;
     const double factor_;
     const double step_;
@@ -163,8 +163,7 @@ bool WriteSamples(OutputSamples& samples, double scale, const std::string& fileN
 
 } // namespace
 
-bool ConvertDataset(const std::vector<double>& values, double dx, const std::string& fileName, bool pcm,
-                    bool standardRate)
+bool ConvertDataset(std::span<const double> values, double dx, const std::string& fileName, bool pcm, bool standardRate)
 {
     RateChoice choice;
     if (!ChooseSampleRate(dx, standardRate, choice))

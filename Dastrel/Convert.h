@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace Dastrel {
 
@@ -18,7 +18,7 @@ struct RateChoice {
 bool ChooseSampleRate(double dx, bool standardRate, RateChoice& out);
 
 // True when the file was written; a failed write leaves no file behind.
-bool ConvertDataset(const std::vector<double>& values, double dx, const std::string& fileName, bool pcm,
+bool ConvertDataset(std::span<const double> values, double dx, const std::string& fileName, bool pcm,
                     bool standardRate);
 
 } // namespace Dastrel

@@ -4,7 +4,6 @@
 #include "Dastrel/UffReader.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace Dastrel {
 
@@ -73,12 +72,9 @@ int Run(const std::vector<std::string>& args)
     const std::string base = positional.size() == 2 ? positional[1] : DefaultBaseName(uffPath);
 
     UffFile uff;
-    {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(uffPath.c_str(), "r"), &std::fclose);
-        if (!file || !ReadUFFFile(file.get(), uff) || std::ferror(file.get())) {
-            std::fprintf(stderr, "failed to read \"%s\"\n", uffPath.c_str());
-            return 0;
-        }
+    if (!ReadUFFFile(uffPath, uff)) {
+        std::fprintf(stderr, "failed to read \"%s\"\n", uffPath.c_str());
+        return 0;
     }
     if (uff.numbers.empty()) {
         std::fprintf(stderr, "no dataset found in \"%s\"\n", uffPath.c_str());

@@ -1,21 +1,28 @@
 #include "Dastrel/UffReader.h"
 
-#include <cctype>
+#include "common/GenericUtility/ProcessorInfo.h"
+#include "common/WaveUtil/BackgroundJob.h"
+#include "platform/core/MappedFile.h"
+
+#include <algorithm>
+
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace Dastrel {
 
 namespace {
 
-constexpr std::size_t kLineBuffer = 256;
+// The blanks of the "C" locale, the only locale the program reads in.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Fixed-width numeric fields as the C scanner reads them: leading blanks are
 // skipped and not counted, then at most `width` characters form the number.
 // Parsing is locale-independent, so a user's decimal comma never interferes.
 class FieldScanner {
 public:
-    explicit FieldScanner(const std::string& s) : p_(s.data()), end_(s.data() + s.size()) {}
+    explicit FieldScanner(std::string_view s) : p_(s.data()), end_(s.data() + s.size()) {}
 
     bool Double(int width, double& out)
     {
@@ -62,7 +69,7 @@ public:
     {
         SkipBlanks();
         const char* q = p_;
-        while (q < end_ && q - p_ < width && !std::isspace(static_cast<unsigned char>(*q)))
+        while (q < end_ && q - p_ < width && !IsBlank(*q))
             ++q;
         if (q == p_)
             return false;
@@ -73,7 +80,7 @@ public:
 
     void SkipBlanks()
     {
-        while (p_ < end_ && std::isspace(static_cast<unsigned char>(*p_)))
+        while (p_ < end_ && IsBlank(*p_))
             ++p_;
     }
 
@@ -82,7 +89,7 @@ private:
     const char* end_;
 };
 
-int ScanRecord6(const std::string& line, Dataset58& d, int& functionType)
+int ScanRecord6(std::string_view line, Dataset58& d, int& functionType)
 {
     FieldScanner s(line);
     int n = 0;
@@ -118,7 +125,7 @@ int ScanRecord6(const std::string& line, Dataset58& d, int& functionType)
     return ++n;
 }
 
-int ScanRecord7(const std::string& line, Dataset58& d)
+int ScanRecord7(std::string_view line, Dataset58& d)
 {
     FieldScanner s(line);
     int n = 0;
@@ -135,7 +142,7 @@ int ScanRecord7(const std::string& line, Dataset58& d)
     return n;
 }
 
-int ScanCharacteristics(const std::string& line, DataCharacteristics& c)
+int ScanCharacteristics(std::string_view line, DataCharacteristics& c)
 {
     FieldScanner s(line);
     int n = 0;
@@ -155,69 +162,293 @@ int ScanCharacteristics(const std::string& line, DataCharacteristics& c)
     return ++n;
 }
 
-} // namespace
+// How the values of a dataset lie on its data lines (record 12).
+struct ValueLayout {
+    std::size_t count;   // values in all
+    std::size_t perLine; // on every line but the last
+    int width;           // characters of a value field at most
+    std::size_t lines;   // data lines
+};
 
-bool ReadLine(std::FILE* file, std::string& line)
+constexpr std::size_t kDropLines = std::size_t{1} << 15;
+
+// Scans data lines [first, last) into values, perLine to a line. False when a
+// line yields another count than its share of the values.
+bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first, std::size_t last, double* values)
 {
-    char buffer[kLineBuffer];
-    if (!std::fgets(buffer, sizeof buffer, file))
-        return false;
-    std::size_t n = std::strlen(buffer);
-    if (n > 0 && buffer[n - 1] == '\n')
-        --n;
-    // Files written on Windows end their lines in CR LF.
-    if (n > 0 && buffer[n - 1] == '\r')
-        --n;
-    line.assign(buffer, n);
+    const std::size_t lastCount = v.count % v.perLine != 0 ? v.count % v.perLine : v.perLine;
+    // The text behind is given back as the values grow, so that a long
+    // dataset never holds both whole.
+    std::size_t kept = first;
+    for (std::size_t i = first; i < last; ++i) {
+        if (i - kept == kDropLines) {
+            lines.Drop(11 + kept, 11 + i);
+            kept = i;
+        }
+        const std::size_t expected = i + 1 == v.lines ? lastCount : v.perLine;
+        FieldScanner s(lines[11 + i]);
+        double* out = values + i * v.perLine;
+        std::size_t got = 0;
+        double x = 0;
+        while (got < v.perLine && s.Double(v.width, x)) {
+            if (got < expected)
+                out[got] = x;
+            ++got;
+        }
+        if (got != expected)
+            return false;
+    }
+    lines.Drop(11 + kept, 11 + last);
     return true;
 }
 
-bool IsDelimiter(const std::string& line)
+// Long datasets are scanned on several threads, a run of lines each: the
+// lines are independent, and the scanning costs more than reading the file.
+constexpr std::size_t kLinesPerThread = std::size_t{1} << 15;
+constexpr std::size_t kMaxScanThreads = 8;
+
+bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
+{
+    const std::size_t processors = GenericUtility::GetProcessorInfo().maskBits;
+    const std::size_t parts =
+        std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::clamp<std::size_t>(processors, 1, kMaxScanThreads));
+    if (parts == 1)
+        return ScanValueLines(lines, v, 0, v.lines, values);
+    std::vector<char> ok(parts, 0);
+    // After ok: the jobs are waited for before what they write goes away.
+    std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
+    const std::size_t step = (v.lines + parts - 1) / parts;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const std::size_t first = std::min(v.lines, p * step);
+        const std::size_t last = std::min(v.lines, first + step);
+        jobs.push_back(std::make_unique<WaveUtil::CBackgroundJob>());
+        jobs.back()->Start([&, p, first, last] { ok[p] = ScanValueLines(lines, v, first, last, values); });
+    }
+    ok[0] = ScanValueLines(lines, v, 0, std::min(v.lines, step), values);
+    for (auto& job : jobs)
+        job->Wait();
+    return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
+}
+
+} // namespace
+
+// The text of a whole UFF file, and where each dataset line lies in it.
+class LineStore {
+public:
+    std::shared_ptr<const void> owner;              // keeps the text alive
+    const platform::CMappedFile* mapping = nullptr; // the owner, when the text is a mapped file
+    const char* text = nullptr;
+    std::size_t size = 0;
+    // Where each line lies, in three bytes a line: lines go in blocks of
+    // kBlock, each with the start of its first line, and a line's start is
+    // its offset from there. A dataset begins a block of its own, so the
+    // lines of a block follow one another, pieces of at most 255 bytes,
+    // and their offsets fit 16 bits.
+    static constexpr std::size_t kBlock = 64;
+    fast_stl::fast_vector<std::uint64_t> blockStarts;
+    fast_stl::fast_vector<std::uint16_t> offsets;
+    fast_stl::fast_vector<std::uint8_t> lengths; // a piece holds at most 255 characters
+
+    std::size_t Count() const { return lengths.size(); }
+    std::uint64_t Start(std::size_t i) const { return blockStarts[i / kBlock] + offsets[i]; }
+    std::string_view Line(std::size_t i) const { return {text + Start(i), lengths[i]}; }
+
+    void Reserve(std::size_t lines)
+    {
+        blockStarts.reserve(lines / kBlock + 16);
+        offsets.reserve(lines + kBlock);
+        lengths.reserve(lines + kBlock);
+    }
+    // The index of the next line added, the first of a new block.
+    std::size_t BeginBlock()
+    {
+        while (Count() % kBlock != 0) {
+            offsets.push_back(0);
+            lengths.push_back(0);
+        }
+        return Count();
+    }
+    void Add(std::uint64_t start, std::size_t length)
+    {
+        if (Count() % kBlock == 0)
+            blockStarts.push_back(start);
+        offsets.push_back(static_cast<std::uint16_t>(start - blockStarts.back()));
+        lengths.push_back(static_cast<std::uint8_t>(length));
+    }
+};
+
+std::string_view Lines::operator[](std::size_t i) const { return store_->Line(first_ + i); }
+
+void Lines::Drop(std::size_t first, std::size_t last) const
+{
+    if (!store_->mapping || first >= last || last > count_)
+        return;
+    const std::uint64_t from = store_->Start(first_ + first);
+    const std::uint64_t to = store_->Start(first_ + last - 1) + store_->lengths[first_ + last - 1];
+    store_->mapping->Drop(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+}
+
+bool operator==(const Lines& a, const Lines& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+bool IsDelimiter(std::string_view line)
 {
     // -1 in the six columns of the number field, then nothing but blanks:
     // writers pad the line to 80 columns or end it right there. A value
     // field that merely begins with "    -1" ("    -1.00E+00") has more
     // than blanks after it, so data lines never end a dataset early.
-    if (line.size() < 6 || line.compare(0, 6, "    -1") != 0)
+    if (line.size() < 6 || line.substr(0, 6) != "    -1")
         return false;
-    return line.find_first_not_of(' ', 6) == std::string::npos;
-}
-
-bool SkipToDelimiter(std::FILE* file)
-{
-    std::string line;
-    while (ReadLine(file, line))
-        if (IsDelimiter(line))
-            return true;
-    return false;
-}
-
-bool ReadDatasetLines(std::FILE* file, Lines& lines)
-{
-    std::string line;
-    while (ReadLine(file, line)) {
-        if (IsDelimiter(line))
-            return true;
-        lines.push_back(line);
-    }
-    return false;
+    return line.find_first_not_of(' ', 6) == std::string_view::npos;
 }
 
 namespace {
 
-bool SkipBytes(std::FILE* file, std::uint64_t count)
+// Bytes from the stream's position to its end; -1 when it cannot tell (a
+// pipe).
+long long RemainingBytes(std::FILE* file)
 {
-    char buffer[1 << 16];
-    while (count > 0) {
-        const std::size_t want = count < sizeof buffer ? static_cast<std::size_t>(count) : sizeof buffer;
-        if (std::fread(buffer, 1, want, file) != want)
-            return false;
-        count -= want;
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0)
+        return -1;
+    return end >= here ? end - here : -1;
+}
+
+struct FreeText {
+    void operator()(char* p) const { std::free(p); }
+};
+
+bool ReadWhole(std::FILE* file, LineStore& store)
+{
+    const long long remaining = RemainingBytes(file);
+    // One byte more than the file holds, so that its end is seen without
+    // growing the buffer; a stream of unknown size grows by doubling.
+    std::size_t capacity = remaining >= 0 ? static_cast<std::size_t>(remaining) + 1 : std::size_t{1} << 16;
+    std::unique_ptr<char, FreeText> text(static_cast<char*>(std::malloc(capacity)));
+    if (!text)
+        return false;
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            if (capacity > SIZE_MAX / 2)
+                return false;
+            char* grown = static_cast<char*>(std::realloc(text.get(), capacity * 2));
+            if (!grown)
+                return false;
+            (void)text.release();
+            text.reset(grown);
+            capacity *= 2;
+        }
+        const std::size_t want = capacity - size;
+        const std::size_t got = std::fread(text.get() + size, 1, want, file);
+        size += got;
+        if (got < want) {
+            if (std::ferror(file))
+                return false;
+            break;
+        }
     }
+    store.text = text.get();
+    store.size = size;
+    store.owner = std::shared_ptr<char>(text.release(), FreeText());
     return true;
 }
 
-bool SkipBinaryDataset(std::FILE* file, const char* header)
+} // namespace
+
+// Walks the text line by line the way the C library's line reader into a
+// buffer of 256 characters would, so that every file splits into the same
+// lines as it always did.
+class UffTextReader {
+public:
+    explicit UffTextReader(std::shared_ptr<LineStore> store)
+        : store_(std::move(store)), text_(store_->text), size_(store_->size)
+    {
+    }
+
+    bool Read(UffFile& out);
+
+private:
+    static constexpr std::size_t kPiece = 255;
+
+    bool ReadLine(std::string_view& line);
+    bool SkipToDelimiter();
+    bool ReadDatasetLines(Lines& lines);
+    bool SkipBytes(std::uint64_t count);
+    bool SkipBinaryDataset(const char* header);
+
+    std::shared_ptr<LineStore> store_;
+    const char* text_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+bool UffTextReader::ReadLine(std::string_view& line)
+{
+    if (pos_ == size_)
+        return false;
+    const char* piece = text_ + pos_;
+    std::size_t n = std::min(kPiece, size_ - pos_);
+    if (const void* eol = std::memchr(piece, '\n', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1;
+    pos_ += n;
+    // The piece is in the cache now: looking for a NUL costs little.
+    if (const void* nul = std::memchr(piece, '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+    if (n > 0 && piece[n - 1] == '\n')
+        --n;
+    // Files written on Windows end their lines in CR LF.
+    if (n > 0 && piece[n - 1] == '\r')
+        --n;
+    line = std::string_view(piece, n);
+    return true;
+}
+
+bool UffTextReader::SkipToDelimiter()
+{
+    std::string_view line;
+    while (ReadLine(line))
+        if (IsDelimiter(line))
+            return true;
+    return false;
+}
+
+bool UffTextReader::ReadDatasetLines(Lines& lines)
+{
+    LineStore& store = *store_;
+    const std::size_t first = store.BeginBlock();
+    std::string_view line;
+    bool closed = false;
+    while (ReadLine(line)) {
+        if (IsDelimiter(line)) {
+            closed = true;
+            break;
+        }
+        store.Add(static_cast<std::uint64_t>(line.data() - text_), line.size());
+    }
+    lines = Lines(store_, first, store.Count() - first);
+    return closed;
+}
+
+bool UffTextReader::SkipBytes(std::uint64_t count)
+{
+    if (count > size_ - pos_)
+        return false;
+    pos_ += static_cast<std::size_t>(count);
+    return true;
+}
+
+bool UffTextReader::SkipBinaryDataset(const char* header)
 {
     // The header gives the byte order, the number format, the count of text
     // lines (records 1 to 11) and the count of data bytes that follow them.
@@ -230,26 +461,30 @@ bool SkipBinaryDataset(std::FILE* file, const char* header)
     long long dataBytes = -1;
     if (std::sscanf(header, "%6d%6d%12lld%12lld", &byteOrder, &numberFormat, &textLines, &dataBytes) == 4 &&
         textLines >= 0 && dataBytes >= 0) {
-        std::string line;
+        std::string_view line;
         for (long long i = 0; i < textLines; ++i)
-            if (!ReadLine(file, line))
+            if (!ReadLine(line))
                 return false;
-        if (!SkipBytes(file, static_cast<std::uint64_t>(dataBytes)))
+        if (!SkipBytes(static_cast<std::uint64_t>(dataBytes)))
             return false;
     }
-    return SkipToDelimiter(file);
+    return SkipToDelimiter();
 }
 
-} // namespace
-
-bool ReadUFFFile(std::FILE* file, UffFile& out)
+bool UffTextReader::Read(UffFile& out)
 {
-    while (SkipToDelimiter(file)) {
-        std::string line;
-        if (ReadLine(file, line)) {
+    // A line per 64 bytes is a guess that fits the fixed-width records; the
+    // index grows past it when the lines are shorter.
+    store_->Reserve(size_ / 64);
+    while (SkipToDelimiter()) {
+        std::string_view piece;
+        if (ReadLine(piece)) {
             // A delimiter right after a delimiter closes nothing: look for the next one.
-            if (IsDelimiter(line))
+            if (IsDelimiter(piece))
                 continue;
+            // NUL-terminated for the scanner; past the number stands a NUL
+            // when nothing else does.
+            const std::string line(piece);
             // Read in 64 bits: an int would wrap 2^32 + 58 to 58.
             long long number = 0;
             int end = 0;
@@ -258,7 +493,7 @@ bool ReadUFFFile(std::FILE* file, UffFile& out)
                     continue;
                 // "58b": the same dataset with its values in binary.
                 if (line[static_cast<std::size_t>(end)] == 'b') {
-                    if (!SkipBinaryDataset(file, line.c_str() + end + 1))
+                    if (!SkipBinaryDataset(line.c_str() + end + 1))
                         return false;
                     out.numbers.push_back(number);
                     out.forms.push_back(DatasetForm::Binary);
@@ -266,7 +501,7 @@ bool ReadUFFFile(std::FILE* file, UffFile& out)
                     continue;
                 }
                 Lines lines;
-                if (!ReadDatasetLines(file, lines))
+                if (!ReadDatasetLines(lines))
                     return false;
                 out.numbers.push_back(number);
                 out.forms.push_back(DatasetForm::Text);
@@ -275,10 +510,34 @@ bool ReadUFFFile(std::FILE* file, UffFile& out)
             }
         }
         // No dataset number here: skip the block up to its closing delimiter.
-        if (!SkipToDelimiter(file))
+        if (!SkipToDelimiter())
             return false;
     }
     return true;
+}
+
+bool ReadUFFFile(std::FILE* file, UffFile& out)
+{
+    auto store = std::make_shared<LineStore>();
+    if (!ReadWhole(file, *store))
+        return false;
+    return UffTextReader(std::move(store)).Read(out);
+}
+
+bool ReadUFFFile(const std::string& path, UffFile& out)
+{
+    auto mapping = std::make_shared<platform::CMappedFile>();
+    if (mapping->Open(path)) {
+        auto store = std::make_shared<LineStore>();
+        store->text = mapping->Data();
+        store->size = mapping->Size();
+        store->mapping = mapping.get();
+        store->owner = std::move(mapping);
+        return UffTextReader(std::move(store)).Read(out);
+    }
+    // Pipes and devices are read as a stream.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+    return file && ReadUFFFile(file.get(), out);
 }
 
 std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
@@ -317,19 +576,10 @@ std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
     if (lines.size() != 11 + dataLines)
         return kWrongLineCount;
 
-    d.values.reserve(n);
-    for (std::size_t i = 0; i < dataLines; ++i) {
-        const bool last = i + 1 == dataLines;
-        const std::size_t expected = last && n % k != 0 ? n % k : k;
-        FieldScanner s(lines[11 + i]);
-        std::size_t got = 0;
-        double v = 0;
-        while (got < k && s.Double(width, v)) {
-            d.values.push_back(v);
-            ++got;
-        }
-        if (got != expected)
-            return kInvalidValues;
+    d.values.resize(n);
+    if (!ScanValues(lines, ValueLayout{n, k, width, dataLines}, d.values.data())) {
+        d.values.clear();
+        return kInvalidValues;
     }
     return kParseOk;
 }

@@ -1,15 +1,48 @@
 // Reading a UFF text file into datasets and parsing dataset 58.
 #pragma once
 
+#include "common/fast_stl/fast_vector.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Dastrel {
 
-// One line of a UFF file without its line end (LF or CR LF).
-using Lines = std::vector<std::string>;
+class LineStore;
+
+// The lines of one dataset, each without its line end (LF or CR LF). They
+// are views into the text of the whole file, kept once in one buffer: a
+// dataset of millions of lines costs no allocation per line.
+class Lines {
+public:
+    Lines() = default;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view operator[](std::size_t i) const;
+    // Lines [first, last) will not be read again soon: where the text is a
+    // mapped file, the memory of their pages is given back (they are read
+    // from the file again if touched).
+    void Drop(std::size_t first, std::size_t last) const;
+
+    // Equal when the texts of the lines are.
+    friend bool operator==(const Lines& a, const Lines& b);
+
+private:
+    friend class UffTextReader;
+    Lines(std::shared_ptr<const LineStore> store, std::size_t first, std::size_t count)
+        : store_(std::move(store)), first_(first), count_(count)
+    {
+    }
+
+    std::shared_ptr<const LineStore> store_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
 
 enum class DatasetForm : std::uint8_t {
     Text,
@@ -22,16 +55,19 @@ struct UffFile {
     std::vector<Lines> datasets;       // the lines after each dataset-number line
 };
 
-// Lines are read in pieces of at most 255 characters, as fixed-width UFF
-// records never exceed that; a longer line counts as several lines.
-bool ReadLine(std::FILE* file, std::string& line);
 // "    -1", alone or followed by blanks only (80 columns in some files, 6 in
 // others).
-bool IsDelimiter(const std::string& line);
-bool SkipToDelimiter(std::FILE* file);
-bool ReadDatasetLines(std::FILE* file, Lines& lines);
-// False when the file ends inside a dataset.
+bool IsDelimiter(std::string_view line);
+
+// Lines are read in pieces of at most 255 characters, as fixed-width UFF
+// records never exceed that; a longer line counts as several lines. A piece
+// ends at its first NUL character. The stream is read whole into one buffer,
+// sized from the file where it can tell its size. False when the file ends
+// inside a dataset or cannot be read.
 bool ReadUFFFile(std::FILE* file, UffFile& out);
+// The same for a file by name. A regular file is read in place (mapped), not
+// copied; anything else is read as a stream.
+bool ReadUFFFile(const std::string& path, UffFile& out);
 
 struct DataCharacteristics {
     int specificDataType = 0;
@@ -60,7 +96,8 @@ struct Dataset58 {
     double abscissaIncrement = 0;
     double zAxisValue = 0;
     DataCharacteristics abscissa, ordinateNumerator, ordinateDenominator, zAxis;
-    std::vector<double> values;
+    // Millions of values: their block is mapped with large pages.
+    fast_stl::fast_vector<double> values;
 };
 
 // Result codes of ParseDataset58.

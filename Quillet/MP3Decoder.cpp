@@ -6,19 +6,53 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
+
+mpg123_ssize_t ReadFile(void* file, void* buffer, std::size_t bytes)
+{
+    const std::size_t got = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(file));
+    return got == 0 && std::ferror(static_cast<std::FILE*>(file)) ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+
+off_t SeekFile(void* file, off_t offset, int whence)
+{
+    auto* f = static_cast<std::FILE*>(file);
+    if (std::fseek(f, static_cast<long>(offset), whence) != 0)
+        return -1;
+    return static_cast<off_t>(std::ftell(f));
+}
+
+} // namespace
+
 CMP3Decoder::~CMP3Decoder() { Close(); }
+
+bool CMP3Decoder::OpenStream()
+{
+    if (std::fseek(file_, 0, SEEK_SET) != 0)
+        return false;
+    return mpg123_replace_reader_handle(handle_, &ReadFile, &SeekFile, nullptr) == MPG123_OK &&
+           mpg123_open_handle(handle_, file_) == MPG123_OK;
+}
 
 bool CMP3Decoder::Open(const std::string& path)
 {
     Close();
-    handle_ = mpg123_new(nullptr, nullptr);
-    if (!handle_)
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_)
         return false;
+    fileBuffer_.resize(kFileBuffer);
+    std::setvbuf(file_, fileBuffer_.data(), _IOFBF, fileBuffer_.size());
+    handle_ = mpg123_new(nullptr, nullptr);
+    if (!handle_) {
+        Close();
+        return false;
+    }
     // After damage the decoder may search the whole rest of the stream.
     mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0.0);
-    if (mpg123_open(handle_, path.c_str()) != MPG123_OK) {
-        mpg123_delete(handle_);
-        handle_ = nullptr;
+    if (!OpenStream()) {
+        Close();
         return false;
     }
     mpg123_scan(handle_);
@@ -27,9 +61,8 @@ bool CMP3Decoder::Open(const std::string& path)
     // samples of some streams differently from a straight decode; opening the
     // stream anew keeps the PCM identical to decoding it once from the start.
     mpg123_close(handle_);
-    if (mpg123_open(handle_, path.c_str()) != MPG123_OK) {
-        mpg123_delete(handle_);
-        handle_ = nullptr;
+    if (!OpenStream()) {
+        Close();
         return false;
     }
     long rate = 0;
@@ -62,6 +95,11 @@ void CMP3Decoder::Close()
         mpg123_delete(handle_);
         handle_ = nullptr;
     }
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    fileBuffer_.clear();
     length_ = 0;
     format_ = WAVEFORMATEX{};
     buffer_.clear();

@@ -4,6 +4,7 @@
 #include "platform/core/WinTypes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ public:
     std::vector<unsigned char>& Buffer() { return buffer_; }
 
 private:
+    // Opens the decoder on the file from its start.
+    bool OpenStream();
+
+    // The file is read through one large buffer: the decoder's own reads are
+    // a frame at a time, a system call each.
+    std::FILE* file_ = nullptr;
+    std::vector<char> fileBuffer_;
     mpg123_handle_struct* handle_ = nullptr;
     std::int64_t length_ = 0;
     WAVEFORMATEX format_{};

@@ -1,7 +1,9 @@
-// Throughput of sample decoding and encoding and of WAV file writing and
-// reading (one recording-sized block through the file buffer).
+// Throughput of sample decoding and encoding, of WAV file writing and reading
+// (one recording-sized block through the file buffer) and of a whole short
+// file through the sound model.
 #include "common/DSP/WaveFile.h"
 #include "common/DSP/WaveFormat.h"
+#include "common/WaveUtil/WaveFileEx.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +110,38 @@ void WaveFileWriteRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size() * 2));
 }
 BENCHMARK(WaveFileWriteRead)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A whole file read into the sound model (doubles) and written back, as the
+// console editor's Read and Write do: for a short file its fresh buffers and
+// helper threads weigh most. arg: seconds of 44.1 kHz stereo 16-bit sound.
+void ItemReadWrite(benchmark::State& state)
+{
+    const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 44100, 16);
+    const std::vector<std::uint8_t> data = RandomBytes(static_cast<std::size_t>(state.range(0)) * 44100 * 4);
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string in = (folder / "korvex-bench-item-in.wav").string();
+    const std::string out = (folder / "korvex-bench-item-out.wav").string();
+    {
+        DSP::CWaveFile file;
+        DWORD n = 0;
+        if (FAILED(file.Open(in, &format, DSP::WAVEFILE_WRITE)) ||
+            FAILED(file.Write(static_cast<DWORD>(data.size()), data.data(), &n)) || FAILED(file.Close())) {
+            state.SkipWithError("input not written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        WaveUtil::CWaveFileEx item;
+        if (!item.Read(in, nullptr) || !item.Write(out, nullptr)) {
+            state.SkipWithError("read or write failed");
+            break;
+        }
+    }
+    std::filesystem::remove(in);
+    std::filesystem::remove(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size() * 2));
+}
+BENCHMARK(ItemReadWrite)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,10 +1,13 @@
-// Reading and parsing dataset-58 text: the converter's hot path.
+// Reading and parsing dataset-58 text: the converter's hot path. Wall time,
+// as the values are scanned on several threads.
 #include "Dastrel/UffReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -54,7 +57,27 @@ void ReadAndParse(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ReadAndParse)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndParse)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's own path: the file read by name, mapped in place.
+void ReadFileAndParse(benchmark::State& state)
+{
+    const int type = static_cast<int>(state.range(0));
+    const std::string text = MakeUff(1 << 20, type);
+    const std::string path = (std::filesystem::temp_directory_path() / "dastrel_bench.unv").string();
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        Dastrel::UffFile uff;
+        Dastrel::ReadUFFFile(path, uff);
+        Dastrel::Dataset58 d;
+        if (Dastrel::ParseDataset58(uff.datasets.at(0), d) != Dastrel::kParseOk)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(d.values.data());
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReadFileAndParse)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -31,3 +31,10 @@ compare "Morlap ModifySamplesPerSec 48000" "sox rate -q 48000" \
 compare "Morlap Generate (mono, 16-bit)" "sox synth sine (mono, 16-bit)" \
     -- "$MORLAP" "Generate 1000 $FRAMES 44100 16" "Write out.wav" \
     -- sox -n -r 44100 -b 16 -c 1 out.wav synth "$SECONDS_OF_SOUND" sine 1000
+
+# A short file: one minute, where fixed costs (buffers, threads, the flush
+# to disk) weigh most against SoX's streaming.
+sox -n -r 44100 -b 16 -c 2 in60.wav synth 60 whitenoise vol 0.5
+PAIRS="${PAIRS:-9}" compare "Morlap Read+Write 16-bit, 1 min" "sox in60.wav -b 16 out.wav" \
+    -- "$MORLAP" "Read in60.wav" "Write out.wav" \
+    -- sox in60.wav -b 16 out.wav

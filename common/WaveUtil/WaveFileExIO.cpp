@@ -21,9 +21,11 @@ namespace WaveUtil {
 
 namespace {
 
-// Sounds from this many frames on have their buffers prepared by this many
-// other threads.
-constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 20;
+// Sounds from this many frames on (64 MiB of doubles a channel, over three
+// minutes at 44.1 kHz) have their buffers prepared by this many other
+// threads. Shorter ones fill their buffers faster than the threads start and
+// would only contend with them for the same pages.
+constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 23;
 constexpr std::size_t PrefaultThreads = 4;
 
 } // namespace

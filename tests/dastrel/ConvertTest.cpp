@@ -115,7 +115,7 @@ TEST_F(DastrelConvert, MismatchedSpacingIsResampledBySpline)
 TEST_F(DastrelConvert, UnwritableTargetLeavesNoFile)
 {
     const std::filesystem::path path = "/nonexistent-folder/x.wav";
-    EXPECT_FALSE(ConvertDataset({0.1, 0.2}, 1.0 / 8000, path, false, false));
+    EXPECT_FALSE(ConvertDataset(std::vector<double>{0.1, 0.2}, 1.0 / 8000, path, false, false));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -139,7 +139,7 @@ TEST_F(DastrelConvert, OutputTooLongForAWavFileIsRefusedWithoutBuildingIt)
         }
     // Two values at 10^7 s make 10^7 samples, which still fit.
     const auto path = TempWav("_two.wav");
-    ASSERT_TRUE(ConvertDataset({0.5, -0.5}, 1e7, path, false, false));
+    ASSERT_TRUE(ConvertDataset(std::vector<double>{0.5, -0.5}, 1e7, path, false, false));
     WAVEFORMATEX f{};
     EXPECT_NEAR(static_cast<double>(ReadWavData(path, f).size() / 4), 1e7, 1.0);
 }

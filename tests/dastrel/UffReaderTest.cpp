@@ -1,10 +1,16 @@
 #include "Dastrel/UffReader.h"
 #include "UffFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <span>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace Dastrel;
 using uff_fixture::Dataset;
@@ -35,7 +41,7 @@ std::vector<double> Ramp(int n, double scale = 0.001)
 }
 
 // Written with 6 significant digits and read back.
-void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, const char* name)
+void ExpectValues(std::span<const double> got, const std::vector<double>& expected, const char* name)
 {
     ASSERT_EQ(got.size(), expected.size()) << name;
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -138,7 +144,7 @@ TEST(UffReader, ValueFieldsThatBeginLikeADelimiterStayData)
         ASSERT_EQ(uff.numbers.size(), 2u) << d.ordinateType;
         Dataset58 p;
         ASSERT_EQ(ParseDataset58(uff.datasets[0], p), kParseOk) << d.ordinateType;
-        EXPECT_EQ(p.values, d.values) << d.ordinateType;
+        EXPECT_TRUE(std::ranges::equal(p.values, d.values)) << d.ordinateType;
         ASSERT_EQ(ParseDataset58(uff.datasets[1], p), kParseOk) << d.ordinateType;
         ExpectValues(p.values, after.values, "after");
     }
@@ -337,4 +343,148 @@ TEST(UffReader, SpecificDataTypeNames)
     EXPECT_STREQ(GetSpecificDataTypeName(23), "sound power");
     EXPECT_STREQ(GetSpecificDataTypeName(0), "unknown");
     EXPECT_STREQ(GetSpecificDataTypeName(4), "unknown");
+}
+
+namespace {
+
+// The lines of the first dataset, read from a stream and from a file by name
+// (mapped in place); both must split the text alike.
+std::vector<std::string> LinesOf(const Lines& lines)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out.emplace_back(lines[i]);
+    return out;
+}
+
+} // namespace
+
+TEST(UffReader, LinesSplitAsTheLineReaderOf255CharactersDoes)
+{
+    const std::string x254(254, 'x');
+    const std::string x255(255, 'x');
+    const std::string x300(300, 'y');
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"plain and CR LF", "a\nb\r\nc\n", {"a", "b", "c"}},
+        {"a CR inside a line stays", "a\rb\n", {"a\rb"}},
+        {"255 characters fill a piece; the line end is a piece of its own", x255 + "\n", {x255, ""}},
+        {"a longer line counts as several", x300 + "\n", {x300.substr(0, 255), x300.substr(255)}},
+        {"CR LF across the piece edge", x254 + "\r\n", {x254, ""}},
+        {"a NUL ends its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
+        {"a CR before the NUL goes too", std::string("ab\r\0cd\n", 7), {"ab"}},
+        {"a NUL-ended long piece",
+         std::string(10, 'z') + '\0' + std::string(300, 'w') + "\n",
+         {std::string(10, 'z'), std::string(56, 'w')}},
+    };
+    korvex_test::TempFolder folder("dastrel-lines");
+    for (const auto& c : cases)
+        for (const char* end : {"    -1\n", "    -1"}) { // the last line with and without its line end
+            const std::string text = "    -1\n    58\n" + c.body + end;
+            UffFile streamed;
+            ASSERT_TRUE(Read(text, streamed)) << c.name;
+            ASSERT_EQ(streamed.datasets.size(), 1u) << c.name;
+            EXPECT_EQ(LinesOf(streamed.datasets[0]), c.lines) << c.name;
+
+            const std::string path = folder.File("lines.unv");
+            std::ofstream(path, std::ios::binary) << text;
+            UffFile mapped;
+            ASSERT_TRUE(ReadUFFFile(path, mapped)) << c.name;
+            ASSERT_EQ(mapped.datasets.size(), 1u) << c.name;
+            EXPECT_EQ(LinesOf(mapped.datasets[0]), c.lines) << c.name;
+        }
+}
+
+TEST(UffReader, FilesByNameEmptyMissingAndNotRegular)
+{
+    korvex_test::TempFolder folder("dastrel-files");
+    const std::string empty = folder.File("empty.unv");
+    std::ofstream(empty, std::ios::binary).flush();
+    UffFile uff;
+    EXPECT_TRUE(ReadUFFFile(empty, uff));
+    EXPECT_TRUE(uff.numbers.empty());
+    EXPECT_FALSE(ReadUFFFile(folder.File("missing.unv"), uff));
+
+    // A pipe has no size to map: it is read as a stream.
+    Dataset d;
+    d.values = Ramp(7);
+    const std::string fifo = folder.File("pipe.unv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = Render(d);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+    UffFile piped;
+    const bool ok = ReadUFFFile(fifo, piped);
+    writer.join();
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(piped.datasets.size(), 1u);
+    Dataset58 p;
+    ASSERT_EQ(ParseDataset58(piped.datasets[0], p), kParseOk);
+    ExpectValues(p.values, d.values, "piped");
+}
+
+TEST(UffReader, LongDatasetsScanAlikeWhereverALineFails)
+{
+    // Enough lines for the values to be scanned in parts on several
+    // threads: every part must keep its values in place and report its
+    // faults.
+    constexpr std::size_t kLines = 150000;
+    Dataset d;
+    for (std::size_t i = 0; i < kLines * 6 - 3; ++i)
+        d.values.push_back(0.5 * std::sin(static_cast<double>(i) * 0.01));
+    const std::string text = Render(d);
+    const std::size_t firstData = [&] {
+        std::size_t at = 0;
+        for (int i = 0; i < 13; ++i)
+            at = text.find('\n', at) + 1;
+        return at;
+    }();
+    constexpr std::size_t kLine = 6 * 13 + 1;
+    const struct {
+        const char* name;
+        std::size_t line; // the data line to spoil; kLines for none
+        std::int32_t code;
+    } cases[] = {
+        {"whole", kLines, kParseOk},
+        {"first line", 0, kInvalidValues},
+        {"middle", kLines / 2 + 7, kInvalidValues},
+        {"last full line", kLines - 2, kInvalidValues},
+    };
+    for (const auto& c : cases) {
+        std::string spoilt = text;
+        if (c.line < kLines)
+            spoilt.replace(firstData + c.line * kLine + 13, 13, "     garbage ");
+        UffFile uff;
+        ASSERT_TRUE(Read(spoilt, uff)) << c.name;
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[0], p), c.code) << c.name;
+        if (c.code == kParseOk)
+            ExpectValues(p.values, d.values, c.name);
+        else
+            EXPECT_TRUE(p.values.empty()) << c.name;
+    }
+}
+
+TEST(UffReader, DatasetsFarApartKeepTheirLines)
+{
+    // Lines are found by offsets from the first line of their dataset:
+    // 100 kB of skipped text between two datasets must not shift them.
+    Dataset a;
+    a.values = Ramp(13);
+    Dataset b;
+    b.values = Ramp(7, 0.01);
+    std::string junk = Delimiter() + "\n";
+    for (int i = 0; i < 20000; ++i)
+        junk += "junk\n";
+    junk += Delimiter() + "\n";
+    UffFile uff;
+    ASSERT_TRUE(Read(Render(a) + junk + Render(b) + junk + Render(a), uff));
+    ASSERT_EQ(uff.datasets.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        Dataset58 p;
+        ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
+        ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
+    }
 }
