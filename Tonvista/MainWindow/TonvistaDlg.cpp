@@ -8,16 +8,19 @@
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowPlacement.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Dialog {
@@ -106,6 +109,8 @@ bool CTonvistaDlg::OnInitDialog()
     {
         RECT normal = settings.View.DialogRect;
         WindowUtility::RestoreWindowPlacement(this, normal, static_cast<UINT>(settings.View.DialogMode));
+        if (IsRectEmpty(normal))
+            FitWidthToBars();
     }
     RepositionControlBars();
     return true;
@@ -136,6 +141,29 @@ void CTonvistaDlg::FitBottomToTab()
     ClientToScreen(&clientBottom);
     // The frame below the client area stays as it is.
     r.bottom += tabRect.bottom + kStatusRoom - clientBottom.y;
+    MoveWindow(r, false);
+}
+
+void CTonvistaDlg::FitWidthToBars()
+{
+    int needed = statusBar.GetWidthForFormatText();
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    if (const platform::ui::DialogTemplate* t = res ? res->FindDialog(CSettingsBar::kTemplate) : nullptr) {
+        const platform::ui::BaseUnits base = platform::ui::DialogBaseUnits(t->fontFace, t->pointSize);
+        needed = std::max<int>(needed, platform::ui::DialogUnitsToPixels(0, 0, t->cx, t->cy, base).right);
+    }
+    if (CToolBar* bar = toolBar.GetWindow()) {
+        const int count = static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT));
+        RECT item{};
+        for (int i = 0; i < count; ++i)
+            if (bar->GetItemRect(i, &item))
+                needed = std::max<int>(needed, item.right);
+    }
+    const RECT client = WindowUtility::GetClientRect(this);
+    if (needed <= client.right)
+        return;
+    RECT r = WindowUtility::GetWindowRect(this);
+    r.right += needed - client.right;
     MoveWindow(r, false);
 }
 
