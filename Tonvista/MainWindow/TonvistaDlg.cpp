@@ -17,6 +17,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowPlacement.h"
+#include "ui/WindowUtility/Monitors.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -162,8 +163,18 @@ void CTonvistaDlg::FitWidthToBars()
     const RECT client = WindowUtility::GetClientRect(this);
     if (needed <= client.right)
         return;
+    // Widened about its centre and kept inside the work area, as the window
+    // was placed centred for its template size.
     RECT r = WindowUtility::GetWindowRect(this);
-    r.right += needed - client.right;
+    const int extra = needed - client.right;
+    r.left -= extra / 2;
+    r.right += extra - extra / 2;
+    RECT work{};
+    if (WindowUtility::NearestWorkArea(r, work)) {
+        const int shift = std::max<int>(work.left - r.left, std::min<int>(0, work.right - r.right));
+        r.left += shift;
+        r.right += shift;
+    }
     MoveWindow(r, false);
 }
 
