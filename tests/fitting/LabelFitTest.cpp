@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -86,14 +87,17 @@ std::string CutControls(const std::string& where, const DialogTemplate& t)
     const QList<QWidget*> made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     std::ostringstream out;
     // The layer makes one widget per control it knows, in template order.
+    const auto known = std::count_if(t.controls.begin(), t.controls.end(), [](const ControlTemplate& c) {
+        return platform::ui::FindControlClass(c.className) != nullptr;
+    });
+    if (known != made.size()) {
+        window.DestroyWindow();
+        return where + ": " + std::to_string(made.size()) + " widgets for " + std::to_string(known) + " controls\n";
+    }
     qsizetype next = 0;
     for (const ControlTemplate& c : t.controls) {
         if (!platform::ui::FindControlClass(c.className))
             continue;
-        if (next >= made.size()) {
-            out << where << ": fewer widgets than controls\n";
-            break;
-        }
         const std::optional<Fit> fit = Measure(made[next++]);
         if (fit && fit->needed > fit->given)
             out << where << " control " << c.id << " \"" << QString::fromStdWString(c.text).toStdString()
