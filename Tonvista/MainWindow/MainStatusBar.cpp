@@ -128,6 +128,7 @@ bool MainStatusBar::Create(const WAVEFORMATEX& format, int stereoOperation, int 
         return std::array<int, 2>{analysis + 16, recording + 16};
     }();
     statusBar->SetPaneWidths({-1, widths[0], widths[1]});
+    fixedPanesWidth = widths[0] + widths[1];
     SetFormatText(format, 0);
     SetAnalysisText(stereoOperation, windowFunction);
     SetRecordingText(nullptr, 0, false, -1);
@@ -135,6 +136,15 @@ bool MainStatusBar::Create(const WAVEFORMATEX& format, int stereoOperation, int 
 }
 
 bool MainStatusBar::IsAlive() const { return statusBar && statusBar->GetSafeHwnd(); }
+
+int MainStatusBar::GetWidthForFormatText() const
+{
+    if (!IsAlive())
+        return 0;
+    CClientDC dc(statusBar.get());
+    const int text = dc.GetTextExtent(statusBar->GetText(0)).cx;
+    return text + 16 + fixedPanesWidth + platform::ui::SizeGripSide();
+}
 
 void MainStatusBar::SetFormatText(const WAVEFORMATEX& format, std::uint64_t bytes)
 {

@@ -35,11 +35,14 @@ public:
     void ShowHelpText(const std::optional<std::wstring>& text);
 
     CStatusBarEx* GetWindow() const { return statusBar.get(); }
+    // The bar's width at which pane 0 shows its whole text beside the fixed panes.
+    int GetWidthForFormatText() const;
 
 private:
     bool IsAlive() const;
 
     std::shared_ptr<CStatusBarEx> statusBar;
+    int fixedPanesWidth = 0;
 };
 
 } // namespace Dialog

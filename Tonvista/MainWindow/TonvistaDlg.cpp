@@ -8,17 +8,21 @@
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowPlacement.h"
 #include "ui/Dialog/FileDialogEx.h"
+#include "ui/WindowUtility/Monitors.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Dialog {
@@ -119,6 +123,8 @@ bool CTonvistaDlg::OnInitDialog()
         DialogUtility::CTrackingEndGuard tracking(&syncWindow);
         RECT normal = settings.View.DialogRect;
         WindowUtility::RestoreWindowPlacement(this, normal, static_cast<UINT>(settings.View.DialogMode));
+        if (IsRectEmpty(normal))
+            FitWidthToBars();
     }
     RepositionControlBars();
     return true;
@@ -149,6 +155,39 @@ void CTonvistaDlg::FitBottomToTab()
     ClientToScreen(&clientBottom);
     // The frame below the client area stays as it is.
     r.bottom += tabRect.bottom + kStatusRoom - clientBottom.y;
+    MoveWindow(r, false);
+}
+
+void CTonvistaDlg::FitWidthToBars()
+{
+    int needed = statusBar.GetWidthForFormatText();
+    const platform::ui::ResourceFile* res = platform::ui::GetResources();
+    if (const platform::ui::DialogTemplate* t = res ? res->FindDialog(CSettingsBar::kTemplate) : nullptr) {
+        const platform::ui::BaseUnits base = platform::ui::DialogBaseUnits(t->fontFace, t->pointSize);
+        needed = std::max<int>(needed, platform::ui::DialogUnitsToPixels(0, 0, t->cx, t->cy, base).right);
+    }
+    if (CToolBar* bar = toolBar.GetWindow()) {
+        const int count = static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT));
+        RECT item{};
+        for (int i = 0; i < count; ++i)
+            if (bar->GetItemRect(i, &item))
+                needed = std::max<int>(needed, item.right);
+    }
+    const RECT client = WindowUtility::GetClientRect(this);
+    if (needed <= client.right)
+        return;
+    // Widened about its centre and kept inside the work area, as the window
+    // was placed centred for its template size.
+    RECT r = WindowUtility::GetWindowRect(this);
+    const int extra = needed - client.right;
+    r.left -= extra / 2;
+    r.right += extra - extra / 2;
+    RECT work{};
+    if (WindowUtility::NearestWorkArea(r, work)) {
+        const int shift = std::max<int>(work.left - r.left, std::min<int>(0, work.right - r.right));
+        r.left += shift;
+        r.right += shift;
+    }
     MoveWindow(r, false);
 }
 

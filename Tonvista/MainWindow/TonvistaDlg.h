@@ -291,6 +291,9 @@ private:
     // Each graph control gets its listener and type bit.
     void AttachGraphListeners();
     void FitBottomToTab();
+    // Widens the window until the settings bar, the tool bar and the status
+    // bar's format pane show whole (a first start has no saved size).
+    void FitWidthToBars();
     void SetOperationMode(int mode);
     // The status bar's help text for a highlighted menu item (0: none).
     void OnMenuSelect(UINT id);

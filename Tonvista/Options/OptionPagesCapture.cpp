@@ -14,6 +14,7 @@ namespace {
 constexpr int kRates[] = {8000,  11025, 12000, 16000, 22050,  24000,  32000, 44100,
                           48000, 64000, 88200, 96000, 128000, 176400, 192000};
 constexpr int kBits[] = {8, 16, 32, 64};
+constexpr unsigned kDefaultDeviceString = 97;
 
 int IndexOf(const int* begin, const int* end, int value)
 {
@@ -40,8 +41,11 @@ void COptionDlgCapture::InitControls()
     devices = Sound::GetCaptureDevices();
     // The first row stands for the default device whatever the sound layer lists, so opening
     // and storing the page never turns "default" into the device that happens to be first.
+    // It reads in the page's language, not in the sound layer's words.
     if (!devices.empty() && devices.front().guid != GUID_NULL)
-        devices.insert(devices.begin(), Sound::DeviceInfo{GUID_NULL, L"Default capture device", L""});
+        devices.insert(devices.begin(), Sound::DeviceInfo{GUID_NULL, L"", L""});
+    if (!devices.empty())
+        devices.front().description = OptionString(kDefaultDeviceString);
     CWnd* combo = GetDlgItem(1349);
     if (!combo)
         return;

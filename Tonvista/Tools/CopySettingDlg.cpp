@@ -30,7 +30,8 @@ void CBitmapCtrl::OnPaint()
     if (!memory.CreateCompatibleDC(&paint) || !image.CreateCompatibleBitmap(&paint, client.right, client.bottom))
         return;
     CBitmap* old = memory.SelectObject(&image);
-    memory.FillSolidRect(client, 0x000000);
+    // Where the image does not reach, the preview shows the dialog's face.
+    memory.FillSolidRect(client, GetSysColor(COLOR_3DFACE));
     if (composite && !composite->IsEmpty() && composite->dc) {
         const int w = std::min<int>(client.right, composite->size.cx / 2);
         const int h = std::min<int>(client.bottom, composite->size.cy / 2);
@@ -169,6 +170,8 @@ void CCopySettingDlg::Compose()
         const std::vector<POINT> at = TilePositions(sizes, wrap);
         auto& first = *captures.shots.front();
         if (captures.composite.Create(first.dc.get(), size, false)) {
+            // Rows of unequal length leave room that no page covers.
+            captures.composite.dc->FillSolidRect(RECT{0, 0, size.cx, size.cy}, GetSysColor(COLOR_3DFACE));
             std::size_t i = 0;
             for (const auto& shot : captures.shots) {
                 captures.composite.dc->BitBlt(at[i].x, at[i].y, shot->size.cx, shot->size.cy, shot->dc.get(), 0, 0,

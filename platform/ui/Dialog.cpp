@@ -85,12 +85,15 @@ namespace platform::ui {
 
 QFont DialogFont(const std::wstring& face, int pointSize)
 {
-    // Faces the templates name, and what stands for them here.
+    // Faces the templates name, and the installed face of the same kind:
+    // proportional faces (narrow kana and Latin) to the proportional IPA face,
+    // fixed-width ones to the fixed-width one, so that texts keep the widths
+    // the templates were laid out for.
     static const struct {
         const wchar_t* name;
         const char* installed;
     } kFaces[] = {
-        {L"MS UI Gothic", "IPAGothic"},  {L"MS Gothic", "IPAGothic"},        {L"MS PGothic", "IPAPGothic"},
+        {L"MS UI Gothic", "IPAPGothic"}, {L"MS Gothic", "IPAGothic"},        {L"MS PGothic", "IPAPGothic"},
         {L"ＭＳ ゴシック", "IPAGothic"}, {L"ＭＳ Ｐゴシック", "IPAPGothic"},
     };
     QString family = QString::fromStdWString(face);

@@ -43,14 +43,6 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + ext;
 }
 
-QString QtFilter(const platform::ui::FileFilter& f)
-{
-    QStringList patterns;
-    for (const std::string& p : f.patterns)
-        patterns << (p == "*.*" ? QStringLiteral("*") : QString::fromStdString(p));
-    return QString::fromStdString(f.name) + " (" + patterns.join(' ') + ")";
-}
-
 std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialogRequest& r)
 {
     using platform::ui::FileDialogKind;
@@ -68,7 +60,7 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
                                                           : QFileDialog::ExistingFile);
         QStringList filters;
         for (const auto& f : r.filters)
-            filters << QtFilter(f);
+            filters << QString::fromStdString(platform::ui::NameFilterText(f));
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
             if (r.filterIndex >= 0 && r.filterIndex < filters.size())
@@ -92,6 +84,28 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
 } // namespace
 
 namespace platform::ui {
+
+std::string NameFilterText(const FileFilter& f)
+{
+    std::string patterns;
+    for (const std::string& p : f.patterns)
+        patterns += (patterns.empty() ? "" : " ") + (p == "*.*" ? std::string("*") : p);
+    // Names such as "Wave Files (*.wav)" already end in their patterns: the
+    // list shows them once, and with "*.*" as "*" so that files without a dot
+    // are listed too.
+    std::string name = f.name;
+    const size_t open = name.rfind('(');
+    if (open != std::string::npos && !name.empty() && name.back() == ')') {
+        std::vector<std::string> listed;
+        for (const std::string& part : Split(name.substr(open + 1, name.size() - open - 2), ';'))
+            for (const std::string& word : Split(part, ' '))
+                if (!word.empty())
+                    listed.push_back(word);
+        if (listed == f.patterns)
+            name = Trimmed(name.substr(0, open));
+    }
+    return name + " (" + patterns + ")";
+}
 
 std::vector<FileFilter> ParseFileFilter(const std::string& filter)
 {

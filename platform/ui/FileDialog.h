@@ -95,6 +95,9 @@ struct FileDialogRequest {
 
 // "Name|*.a;*.b|All|*.*||" as name and pattern pairs.
 std::vector<FileFilter> ParseFileFilter(const std::string& filter);
+// The entry of the dialog's type list: the name, then the patterns in
+// parentheses, where the dialog reads them.
+std::string NameFilterText(const FileFilter& f);
 // Test seam: when set, dialogs do not open; the chooser returns the chosen
 // paths, or nothing for Cancel. Pass an empty function to restore them.
 using FileDialogChooser = std::function<std::optional<std::vector<std::string>>(const FileDialogRequest& request)>;

@@ -83,6 +83,14 @@ inline std::uint32_t ColorToPixel(COLORREF c)
 }
 inline COLORREF PixelToColor(std::uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
 
+// The colours the layer paints windows with: white for the inside of windows,
+// black text, the face of dialogs and bars; any other index is black.
+constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15, COLOR_3DFACE = COLOR_BTNFACE;
+inline COLORREF GetSysColor(int index)
+{
+    return index == COLOR_BTNFACE ? 0xF0F0F0 : index == COLOR_WINDOW ? 0xFFFFFF : 0;
+}
+
 // Base of the drawing objects; the selected-object bookkeeping of CDC keys on it.
 class CGdiObject {
 public:

@@ -11,12 +11,14 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -1548,6 +1550,18 @@ namespace platform::ui {
 
 void RestoreCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
+bool InstallQtTranslations()
+{
+    // Qt's own dialogs (file dialogs, their buttons) speak the interface's
+    // language; without the catalogue they stay in English and work as well.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
+}
+
 void EnsureApplication()
 {
     if (QApplication::instance())
@@ -1563,6 +1577,7 @@ void EnsureApplication()
     RestoreCNumericLocale();
     InstallKeyboardFilter();
     ApplyThemeAppProperties();
+    InstallQtTranslations();
 }
 
 UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) { return KeyFlags(buttons, modifiers); }

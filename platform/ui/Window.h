@@ -255,9 +255,12 @@ namespace platform::ui {
 
 // Creates the application object once (offscreen when no display is set and
 // none is asked for) and puts numbers back into the "C" locale, which
-// QApplication changes to the user's.
+// QApplication changes to the user's, and loads Qt's Japanese texts.
 void EnsureApplication();
 void RestoreCNumericLocale();
+// Loads Qt's own Japanese texts (qtbase_ja from Qt's translations folder)
+// into the application; false when the catalogue is not installed.
+bool InstallQtTranslations();
 
 // Runs the event loop until done() is true or timeoutMs pass; true when done.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);

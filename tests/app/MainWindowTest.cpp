@@ -1,14 +1,19 @@
 // The analyser's main window as the program opens it from its resources: the
 // pane layout, the tool bar chosen by the settings, the menu and the texts of
 // the status bar.
+#include "MainWindow/DialogBarEx.h"
+#include "MainWindow/SettingsBar.h"
 #include "MainWindow/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DropFiles.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowPlacement.h"
 #include "res/AnalyserResources.h"
@@ -300,6 +305,36 @@ TEST_F(MainWindow, SavedMaximisedPlacementKeepsTheNormalRectangle)
     });
     EXPECT_EQ(view.DialogMode, 3);
     EXPECT_EQ(CSystemProfile::FormatRect(view.DialogRect), "30,40,730,640");
+}
+
+// A first start, without a saved placement, opens wide enough for the bars:
+// the settings bar's last control, the tool bar's last button and the whole
+// format text of the status bar's first pane beside the fixed panes.
+TEST_F(MainWindow, FirstStartShowsTheBarsWhole)
+{
+    ASSERT_TRUE(IsRectEmpty(CSystemProfile::GetCurrent().View.DialogRect));
+    Run([&](CTonvistaDlg& dlg) {
+        platform::ui::PumpEvents();
+        CWnd* settingsBar = dlg.GetSettingsBar().GetBarWindow();
+        ASSERT_NE(settingsBar, nullptr);
+        const RECT lastControl = WindowUtility::GetWindowRectIn(
+            settingsBar->GetDlgItem(Dialog::CSettingsBar::kStereoOperationId), settingsBar);
+        EXPECT_LE(lastControl.right, WindowUtility::GetClientRect(settingsBar).right);
+
+        CToolBar* toolBar = dlg.GetToolBarPart().GetWindow();
+        const int buttons = static_cast<int>(toolBar->SendMessage(TB_BUTTONCOUNT));
+        RECT lastButton{};
+        ASSERT_TRUE(toolBar->GetItemRect(buttons - 1, &lastButton));
+        EXPECT_LE(lastButton.right, WindowUtility::GetClientRect(toolBar).right);
+
+        Dialog::CStatusBarEx* statusBar = dlg.GetStatusBarPart().GetWindow();
+        RECT pane{};
+        ASSERT_TRUE(statusBar->GetRect(0, &pane));
+        CClientDC dc(statusBar);
+        const std::wstring text = statusBar->GetText(0);
+        EXPECT_FALSE(text.empty());
+        EXPECT_GE(pane.right - pane.left, dc.GetTextExtent(text).cx);
+    });
 }
 
 TEST_F(MainWindow, DroppedFilesOpenAsOneListInDropOrder)

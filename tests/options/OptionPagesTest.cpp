@@ -125,11 +125,12 @@ TEST_F(OptionFixture, CapturePageListsTheDefaultDeviceFirstAndNeverPinsIt)
         EXPECT_EQ(capture.SendDlgItemMessage(1349, CB_GETCURSEL), c.shownIndex) << c.what;
         EXPECT_TRUE(dlg.CollectPageSettings().Capture.CaptureDevice == c.collected) << c.what;
         EXPECT_FALSE(Enabled(dlg, 1079)) << c.what;
-        if (c.devices.empty()) {
-            wchar_t item[64] = {};
-            capture.SendDlgItemMessage(1349, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
-            EXPECT_EQ(std::wstring(item), L"<エラー: デバイスが存在しません>");
-        }
+        // The default row reads in Japanese whatever name the sound layer gave it.
+        wchar_t item[64] = {};
+        capture.SendDlgItemMessage(1349, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::wstring(item),
+                  c.devices.empty() ? L"<エラー: デバイスが存在しません>" : L"既定のキャプチャーデバイス")
+            << c.what;
     }
 }
 

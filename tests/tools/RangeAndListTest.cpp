@@ -8,6 +8,7 @@
 #include "Options/OptionDlgOwner.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/WindowCapture.h"
 #include "tests/tools/ToolFixture.h"
 #include "ui/WindowUtility/SpinValues.h"
 
@@ -15,8 +16,11 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <vector>
 
 using Dialog::CCodomainDlg;
 using korvex_test::Click;
@@ -402,4 +406,51 @@ TEST_F(SettingsImageWindow, NothingCheckedPutsNothingOnTheClipboard)
     });
     EXPECT_FALSE(owner.IsOptionDlgShown()) << "hidden before, hidden after";
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+}
+
+// Wherever no page was captured, the preview and the image show the dialog's
+// face, not black: beside the half-size image in the preview, and in the
+// room a shorter row of pages leaves in the image.
+TEST_F(SettingsImageWindow, RoomWithoutPagesShowsTheDialogFace)
+{
+    RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        // Three pages: with two or more to a row the second row is shorter.
+        for (int i = 0; i < d.GetList().GetItemCount(); ++i)
+            d.GetList().SetCheck(i, i < 3);
+        Click(d, Dialog::CCopySettingDlg::kUpdateId);
+        const WindowUtility::CScreenShotList& captures = d.GetCaptures();
+        ASSERT_EQ(captures.shots.size(), 3u);
+        const SIZE size = captures.composite.size;
+        std::vector<RECT> covered;
+        std::list<SIZE> sizes;
+        for (const auto& shot : captures.shots)
+            sizes.push_back(shot->size);
+        CWnd* preview = d.GetDlgItem(Dialog::CCopySettingDlg::kPreviewId);
+        RECT client{};
+        preview->GetClientRect(&client);
+        const std::vector<POINT> at = Dialog::CCopySettingDlg::TilePositions(sizes, 2 * client.right);
+        auto sizeAt = sizes.begin();
+        for (const POINT& p : at) {
+            covered.push_back(RECT{p.x, p.y, p.x + sizeAt->cx, p.y + sizeAt->cy});
+            ++sizeAt;
+        }
+        for (LONG y = 0; y < size.cy; y += 7)
+            for (LONG x = 0; x < size.cx; x += 7)
+                if (std::none_of(covered.begin(), covered.end(), [&](const RECT& r) { return PtInRect(r, {x, y}); }))
+                    ASSERT_EQ(captures.composite.dc->GetPixel(x, y), 0xF0F0F0u) << x << "," << y;
+
+        preview->UpdateWindow();
+        const QImage shown = platform::ui::GrabWindowImage(preview, true);
+        ASSERT_FALSE(shown.isNull());
+        const int right = size.cx / 2, bottom = size.cy / 2;
+        int outside = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (x >= right || y >= bottom) {
+                    ++outside;
+                    ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, 0xF0F0F0u) << x << "," << y;
+                }
+        EXPECT_GT(outside, 0) << "the preview is wider or taller than half the image";
+        Click(d, IDCANCEL);
+    });
 }

@@ -107,7 +107,7 @@ TEST_F(DialogBarFixture, BarsStackUnderTheToolBarAndAboveTheStatusBarThoughTwoSh
     // The controls sit on the bar in dialog units of the template's font.
     CWnd* combo = bar.GetDlgItem(IDC_FFT_LINES);
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->GetWidget()->geometry().left(), 39 * 6 / 4 + 1) << "39 units of a 6-pixel base, rounded";
+    EXPECT_EQ(combo->GetWidget()->geometry().left(), 68) << "39 units of a 7-pixel base, rounded";
     EXPECT_EQ(bar.GetDlgItem(IDC_FFT_LINES)->GetParent(), &bar);
 }
 

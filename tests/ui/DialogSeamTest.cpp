@@ -4,8 +4,18 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecentFileList.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
+#include <string>
+#include <utility>
 
 using testing_support::EnsureApp;
 
@@ -86,6 +96,64 @@ TEST(FileDialog, FilterTexts)
             EXPECT_EQ(parsed[i].name, c.filters[i].first);
             EXPECT_EQ(parsed[i].patterns, c.filters[i].second);
         }
+    }
+}
+
+// The type list shows each pattern once, whether or not the name already holds it.
+TEST(FileDialog, TypeListEntries)
+{
+    using platform::ui::FileFilter;
+    struct Case {
+        FileFilter filter;
+        std::string shown;
+    } cases[] = {
+        {{"CSV Files (*.csv)", {"*.csv"}}, "CSV Files (*.csv)"},
+        {{"All Files (*.*)", {"*.*"}}, "All Files (*)"},
+        {{"Sound (*.wav; *.mp3)", {"*.wav", "*.mp3"}}, "Sound (*.wav *.mp3)"},
+        {{"Sound", {"*.wav", "*.mp3"}}, "Sound (*.wav *.mp3)"},
+        // Parentheses that are not the patterns stay part of the name.
+        {{"Wave (PCM)", {"*.wav"}}, "Wave (PCM) (*.wav)"},
+        {{"Text (*.txt)", {"*.csv"}}, "Text (*.txt) (*.csv)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ui::NameFilterText(c.filter), c.shown) << c.filter.name;
+}
+
+// The file dialog the layer opens speaks Japanese like the rest of the interface.
+TEST(FileDialog, QtsOwnTextsAreJapanese)
+{
+    EnsureApp();
+    Seams seams;
+    std::map<std::string, QString> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name)))
+                    seen[name] = label->text();
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                for (auto [button, name] :
+                     {std::pair{QDialogButtonBox::Save, "save"}, {QDialogButtonBox::Cancel, "cancel"}})
+                    if (QPushButton* b = box->button(button))
+                        seen[name] = b->text();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    CFileDialog dialog(false, "csv", "a.csv", 0, "CSV Files (*.csv)|*.csv||");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    const std::map<std::string, QString> english = {{"lookInLabel", "Look in:"},
+                                                    {"fileNameLabel", "File name:"},
+                                                    {"fileTypeLabel", "Files of type:"},
+                                                    {"save", "&Save"},
+                                                    {"cancel", "Cancel"}};
+    for (const auto& [name, text] : english) {
+        ASSERT_TRUE(seen.count(name)) << name;
+        EXPECT_FALSE(seen[name].isEmpty()) << name;
+        EXPECT_NE(seen[name], text) << name;
     }
 }
 

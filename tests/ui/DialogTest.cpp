@@ -212,33 +212,42 @@ TEST_F(DialogFixture, ResourceFormErrorsNameTheLine)
 
 TEST_F(DialogFixture, DialogUnitsFollowTheMappedFontsMetrics)
 {
-    // The Japanese face maps to the installed IPA Gothic: 6 x 13 base units at 9 points.
+    // Each Japanese face maps to the installed IPA face of its kind, the
+    // proportional one to the proportional IPA P Gothic: 7 x 13 base units at
+    // 9 points, where the fixed-width IPA Gothic gives 6 x 13.
+    const struct {
+        const wchar_t* face;
+        const char* family;
+        int x;
+    } faces[] = {{L"MS UI Gothic", "IPAPGothic", 7}, {L"MS PGothic", "IPAPGothic", 7}, {L"MS Gothic", "IPAGothic", 6}};
+    for (const auto& f : faces) {
+        EXPECT_EQ(DialogFont(f.face, 9).family(), QString::fromLatin1(f.family));
+        EXPECT_EQ(DialogBaseUnits(f.face, 9).x, f.x) << f.family;
+        EXPECT_EQ(DialogBaseUnits(f.face, 9).y, 13) << f.family;
+    }
     const BaseUnits base = DialogBaseUnits(L"MS UI Gothic", 9);
-    EXPECT_EQ(DialogFont(L"MS UI Gothic", 9).family(), QStringLiteral("IPAGothic"));
-    EXPECT_EQ(base.x, 6);
-    EXPECT_EQ(base.y, 13);
     const RECT r = DialogUnitsToPixels(7, 9, 186, 95, base);
-    EXPECT_EQ(r.left, 11); // 7 * 6 / 4 = 10.5, rounded
-    EXPECT_EQ(r.top, 15);  // 9 * 13 / 8 = 14.6
-    EXPECT_EQ(r.right - r.left, 279);
+    EXPECT_EQ(r.left, 12);            // 7 * 7 / 4 = 12.25
+    EXPECT_EQ(r.top, 15);             // 9 * 13 / 8 = 14.6, rounded
+    EXPECT_EQ(r.right - r.left, 326); // 325.5, rounded
     EXPECT_EQ(r.bottom - r.top, 154);
 
     SampleDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
     RECT client;
     dlg.GetClientRect(&client);
-    EXPECT_EQ(client.right, 279);
+    EXPECT_EQ(client.right, 326);
     EXPECT_EQ(client.bottom, 154);
     RECT ok;
     dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
-    EXPECT_EQ(ok.right - ok.left, 75); // 50 * 6 / 4
+    EXPECT_EQ(ok.right - ok.left, 88); // 50 * 7 / 4 = 87.5
     EXPECT_EQ(ok.bottom - ok.top, 23); // 14 * 13 / 8 = 22.75
     // The up-down sits at the right end of its buddy, which gave up the room.
     RECT value, spin;
     dlg.GetDlgItem(IDC_VALUE)->GetWindowRect(&value);
     dlg.GetDlgItem(IDC_SPIN)->GetWindowRect(&spin);
     EXPECT_EQ(spin.left, value.right);
-    EXPECT_EQ(spin.right - value.left, 45); // the buddy's template width, 30 * 6 / 4
+    EXPECT_EQ(spin.right - value.left, 53); // the buddy's template width, 30 * 7 / 4 = 52.5
     dlg.DestroyWindow();
 }
 
