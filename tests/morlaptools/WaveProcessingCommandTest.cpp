@@ -195,22 +195,34 @@ TEST(WaveProcessingPlan, ChannelSwitchesAndFilterTypes)
     }
 }
 
-TEST(WaveProcessingPlan, BandPassWithCrossedCutOffsLowersTheLower)
+TEST(WaveProcessingPlan, CrossedCutOffsOfABandAreCoupledLoweringTheLower)
 {
-    WaveProcessingSettings s;
-    s.filterOn = true;
-    s.filterType = Dialog::MorlapFilterType::BandPass;
-    s.lowerCutoff = 5000;
-    s.upperCutoff = 3000;
-    EXPECT_EQ(Build(s), (Words_{"D3", "FIRFilterFFT 2999 3000 100", "O1"}));
+    // The rejected band is written upper first; both keep describing a band.
+    const struct {
+        Dialog::MorlapFilterType type;
+        const char* command;
+    } bands[] = {{Dialog::MorlapFilterType::BandPass, "FIRFilterFFT 2999 3000 100"},
+                 {Dialog::MorlapFilterType::BandReject, "FIRFilterFFT 3000 2999 100"}};
+    for (const auto& band : bands) {
+        WaveProcessingSettings s;
+        s.filterOn = true;
+        s.filterType = band.type;
+        s.lowerCutoff = 5000;
+        s.upperCutoff = 3000;
+        EXPECT_EQ(Build(s), (Words_{"D3", band.command, "O1"}));
 
-    // Left after editing the lower one, the upper gives way instead.
-    s.CoupleCutoffs(Dialog::CutoffEdit::Lower);
-    EXPECT_EQ(s.lowerCutoff, 5000u);
-    EXPECT_EQ(s.upperCutoff, 5001u);
+        // Left after editing the lower one, the upper gives way instead.
+        s.lowerCutoff = 5000;
+        s.upperCutoff = 3000;
+        s.CoupleCutoffs(Dialog::CutoffEdit::Lower);
+        EXPECT_EQ(s.lowerCutoff, 5000u) << band.command;
+        EXPECT_EQ(s.upperCutoff, 5001u) << band.command;
+    }
     // Low-pass leaves them as they are.
-    WaveProcessingSettings low = s;
+    WaveProcessingSettings low;
+    low.filterOn = true;
     low.filterType = Dialog::MorlapFilterType::LowPass;
+    low.lowerCutoff = 5000;
     low.upperCutoff = 10;
     low.CoupleCutoffs(Dialog::CutoffEdit::Upper);
     EXPECT_EQ(low.lowerCutoff, 5000u);
