@@ -97,9 +97,9 @@ painted() {
 # Screenshot $2, taken again until window $1 ($3 names it) shows a painted
 # picture in it; then any further rectangles "x y w h" must be painted too.
 shot_painted() {
-  local win=$1 what=$3
+  local win=$1 name=$2 what=$3
   shift 3
-  next_shot "$2"
+  next_shot "$name"
   local end=$((SECONDS + DEADLINE)) rect ok
   while :; do
     ok=1
