@@ -92,26 +92,16 @@ protected:
         return p;
     }
 
-    // Waits until the program's output holds the text.
-    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    // Waits until the program's output (or another of its streams) holds the text.
+    static bool WaitForOutput(platform::Process& p, const std::string& text,
+                              const std::string& (platform::Process::*stream)() const = &platform::Process::Output)
     {
+        const auto holds = [&] { return (p.*stream)().find(text) != std::string::npos; };
         for (int waited = 0; waited < kStartGuardMs; waited += 20) {
-            if (p.Output().find(text) != std::string::npos)
+            if (holds())
                 return true;
             if (p.Wait(20) == WAIT_OBJECT_0)
-                return p.Output().find(text) != std::string::npos;
-        }
-        return false;
-    }
-
-    // Waits until the program's standard error holds the text.
-    static bool WaitForErrors(platform::Process& p, const std::string& text)
-    {
-        for (int waited = 0; waited < kStartGuardMs; waited += 20) {
-            if (p.Errors().find(text) != std::string::npos)
-                return true;
-            if (p.Wait(20) == WAIT_OBJECT_0)
-                return p.Errors().find(text) != std::string::npos;
+                return holds();
         }
         return false;
     }
@@ -465,7 +455,7 @@ TEST_F(Program, WithoutFilesToForwardASecondInstanceRunsOnItsOwn)
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto second = korvex_test::StartProgram(kProgram, args);
         ASSERT_TRUE(second);
-        EXPECT_TRUE(WaitForErrors(*second, "Korvex_zz.so"));
+        EXPECT_TRUE(WaitForOutput(*second, "Korvex_zz.so", &platform::Process::Errors));
         if (*c.tabs) {
             EXPECT_TRUE(WaitForOutput(*second, c.tabs));
         }
