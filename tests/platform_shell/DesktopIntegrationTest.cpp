@@ -179,7 +179,8 @@ TEST_F(DesktopIntegration, UnmarkedOpenWithEntryStays)
         EXPECT_TRUE(HasVerb(".wav"));
         EXPECT_FALSE(CreateVerb(".mp3", target));
         EXPECT_FALSE(DeleteVerb(".wav"));
-        EXPECT_TRUE(DeleteOldVerb(".wav") == !HasOldVerb(".wav"));
+        const bool oldCaption = HasOldVerb(".wav");
+        EXPECT_EQ(DeleteOldVerb(".wav"), !oldCaption); // refused for an old caption, else nothing to do
         EXPECT_EQ(ReadText(path), text);
     }
 }
