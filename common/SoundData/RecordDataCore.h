@@ -75,6 +75,9 @@ public:
     bool AppendBytes(const WAVEFORMATEX& format, const void* bytes, std::uint64_t size);
 
     const WAVEFORMATEX& GetFormat() const { return format; }
+    // True from the drop that reaches kCompactAtBytes until the bytes in use
+    // have their own buffer.
+    bool IsCompacting() const { return compacting; }
 
 protected:
     // Takes the first 16 bytes of the format (cbSize 0) and announces it.

@@ -102,16 +102,36 @@ TEST(TimeGraph, SummaryGivesTheSamePairsWhileTheSoundGrows)
 
 TEST(TimeGraph, SummaryStartsOverForShorterOrOtherwiseDecodedData)
 {
-    const Pcm loud = Noise(400'000, 1);
+    // Stereo noise whose channels differ; the summary first sees `before`,
+    // then `after`, and must give what a direct reduction of `after` gives.
+    const Pcm noise = Noise(800'000, 1);
     const Pcm quiet(44100, 300'000, [](std::uint64_t i) { return 0.001 * (i % 7); });
-    CTimeGraphSummary summary;
-    fast_vector<double> series;
-    DSP::CPCMAnalyzer a = loud.Analyzer();
-    ReduceTimeGraph(a, 1000, true, series, &summary);
-    DSP::CPCMAnalyzer b = quiet.Analyzer(); // fewer frames: other data
-    ReduceTimeGraph(b, 1000, true, series, &summary);
-    EXPECT_LE(*std::max_element(series.begin(), series.end()), 0.01);
-    EXPECT_EQ(summary.SummarisedFrames(), 300'000 / 64 * 64);
+    auto asStereo = [](Pcm pcm, int stereoOperation) {
+        pcm.format = DSP::MakeWaveFormat(2, 44100, 16);
+        pcm.options.stereoOperation = stereoOperation;
+        return pcm;
+    };
+    struct Case {
+        const char* name;
+        Pcm before, after;
+    };
+    const Case cases[] = {
+        {"fewer frames", noise, quiet},
+        {"other stereo operation", asStereo(noise, 0), asStereo(noise, 1)},
+        {"the same bytes in another format", asStereo(noise, 2), noise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTimeGraphSummary summary;
+        fast_vector<double> series, direct;
+        DSP::CPCMAnalyzer a = c.before.Analyzer();
+        ReduceTimeGraph(a, 1000, false, series, &summary);
+        DSP::CPCMAnalyzer b = c.after.Analyzer();
+        ReduceTimeGraph(b, 1000, false, series, &summary);
+        ReduceTimeGraph(b, 1000, false, direct);
+        EXPECT_EQ(AsStd(series), AsStd(direct));
+        EXPECT_EQ(summary.SummarisedFrames(), b.FrameCount() / 64 * 64);
+    }
 }
 
 } // namespace

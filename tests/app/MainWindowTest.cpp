@@ -156,6 +156,46 @@ TEST_F(MainWindow, SplitterFollowsTheMouseAndStopsAtAnEmptyPane)
     });
 }
 
+TEST_F(MainWindow, DraggingPastAHiddenPaneKeepsItCollapsedAndShowingRestoresIt)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        PaneLayout& layout = dlg.GetPaneLayout();
+        const int saved = layout.GetPaneHeight(PaneLayout::FrequencyPane);
+        ASSERT_GT(saved, 0);
+        layout.HidePane(PaneLayout::FrequencyPane);
+        const std::vector<int> before = PaneHeights(layout);
+        auto frame = [&](int pane) {
+            return WindowUtility::GetWindowRectIn(dlg.GetDlgItem(PaneLayout::kPaneFrameIds[pane]), &dlg);
+        };
+        // The hidden pane's place: its distances from the panes around it.
+        auto spacing = [&] {
+            return std::pair(frame(PaneLayout::FrequencyPane).top - frame(PaneLayout::TimePane).bottom,
+                             frame(PaneLayout::SonographPane).top - frame(PaneLayout::FrequencyPane).bottom);
+        };
+        const auto hiddenSpacing = spacing();
+        const RECT time = frame(PaneLayout::TimePane);
+        const POINT gap{(time.left + time.right) / 2, time.bottom + 1};
+        ASSERT_TRUE(layout.IsInSplitterGap(gap));
+        for (int dy : {-20, 30}) {
+            SCOPED_TRACE(dy);
+            const int y = frame(PaneLayout::TimePane).bottom + 1;
+            dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, y));
+            dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x, y + dy));
+            dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(gap.x, y + dy));
+            // The bar moves the time and sonograph panes; the hidden one stays
+            // collapsed at the time pane's bottom.
+            EXPECT_EQ(layout.GetPaneHeight(PaneLayout::FrequencyPane), 0);
+            EXPECT_EQ(frame(PaneLayout::FrequencyPane).bottom, frame(PaneLayout::FrequencyPane).top);
+            EXPECT_EQ(spacing(), hiddenSpacing);
+        }
+        const std::vector<int> dragged = PaneHeights(layout);
+        EXPECT_EQ(dragged[0], before[0] + 10);
+        EXPECT_EQ(dragged[2], before[2] - 10);
+        layout.ShowPane(PaneLayout::FrequencyPane);
+        EXPECT_EQ(layout.GetPaneHeight(PaneLayout::FrequencyPane), saved);
+    });
+}
+
 TEST_F(MainWindow, ClosingWritesPlacementAndPaneHeights)
 {
     CSystemProfile::GetCurrent().View.FrequencyGraph = false;

@@ -92,14 +92,16 @@ protected:
         return p;
     }
 
-    // Waits until the program's output holds the text.
-    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    // Waits until the program's output (or another of its streams) holds the text.
+    static bool WaitForOutput(platform::Process& p, const std::string& text,
+                              const std::string& (platform::Process::*stream)() const = &platform::Process::Output)
     {
+        const auto holds = [&] { return (p.*stream)().find(text) != std::string::npos; };
         for (int waited = 0; waited < kStartGuardMs; waited += 20) {
-            if (p.Output().find(text) != std::string::npos)
+            if (holds())
                 return true;
             if (p.Wait(20) == WAIT_OBJECT_0)
-                return p.Output().find(text) != std::string::npos;
+                return holds();
         }
         return false;
     }
@@ -426,17 +428,43 @@ TEST_F(Program, WhenTheRunningInstanceIsGoneAnotherTakesItsPlace)
     EXPECT_EQ(run.out, "tab 2 x\n");
 }
 
-TEST_F(Program, WithoutForwardingASecondInstanceRunsOnItsOwn)
+// A second instance that has nothing to hand over is a full one: it runs its
+// window and saves its own settings when that closes. Its settings name a
+// language library that is not there: the report says that the program has
+// its signal handling in place, so the SIGTERM that closes it is no race.
+TEST_F(Program, WithoutFilesToForwardASecondInstanceRunsOnItsOwn)
 {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* tabs;
+    };
+    const std::string alone = Wav("alone.wav");
+    const Case cases[] = {
+        {"files without -f", {alone}, "tab 2 alone\n"},
+        {"-f without files", {"-f"}, ""},
+        {"-f with only an unusable name", {"-f", "/abs/x\n/abs/y.wav"}, ""},
+    };
     auto first = StartFirst({"-I", ini});
     ASSERT_TRUE(first);
     const std::string otherIni = Folder().string() + "/other.ini";
-    auto second = korvex_test::StartProgram(kProgram, {"-I", otherIni, Wav("alone.wav")});
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(WaitForOutput(*second, "tab 2 alone\n"));
-    const korvex_test::ProgramRun secondRun = Close(second.get());
-    EXPECT_EQ(secondRun.code, 0) << secondRun.err;
-    ExpectKeys(otherIni, {{"System", "Version", "3.0"}}); // a full instance saves
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(otherIni, "[System]\nEnableHiddenProfile=Yes\nVersion=3.0\nResource=zz\n");
+        std::vector<std::string> args{"-I", otherIni};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto second = korvex_test::StartProgram(kProgram, args);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(WaitForOutput(*second, "Korvex_zz.so", &platform::Process::Errors));
+        if (*c.tabs) {
+            EXPECT_TRUE(WaitForOutput(*second, c.tabs));
+        }
+        const korvex_test::ProgramRun secondRun = Close(second.get());
+        EXPECT_EQ(secondRun.code, 0) << secondRun.err;
+        EXPECT_EQ(secondRun.out, c.tabs);
+        const platform::CIniFile saved(otherIni); // a full instance saves
+        EXPECT_TRUE(saved.Find("View", "TimeGraphHeight").has_value());
+    }
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.out, "");
 }

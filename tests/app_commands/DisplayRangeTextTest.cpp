@@ -103,10 +103,15 @@ TEST(DisplayRangeText, PastedSpansAreMovedInsideTheDataKeepingTheirWidth)
         double from, to, duration, a, b;
     };
     const TimeCase times[] = {
-        {0.5, 1.5, 1, 0, 1},                              // wider than the data: all of it
-        {-1, 0.5, 1, 0, 1},                               // starts before: from 0
-        {0.25, 0.75, 1, 0.25, 0.75},                      // inside: as it is
-        {0.75, 1.25, 2, 0.75, 1.25}, {1.5, 2.5, 2, 1, 2}, // ends after: up to the end
+        {0.5, 1.5, 1, 0, 1},         // wider than the data: all of it
+        {-1, 0.5, 1, 0, 1},          // starts before: from 0
+        {0.25, 0.75, 1, 0.25, 0.75}, // inside: as it is
+        {0, 0.5, 1, 0, 0.5},
+        {0.5, 1, 1, 0.5, 1},      // inside up to an edge: as it is
+        {0, 1, 1, 0, 1},          // exactly the data
+        {-0.25, 0.25, 1, 0, 0.5}, // starts before, inside after: width kept
+        {0.75, 1.25, 2, 0.75, 1.25},
+        {1.5, 2.5, 2, 1, 2}, // ends after: up to the end
     };
     for (const TimeCase& c : times)
         EXPECT_EQ(FitTimeRange(c.from, c.to, c.duration), std::pair(c.a, c.b)) << c.from << ".." << c.to;
@@ -115,9 +120,14 @@ TEST(DisplayRangeText, PastedSpansAreMovedInsideTheDataKeepingTheirWidth)
         int min, max, nyquist, a, b;
     };
     const FrequencyCase frequencies[] = {
-        {0, 30000, 22050, 1, 22050}, {10000, 30000, 22050, 2050, 22050},  {20, 4000, 22050, 20, 4000},
-        {0, 100, 22050, 1, 101},     {INT_MIN, INT_MAX, 22050, 1, 22050}, // a width beyond int
+        {0, 30000, 22050, 1, 22050},
+        {10000, 30000, 22050, 2050, 22050},
+        {20, 4000, 22050, 20, 4000},
+        {0, 100, 22050, 1, 101},
+        {INT_MIN, INT_MAX, 22050, 1, 22050}, // a width beyond int
         {-5, 10, 4000, 1, 16},
+        {1, 100, 22050, 1, 100}, // from the first line: as it is
+        {20, 22050, 22050, 20, 22050},
     };
     for (const FrequencyCase& c : frequencies)
         EXPECT_EQ(FitFrequencyRange(c.min, c.max, c.nyquist), std::pair(c.a, c.b)) << c.min << ".." << c.max;

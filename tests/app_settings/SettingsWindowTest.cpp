@@ -204,20 +204,32 @@ TEST_F(SettingsWindow, ChangedSettingsStopTheRecordingOnlyWhenTheyMust)
         {"RecordMaxTime", [](CSystemProfile& p) { p.Record.MaxTime = 4000; }, false},
         {"CaptureFFTLine", [](CSystemProfile& p) { p.Capture.FFTLine = 512; }, false},
         {"Trigger", [](CSystemProfile& p) { p.Record.ThresholdToTrigger = 0.3; }, false},
+        {"WaitForTrigger", [](CSystemProfile& p) { p.Record.WaitForTriggered = true; }, false},
+        {"PreTriggerTime", [](CSystemProfile& p) { p.Record.PreTriggerTime = 1; }, false},
+        {"LimitTime", [](CSystemProfile& p) { p.Record.LimitTime = true; }, false},
+        {"StopOnOverTimeLimit", [](CSystemProfile& p) { p.Record.StopOnOverTimeLimit = true; }, false},
+        {"DiscardTime", [](CSystemProfile& p) { p.Record.DiscardTimeOnStartCapturing = 50; }, true},
+        {"OpenSavedRecordData", [](CSystemProfile& p) { p.Record.OpenSavedRecordData = true; }, true},
     };
     Run([&](CTonvistaDlg& dlg) {
         for (const RecordingCase& c : cases) {
             SCOPED_TRACE(c.name);
+            const CSystemProfile start = CSystemProfile::GetCurrent();
             StartRecordingWithData(dlg);
             ChangeSettings(dlg, c.change);
             EXPECT_EQ(dlg.GetCaptureControl().IsRecording(), c.recordingGoesOn);
             // Capture runs on the live tab whatever happened to the recording.
             EXPECT_TRUE(dlg.GetCaptureControl().IsCapturing());
             dlg.StopRecording(false);
+            // Each row changes its key alone.
+            ChangeSettings(dlg, [&](CSystemProfile& p) { p = start; });
         }
         // The new limit is the recording target's: a ring of 4 s.
         EXPECT_EQ(dlg.GetRecordings().recordLength, 0);
-        ChangeSettings(dlg, [](CSystemProfile& p) { p.Record.LimitTime = true; });
+        ChangeSettings(dlg, [](CSystemProfile& p) {
+            p.Record.MaxTime = 4000;
+            p.Record.LimitTime = true;
+        });
         EXPECT_EQ(dlg.GetRecordings().recordLength, 4000);
     });
 }

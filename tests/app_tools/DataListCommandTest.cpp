@@ -3,6 +3,7 @@
 #include "ToolWindowFixture.h"
 
 #include "Tools/DataListDlg.h"
+#include "common/GenericUtility/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,49 @@ TEST_F(DataListCommand, OkAppliesOrderNamesAndClosingAndSelectsTheOneChosenRow)
         EXPECT_EQ(window.GetRecordings().GetAt(1)->name, a) << "renaming leaves the file name";
     });
     EXPECT_EQ(rowsShown, 4);
+}
+
+// A reorder that selects no single row leaves the selection on the tab that
+// was shown, wherever that tab went, and that tab still shows its own data.
+TEST_F(DataListCommand, ReorderWithoutOneChosenRowKeepsTheShownTabAndItsData)
+{
+    struct Case {
+        const char* name;
+        UINT move;                     // b (row 1) one up or one down
+        std::vector<int> selectedAtOk; // rows of the list after the move
+        std::vector<std::wstring> tabs;
+        int shownTab;
+    };
+    const Case cases[] = {
+        {"no row", CDataListDlg::kUpId, {}, {L"b", L"a", L"c", L"d"}, 2},
+        {"two rows", CDataListDlg::kDownId, {0, 1}, {L"a", L"c", L"b", L"d"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Files of different lengths, so that the status bar tells them apart.
+        const std::string a = Wav("a.wav", 100), b = Wav("b.wav", 200), c2 = Wav("c.wav", 300), d = Wav("d.wav", 400);
+        drive = [&](CDialog& dialog) {
+            auto& list = *dynamic_cast<CDataListDlg&>(dialog).GetList();
+            SelectOnly(list, 1);
+            Click(dialog, c.move);
+            list.SetItemState(-1, 0, LVIS_SELECTED);
+            for (int row : c.selectedAtOk)
+                list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            Click(dialog, IDOK);
+        };
+        RunWindow([&](CTonvistaDlg& window) {
+            window.OpenPathList(a + "\n" + b + "\n" + c2 + "\n" + d + "\n");
+            window.GetTabPart().SetCurSel(3, false); // b
+            ASSERT_EQ(window.GetRecordings().GetCurrent().name, b);
+            window.OnToolDataList();
+            EXPECT_EQ(DataTabs(window), c.tabs);
+            EXPECT_EQ(window.GetTabPart().GetCurSel(), c.shownTab);
+            EXPECT_EQ(window.GetRecordings().GetCurrentIndex(), static_cast<std::size_t>(c.shownTab - 1));
+            EXPECT_EQ(window.GetRecordings().GetCurrent().name, b);
+            const std::wstring status = window.GetStatusBarPart().GetWindow()->GetText(0);
+            EXPECT_NE(status.find(L" 200 samples)"), std::wstring::npos) << GenericUtility::WideToUtf8(status);
+        });
+    }
 }
 
 TEST_F(DataListCommand, CancelLeavesRecordingsAndTabsAsTheyWere)

@@ -214,6 +214,11 @@ TEST_F(EditJobFixture, ListingStartsAtTheCommandsUnlessAnOptionFailed)
     };
     const Case cases[] = {
         {5, "      A\n>>>   B\n      C\n"},
+        {4, ">>>   A\n      B\n      C\n"},                               // the first command: from the commands on
+        {6, "      A\n      B\n>>>   C\n"},                               // the last argument
+        {3, "      -a\n      -b\n>>>   -c\n      A\n      B\n      C\n"}, // the last option: all of them
+        {1, ">>>   -a\n      -b\n      -c\n      A\n      B\n      C\n"},
+        {7, "      A\n      B\n      C\n"}, // past the end: nothing marked
         {2, "      -a\n>>>   -b\n      -c\n      A\n      B\n      C\n"},
         {Utils::kChildKilledExitCode, "      A\n      B\n      C\n"},
         {255, "      A\n      B\n      C\n"},

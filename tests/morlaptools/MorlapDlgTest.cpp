@@ -35,6 +35,10 @@ protected:
     void SetUp() override
     {
         DialogFixture::SetUp();
+        NewDialog();
+    }
+    void NewDialog()
+    {
         dialog = std::make_unique<CMorlapDlg>(&owner);
         // Out of order on purpose: the list stands sorted by data index.
         dialog->AddRow(3, L"<加工データ 3>", DSP::MakeWaveFormat(1, 48000, 16), 48000);
@@ -138,20 +142,38 @@ TEST_F(MorlapDlgTest, CellEditsBecomeScaleAndCutsOfTheTickedRecordingsInListOrde
 
 TEST_F(MorlapDlgTest, CrossedCutOffsGiveWayToTheOneEditedLast)
 {
-    Run(*dialog, [&](CDialog& d) {
-        Click(d, 1273);
-        Choose(d, 1091, 2);
-        EXPECT_TRUE(Enabled(d, 1094));
-        EXPECT_TRUE(Enabled(d, 1096));
-        Type(d, 1096, L"5000");
-        EXPECT_EQ(Text(d, 1094), L"20000");
-        Type(d, 1094, L"3000");
-        EXPECT_EQ(Text(d, 1096), L"2999");
-        Type(d, 1096, L"4000");
-        EXPECT_EQ(Text(d, 1094), L"4001");
-        Click(d, IDOK);
-    });
-    EXPECT_EQ(Words(dialog->GetPlan())[1], "\"FIRFilterFFT 4000 4001 100\"");
+    // Band-pass and band-reject alike; the rejected band is written upper first.
+    const struct {
+        int type;
+        const char* command;
+    } bands[] = {{2, "\"FIRFilterFFT 4500 4501 100\""}, {3, "\"FIRFilterFFT 4501 4500 100\""}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.type);
+        NewDialog();
+        Run(*dialog, [&](CDialog& d) {
+            Click(d, 1273);
+            Choose(d, 1091, band.type);
+            EXPECT_TRUE(Enabled(d, 1094));
+            EXPECT_TRUE(Enabled(d, 1096));
+            Type(d, 1096, L"5000");
+            EXPECT_EQ(Text(d, 1094), L"20000");
+            Type(d, 1094, L"3000");
+            EXPECT_EQ(Text(d, 1096), L"2999");
+            Type(d, 1096, L"4000");
+            EXPECT_EQ(Text(d, 1094), L"4001");
+            // The upper spin moved down onto the lower: the lower gives way.
+            auto* spin = static_cast<CSpinButtonCtrl*>(d.GetDlgItem(1095));
+            spin->SetPos32(4000);
+            d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4000 & 0xFFFF),
+                          reinterpret_cast<LPARAM>(spin->GetSafeHwnd()));
+            EXPECT_EQ(Text(d, 1094), L"4000");
+            EXPECT_EQ(Text(d, 1096), L"3999");
+            Type(d, 1096, L"4500");
+            EXPECT_EQ(Text(d, 1094), L"4501");
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(Words(dialog->GetPlan())[1], band.command);
+    }
 }
 
 TEST_F(MorlapDlgTest, GroupsFollowTheirSwitchesAndTheFilterType)

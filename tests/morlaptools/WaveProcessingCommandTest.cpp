@@ -177,43 +177,49 @@ TEST(WaveProcessingPlan, ChannelSwitchesAndFilterTypes)
     s.channelOn = false;
     EXPECT_EQ(Build(s), (Words_{"D3", "O1"}));
 
+    using Dialog::MorlapFilterType;
     const struct {
-        Dialog::MorlapFilterType type;
+        MorlapFilterType type;
+        unsigned lower, upper;
         const char* command;
-    } filters[] = {{Dialog::MorlapFilterType::LowPass, "FIRFilterFFT -1 3000 100"},
-                   {Dialog::MorlapFilterType::HighPass, "FIRFilterFFT 200 -1 100"},
-                   {Dialog::MorlapFilterType::BandPass, "FIRFilterFFT 200 3000 100"},
-                   {Dialog::MorlapFilterType::BandReject, "FIRFilterFFT 3000 200 100"},
-                   {Dialog::MorlapFilterType::Averaging, "AverageFilter 100"}};
+    } filters[] = {{MorlapFilterType::LowPass, 200, 3000, "FIRFilterFFT -1 3000 100"},
+                   {MorlapFilterType::HighPass, 200, 3000, "FIRFilterFFT 200 -1 100"},
+                   {MorlapFilterType::BandPass, 200, 3000, "FIRFilterFFT 200 3000 100"},
+                   {MorlapFilterType::BandReject, 200, 3000, "FIRFilterFFT 3000 200 100"},
+                   {MorlapFilterType::Averaging, 200, 3000, "AverageFilter 100"},
+                   // Crossed cut-offs of a band: the lower gives way, and the
+                   // rejected band is still written upper first.
+                   {MorlapFilterType::BandPass, 5000, 3000, "FIRFilterFFT 2999 3000 100"},
+                   {MorlapFilterType::BandReject, 5000, 3000, "FIRFilterFFT 3000 2999 100"},
+                   {MorlapFilterType::LowPass, 5000, 3000, "FIRFilterFFT -1 3000 100"}};
     for (const auto& f : filters) {
         WaveProcessingSettings fs;
         fs.filterOn = true;
         fs.filterType = f.type;
-        fs.lowerCutoff = 200;
-        fs.upperCutoff = 3000;
+        fs.lowerCutoff = f.lower;
+        fs.upperCutoff = f.upper;
         EXPECT_EQ(Build(fs), (Words_{"D3", f.command, "O1"})) << f.command;
     }
 }
 
-TEST(WaveProcessingPlan, BandPassWithCrossedCutOffsLowersTheLower)
+TEST(WaveProcessingPlan, CrossedCutOffsLeftAfterTheLowerRaiseTheUpperOfABand)
 {
-    WaveProcessingSettings s;
-    s.filterOn = true;
-    s.filterType = Dialog::MorlapFilterType::BandPass;
-    s.lowerCutoff = 5000;
-    s.upperCutoff = 3000;
-    EXPECT_EQ(Build(s), (Words_{"D3", "FIRFilterFFT 2999 3000 100", "O1"}));
-
-    // Left after editing the lower one, the upper gives way instead.
-    s.CoupleCutoffs(Dialog::CutoffEdit::Lower);
-    EXPECT_EQ(s.lowerCutoff, 5000u);
-    EXPECT_EQ(s.upperCutoff, 5001u);
-    // Low-pass leaves them as they are.
-    WaveProcessingSettings low = s;
-    low.filterType = Dialog::MorlapFilterType::LowPass;
-    low.upperCutoff = 10;
-    low.CoupleCutoffs(Dialog::CutoffEdit::Upper);
-    EXPECT_EQ(low.lowerCutoff, 5000u);
+    using Dialog::MorlapFilterType;
+    const struct {
+        MorlapFilterType type;
+        unsigned upper;
+    } cases[] = {
+        {MorlapFilterType::BandPass, 5001}, {MorlapFilterType::BandReject, 5001}, {MorlapFilterType::LowPass, 3000}};
+    for (const auto& c : cases) {
+        WaveProcessingSettings s;
+        s.filterOn = true;
+        s.filterType = c.type;
+        s.lowerCutoff = 5000;
+        s.upperCutoff = 3000;
+        s.CoupleCutoffs(Dialog::CutoffEdit::Lower);
+        EXPECT_EQ(s.lowerCutoff, 5000u) << static_cast<int>(c.type);
+        EXPECT_EQ(s.upperCutoff, c.upper) << static_cast<int>(c.type);
+    }
 }
 
 TEST(WaveProcessingPlan, EqualizerAllZeroWritesNothing)

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 using namespace options_test;
 
 namespace {
@@ -47,33 +50,89 @@ TEST_F(OptionFixture, LogSpinsShowTheirPositionsAndStepTheValues)
         dlg.PushSettingsToPages(settings, false);
         EXPECT_EQ(SpinPos(time, 1115), c.position) << c.value;
     }
-    settings.TimeGraph.MaxValue = 1.0;
-    dlg.PushSettingsToPages(settings, false);
-    Spin(time, 1115, -1);
-    EXPECT_EQ(Text(time, 1114), L"0.99");
-    Spin(time, 1115, 1);
-    EXPECT_EQ(Text(time, 1114), L"1.1");
-    EXPECT_DOUBLE_EQ(dlg.CollectPageSettings().TimeGraph.MaxValue, 1.1);
+    // The single logarithmic spins step their own value only.
+    struct Single {
+        const char* name;
+        int page;
+        UINT edit, spin;
+        std::function<double&(CSystemProfile&)> value;
+        double start;
+        int position;
+        const wchar_t *below, *above;
+        double collected;
+    };
+    const Single singles[] = {
+        {"time graph maximum", 4, 1114, 1115, [](CSystemProfile& p) -> double& { return p.TimeGraph.MaxValue; }, 1.0, 0,
+         L"0.99", L"1.1", 1.1},
+        {"level meter minimum", 7, 1336, 1337, [](CSystemProfile& p) -> double& { return p.LevelMeter.MinValue; }, 0.01,
+         -180, L"0.0099", L"0.011", 0.011},
+    };
+    for (const Single& c : singles) {
+        SCOPED_TRACE(c.name);
+        auto& page = Page(c.page);
+        c.value(settings) = c.start;
+        dlg.PushSettingsToPages(settings, false);
+        ASSERT_EQ(SpinPos(page, c.spin), c.position);
+        Spin(page, c.spin, c.position - 1);
+        EXPECT_EQ(Text(page, c.edit), c.below);
+        Spin(page, c.spin, c.position + 1);
+        EXPECT_EQ(Text(page, c.edit), c.above);
+        CSystemProfile collected = dlg.CollectPageSettings();
+        EXPECT_DOUBLE_EQ(c.value(collected), c.collected);
+    }
     EXPECT_EQ(Dialog::LevelMeterLogRange().low, -540);
     EXPECT_EQ(Dialog::LevelMeterLogRange().high, -90);
 }
 
 TEST_F(OptionFixture, MinimumAndMaximumSpinsStayOneStepApartAndPushEachOther)
 {
-    settings.FrequencyGraph.MinValue = 1e-5;
-    settings.FrequencyGraph.MaxValue = 1.1e-5;
-    Open();
-    auto& freq = Page(5);
-    const int low = SpinPos(freq, 1014);
-    EXPECT_EQ(SpinPos(freq, 1017), low + 1);
-    Spin(freq, 1014, low + 1); // the minimum up onto the maximum: the maximum moves on
-    EXPECT_EQ(Text(freq, 1013), L"1.1e-05");
-    EXPECT_EQ(Text(freq, 1016), L"1.2e-05");
-    EXPECT_EQ(SpinPos(freq, 1017), low + 2);
-    Spin(freq, 1017, low); // the maximum down below the minimum: the minimum moves down
-    EXPECT_EQ(Text(freq, 1016), L"1e-05");
-    EXPECT_EQ(Text(freq, 1013), L"9.9e-06");
-    EXPECT_EQ(SpinPos(freq, 1014), low - 1);
+    struct Case {
+        const char* name;
+        int page;
+        UINT minEdit, minSpin, maxEdit, maxSpin;
+        std::function<void(CSystemProfile&)> set;
+        std::function<std::pair<double, double>(const CSystemProfile&)> collected;
+    };
+    const Case cases[] = {
+        {"frequency graph", 5, 1013, 1014, 1016, 1017,
+         [](CSystemProfile& p) {
+             p.FrequencyGraph.MinValue = 1e-5;
+             p.FrequencyGraph.MaxValue = 1.1e-5;
+         },
+         [](const CSystemProfile& p) { return std::pair(p.FrequencyGraph.MinValue, p.FrequencyGraph.MaxValue); }},
+        {"sonograph", 6, 1045, 1046, 1047, 1048,
+         [](CSystemProfile& p) {
+             p.Sonograph.MinValue = 1e-5;
+             p.Sonograph.MaxValue = 1.1e-5;
+         },
+         [](const CSystemProfile& p) { return std::pair(p.Sonograph.MinValue, p.Sonograph.MaxValue); }},
+    };
+    for (const Case& c : cases)
+        c.set(settings);
+    auto& dlg = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& page = Page(c.page);
+        const int low = SpinPos(page, c.minSpin);
+        EXPECT_EQ(SpinPos(page, c.maxSpin), low + 1);
+        Spin(page, c.minSpin, low + 1); // the minimum up onto the maximum: the maximum moves on
+        EXPECT_EQ(Text(page, c.minEdit), L"1.1e-05");
+        EXPECT_EQ(Text(page, c.maxEdit), L"1.2e-05");
+        EXPECT_EQ(SpinPos(page, c.maxSpin), low + 2);
+        Spin(page, c.maxSpin, low); // the maximum down below the minimum: the minimum moves down
+        EXPECT_EQ(Text(page, c.maxEdit), L"1e-05");
+        EXPECT_EQ(Text(page, c.minEdit), L"9.9e-06");
+        EXPECT_EQ(SpinPos(page, c.minSpin), low - 1);
+        const auto [minimum, maximum] = c.collected(dlg.CollectPageSettings());
+        EXPECT_DOUBLE_EQ(minimum, 9.9e-6);
+        EXPECT_DOUBLE_EQ(maximum, 1e-5);
+        // Equal values from the file: the maximum is placed one step above.
+        CSystemProfile equal = settings;
+        equal.FrequencyGraph.MaxValue = equal.FrequencyGraph.MinValue;
+        equal.Sonograph.MaxValue = equal.Sonograph.MinValue;
+        dlg.PushSettingsToPages(equal, false);
+        EXPECT_EQ(SpinPos(page, c.maxSpin), SpinPos(page, c.minSpin) + 1);
+    }
 }
 
 TEST_F(OptionFixture, LevelMeterShowsInfinityForTenAndReadsItBack)

@@ -103,32 +103,32 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
     }
 }
 
-// A file the user may not write is refused even where its owner's write bit
-// is set and the folder would allow the rename. As root the check runs in a
-// child that drops to "nobody"; a plain user owns every file the test can
-// make, so there only the read-only rows above apply.
-TEST_F(AtomicFile, AnotherUsersFileIsRefused)
+// A file the user may read but not write is refused even where a write bit is
+// set and the folder would allow the rename. As root the check runs in a
+// child that drops to "nobody" before a file of root's with the owner's write
+// bit; a plain user meets its own file whose group, not owner, may write.
+TEST_F(AtomicFile, AFileThisUserMayNotWriteIsRefused)
 {
+    const bool root = ::geteuid() == 0;
     const fs::path path = Folder() / "theirs";
     WriteFileText(path, "old");
-    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(path.c_str(), root ? 0644 : 0464), 0);
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0); // the folder would allow a rename
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(10);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid())
-            ::_exit(11); // our own file: nothing to check here
+        if (::access(path.c_str(), R_OK) != 0 || ::access(path.c_str(), W_OK) == 0)
+            ::_exit(11);
         ::_exit(platform::ReplaceFileAtomically(path.string(), "new") ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) >= 10)
-        GTEST_SKIP() << "not root: this user owns every file the test can make and cannot become another";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's file was replaced";
+    ASSERT_LT(WEXITSTATUS(status), 10) << "the child could not take the rights of another user (10) or the file is "
+                                          "not readable-but-not-writable for it (11)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file the user may not write was replaced";
     EXPECT_EQ(ReadFileText(path), "old");
     EXPECT_EQ(EntryCount(Folder()), 1u);
 }

@@ -158,13 +158,31 @@ TEST_F(DesktopIntegration, OldVerbIsTheOldCaptionOnlyAndGoesAlone)
 
 TEST_F(DesktopIntegration, UnmarkedOpenWithEntryStays)
 {
+    // Only the mark's exact value makes the entry ours; every other one is the
+    // user's, kept byte for byte whatever is added or removed.
     const std::string path = OpenWithEntryPath();
     const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %F\nMimeType=audio/x-wav;\n";
-    WriteText(path, own);
-    EXPECT_TRUE(HasVerb(".wav"));
-    EXPECT_FALSE(CreateVerb(".mp3", target));
-    EXPECT_FALSE(DeleteVerb(".wav"));
-    EXPECT_EQ(ReadText(path), own);
+    const std::string old = "[Desktop Entry]\nType=Application\nName=Kor Vex で開く\nExec=old %F\n"
+                            "MimeType=audio/x-wav;audio/mpeg;\n";
+    const std::string texts[] = {
+        own,
+        own + "X-Korvex-Belvane=false\n",
+        own + "X-Korvex-Belvane=TRUE\n",
+        own + "X-Korvex-Belvane=\n",
+        own + "# X-Korvex-Belvane=true\n",
+        own + "\n[Desktop Action more]\nX-Korvex-Belvane=true\n",
+        old + "X-Korvex-Belvane=1\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        WriteText(path, text);
+        EXPECT_TRUE(HasVerb(".wav"));
+        EXPECT_FALSE(CreateVerb(".mp3", target));
+        EXPECT_FALSE(DeleteVerb(".wav"));
+        const bool oldCaption = HasOldVerb(".wav");
+        EXPECT_EQ(DeleteOldVerb(".wav"), !oldCaption); // refused for an old caption, else nothing to do
+        EXPECT_EQ(ReadText(path), text);
+    }
 }
 
 TEST_F(DesktopIntegration, SendToScriptStartsTheTargetWithAbsoluteFiles)

@@ -2,7 +2,9 @@
 # A person's session with the real analyser: an X server of its own (Xvfb),
 # keyboard and mouse from outside (xdotool), the clipboard read back (xclip),
 # a screenshot after every step in the output folder, each window checked
-# to show more than one colour (painted, not left black).
+# to show more than one colour (painted, not left black). Every step waits for
+# the state it needs (a window, its picture, the clipboard, a file), with a
+# generous deadline only as a safety net, so that a busy machine only slows it.
 #   session.sh <Korvex binary> <output folder> <screen_shot binary>
 # Exit 77 (skipped) when the X tools are missing.
 set -uo pipefail
@@ -35,25 +37,41 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The safety net of every wait, in seconds.
+DEADLINE=90
+
+# Runs the command until it succeeds; false after DEADLINE seconds.
+wait_for() {
+  local end=$((SECONDS + DEADLINE))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
 # The server picks a free display and tells its number.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
 XVFB_PID=$!
 display=""
-for _ in $(seq 100); do
+display_told() {
   display=$(tr -dc 0-9 <"$OUT/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  sleep 0.1
-done
-[[ -n "$display" ]] || { echo "Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1; }
+  [[ -n "$display" ]]
+}
+wait_for display_told || { echo "Xvfb did not start"; cat "$OUT/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
 
 # The last screenshot taken.
 SHOT=""
-shot() {
+next_shot() {
   step=$((step + 1))
   SHOT="$OUT/$(printf '%02d-%s.png' "$step" "$1")"
-  XDG_RUNTIME_DIR="$OUT/runtime" QT_QPA_PLATFORM=xcb "$SCREEN_SHOT" "$SHOT" 2>>"$OUT/screen_shot.err" ||
-    fail "no screenshot $SHOT"
+}
+take_shot() {
+  XDG_RUNTIME_DIR="$OUT/runtime" QT_QPA_PLATFORM=xcb "$SCREEN_SHOT" "$SHOT" 2>>"$OUT/screen_shot.err"
+}
+shot() {
+  next_shot "$1"
+  take_shot || fail "no screenshot $SHOT"
 }
 
 # The number of colours in a rectangle (x y width height) of the last
@@ -68,18 +86,36 @@ colours_in() {
   pngtopnm "$SHOT" 2>/dev/null | pamcut "$x" "$y" "$w" "$h" 2>/dev/null | ppmhist -noheader 2>/dev/null | wc -l
 }
 
-# Fails unless window $1 ($2 names it) shows a painted picture in the last
-# screenshot: a window never painted is one colour (black) on this server.
-check_painted() {
+# Whether window $1 shows a painted picture in the last screenshot: a window
+# never painted is one colour (black) on this server.
+painted() {
   local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  local n
-  n=$(colours_in "${X:-0}" "${Y:-0}" "${WIDTH:-0}" "${HEIGHT:-0}")
-  ((n > 8)) || fail "$2 is not painted in $(basename "$SHOT") ($n colours)"
+  (($(colours_in "${X:-0}" "${Y:-0}" "${WIDTH:-0}" "${HEIGHT:-0}") > 8))
 }
 
-# Lets the window's timers and repaints run.
-settle() { sleep "${1:-0.7}"; }
+# Screenshot $2, taken again until window $1 ($3 names it) shows a painted
+# picture in it; then any further rectangles "x y w h" must be painted too.
+shot_painted() {
+  local win=$1 name=$2 what=$3
+  shift 3
+  next_shot "$name"
+  local end=$((SECONDS + DEADLINE)) rect ok
+  while :; do
+    ok=1
+    if take_shot && painted "$win"; then
+      for rect in "$@"; do
+        # shellcheck disable=SC2086
+        (($(colours_in $rect) > 8)) || ok=0
+      done
+    else
+      ok=0
+    fi
+    ((ok)) && return 0
+    ((SECONDS < end)) || { fail "$what is not painted in $(basename "$SHOT")"; return 1; }
+    sleep 0.3
+  done
+}
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
@@ -105,136 +141,185 @@ env HOME="$OUT/home" XDG_CONFIG_HOME="$OUT/home/.config" XDG_RUNTIME_DIR="$OUT/r
   "$KORVEX" -I "$INI" "$OUT/work/tone.wav" >"$OUT/korvex.out" 2>"$OUT/korvex.err" &
 KORVEX_PID=$!
 
-WIN=""
-for _ in $(seq 100); do
+main_window() {
   WIN=$(xdotool search --onlyvisible --name '^Korvex' 2>/dev/null | head -1)
-  [[ -n "$WIN" ]] && break
-  sleep 0.1
-done
-if [[ -z "$WIN" ]]; then
+  [[ -n "$WIN" ]]
+}
+WIN=""
+if ! wait_for main_window; then
   echo "the main window did not appear"
   cat "$OUT/korvex.err"
   exit 1
 fi
-xdotool windowsize --sync "$WIN" 1000 800 2>/dev/null || xdotool windowsize "$WIN" 1000 800
-xdotool windowmove "$WIN" 0 0
-xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
-settle 1.5
-shot opened
-check_painted "$WIN" "the main window"
+# The size first: its own wait, as a busy server may answer late.
+has_size() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$WIN" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+  [[ "${WIDTH:-0}x${HEIGHT:-0}" == "$1x$2" ]]
+}
+resize() {
+  xdotool windowsize "$WIN" "$1" "$2"
+  wait_for has_size "$1" "$2" || fail "the main window did not take the size $1x$2"
+}
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+resize 1000 800
+xdotool windowmove --sync "$WIN" 0 0 2>/dev/null || xdotool windowmove "$WIN" 0 0
+focus "$WIN"
+shot_painted "$WIN" opened "the main window"
 
 # Points inside the window, relative to its top-left corner.
-click_at() {
-  xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"
-  settle
-}
-key() {
-  xdotool key --window "$WIN" --clearmodifiers "$@"
-  settle
+click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
+key() { xdotool key --window "$WIN" --clearmodifiers "$@"; }
+
+# The display ranges as Copy Range puts them on the clipboard. The clipboard
+# is emptied first and read once it is seen empty, so that the text read is the
+# window's answer; a key lost to a busy server is pressed again.
+clipboard_empty() { [[ -z "$(clipboard)" ]]; }
+clipboard_filled() { [[ -n "$(clipboard)" ]]; }
+copy_range() {
+  local end=$((SECONDS + DEADLINE)) tries
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
+  wait_for clipboard_empty || return 1
+  while ((SECONDS < end)); do
+    key ctrl+shift+c
+    for tries in $(seq 50); do
+      clipboard_filled && { clipboard; return 0; }
+      sleep 0.1
+    done
+  done
+  return 1
 }
 
-copy_range() {
-  printf '' | xclip -selection clipboard >/dev/null 2>&1
-  key ctrl+shift+c
-  clipboard
+# Copies the display ranges until key $2 of section $1 is $3 (or, with a
+# leading "!", is no longer what follows it); RANGE holds the last copy.
+RANGE=""
+range_until() {
+  local end=$((SECONDS + DEADLINE)) value
+  while :; do
+    RANGE=$(copy_range)
+    value=$(ini_value "$1" "$2" <<<"$RANGE")
+    if [[ "$3" == !* ]]; then
+      [[ -n "$value" && "$value" != "${3#!}" ]] && return 0
+    else
+      [[ "$value" == "$3" ]] && return 0
+    fi
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
 }
 
 # The tab row: live view, recording, then one tab per file.
 TAB_Y=105
 click_at 58 "$TAB_Y"
-shot live-tab
-live=$(copy_range)
+range_until TimeGraph MaxTime 0 || fail "live tab: copied range is not the live view's: $RANGE"
+live=$RANGE
 echo "$live" >"$OUT/range-live.txt"
-[[ "$(ini_value TimeGraph MaxTime <<<"$live")" == "0" ]] || fail "live tab: copied range is not the live view's: $live"
+shot live-tab
 
 click_at 210 "$TAB_Y"
-shot file-tab
-file=$(copy_range)
+range_until TimeGraph MaxTime 2 || fail "file tab: copied range does not span the 2 s file: $RANGE"
+file=$RANGE
 echo "$file" >"$OUT/range-file.txt"
-[[ "$(ini_value TimeGraph MaxTime <<<"$file")" == "2" ]] || fail "file tab: copied range does not span the 2 s file: $file"
 [[ "$(ini_value FrequencyGraph MaxFrequency <<<"$file")" == "22050" ]] || fail "file tab: maximum frequency: $file"
+shot_painted "$WIN" file-tab "the file's tab"
 
 # Ctrl+wheel over the frequency graph zooms its value axis.
 xdotool mousemove --window "$WIN" 600 420
 xdotool keydown ctrl
 for _ in 1 2 3; do xdotool click 4; done
 xdotool keyup ctrl
-settle
+before=$(ini_value FrequencyGraph MaxValue <<<"$file")
+range_until FrequencyGraph MaxValue "!$before" || fail "Ctrl+wheel over the frequency graph did not zoom: $RANGE"
+echo "$RANGE" >"$OUT/range-zoomed.txt"
 shot wheel-zoom
-zoomed=$(copy_range)
-echo "$zoomed" >"$OUT/range-zoomed.txt"
-before=$(awk '/^\[FrequencyGraph\]/{f=1} f && /^MaxValue=/{print; exit}' <<<"$file")
-after=$(awk '/^\[FrequencyGraph\]/{f=1} f && /^MaxValue=/{print; exit}' <<<"$zoomed")
-[[ -n "$after" && "$after" != "$before" ]] || fail "Ctrl+wheel over the frequency graph did not zoom: $zoomed"
 
-# Pasting the whole-file range back restores it.
-printf '%s' "$file" | xclip -selection clipboard >/dev/null 2>&1
+# Pasting the whole-file range back restores it. The text pasted has CR LF
+# line ends, so that the window's own copy afterwards (LF) tells itself apart
+# from it: the clipboard is not emptied before the paste has been read.
+pasted=$(printf '%s' "$file" | tr -d '\r' | sed 's/$/\r/')
+printf '%s' "$pasted" | xclip -selection clipboard >/dev/null 2>&1
+clipboard_pasted() { [[ "$(clipboard)" == "$pasted" ]]; }
+wait_for clipboard_pasted || fail "the range to paste did not reach the clipboard"
 key ctrl+shift+v
-shot pasted
-[[ "$(copy_range)" == "$file" ]] || fail "pasting the copied range did not restore it"
-
-# A click on the file's time graph places the data cursor; five wheel notches
-# down step it on, and its band on the graph moves with it.
-time_graph() { pngtopnm "$SHOT" 2>/dev/null | pamcut -left 140 -top 125 -width 830 -height 160 | md5sum; }
-click_at 300 200
-shot cursor-placed
-placed=$(time_graph)
-xdotool mousemove --window "$WIN" 300 200
-for _ in 1 2 3 4 5; do xdotool click 5; done
-settle
-shot cursor-stepped
-[[ "$(time_graph)" != "$placed" ]] || fail "five wheel notches over the time graph left the cursor where it was"
-
-# A larger window: every pane is laid out and painted again at the new size,
-# so the strips the window gained show the graphs and the status bar.
-xdotool windowsize --sync "$WIN" 1200 900 2>/dev/null || xdotool windowsize "$WIN" 1200 900
-settle 1.5
-shot resized
-check_painted "$WIN" "the resized main window"
-(($(colours_in 1000 0 200 900) > 8)) || fail "the strip the main window gained on the right is not painted"
-(($(colours_in 0 800 1200 100) > 8)) || fail "the strip the main window gained at the bottom is not painted"
-xdotool windowsize --sync "$WIN" 1000 800 2>/dev/null || xdotool windowsize "$WIN" 1000 800
-settle
-
-# A window other than the main one (a dialog or a message box): its id.
-wait_other_window() {
-  local w
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-      [[ "$w" != "$WIN" ]] || continue
-      local g
-      g=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ { print $2 }')
-      # Qt's helper windows are a few pixels big.
-      [[ "${g%x*}" -gt 50 ]] 2>/dev/null && { echo "$w"; return 0; }
-    done
+copied_after_paste() {
+  local tries
+  key ctrl+shift+c
+  for tries in $(seq 50); do
+    [[ "$(clipboard)" != "$pasted" ]] && return 0
     sleep 0.1
   done
   return 1
 }
-# Types a full path into a file dialog's name field and accepts it.
+wait_for copied_after_paste || fail "no range was copied after the paste"
+[[ "$(clipboard)" == "$file" ]] || fail "pasting the copied range did not restore it: $(clipboard)"
+shot pasted
+
+# A click on the file's time graph places the data cursor; five wheel notches
+# down step it on, and its band on the graph moves with it.
+time_graph() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$WIN" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  take_shot && pngtopnm "$SHOT" 2>/dev/null | pamcut "$((X + 100))" "$((Y + 120))" "$((WIDTH - 200))" 160 2>/dev/null | md5sum
+}
+click_at 300 200
+next_shot cursor-placed
+placed=$(time_graph)
+xdotool mousemove --window "$WIN" 300 200
+for _ in 1 2 3 4 5; do xdotool click 5; done
+next_shot cursor-stepped
+cursor_moved() { [[ "$(time_graph)" != "$placed" ]]; }
+wait_for cursor_moved || fail "five wheel notches over the time graph left the cursor where it was"
+
+# A larger window: every pane is laid out and painted again at the new size,
+# so the strips the window gained show the graphs and the status bar.
+resize 1200 900
+shot_painted "$WIN" resized "the resized main window" "1000 0 200 900" "0 800 1200 100"
+resize 1000 800
+
+# Visible windows other than the main one and those named in SEEN.
+SEEN=""
+other_window() {
+  local w g
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    [[ "$w" != "$WIN" && " $SEEN " != *" $w "* ]] || continue
+    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ { print $2 }')
+    # Qt's helper windows are a few pixels big.
+    [[ "${g%x*}" -gt 50 ]] 2>/dev/null && { OTHER=$w; return 0; }
+  done
+  return 1
+}
+# Waits for a new window (a dialog or a message box) and sets OTHER to it.
+OTHER=""
+wait_other_window() {
+  OTHER=""
+  wait_for other_window && SEEN="$SEEN $OTHER"
+}
+is_visible() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+gone() { ! is_visible "$1"; }
+# Types a full path into a file dialog's name field and accepts it; the
+# dialog must go away.
 answer_file_dialog() {
   local dialog="$1" path="$2"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
-  settle 0.5
+  focus "$dialog"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key --clearmodifiers Return
-  settle 1
+  wait_for gone "$dialog" || fail "the file dialog stayed open after $path"
 }
+file_written() { [[ -s "$1" ]]; }
 
 # The spectrum of the shown file as text.
 CSV="$OUT/work/spectrum.csv"
 key ctrl+shift+e
-if dialog=$(wait_other_window); then
-  settle 2
-  shot export-dialog
-  check_painted "$dialog" "the export's file dialog"
+if wait_other_window; then
+  dialog=$OTHER
+  shot_painted "$dialog" export-dialog "the export's file dialog"
   answer_file_dialog "$dialog" "$CSV"
   shot exported
 else
   fail "the frequency export asked for no file name"
 fi
-if [[ -s "$CSV" ]]; then
+if wait_for file_written "$CSV"; then
   # The strongest bin of a 440 Hz tone lies within a bin (about 21.5 Hz) of it.
   peak=$(awk -F, 'NR > 1 && $2 + 0 > best { best = $2 + 0; f = $1 + 0 } END { print f }' "$CSV")
   awk -v f="$peak" 'BEGIN { exit !(f > 418 && f < 462) }' || fail "the exported spectrum peaks at $peak Hz, not 440 Hz"
@@ -243,19 +328,18 @@ else
 fi
 
 # A test signal through its dialog, with the dialog's defaults.
-xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+focus "$WIN"
 key ctrl+shift+g
-if dialog=$(wait_other_window); then
-  settle 2
-  shot signal-dialog
-  check_painted "$dialog" "the test-signal dialog"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+if wait_other_window; then
+  dialog=$OTHER
+  shot_painted "$dialog" signal-dialog "the test-signal dialog"
+  focus "$dialog"
   xdotool key --clearmodifiers Return
-  settle 2
+  wait_for gone "$dialog" || fail "the test-signal dialog stayed open"
+  focus "$WIN"
+  range_until TimeGraph MaxTime 1 || fail "the test signal's tab does not show its 1 s: $RANGE"
+  echo "$RANGE" >"$OUT/range-signal.txt"
   shot signal-tab
-  signal=$(copy_range)
-  echo "$signal" >"$OUT/range-signal.txt"
-  [[ "$(ini_value TimeGraph MaxTime <<<"$signal")" == "1" ]] || fail "the test signal's tab does not show its 1 s: $signal"
 else
   fail "the test-signal dialog did not open"
 fi
@@ -263,19 +347,17 @@ fi
 # Closing with the unsaved test signal: the question, answered Yes, then its
 # name in the save dialog.
 SAVED="$OUT/work/signal.wav"
-xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+focus "$WIN"
 key Escape
-if question=$(wait_other_window); then
-  settle 2
-  shot save-question
-  check_painted "$question" "the save question"
-  xdotool windowfocus --sync "$question" 2>/dev/null || xdotool windowfocus "$question"
+if wait_other_window; then
+  question=$OTHER
+  shot_painted "$question" save-question "the save question"
+  focus "$question"
   xdotool key --clearmodifiers Return
-  settle 1
-  if dialog=$(wait_other_window); then
-    settle 2
-    shot save-dialog
-    check_painted "$dialog" "the save dialog"
+  wait_for gone "$question" || fail "the save question stayed open"
+  if wait_other_window; then
+    dialog=$OTHER
+    shot_painted "$dialog" save-dialog "the save dialog"
     answer_file_dialog "$dialog" "$SAVED"
   else
     fail "answering Yes asked for no file name"
@@ -283,12 +365,10 @@ if question=$(wait_other_window); then
 else
   fail "closing with unsaved data asked nothing"
 fi
-for _ in $(seq 100); do
-  kill -0 "$KORVEX_PID" 2>/dev/null || break
-  sleep 0.1
-done
+exited() { ! kill -0 "$KORVEX_PID" 2>/dev/null; }
+wait_for exited
 shot closed
-if kill -0 "$KORVEX_PID" 2>/dev/null; then
+if ! exited; then
   fail "the analyser did not close"
 else
   wait "$KORVEX_PID"

@@ -129,6 +129,26 @@ TEST(IniText, DeleteRemovesDuplicatesAndFileWithoutFinalNewline)
     CIniText u("[A]\nL=3");
     u.Apply({"A", "L", "5"});
     EXPECT_EQ(u.ToString(), "[A]\nL=5"); // untouched ending stays
+
+    // A new section after a last line without its end: that line is ended
+    // first, the new one ends too, and everything reads back.
+    const struct {
+        const char* text;
+        const char* want;
+    } sections[] = {
+        {"[A]\nL=3", "[A]\nL=3\n\n[B]\nK=v\n"},
+        {"[A]\r\nL=3", "[A]\r\nL=3\r\n\r\n[B]\r\nK=v\r\n"},
+        {"; only a comment", "; only a comment\n\n[B]\nK=v\n"},
+    };
+    for (const auto& c : sections) {
+        CIniText t(c.text);
+        t.Apply({"B", "K", "v"});
+        EXPECT_EQ(t.ToString(), c.want) << c.text;
+        const CIniText back(t.ToString());
+        EXPECT_EQ(back.Find("B", "K"), "v") << c.text;
+        EXPECT_EQ(back.Find("A", "L"), CIniText(c.text).Find("A", "L")) << c.text;
+        EXPECT_EQ(back.ToString(), c.want) << c.text;
+    }
 }
 
 TEST(IniText, TextWithoutWritesComesBackByteForByte)

@@ -208,6 +208,7 @@ TEST_F(RecordingLinearDrops, KeepTheNewestBytesInOrderAcrossManyDrops)
     for (int drop = 0; drop < 5; ++drop) {
         ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
         ASSERT_NO_FATAL_FAILURE(CheckAll());
+        EXPECT_EQ(r.IsCompacting(), drop == 3) << "drop " << drop + 1;
         for (int i = 0; i < (drop == 3 ? 6 : 1); ++i)
             ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
         ASSERT_NO_FATAL_FAILURE(CheckAll());
@@ -227,10 +228,14 @@ TEST_F(RecordingLinearDrops, KeepTheNewestBytesInOrderAcrossManyDrops)
 
 TEST_F(RecordingLinearDrops, CopiesAndSetDataWhileCompacting)
 {
-    // Four drops reach the point where the buffer is compacted; stop within.
-    for (int drop = 0; drop < 4; ++drop)
+    // The fourth drop, not a later one, starts compacting the buffer; stop within.
+    for (int drop = 0; drop < 4; ++drop) {
+        EXPECT_FALSE(r.IsCompacting()) << "before drop " << drop + 1;
         ASSERT_NO_FATAL_FAILURE(FeedUntilDropped());
+    }
+    EXPECT_TRUE(r.IsCompacting());
     ASSERT_NO_FATAL_FAILURE(Feed(32 * kMiB));
+    ASSERT_TRUE(r.IsCompacting());
 
     const CRecordDataCore copy = r;
     ASSERT_EQ(copy.GetDataSize(), r.GetDataSize());
