@@ -261,13 +261,19 @@ time_graph() {
   eval "$(xdotool getwindowgeometry --shell "$WIN" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   take_shot && pngtopnm "$SHOT" 2>/dev/null | pamcut "$((X + 100))" "$((Y + 120))" "$((WIDTH - 200))" 160 2>/dev/null | md5sum
 }
+next_shot before-cursor
+placed=$(time_graph)
 click_at 300 200
 next_shot cursor-placed
-placed=$(time_graph)
+cursor_moved() {
+  local now
+  now=$(time_graph)
+  [[ "$now" != "$placed" ]] && placed=$now
+}
+wait_for cursor_moved || fail "a click on the time graph placed no cursor"
 xdotool mousemove --window "$WIN" 300 200
 for _ in 1 2 3 4 5; do xdotool click 5; done
 next_shot cursor-stepped
-cursor_moved() { [[ "$(time_graph)" != "$placed" ]]; }
 wait_for cursor_moved || fail "five wheel notches over the time graph left the cursor where it was"
 
 # A larger window: every pane is laid out and painted again at the new size,
