@@ -216,6 +216,10 @@ TEST_F(MainWindowStates, WaitingForTheTriggerShowsWhereTheUserLooks)
             dlg.SendMessage(WM_COMMAND, kRecord);
             Control::CGraphCtrl& timeGraph = *dlg.GetGraph().timeGraph;
             const Dialog::CStatusBarEx& status = *dlg.GetStatusBarPart().GetWindow();
+            const auto blinking = [&] {
+                const Dialog::CStatusBarEx::PaneStyle* style = status.GetPaneStyle(Dialog::CStatusBarEx::kBlinkPane);
+                return style && style->blinkMs > 0;
+            };
             EXPECT_EQ(timeGraph.referenceLineOn[1], c.line);
             if (c.line)
                 EXPECT_DOUBLE_EQ(timeGraph.referenceLineValue[1], 0.9);
@@ -223,15 +227,15 @@ TEST_F(MainWindowStates, WaitingForTheTriggerShowsWhereTheUserLooks)
             if (c.waitingText)
                 EXPECT_EQ(timeGraph.overlays[0]->text, L"録音待機中");
             if (c.wait) {
-                EXPECT_TRUE(status.IsBlinking());
-                EXPECT_EQ(status.GetBlinkText(), L"録音待機中");
+                ASSERT_TRUE(blinking());
+                EXPECT_EQ(status.GetPaneStyle(Dialog::CStatusBarEx::kBlinkPane)->text, L"録音待機中");
                 EXPECT_TRUE(dlg.IsToolWindowShown(CTonvistaDlg::ToolWindow::LevelMeter));
             }
             // Stop: the line, the text and the blinking go.
             dlg.SendMessage(WM_COMMAND, kStop);
             EXPECT_FALSE(timeGraph.referenceLineOn[1]);
             EXPECT_EQ(timeGraph.overlays[0], nullptr);
-            EXPECT_FALSE(status.IsBlinking());
+            EXPECT_FALSE(blinking());
         });
     }
 }
