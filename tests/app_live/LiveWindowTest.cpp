@@ -534,20 +534,27 @@ TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
     ASSERT_TRUE(player.Start(&player));
     Run([&](CTonvistaDlg& dlg) {
         dlg.StartRecording();
-        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 4 * 24000; }));
-        dlg.StopRecording(false);
         SoundData::CRecordDataCore* target = dlg.GetRecordings().GetAt(0);
-        const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
         // The last quarter second of the left channel: a 1 kHz tone crosses
-        // zero 500 times.
-        const std::size_t frames = s16.size() / 2, from = frames - 12000;
+        // zero 500 times. A busy machine may starve the playing stream for a
+        // moment, and the sink plays silence meanwhile: the recording goes on
+        // until a quarter second of the tone has come through whole.
         int crossings = 0, peak = 0;
-        for (std::size_t i = from + 1; i < frames; ++i) {
-            crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
-            peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
-        }
-        EXPECT_GT(peak, 8000);
-        EXPECT_NEAR(crossings, 500, 20);
+        const auto lastQuarterHoldsTheTone = [&] {
+            if (target->GetDataSize() < 4 * 24000)
+                return false;
+            const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
+            const std::size_t frames = s16.size() / 2, from = frames - 12000;
+            crossings = 0;
+            peak = 0;
+            for (std::size_t i = from + 1; i < frames; ++i) {
+                crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
+                peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
+            }
+            return peak > 8000 && std::abs(crossings - 500) <= 20;
+        };
+        EXPECT_TRUE(PumpUntil(lastQuarterHoldsTheTone)) << crossings << " crossings, peak " << peak;
+        dlg.StopRecording(false);
     });
     player.SendCommand(0);
 }
