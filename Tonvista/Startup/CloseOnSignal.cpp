@@ -1,6 +1,7 @@
 #include "Startup/CloseOnSignal.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Window.h"
 
 #include <QSocketNotifier>
@@ -67,7 +68,12 @@ void CloseOnSignal::Watch(CWnd& window)
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        PostMessageTo(target, WM_CLOSE, 0, 0);
+        // A box or dialog open over the window would hold the close until a
+        // person answers it: each is cancelled first, innermost first.
+        platform::ui::EndModalLoopsAbove(target, [target] {
+            if (CWnd* w = CWnd::FromHandle(target))
+                w->SendMessage(WM_CLOSE);
+        });
     });
 }
 

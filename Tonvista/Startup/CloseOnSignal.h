@@ -1,7 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP close the main window as its close box does, so
 // that a desktop logout, a kill or Ctrl+C in the terminal still saves the
-// settings. A signal that comes before the window runs closes it as soon as
-// it does.
+// settings; message boxes and dialogs open at the time are cancelled first. A
+// signal that comes before the window runs closes it as soon as it does.
 #pragma once
 
 #include <memory>
@@ -19,7 +19,8 @@ public:
     CloseOnSignal(const CloseOnSignal&) = delete;
     CloseOnSignal& operator=(const CloseOnSignal&) = delete;
 
-    // Posts WM_CLOSE to the window for each signal, from its message loop.
+    // For each signal, from the message loop: ends the modal loops over the
+    // window, then posts WM_CLOSE to it.
     void Watch(CWnd& window);
 
 private:

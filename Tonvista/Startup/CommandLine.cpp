@@ -1,5 +1,7 @@
 #include "Startup/CommandLine.h"
 
+#include <filesystem>
+
 namespace Startup {
 
 namespace {
@@ -40,6 +42,17 @@ void CommandLine::Parse(const std::vector<std::string>& args)
             Files.push_back(arg);
         pending = Pending::None;
     }
+}
+
+std::string AbsoluteName(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/')
+        return name;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    if (ec)
+        return name;
+    return folder.string() + "/" + name;
 }
 
 } // namespace Startup

@@ -22,4 +22,8 @@ struct CommandLine {
     void Parse(const std::vector<std::string>& args);
 };
 
+// The name made absolute against the working folder; unchanged when it is
+// absolute already or the working folder cannot be told.
+std::string AbsoluteName(const std::string& name);
+
 } // namespace Startup

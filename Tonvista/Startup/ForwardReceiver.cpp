@@ -3,7 +3,10 @@
 #include "Startup/ForwardedList.h"
 #include "platform/core/LocalChannel.h"
 
+#include <QMetaObject>
 #include <QSocketNotifier>
+
+#include <vector>
 
 namespace Startup {
 
@@ -18,8 +21,18 @@ constexpr int kReadTimeoutMs = 2000;
 ForwardReceiver::ForwardReceiver(platform::LocalChannelServer& server, Handler handler)
     : notifier(std::make_unique<QSocketNotifier>(server.Descriptor(), QSocketNotifier::Read))
 {
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&server, handler = std::move(handler)] {
-        server.ServeOne(kMaxFileListBytes, kReadTimeoutMs, handler);
+    QSocketNotifier* n = notifier.get();
+    QObject::connect(n, &QSocketNotifier::activated, [&server, n, handler = std::move(handler)] {
+        server.ServeOne(kMaxFileListBytes, kReadTimeoutMs, [&](std::uint32_t tag, std::span<const std::uint8_t> data) {
+            if (!DecodeFileList(tag, data))
+                return false;
+            // The sender has its answer before anything opens: a box shown
+            // while opening must not make it give up and open the files too.
+            QMetaObject::invokeMethod(
+                n, [handler, tag, bytes = std::vector<std::uint8_t>(data.begin(), data.end())] { handler(tag, bytes); },
+                Qt::QueuedConnection);
+            return true;
+        });
     });
 }
 

@@ -1,6 +1,8 @@
 // The receiving side of single-instance forwarding inside the message loop:
-// each sender waiting on the channel is served when the loop comes round,
-// its message handed to the handler (the main window's copy-data handler).
+// each sender waiting on the channel is served when the loop comes round and
+// answered at once (a file list is accepted, anything else refused); an
+// accepted list then goes to the handler (the main window's copy-data
+// handler) from the loop.
 #pragma once
 
 #include <cstdint>

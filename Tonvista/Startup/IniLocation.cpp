@@ -1,5 +1,7 @@
 #include "Startup/IniLocation.h"
 
+#include "Startup/CommandLine.h"
+
 #include "common/GenericUtility/AppUtility.h"
 #include "platform/core/FileSystem.h"
 
@@ -8,20 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 namespace Startup {
 
 std::string ResolveIniPath(const std::string* iniArgument, const std::string& modulePath)
 {
-    if (iniArgument) {
-        if (!iniArgument->empty() && (*iniArgument)[0] == '/')
-            return *iniArgument;
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return *iniArgument;
-        return std::string(cwd) + "/" + *iniArgument;
-    }
+    if (iniArgument)
+        return AbsoluteName(*iniArgument);
     GenericUtility::CSplitPath split(modulePath);
     split.SetExtension(".ini");
     const std::string beside = split.GetPath();

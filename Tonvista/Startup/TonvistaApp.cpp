@@ -69,12 +69,16 @@ void UseLanguageLibrary(const CSystemProfile& profile)
 }
 
 // True when the running instance took the list (or refused it: either way
-// it answered, and this process ends). An instance that holds the lock but
+// it answered, and this process ends). The names go absolute: the running
+// instance works in a folder of its own. An instance that holds the lock but
 // does not listen yet is still starting: it is asked again until the time
 // is up.
-bool ForwardToRunningInstance(const std::string& joined)
+bool ForwardToRunningInstance(const std::vector<std::string>& files)
 {
-    const std::vector<std::uint8_t> payload = Startup::EncodeFileList(joined);
+    std::vector<std::string> absolute;
+    for (const std::string& f : files)
+        absolute.push_back(Startup::AbsoluteName(f));
+    const std::vector<std::uint8_t> payload = Startup::EncodeFileList(Startup::JoinFileList(absolute));
     if (payload.size() > Startup::kMaxFileListBytes)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kForwardTimeoutMs);
@@ -131,7 +135,7 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     bool existed = false;
     const std::unique_ptr<platform::NamedMutex> instance = platform::NamedMutex::Create(kInstanceName, true, existed);
     const bool receives = instance && (instance->IsOwned() || instance->Wait(0) == WAIT_OBJECT_0);
-    if (commandLine.Forward && !joined.empty() && existed && !receives && ForwardToRunningInstance(joined))
+    if (commandLine.Forward && !joined.empty() && existed && !receives && ForwardToRunningInstance(commandLine.Files))
         return 0; // the forwarding process never saves the settings
 
     // Whatever socket file the receiver finds was left by one that is gone.

@@ -46,7 +46,8 @@ SIZE ScreenSize(int criterion)
     return SIZE{chosen.right - chosen.left, chosen.bottom - chosen.top};
 }
 
-bool IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+// Asked of the display server: at start-up no key event has come yet.
+bool IsCtrlDown() { return GetAsyncKeyState(VK_CONTROL) < 0; }
 
 void ApplyVisualStyleSetting(const CSystemProfile& profile)
 {

@@ -256,7 +256,10 @@ bool CIniFile::Save()
     CIniText text(current);
     for (const IniWrite& w : pending_)
         text.Apply(w);
-    if (!ReplaceFileAtomically(path_, text.ToString()))
+    // Deleting keys of a file that is not there writes nothing, so nothing
+    // is made: an empty file would stand for settings never saved.
+    const std::string written = text.ToString();
+    if (!(missing && written.empty()) && !ReplaceFileAtomically(path_, written))
         return false;
     snapshot_ = std::move(text);
     pending_.clear();

@@ -86,9 +86,9 @@ public:
 
     bool HasPendingWrites() const { return !pending_.empty(); }
     // Applies the recorded writes to the file as it is now and replaces it
-    // atomically. False (and the file untouched) when it cannot be written,
-    // read-only files included (see AtomicFile.h).
-    // The writes stay recorded after a failure, so a later Save can retry.
+    // atomically; a missing file that would stay empty is not made. False (and the file untouched) when it cannot be
+    // written, read-only files included (see AtomicFile.h). The writes stay recorded after a failure, so a later Save
+    // can retry.
     bool Save();
 
 private:

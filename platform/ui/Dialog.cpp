@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 
 #include <QApplication>
@@ -212,6 +213,9 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
 INT_PTR CDialog::DoModal()
 {
     CWnd* owner = parentWnd ? FromHandle(TopLevelOf(parentWnd->GetSafeHwnd())) : nullptr;
+    // The program is closing: the dialog would only be cancelled.
+    if (ModalLoopsClosing())
+        return IDCANCEL;
     ended = false;
     result = -1;
     if (!CreateFromTemplate(owner, false))
@@ -228,6 +232,15 @@ INT_PTR CDialog::DoModal()
             FocusFirstControl();
         loop = &nested;
         modalRunning = true;
+        // Ended as the user's Cancel ends it; a dialog that refuses is ended anyway.
+        const ModalLoopScope scope(
+            m_hWnd,
+            [this] {
+                SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                if (!ended)
+                    EndDialog(IDCANCEL);
+            },
+            [this] { return ended; });
         QObject::connect(widget.data(), &QObject::destroyed, &nested, &QEventLoop::quit);
         if (g_driver) {
             QMetaObject::invokeMethod(

@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/ModalLoops.h"
+
 #include <QFileDialog>
 #include <QWidget>
 
@@ -73,6 +75,9 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
         if (!r.fileName.empty())
             dialog.selectFile(QString::fromStdString(r.fileName));
     }
+    if (platform::ui::ModalLoopsClosing())
+        return std::nullopt;
+    const platform::ui::ModalLoopScope scope(nullptr, [&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;

@@ -139,13 +139,24 @@ void SetDialogWindow(HWND topLevel, bool isDialog)
 
 } // namespace platform::ui
 
-short GetKeyState(int vk)
+namespace {
+
+short ModifierKeyState(int vk, Qt::KeyboardModifiers mods)
 {
-    const Qt::KeyboardModifiers mods = CurrentModifiers();
     const bool down = (vk == static_cast<int>(VK_SHIFT) && (mods & Qt::ShiftModifier)) ||
                       (vk == static_cast<int>(VK_CONTROL) && (mods & Qt::ControlModifier)) ||
                       (vk == static_cast<int>(VK_MENU) && (mods & Qt::AltModifier));
     return down ? static_cast<short>(0x8000) : 0;
+}
+
+} // namespace
+
+short GetKeyState(int vk) { return ModifierKeyState(vk, CurrentModifiers()); }
+
+short GetAsyncKeyState(int vk)
+{
+    platform::ui::EnsureApplication();
+    return ModifierKeyState(vk, QGuiApplication::queryKeyboardModifiers());
 }
 
 bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* msg)

@@ -31,8 +31,12 @@ bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* 
 // The dialog manager: Tab and Shift+Tab between WS_TABSTOP controls, Enter
 // (the focused push button or the default id), Esc (IDCANCEL), mnemonics.
 bool IsDialogMessage(HWND dialog, MSG* msg);
-// Down state of a virtual key: the high bit set while it is held (shift, control, alt only).
+// Down state of a virtual key as of the key event being handled (or the
+// last one): the high bit set while it is held (shift, control, alt only).
 short GetKeyState(int vk);
+// The same asked of the display server now, so it holds also before any
+// input event reached the program (a key held while it starts).
+short GetAsyncKeyState(int vk);
 
 namespace platform::ui {
 

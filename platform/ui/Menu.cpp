@@ -1,5 +1,6 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Resource.h"
 
 #include <QAction>
@@ -249,8 +250,11 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
                 menu.setDefaultAction(a);
             }
         }
-        if (QAction* a = menu.exec(QPoint(x, y)))
-            chosen = a->data().toUInt();
+        if (!platform::ui::ModalLoopsClosing()) {
+            const platform::ui::ModalLoopScope scope(nullptr, [&menu] { menu.close(); });
+            if (QAction* a = menu.exec(QPoint(x, y)))
+                chosen = a->data().toUInt();
+        }
     }
     if (flags & TPM_RETURNCMD)
         return chosen;

@@ -184,8 +184,11 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
     const DialogTemplate t = MakeTemplate(request);
     MessageBoxDialog box(owner, type);
     box.UseTemplate(&t);
+    // A box that could not be made, or one ended from outside (the program
+    // closing), answers as closed: a Yes/No box gives 0, neither answer.
     const INT_PTR r = box.DoModal();
-    return r > 0 ? static_cast<int>(r) : CancelAnswer(type);
+    const std::vector<int> b = MessageBoxButtons(type);
+    return std::find(b.begin(), b.end(), r) != b.end() ? static_cast<int>(r) : CancelAnswer(type);
 }
 
 int AfxMessageBox(const std::wstring& text, UINT type)

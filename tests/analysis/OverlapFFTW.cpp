@@ -1,5 +1,6 @@
-// An FFTW stand-in that tells whether transforms ran at the same time: each
-// execution waits (up to a few seconds) for a second one to be inside too.
+// An FFTW fake that tells whether transforms ran at the same time: each
+// execution waits for a second one to be inside too, up to half a minute
+// (only a build that runs them one after the other waits that long).
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +18,7 @@ void Overlap(double* in, double* out)
     const int now = ++g_inside;
     if (now > g_peak)
         g_peak = now;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (g_peak < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (in && out)

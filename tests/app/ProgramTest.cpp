@@ -82,14 +82,20 @@ protected:
     std::unique_ptr<platform::Process> StartFirst(const std::vector<std::string>& args)
     {
         auto p = korvex_test::StartProgram(kProgram, args);
-        for (int waited = 0; p && waited < kStartGuardMs; waited += 20) {
+        if (p)
+            WaitForReceiver(*p);
+        return p;
+    }
+    static bool WaitForReceiver(platform::Process& p)
+    {
+        for (int waited = 0; waited < kStartGuardMs; waited += 20) {
             if (ReceiverUp())
-                return p;
-            if (p->Wait(20) == WAIT_OBJECT_0)
+                return true;
+            if (p.Wait(20) == WAIT_OBJECT_0)
                 break;
         }
-        ADD_FAILURE() << "the first instance never received; it wrote: " << (p ? p->Errors() : "");
-        return p;
+        ADD_FAILURE() << "the first instance never received; it wrote: " << p.Errors();
+        return false;
     }
 
     // Waits until the program's output (or another of its streams) holds the text.
@@ -317,6 +323,50 @@ TEST_F(Program, ForwardedFilesReachTheFirstInstanceAsOneListInOrder)
     EXPECT_EQ(run.out, "tab 2 start\ntab 3 a\ntab 4 b b\n");
     EXPECT_NE(run.err.find("line break cannot be opened: /abs/x\n/abs/y.wav"), std::string::npos) << run.err;
     ExpectKeys(ini, {{"Record", "MaxTime", "2000"}, {"System", "Version", "3.0"}});
+}
+
+TEST_F(Program, ASenderInAnotherFolderHandsOverNamesTheRunningInstanceCanOpen)
+{
+    // The running instance works in a folder of its own; the sender names
+    // its file relative to where it runs.
+    const std::string home = Folder().string() + "/home", sub = Folder().string() + "/sub";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    ASSERT_TRUE(korvex_test::WriteSineWav(sub + "/c.wav", 1, 8000, 800));
+    auto first = korvex_test::StartProgram(kProgram, {"-I", ini}, home);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitForReceiver(*first));
+    const korvex_test::ProgramRun second =
+        korvex_test::RunProgram(kProgram, {"-I", Folder().string() + "/other.ini", "-f", "c.wav"}, sub);
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, "") << "the sender opened the file itself";
+    EXPECT_TRUE(WaitForOutput(*first, "tab 2 c\n"));
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "tab 2 c\n");
+}
+
+TEST_F(Program, TheSenderHasItsAnswerBeforeABoxOfTheRunningInstanceShows)
+{
+    // The handed file cannot be read: the running instance says so in a box
+    // nobody answers here. The sender must still be done at once, and the
+    // signal must still close the running instance past that box.
+    auto first = StartFirst({"-I", ini});
+    ASSERT_TRUE(first);
+    auto second = korvex_test::StartProgram(
+        kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
+    ASSERT_TRUE(second);
+    const bool ended = second->Wait(kStartGuardMs) == WAIT_OBJECT_0;
+    if (!ended)
+        second->Kill(SIGTERM);
+    const korvex_test::ProgramRun secondRun = korvex_test::FinishProgram(second.get());
+    EXPECT_TRUE(ended) << "the sender gave up waiting and ran on its own";
+    EXPECT_EQ(secondRun.code, 0) << secondRun.err;
+    EXPECT_EQ(secondRun.err.find("opening the files here"), std::string::npos) << secondRun.err;
+
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    ExpectKeys(ini, {{"System", "Version", "3.0"}});
 }
 
 TEST_F(Program, AFileOnTheCommandLineGetsItsTabAndTheClosedWindowItsSettings)

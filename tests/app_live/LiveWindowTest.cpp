@@ -525,7 +525,7 @@ TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
 {
     // A tone played by a stream of its own while the window records the monitor.
     const WAVEFORMATEX format = DSP::MakeWaveFormat(2, 48000, 16);
-    std::vector<std::int16_t> tone(2 * 48000 * 8);
+    std::vector<std::int16_t> tone(2 * 48000 * 3);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 1000 * (i / 2) / 48000.0));
     Sound::CPlayThread player;
@@ -534,29 +534,27 @@ TEST_F(PulseWindow, RecordsWhatTheSinkPlays)
     ASSERT_TRUE(player.Start(&player));
     Run([&](CTonvistaDlg& dlg) {
         dlg.StartRecording();
-        ASSERT_TRUE(PumpUntil([&] { return TargetBytes(dlg) >= 4 * 48000; }));
-        dlg.StopRecording(false);
         SoundData::CRecordDataCore* target = dlg.GetRecordings().GetAt(0);
-        const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
-        // A quarter second of the left channel holding the 1 kHz tone: it
-        // crosses zero 500 times. On a busy machine the server may let the
-        // playing stream run dry for a moment, so any whole quarter second
-        // of the take counts, not only the last.
-        const std::size_t frames = s16.size() / 2, window = 12000;
-        bool found = false;
-        int nearest = 0, loudest = 0;
-        for (std::size_t from = 0; !found && from + window <= frames; from += window / 4) {
-            int crossings = 0, peak = 0;
-            for (std::size_t i = from + 1; i < from + window; ++i) {
+        // The last quarter second of the left channel: a 1 kHz tone crosses
+        // zero 500 times. A busy machine may starve the playing stream for a
+        // moment, and the sink plays silence meanwhile: the recording goes on
+        // until a quarter second of the tone has come through whole.
+        int crossings = 0, peak = 0;
+        const auto lastQuarterHoldsTheTone = [&] {
+            if (target->GetDataSize() < 4 * 24000)
+                return false;
+            const std::vector<std::int16_t> s16 = Samples(target->GetData(), target->GetDataSize());
+            const std::size_t frames = s16.size() / 2, from = frames - 12000;
+            crossings = 0;
+            peak = 0;
+            for (std::size_t i = from + 1; i < frames; ++i) {
                 crossings += (s16[2 * i - 2] < 0) != (s16[2 * i] < 0);
                 peak = std::max(peak, std::abs(static_cast<int>(s16[2 * i])));
             }
-            found = peak > 8000 && std::abs(crossings - 500) <= 20;
-            if (std::abs(crossings - 500) < std::abs(nearest - 500))
-                nearest = crossings;
-            loudest = std::max(loudest, peak);
-        }
-        EXPECT_TRUE(found) << "closest count of zero crossings " << nearest << ", peak " << loudest;
+            return peak > 8000 && std::abs(crossings - 500) <= 20;
+        };
+        EXPECT_TRUE(PumpUntil(lastQuarterHoldsTheTone)) << crossings << " crossings, peak " << peak;
+        dlg.StopRecording(false);
     });
     player.SendCommand(0);
 }

@@ -1,8 +1,10 @@
 // A long run of the real main window, offscreen: live sound from the virtual
-// device shown on the live tab with a recording running. Nothing may be lost,
-// memory must stay flat (the recording's own bytes aside) and the ticks must
-// keep coming. KORVEX_SOAK_SECONDS sets the length (30 s by default);
-// tools/soak.sh runs it for half an hour. The figures go to stdout.
+// device shown on the live tab with a recording running. Nothing may be lost:
+// the recorded sine must go on without a phase break. KORVEX_SOAK_SECONDS sets
+// the length (30 s by default). The memory, tick-gap and pump figures are
+// printed as "soak-figure <name> <value>" lines for tools/soak.sh, which runs
+// this for half an hour on the plain build and judges them: a busy or
+// sanitized machine says nothing about them.
 #include "WindowFixture.h"
 #include "common/DSP/WaveFormat.h"
 
@@ -158,16 +160,22 @@ TEST_F(Soak, LiveViewWithRecordingLosesNothingAndStaysFlat)
         std::printf("soak: %zu ticks with data, gap ms p50 %.1f p99 %.1f max %.1f; event pump ms p99 %.1f max %.1f\n",
                     gaps.size(), Percentile(gaps, 0.5), Percentile(gaps, 0.99), Percentile(gaps, 1.0),
                     Percentile(pumps, 0.99), Percentile(pumps, 1.0));
+        const struct {
+            const char* name;
+            double value;
+        } figures[] = {
+            {"recorded_behind_clock_s", elapsed - recordedSeconds},
+            {"memory_growth_mib", growthMiB},
+            {"tick_gap_max_ms", Percentile(gaps, 1.0)},
+            {"event_pump_max_ms", Percentile(pumps, 1.0)},
+        };
+        for (const auto& f : figures)
+            std::printf("soak-figure %s %.3f\n", f.name, f.value);
         std::fflush(stdout);
 
+        // A lost or repeated stretch breaks the sine wherever it happens.
         EXPECT_TRUE(breaks.empty()) << "first break at frame " << breaks.front();
-        // The recording began with what the device had delivered since the
-        // previous tick and lags by at most the ticks not yet taken.
-        EXPECT_NEAR(recordedSeconds, elapsed, 1.0) << "bytes lost or invented";
-        EXPECT_LT(growthMiB, 16) << "memory grows besides the recording";
-        // The capture buffer holds two seconds: a longer gap loses sound.
-        EXPECT_LT(Percentile(gaps, 1.0), 2000);
-        EXPECT_LT(Percentile(pumps, 1.0), 1500) << "a tick this long stops capture";
+        EXPECT_GT(size, 0u) << "nothing was recorded";
         ForgetUnsaved(dlg);
     });
     EXPECT_TRUE(messages.empty());

@@ -300,6 +300,15 @@ TEST_F(TempDir, SaveCreatesMissingFileAndReportsFailure)
     EXPECT_EQ(ReadFileText(p), "[A]\nK=v\n");
     EXPECT_FALSE(ini.HasPendingWrites());
 
+    // Deletions alone (a recent-file list cleared before any save) leave a
+    // missing file missing.
+    const fs::path none = dir / "none.ini";
+    CIniFile deletions(none.string());
+    deletions.DeleteKey("Recent File List", "File1");
+    EXPECT_TRUE(deletions.Save());
+    EXPECT_FALSE(deletions.HasPendingWrites());
+    EXPECT_FALSE(fs::exists(none));
+
     // A folder that cannot be written (here: one that does not exist yet,
     // which also holds for root) fails the save and keeps the writes.
     const fs::path sub = dir / "sub";

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -337,6 +339,33 @@ TEST_F(DialogFixture, ModalDialogExchangesDataAndDisablesItsOwnerOnly)
         EXPECT_TRUE(static_cast<SampleDialog&>(d).IsModalRunning()); // OnOK refused
     });
     EXPECT_EQ(third.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogFixture, EndingTheModalLoopsGoesInnermostFirstAndOpensNothingMeanwhile)
+{
+    // A box over a box, as code running in a box's loop opens one; the close
+    // of the program comes while the inner one waits for an answer.
+    CWnd owner;
+    owner.Create(nullptr, RECT{0, 0, 300, 200});
+    std::vector<std::string> order;
+    int inner = -1, later = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { EndModalLoopsAbove(nullptr, [&] { order.push_back("then"); }); });
+        inner = MessageBox(&owner, L"inner", L"t", MB_YESNO);
+        order.push_back("inner returned");
+        // Opened while the close goes on: answered at once, never shown.
+        later = MessageBox(&owner, L"later", L"t", MB_OK);
+        order.push_back("later returned");
+    });
+    const int outer = MessageBox(&owner, L"outer", L"t", MB_OKCANCEL);
+    order.push_back("outer returned");
+    EXPECT_TRUE(PumpUntil([&] { return !order.empty() && order.back() == "then"; }, 60000)); // a guard only
+    EXPECT_EQ(order, (std::vector<std::string>{"inner returned", "later returned", "outer returned", "then"}));
+    EXPECT_EQ(inner, 0) << "a Yes/No box ended from outside gives neither answer";
+    EXPECT_EQ(later, IDOK);
+    EXPECT_EQ(outer, IDCANCEL);
+    EXPECT_FALSE(ModalLoopsClosing());
+    EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
 TEST_F(DialogFixture, MnemonicsAndTheCloseBox)

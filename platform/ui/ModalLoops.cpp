@@ -1,0 +1,91 @@
+#include "platform/ui/ModalLoops.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+
+std::vector<ModalLoopScope*> g_loops; // innermost last
+
+struct Closing {
+    HWND base = nullptr;
+    std::function<void()> then;
+    // then() has ended the base's loop: until it returns, nothing new may
+    // open over a window that is going.
+    bool baseEnding = false;
+};
+std::optional<Closing> g_closing;
+
+ModalLoopScope* BaseLoop()
+{
+    const auto base = std::find_if(g_loops.begin(), g_loops.end(), [](const ModalLoopScope* s) {
+        return g_closing->base && s->Window() == g_closing->base;
+    });
+    return base == g_loops.end() ? nullptr : *base;
+}
+
+// One step of a close: the innermost loop above the base is asked to end;
+// once it has returned (its scope gone) the next step runs from the loop
+// around it. With none left, then() runs.
+void Step()
+{
+    if (!g_closing || g_closing->baseEnding)
+        return;
+    if (!g_loops.empty() && g_loops.back() != BaseLoop()) {
+        g_loops.back()->End();
+        return;
+    }
+    const HWND base = g_closing->base;
+    const std::function<void()> then = std::move(g_closing->then);
+    // The window's own close path may ask its questions.
+    g_closing.reset();
+    if (then)
+        then();
+    g_closing = Closing{base, {}, true};
+    if (ModalLoopScope* loop = BaseLoop(); !loop || !loop->Ending())
+        g_closing.reset(); // the close was refused: the window goes on as before
+}
+
+void PostStep()
+{
+    EnsureApplication();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { Step(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void EndModalLoopsAbove(HWND window, std::function<void()> then)
+{
+    if (g_closing && g_closing->baseEnding)
+        return;
+    g_closing = Closing{window, std::move(then)};
+    Step();
+}
+
+bool ModalLoopsClosing() { return g_closing.has_value(); }
+
+ModalLoopScope::ModalLoopScope(HWND w, std::function<void()> e, std::function<bool()> ending)
+    : window(w), end(std::move(e)), ending(std::move(ending))
+{
+    g_loops.push_back(this);
+}
+
+ModalLoopScope::~ModalLoopScope()
+{
+    std::erase(g_loops, this);
+    if (!g_closing)
+        return;
+    if (!g_closing->baseEnding)
+        PostStep();
+    else if (window && window == g_closing->base)
+        g_closing.reset();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,46 @@
+// The modal loops that run now (dialogs, message boxes, file dialogs, popup
+// menus), innermost last, and the way to end them when the program must close
+// while one is open: a signal from the session must not wait for a person to
+// answer a box.
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <functional>
+
+namespace platform::ui {
+
+// Ends every modal loop that runs above the window's own (all of them when
+// the window runs none), innermost first, each once the one inside it has
+// returned: as the user's Cancel or close box does, and one that refuses
+// that is ended with its Cancel answer. Until control is back in the
+// window's loop, a modal loop that starts ends at once with that answer. Then
+// then() runs from the window's loop; when it ends the window's loop, no
+// modal loop starts any more until that loop has returned.
+void EndModalLoopsAbove(HWND window, std::function<void()> then);
+
+// Whether a modal loop about to start must end at once with its Cancel
+// answer (the program is closing).
+bool ModalLoopsClosing();
+
+// Held by each modal loop of the layer while it runs: end() makes the loop
+// return with its Cancel answer; ending(), when given, tells whether the
+// loop has been asked to end already.
+class ModalLoopScope {
+public:
+    ModalLoopScope(HWND window, std::function<void()> end, std::function<bool()> ending = {});
+    ~ModalLoopScope();
+    ModalLoopScope(const ModalLoopScope&) = delete;
+    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+
+    HWND Window() const { return window; }
+    void End() const { end(); }
+    bool Ending() const { return ending && ending(); }
+
+private:
+    HWND window;
+    std::function<void()> end;
+    std::function<bool()> ending;
+};
+
+} // namespace platform::ui
