@@ -7,6 +7,7 @@
 #include "platform/ui/ListView.h"
 #include "res/AnalyserResources.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
@@ -472,10 +473,10 @@ TEST_F(OptionFixture, KeyboardColumnsFitTheirTextsAndTheToolBarListHasNoHeader)
     for (int i = 0; i < list->GetItemCount(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(list->GetItemText(i, 0))));
     EXPECT_GE(list->GetColumnWidth(0), widest);
-    RECT client{};
-    list->GetClientRect(&client);
-    EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), client.right - client.left)
-        << "the keys take the rest";
+    // The rest of the rows' area, inside the list's frame and scroll bar.
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(list->GetWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), area->viewport()->width()) << "the keys take the rest";
     EXPECT_TRUE(list->GetHeaderCtrl()->IsWindowVisible());
 
     auto* bar = static_cast<CListCtrl*>(Page(9).GetDlgItem(1137));

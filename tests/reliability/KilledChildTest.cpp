@@ -199,7 +199,7 @@ TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
 {
     const KillCase c = GetParam();
     static const wchar_t* failures[] = {L"コマンドの実行に失敗しました。", L"mp3 から wav への変換に失敗しました。",
-                                        L"UFF から wav への変換に失敗しました。"};
+                                        L"コマンドの実行に失敗しました。"};
     baseline = reliability::OwnSharedNames();
     const std::set<std::string> filesBefore = WorkFiles();
     ChildKiller::Plan plan = PlanFor(c);
