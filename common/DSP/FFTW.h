@@ -47,7 +47,7 @@ public:
 private:
     enum class Kind { RealToComplex, ComplexToReal, Redft00 };
     // Where one transform runs: the slot's own buffers under the lock, or the
-    // calling thread's arrays outside it. The caller's array may stand in for
+    // calling thread's arrays outside it. The caller's array serves directly as
     // either side when FFTW finds it aligned as the plan's arrays are.
     struct Arrays {
         double* in;

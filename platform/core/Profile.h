@@ -1,4 +1,4 @@
-// INI profile files: the stand-in for the profile calls of the settings.
+// INI profile files: what the settings read and write through the profile calls.
 //
 // A file is read once when a CIniFile is opened; reads answer from that
 // snapshot. Writes are recorded and applied by Save(), which re-reads the file
