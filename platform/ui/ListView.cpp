@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -353,6 +354,26 @@ QRect CellRect(ListHost* list, int row, int column)
     return r.translated(list->viewport()->geometry().topLeft());
 }
 
+int RowHeight(ListHost* list);
+
+// The width the rows may fill: inside the frame, and besides the vertical
+// scroll bar when the rows will need one. A list filled before it is laid out
+// has no scroll bar yet, and a last column sized to the whole width would
+// then bring up a horizontal one.
+int RowsAreaWidth(ListHost* list)
+{
+    const QScrollBar* bar = list->verticalScrollBar();
+    if (bar->isVisible())
+        return list->viewport()->width();
+    const QRect inside = list->contentsRect();
+    if (list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return inside.width();
+    const int headerHeight = list->header()->isHidden() ? 0 : list->header()->sizeHint().height();
+    if (list->topLevelItemCount() * RowHeight(list) <= inside.height() - headerHeight)
+        return inside.width();
+    return inside.width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+}
+
 // LVSCW_AUTOSIZE: the widest cell of the column; LVSCW_AUTOSIZE_USEHEADER:
 // that or the title, whichever is wider, and for the last column at least
 // the rest of the client width. Any other width is taken as it is.
@@ -365,7 +386,7 @@ int ColumnWidthFor(ListHost* list, int column, int width)
     if (width == LVSCW_AUTOSIZE_USEHEADER) {
         wanted = std::max(wanted, list->header()->sectionSizeHint(column));
         if (column == list->columnCount() - 1)
-            wanted = std::max(wanted, list->viewport()->width() - list->header()->sectionPosition(column));
+            wanted = std::max(wanted, RowsAreaWidth(list) - list->header()->sectionPosition(column));
     }
     return std::max(0, wanted);
 }

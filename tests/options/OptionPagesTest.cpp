@@ -9,9 +9,11 @@
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -476,7 +478,14 @@ TEST_F(OptionFixture, KeyboardColumnsFitTheirTextsAndTheToolBarListHasNoHeader)
     // The rest of the rows' area, inside the list's frame and scroll bar.
     const auto* area = qobject_cast<const QAbstractScrollArea*>(list->GetWidget());
     ASSERT_NE(area, nullptr);
-    EXPECT_GE(list->GetColumnWidth(0) + list->GetColumnWidth(1), area->viewport()->width()) << "the keys take the rest";
+    // The columns were sized before the list was laid out: once it is, the
+    // rows need the vertical scroll bar and the keys end beside it.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!area->verticalScrollBar()->isVisible() && std::chrono::steady_clock::now() < guard)
+        platform::ui::PumpEvents();
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), area->viewport()->width()) << "the keys take the rest";
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the keys end inside the rows' area";
     EXPECT_TRUE(list->GetHeaderCtrl()->IsWindowVisible());
 
     auto* bar = static_cast<CListCtrl*>(Page(9).GetDlgItem(1137));
