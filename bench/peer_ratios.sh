@@ -60,7 +60,7 @@ compared() {
         END { if (field == "s") print s; else if (field == "kib") print kib; else print r }' "$1"
 }
 
-row() { printf '%-52s %9s %12s  %-12s %s\n' "$@"; }
+row() { printf '%-52s %9s %15s  %-12s %s\n' "$@"; }
 # judge VALUE OP LIMIT: "met", "missed" or "no figure".
 judge() {
     [[ -n "$1" ]] || { echo "no figure"; return; }
@@ -93,7 +93,7 @@ dastrel_ratio=$(sed -n 's/.*ratio Dastrel\/page-cached read: wall \([0-9.]*\)x.*
 echo
 echo "Ratios ours/peer (below 1: ours is faster or smaller); $(nproc) processors, $(($(date +%s) - STARTED)) s"
 row "job" "ours/peer" "figure" "goal" "result"
-row "Dastrel 10 M values (132 MB) / page-cached read" "${dastrel_ratio:-?}" "${dastrel_mbs:-?}" ">= 400 MB/s" \
+row "Dastrel 10 M values (132 MB) / page-cached read" "${dastrel_ratio:-?}" "${dastrel_mbs:-?} MB/s" ">= 400 MB/s" \
     "$(judge "$dastrel_mbs" ">=" 400)"
 row "  peak memory / (file + WAV)" "$(ratio_of "$dastrel_peak" "$dastrel_budget")" "${dastrel_peak:-?} MiB" "<= 1.00" \
     "$(judge "$(ratio_of "$dastrel_peak" "$dastrel_budget")" "<=" 1.0)"
