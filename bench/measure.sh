@@ -1,4 +1,35 @@
 # Shared by the side-by-side scripts: sourced, not run.
+# Two variables let bench/peer_ratios.sh run a script for some of its rows on
+# inputs made once: BENCH_WORK, a folder the caller keeps, in which inputs
+# already there are reused (see enter_work_folder and make_input); ROWS,
+# exact first labels of `compare`, one per line, the only rows then run.
+
+# enter_work_folder: changes into $BENCH_WORK when given, else into a new
+# temporary folder removed at exit.
+enter_work_folder() {
+    if [[ -n "${BENCH_WORK:-}" ]]; then
+        mkdir -p "$BENCH_WORK"
+        cd "$BENCH_WORK" || exit 2
+    else
+        WORK="$(mktemp -d)"
+        trap 'rm -rf "$WORK"' EXIT
+        cd "$WORK" || exit 2
+    fi
+}
+
+# make_input FILE COMMAND...: runs the command that makes FILE unless FILE is
+# already there and not empty.
+make_input() {
+    local file="$1"; shift
+    [[ -s "$file" ]] || "$@"
+}
+
+# row_wanted LABEL: true when ROWS is unset or lists LABEL.
+row_wanted() {
+    [[ -z "${ROWS:-}" ]] && return 0
+    grep -qxF -- "$1" <<<"$ROWS"
+}
+
 # measure LABEL COMMAND...: runs the command three times and prints the best
 # wall time in seconds with that run's peak resident memory in KiB.
 measure() {
@@ -21,6 +52,7 @@ measure() {
 # machine was.
 compare() {
     local labelA="$1" labelB="$2"; shift 2
+    row_wanted "$labelA" || return 0
     [[ "$1" == "--" ]] || { echo "compare: -- expected" >&2; return 2; }
     shift
     local a=() b=()

@@ -12,9 +12,9 @@
 set -euo pipefail
 BUILD="$(cd "${1:-$(dirname "$0")/../../build}" && pwd)"
 PAIRS="${PAIRS:-5}"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
+# shellcheck source=bench/measure.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../measure.sh"
+enter_work_folder
 
 # run OUT COMMAND...: one run; appends "wall user+system peak-KiB" to OUT.
 # The wall clock is read in nanoseconds: a cached read takes hundredths.
@@ -52,8 +52,10 @@ ratio() {
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
 
-sox -n -r 44100 -c 2 -b 16 long.wav synth 600 sine 220-880 sine 330 gain -6 2>/dev/null
-lame --quiet -b 128 long.wav long.mp3
+if [[ ! -s long.mp3 ]]; then
+    sox -n -r 44100 -c 2 -b 16 long.wav synth 600 sine 220-880 sine 330 gain -6 2>/dev/null
+    lame --quiet -b 128 long.wav long.mp3
+fi
 pairs q.txt m.txt -- "$BUILD/bin/Quillet" long.mp3 quillet.wav -- mpg123 -q -w mpg123.wav long.mp3
 same=no
 if cmp -s <(sox quillet.wav -t raw -) <(sox mpg123.wav -t raw -); then same=yes; fi
@@ -63,7 +65,7 @@ printf '  ratio Quillet/mpg123: processor %sx, wall %sx; identical PCM: %s (load
     "$(ratio q.txt m.txt 2)" "$(ratio q.txt m.txt 1)" "$same" "$(load)"
 rm -f long.wav quillet.wav mpg123.wav
 
-python3 - <<'PY'
+[[ -s big.uff ]] || python3 - <<'PY'
 import math
 delim = "    -1" + " " * 74 + "\n"
 n = 10_000_002  # whole lines of 6

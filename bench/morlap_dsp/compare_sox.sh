@@ -11,23 +11,20 @@ set -euo pipefail
 BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 MORLAP="$(realpath "${1:-$BENCH_DIR/../build/bin/Morlap}")"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
+# shellcheck source=../measure.sh
+source "$BENCH_DIR/measure.sh"
+enter_work_folder
 
 SECONDS_OF_SOUND=600
 # Music-like input: pink noise under a chord, so the pitch and tempo
 # engines have tones and onsets to work on.
-sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" pinknoise synth sine mix 220 synth sine mix 330 \
-    tremolo 2 60 vol 0.4
+make_input in.wav sox -n -r 44100 -b 16 -c 2 in.wav synth "$SECONDS_OF_SOUND" pinknoise synth sine mix 220 \
+    synth sine mix 330 tremolo 2 60 vol 0.4
 # The analyser's equaliser file: ten octave bands (+3.5 dB at 125 Hz, -3 dB
 # at 1 kHz, +2 dB at 8 kHz, the rest flat), smoothing 0.5 as it passes by
 # default; SoX gets the three bands as peaking filters an octave wide.
 printf '%s\n' "31.5, 1, 0" "63, 1, 0" "125, 1.5, 0" "250, 1, 0" "500, 1, 0" "1000, 0.708, 0" "2000, 1, 0" \
     "4000, 1, 0" "8000, 1.26, 0" "16000, 1, 0" >eq.csv
-
-# shellcheck source=../measure.sh
-source "$BENCH_DIR/measure.sh"
 
 echo "input: $((SECONDS_OF_SOUND * 44100)) stereo frames, 16-bit, $(nproc) processors"
 compare "Morlap Read+Write (I/O only)" "sox (copy)" \

@@ -1,16 +1,18 @@
 #include "common/DSP/FFTW.h"
 
+#include "common/DSP/FFT/Builds.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/System.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace DSP {
@@ -100,20 +102,63 @@ thread_local ThreadArrays t_arrays;
 
 // to[2k] = re * from[2k], to[2k + 1] = im * from[2k + 1] for `pairs` pairs;
 // the factors are powers of two or their negatives, so the products are
-// exact short of subnormal values. A whole pair moves at once where the
-// processor allows.
-void ScalePairs(const double* __restrict from, double* __restrict to, std::uint64_t pairs, double re, double im)
+// exact short of subnormal values, whatever the vector width. This pass is
+// the binding's main cost beside FFTW's own (about a sixth at 1024 points),
+// so it moves as many pairs at once as the processor allows.
+using ScalePairsFn = void (*)(const double* __restrict, double* __restrict, std::uint64_t, double, double);
+
+void ScalePairsScalar(const double* __restrict from, double* __restrict to, std::uint64_t pairs, double re, double im)
 {
-#if defined(__SSE2__)
-    const __m128d factors = _mm_set_pd(im, re);
-    for (std::uint64_t k = 0; k < pairs; ++k)
-        _mm_storeu_pd(to + 2 * k, _mm_mul_pd(_mm_loadu_pd(from + 2 * k), factors));
-#else
     for (std::uint64_t k = 0; k < pairs; ++k) {
         to[2 * k] = re * from[2 * k];
         to[2 * k + 1] = im * from[2 * k + 1];
     }
+}
+
+#if defined(__x86_64__)
+void ScalePairsSse2(const double* __restrict from, double* __restrict to, std::uint64_t pairs, double re, double im)
+{
+    const __m128d factors = _mm_set_pd(im, re);
+    for (std::uint64_t k = 0; k < pairs; ++k)
+        _mm_storeu_pd(to + 2 * k, _mm_mul_pd(_mm_loadu_pd(from + 2 * k), factors));
+}
+
+__attribute__((target("avx2"))) void ScalePairsAvx2(const double* __restrict from, double* __restrict to,
+                                                    std::uint64_t pairs, double re, double im)
+{
+    const __m256d factors = _mm256_set_pd(im, re, im, re);
+    std::uint64_t k = 0;
+    // Stores are what this pass waits for: one pair first when that aligns
+    // the rest, so that no store straddles two cache lines.
+    if (pairs > 0 && reinterpret_cast<std::uintptr_t>(to) % 32 == 16) {
+        ScalePairsScalar(from, to, 1, re, im);
+        k = 1;
+    }
+    for (; k + 4 <= pairs; k += 4) {
+        const __m256d a = _mm256_loadu_pd(from + 2 * k);
+        const __m256d b = _mm256_loadu_pd(from + 2 * k + 4);
+        _mm256_storeu_pd(to + 2 * k, _mm256_mul_pd(a, factors));
+        _mm256_storeu_pd(to + 2 * k + 4, _mm256_mul_pd(b, factors));
+    }
+    ScalePairsScalar(from + 2 * k, to + 2 * k, pairs - k, re, im);
+}
+
+ScalePairsFn ChooseScalePairs() { return FFT::CanRunAvx2Build() ? &ScalePairsAvx2 : &ScalePairsSse2; }
+#else
+ScalePairsFn ChooseScalePairs() { return &ScalePairsScalar; }
 #endif
+
+void ScalePairs(const double* from, double* to, std::uint64_t pairs, double re, double im)
+{
+    static const ScalePairsFn scale = ChooseScalePairs();
+    scale(from, to, pairs, re, im);
+}
+
+// The slot of length n: the smallest power of two not below n.
+int SlotIndex(std::uint64_t n)
+{
+    const int k = n <= 1 ? 0 : std::bit_width(n - 1);
+    return k < CFFTWLibrary::kSlotCount ? k : CFFTWLibrary::kSlotCount - 1;
 }
 
 } // namespace
@@ -138,7 +183,7 @@ std::string WisdomFilePath(const std::string& libraryPath)
 
 // --- CFFTWPlan ---------------------------------------------------------------
 
-bool CFFTWPlan::IsReady() const { return library_ && n_ && in_ && out_; }
+bool CFFTWPlan::IsReady() const { return ready_.load(std::memory_order_acquire); }
 
 bool CFFTWPlan::Initialize(CFFTWLibrary* library, std::uint64_t n)
 {
@@ -151,22 +196,23 @@ bool CFFTWPlan::Initialize(CFFTWLibrary* library, std::uint64_t n)
     // n + 2: the complex side of the real transforms holds n / 2 + 1 pairs.
     in_ = static_cast<double*>(library->fftw_malloc((n + 2) * sizeof(double)));
     out_ = static_cast<double*>(library->fftw_malloc((n + 2) * sizeof(double)));
-    if (!IsReady()) {
+    if (!in_ || !out_) {
         Reset(); // a later use tries again
         return false;
     }
+    alignment_ = library->fftw_alignment_of ? library->fftw_alignment_of(in_) : -1;
+    ready_.store(true, std::memory_order_release);
     return true;
 }
 
 void CFFTWPlan::Reset()
 {
     std::lock_guard lock(GetFFTWLock());
+    ready_.store(false, std::memory_order_release);
     if (library_) {
-        for (void** plan : {&r2c_, &c2r_, &redft00_}) {
-            if (*plan)
-                library_->fftw_destroy_plan(*plan);
-            *plan = nullptr;
-        }
+        for (PlanSlot* plan : {&r2c_, &c2r_, &redft00_})
+            if (void* made = plan->exchange(nullptr))
+                library_->fftw_destroy_plan(made);
         if (in_)
             library_->fftw_free(in_);
         if (out_)
@@ -175,28 +221,31 @@ void CFFTWPlan::Reset()
     in_ = out_ = nullptr;
     library_ = nullptr;
     n_ = 0;
+    alignment_ = -1;
 }
 
-bool CFFTWPlan::MakePlan(void*& plan, Kind kind)
+bool CFFTWPlan::MakePlan(PlanSlot& plan, Kind kind)
 {
     std::lock_guard lock(GetFFTWLock());
-    if (plan)
+    if (plan.load(std::memory_order_relaxed))
         return true;
     const int points = static_cast<int>(n_);
+    void* made = nullptr;
     switch (kind) {
     case Kind::RealToComplex:
         if (library_->fftw_plan_dft_r2c_1d && library_->fftw_execute_dft_r2c)
-            plan = library_->fftw_plan_dft_r2c_1d(points, in_, out_, kPlanFlags);
+            made = library_->fftw_plan_dft_r2c_1d(points, in_, out_, kPlanFlags);
         break;
     case Kind::ComplexToReal:
         if (library_->fftw_plan_dft_c2r_1d && library_->fftw_execute_dft_c2r)
-            plan = library_->fftw_plan_dft_c2r_1d(points, in_, out_, kPlanFlags);
+            made = library_->fftw_plan_dft_c2r_1d(points, in_, out_, kPlanFlags);
         break;
     case Kind::Redft00:
-        plan = library_->fftw_plan_r2r_1d(points + 1, in_, out_, kREDFT00, kPlanFlags);
+        made = library_->fftw_plan_r2r_1d(points + 1, in_, out_, kREDFT00, kPlanFlags);
         break;
     }
-    return plan != nullptr;
+    plan.store(made, std::memory_order_release);
+    return made != nullptr;
 }
 
 void CFFTWPlan::Run(void* plan, Kind kind, const Arrays& arrays, double* in, double* out) const
@@ -225,24 +274,24 @@ bool CFFTWPlan::Fits(const Arrays& arrays, const double* data) const
 }
 
 template <typename Transform>
-bool CFFTWPlan::Execute(void*& plan, Kind kind, Transform transform)
+bool CFFTWPlan::Execute(PlanSlot& plan, Kind kind, Transform transform)
 {
-    void* made = nullptr;
-    {
+    // A plan is there only while the slot is ready, and a ready slot does
+    // not change before exit: its fields are read without the lock.
+    void* made = plan.load(std::memory_order_acquire);
+    if (!made) {
         std::lock_guard lock(GetFFTWLock());
         if (!IsReady() || !MakePlan(plan, kind))
             return false;
-        made = plan;
-        const bool newArrays = kind == Kind::Redft00 ? library_->fftw_execute_r2r != nullptr : true;
-        if (!newArrays || !t_arrays.Reserve(n_ + 2)) {
-            transform(made, Arrays{in_, out_, true, -1});
-            return true;
-        }
+        made = plan.load(std::memory_order_relaxed);
     }
-    // A ready slot does not change before exit, so its fields are read
-    // without the lock from here on.
-    const int alignment = library_->fftw_alignment_of ? library_->fftw_alignment_of(in_) : -1;
-    transform(made, Arrays{t_arrays.In(), t_arrays.Out(), false, alignment});
+    const bool newArrays = kind == Kind::Redft00 ? library_->fftw_execute_r2r != nullptr : true;
+    if (!newArrays || !t_arrays.Reserve(n_ + 2)) {
+        std::lock_guard lock(GetFFTWLock());
+        transform(made, Arrays{in_, out_, true, -1});
+        return true;
+    }
+    transform(made, Arrays{t_arrays.In(), t_arrays.Out(), false, alignment_});
     return true;
 }
 
@@ -407,11 +456,11 @@ void CFFTWLibrary::Unload()
 
 CFFTWPlan& CFFTWLibrary::GetPlan(std::uint64_t n)
 {
-    std::lock_guard lock(GetFFTWLock());
-    int k = 0;
-    while (k < kSlotCount - 1 && (std::uint64_t(1) << k) < n)
-        ++k;
+    const int k = SlotIndex(n);
     CFFTWPlan& plan = plans_[k];
+    if (plan.IsReady())
+        return plan;
+    std::lock_guard lock(GetFFTWLock());
     if (!plan.IsReady())
         plan.Initialize(this, std::uint64_t(1) << k);
     return plan;
@@ -430,6 +479,13 @@ void TearDownLibrary()
 
 CFFTWLibrary& GetFFTWLibrary()
 {
+    // Every transform of the dispatchers asks for the record, so once made
+    // it is found without the lock.
+    static std::atomic<CFFTWLibrary*> made{nullptr};
+    if (CFFTWLibrary* library = made.load(std::memory_order_acquire))
+        return *library;
+    // The lock before the guard of the local below: a thread holding the
+    // lock may call here while another one makes the record.
     std::lock_guard lock(GetFFTWLock());
     // Kept for the whole process; the teardown at exit unloads it and the
     // object itself is never destroyed, so a late caller finds it unloaded.
@@ -440,6 +496,7 @@ CFFTWLibrary& GetFFTWLibrary()
         std::atexit(&TearDownLibrary);
         return lib;
     }();
+    made.store(library, std::memory_order_release);
     return *library;
 }
 

@@ -6,12 +6,14 @@
 // thread-safe); transforms run outside it on the calling thread's own arrays
 // through FFTW's new-array execute, so threads transform in parallel. A
 // library without that entry point executes under the lock through the
-// slot's buffers.
+// slot's buffers. Once a slot is ready and its plan made, finding and running
+// it takes no lock: readiness and plans are published atomically.
 //
 // The real transforms use FFTW's real-to-complex kinds, which it computes
 // about three times as fast as the half-complex ones; their output is
 // reordered into the built-in layout in one pass.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -56,20 +58,26 @@ private:
         int alignment; // of the plan's arrays; -1 when it cannot be asked
     };
 
-    bool MakePlan(void*& plan, Kind kind);
-    // Makes the plan under the lock, then transform(plan, arrays).
+    using PlanSlot = std::atomic<void*>;
+    bool MakePlan(PlanSlot& plan, Kind kind);
+    // Makes the plan under the lock unless it is there, then
+    // transform(plan, arrays).
     template <typename Transform>
-    bool Execute(void*& plan, Kind kind, Transform transform);
+    bool Execute(PlanSlot& plan, Kind kind, Transform transform);
     void Run(void* plan, Kind kind, const Arrays& arrays, double* in, double* out) const;
     bool Fits(const Arrays& arrays, const double* data) const;
 
+    // Set last by Initialize and cleared first by Reset: while it holds, the
+    // fields below stay as they are and may be read without the lock.
+    std::atomic<bool> ready_{false};
     CFFTWLibrary* library_ = nullptr;
     std::uint64_t n_ = 0;
     double* in_ = nullptr;
     double* out_ = nullptr;
-    void* r2c_ = nullptr;
-    void* c2r_ = nullptr;
-    void* redft00_ = nullptr;
+    int alignment_ = -1; // FFTW's alignment class of in_; -1 when it cannot be asked
+    PlanSlot r2c_{nullptr};
+    PlanSlot c2r_{nullptr};
+    PlanSlot redft00_{nullptr};
 };
 
 class CFFTWLibrary {

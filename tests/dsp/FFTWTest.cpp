@@ -152,6 +152,33 @@ TEST_F(FFTWBackend, EachLengthKeepsOneSlot)
     EXPECT_NE(&library.GetPlan(2048), &slot);
 }
 
+// Slots are found without the lock by the length's bit width: the edges of
+// that rounding, on a record of its own that never loads (no slot allocates).
+TEST(FFTWLibrary, LengthsRoundUpToThePowerOfTwoOfTheirSlot)
+{
+    DSP::CFFTWLibrary unloaded;
+    struct Case {
+        std::uint64_t n, slotOf;
+    };
+    const Case cases[] = {
+        {0, 1},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {4, 4},
+        {5, 8},
+        {1023, 1024},
+        {1025, 2048},
+        {(std::uint64_t(1) << 30) + 1, std::uint64_t(1) << 31},
+        {std::uint64_t(1) << 40, std::uint64_t(1) << 31}, // beyond the last slot: the last one
+        {~std::uint64_t(0), std::uint64_t(1) << 31},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(&unloaded.GetPlan(c.n), &unloaded.GetPlan(c.slotOf)) << c.n;
+    EXPECT_NE(&unloaded.GetPlan(1024), &unloaded.GetPlan(2048));
+    EXPECT_NE(&unloaded.GetPlan(1), &unloaded.GetPlan(2));
+}
+
 TEST_F(FFTWBackend, ConcurrentCallersGetTheirOwnResults)
 {
     // Several threads share one slot's buffers through the lock; each must
