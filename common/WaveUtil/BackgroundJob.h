@@ -4,12 +4,19 @@
 // never depend on whether the thread could be had.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
 #include "common/GenericUtility/WorkerThreadPool.h"
 
 namespace WaveUtil {
+
+// From this many frames on (64 MiB of doubles a channel, over three minutes
+// at 44.1 kHz) a sound's reading, scanning and writing use helper threads and
+// larger buffers. Below it, starting threads and faulting in their fresh
+// buffers costs more than the overlap saves.
+inline constexpr std::uint64_t LongSoundFrames = std::uint64_t{1} << 23;
 
 class CBackgroundJob {
 public:

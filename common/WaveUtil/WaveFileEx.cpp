@@ -44,7 +44,7 @@ double PeakOf(const double* v, std::size_t n)
     return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
 }
 
-constexpr std::size_t ParallelPeakLength = std::size_t{1} << 20;
+constexpr std::size_t ParallelPeakLength = LongSoundFrames;
 
 } // namespace
 

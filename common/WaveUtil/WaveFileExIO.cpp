@@ -21,11 +21,9 @@ namespace WaveUtil {
 
 namespace {
 
-// Sounds from this many frames on (64 MiB of doubles a channel, over three
-// minutes at 44.1 kHz) have their buffers prepared by this many other
+// A long sound (LongSoundFrames) has its buffers prepared by this many other
 // threads. Shorter ones fill their buffers faster than the threads start and
 // would only contend with them for the same pages.
-constexpr std::uint64_t PrefaultFrames = std::uint64_t{1} << 23;
 constexpr std::size_t PrefaultThreads = 4;
 
 } // namespace
@@ -50,7 +48,7 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     // conversion: they are taken ahead on other threads while this one
     // converts.
     CPrefaultAhead prefault;
-    if (expected >= PrefaultFrames) {
+    if (expected >= LongSoundFrames) {
         std::vector<CPrefaultAhead::Range> ranges;
         for (CWaveFileEx::Channel& ch : channels)
             ranges.push_back({ch.data(), expected * sizeof(double)});
@@ -89,10 +87,30 @@ bool CReadData::ReadAll(DSP::IProgress* progress)
     return true;
 }
 
-CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file) : CReadData(target, file.GetSize()), m_file(&file)
+namespace {
+
+bool IsLongSound(const WAVEFORMATEX& format, std::uint64_t bytes)
 {
-    for (Stage& stage : m_stages)
-        stage.bytes.resize(m_blockBytes * BlocksPerRead);
+    return format.nBlockAlign != 0 && bytes / format.nBlockAlign >= LongSoundFrames;
+}
+
+} // namespace
+
+CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file)
+    : CReadFile(target, file, IsLongSound(target.format, file.GetSize()))
+{
+}
+
+CReadFile::CReadFile(CWaveFileEx& target, DSP::CWaveFile& file, bool readAhead)
+    : CReadData(target, file.GetSize()), m_file(&file)
+{
+    if (readAhead) {
+        m_ahead = std::make_unique<CBackgroundJob>();
+        for (Stage& stage : m_stages)
+            stage.bytes.resize(m_blockBytes * BlocksPerRead);
+    } else {
+        m_stages[0].bytes.resize(m_blockBytes * BlocksPerShortRead);
+    }
 }
 
 void CReadFile::ReadStage(Stage& stage)
@@ -115,21 +133,25 @@ void CReadFile::ReadStage(Stage& stage)
 
 bool CReadFile::FillStage()
 {
+    m_stagePos = 0;
+    if (!m_ahead) {
+        ReadStage(m_stages[0]);
+        return m_stages[0].ok;
+    }
     if (!m_started) {
         ReadStage(m_stages[0]);
         m_started = true;
         m_current = 0;
     } else {
-        m_ahead.Wait();
+        m_ahead->Wait();
         m_current ^= 1;
     }
-    m_stagePos = 0;
     const Stage& stage = m_stages[m_current];
     // Only after a full read can more follow; otherwise the next stage is
     // the empty one that ends the reading.
     Stage& next = m_stages[m_current ^ 1];
     if (stage.ok && stage.got == stage.bytes.size()) {
-        m_ahead.Start([this, &next] { ReadStage(next); });
+        m_ahead->Start([this, &next] { ReadStage(next); });
     } else {
         next.got = 0;
         next.ok = true;

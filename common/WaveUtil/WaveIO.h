@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/DSP/IProgress.h"
 #include "common/WaveUtil/BackgroundJob.h"
@@ -40,15 +41,20 @@ protected:
 };
 
 // Reads the file many blocks at a time (far fewer system calls) and hands
-// them out one by one from that buffer, while the next such read runs on a
-// second thread. The file must not be touched otherwise until the reader is
-// gone.
+// them out one by one from that buffer. A long sound's next read runs on a
+// second thread meanwhile; a short one is read on the calling thread through
+// one smaller buffer, whose fresh pages and thread start would cost more than
+// the overlap gains. The file must not be touched otherwise until the reader
+// is gone.
 class CReadFile : public CReadData {
 public:
+    // Reads ahead when the sound is long (LongSoundFrames).
     CReadFile(CWaveFileEx& target, DSP::CWaveFile& file);
+    CReadFile(CWaveFileEx& target, DSP::CWaveFile& file, bool readAhead);
 
 private:
     static constexpr std::size_t BlocksPerRead = 256;
+    static constexpr std::size_t BlocksPerShortRead = 32;
     struct Stage {
         fast_stl::fast_vector<unsigned char> bytes;
         std::size_t got = 0;
@@ -62,7 +68,7 @@ private:
     int m_current = 0;
     bool m_started = false;
     std::size_t m_stagePos = 0;
-    CBackgroundJob m_ahead; // last: it ends before the stages go
+    std::unique_ptr<CBackgroundJob> m_ahead; // last: it ends before the stages go; only for a long sound
 };
 
 // Blocks are read in place, straight from the range.

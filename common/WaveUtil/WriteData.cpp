@@ -118,6 +118,9 @@ void ConvertWidth(unsigned char* out, std::size_t align, int channels, const dou
 
 // Blocks converted ahead on the second thread, per chunk.
 constexpr std::size_t BlocksAhead = 256;
+// Sounds of this many chunks are converted ahead: LongSoundFrames at the
+// usual block size.
+constexpr std::size_t LongSoundChunks = LongSoundFrames / (CWriteData::kFramesPerBlock * BlocksAhead);
 // Threads that convert chunks ahead.
 constexpr std::size_t Converters = 2;
 
@@ -167,7 +170,7 @@ bool CWriteData::WriteChannels(const std::vector<fast_stl::fast_vector<double>>&
     };
     const std::size_t framesPerBlock = block.size() / align;
     const std::size_t chunkFrames = framesPerBlock * BlocksAhead;
-    if (frames < 4 * chunkFrames) {
+    if (frames < LongSoundChunks * chunkFrames) {
         for (std::size_t done = 0; done < frames;) {
             const std::size_t n = std::min(framesPerBlock, frames - done);
             convert(block.data(), done, n);

@@ -1,7 +1,8 @@
 // The block writer that turns channels of doubles into interleaved PCM bytes,
 // 1024 frames at a time, handing each block to its target through Flush. A
-// long sound is converted 256 blocks ahead on a second thread while the
-// blocks before are flushed; the blocks and their order stay the same.
+// long sound (as many blocks as LongSoundFrames makes at 1024 frames) is
+// converted 256 blocks ahead on a second thread while the blocks before are
+// flushed; the blocks and their order stay the same.
 #pragma once
 
 #include "common/fast_stl/fast_vector.h"

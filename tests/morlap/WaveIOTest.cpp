@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "common/DSP/WaveFile.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/SharedMemory.h"
+#include "common/WaveUtil/BackgroundJob.h"
+#include "common/WaveUtil/WaveIO.h"
 #include "common/WaveUtil/WriteData.h"
 #include "tests/support/TempFolder.h"
 
@@ -151,12 +154,13 @@ TEST_F(WaveIO, ReadsTheValuesOfEachWidth)
 
 TEST_F(WaveIO, StereoRoundTripAndBlockBoundaries)
 {
-    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over. Files
-    // are read 256 blocks at a time with the next read ahead: exactly one
-    // read, whole blocks over two reads (the second short), a partial block
-    // in a third read, and a sound long enough to be converted ahead when
-    // written.
-    for (std::size_t frames : {1u, 1023u, 1024u, 1025u, 3000u, 262144u, 263168u, 524289u, 1049576u}) {
+    // 1023, 1024, 1025 and 3000 frames: short, exactly full, one over. A
+    // sound of this length is read 32 blocks at a time: exactly one read,
+    // whole blocks over two reads (the second short), a partial block in a
+    // third read; then the same edges of the 256-block reads of long sounds,
+    // which must not matter here.
+    for (std::size_t frames :
+         {1u, 1023u, 1024u, 1025u, 3000u, 32768u, 33792u, 65537u, 262144u, 263168u, 524289u, 1049576u}) {
         std::vector<double> left(frames), right(frames);
         for (std::size_t i = 0; i < frames; ++i) {
             left[i] = double(int(i % 65536) - 32768) / 32768;
@@ -176,6 +180,30 @@ TEST_F(WaveIO, StereoRoundTripAndBlockBoundaries)
         EXPECT_EQ(rp.total, frames * 4);
         // Only full blocks are stepped; the end of the command brings 100.
         EXPECT_EQ(rp.position, frames / 1024 * 4096) << frames;
+    }
+}
+
+TEST_F(WaveIO, ReadingAheadGivesTheSameSamplesAtEveryReadEdge)
+{
+    // The reads of 256 blocks with the next one on another thread, which a
+    // long sound gets: exactly one read, whole blocks over two reads (the
+    // second short), a partial block in a third read.
+    for (std::size_t frames : {1u, 262144u, 263168u, 524289u}) {
+        std::vector<double> left(frames), right(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            left[i] = double(int(i * 13 % 65536) - 32768) / 32768; // exact at 16 bits
+            right[i] = double(int(i * 7 % 65536) - 32768) / 32768;
+        }
+        const std::string path = Path("ahead.wav");
+        ASSERT_TRUE(MakeWave({left, right}, 44100, 16).Write(path, nullptr));
+        DSP::CWaveFile file;
+        ASSERT_TRUE(SUCCEEDED(file.Open(path, nullptr, DSP::WAVEFILE_READ)));
+        CWaveFileEx back;
+        std::memcpy(&back.format, file.GetFormat(), sizeof(WAVEFORMATEX));
+        WaveUtil::CReadFile reader(back, file, true);
+        ASSERT_TRUE(reader.ReadAll(nullptr)) << frames;
+        EXPECT_EQ(Samples(back, 0), left) << frames;
+        EXPECT_EQ(Samples(back, 1), right) << frames;
     }
 }
 
@@ -328,8 +356,9 @@ namespace {
 // Records every flushed block; refuses the flush numbered failAt.
 class CBlockRecorder : public WaveUtil::CWriteMemory {
 public:
-    CBlockRecorder(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target, long failAt)
-        : CWriteMemory(format, target), failAt(failAt)
+    CBlockRecorder(const WAVEFORMATEX& format, fast_stl::fast_vector<unsigned char>& target, long failAt,
+                   std::size_t blockBytes)
+        : CWriteMemory(format, target, blockBytes), failAt(failAt)
     {
     }
     std::vector<std::uint64_t> sizes;
@@ -347,10 +376,13 @@ protected:
 
 TEST(WaveIOEncoding, LongSoundsAreConvertedAheadIntoTheSameBlocks)
 {
-    // Long enough for the conversion to run a chunk ahead on another thread:
-    // the bytes, the block sizes and their order must be those of the plain
-    // loop, and a refused flush in a later chunk still ends the write there.
-    const std::size_t frames = 4 * 256 * 1024 + 1000;
+    // Long enough for the conversion to run a chunk ahead on another thread
+    // (as many chunks of 256 blocks as a long sound has at the usual block
+    // size; blocks of 64 frames here keep it small): the bytes, the block
+    // sizes and their order must be those of the plain loop, and a refused
+    // flush in a later chunk still ends the write there.
+    const std::size_t blockFrames = 64;
+    const std::size_t frames = WaveUtil::LongSoundFrames / WaveUtil::CWriteData::kFramesPerBlock * blockFrames + 1000;
     std::vector<double> left(frames), right(frames);
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> dist(-1.2, 1.2);
@@ -364,16 +396,18 @@ TEST(WaveIOEncoding, LongSoundsAreConvertedAheadIntoTheSameBlocks)
         bool ok;
         std::size_t blocks;
     };
-    for (const Case& c : {Case{-1, true, 1025}, Case{700, false, 701}, Case{0, false, 1}}) {
+    const std::size_t blocks = (frames + blockFrames - 1) / blockFrames;
+    for (const Case& c : {Case{-1, true, blocks}, Case{700, false, 701}, Case{5000, false, 5001}, Case{0, false, 1}}) {
         fast_stl::fast_vector<unsigned char> bytes;
-        CBlockRecorder writer(w.format, bytes, c.failAt);
+        bytes.reserve(frames * 4); // as ToPCMBytes does: appending grows a vector exactly
+        CBlockRecorder writer(w.format, bytes, c.failAt, blockFrames * 4);
         EXPECT_EQ(writer.WriteChannels(w.channels), c.ok) << c.failAt;
         ASSERT_EQ(writer.sizes.size(), c.blocks) << c.failAt;
         for (std::size_t b = 0; b + 1 < writer.sizes.size(); ++b)
-            ASSERT_EQ(writer.sizes[b], 4096u) << "block " << b;
+            ASSERT_EQ(writer.sizes[b], blockFrames * 4) << "block " << b;
         if (!c.ok)
             continue;
-        EXPECT_EQ(writer.sizes.back(), 1000u * 4);
+        EXPECT_EQ(writer.sizes.back(), 1000 % blockFrames * 4);
         ASSERT_EQ(bytes.size(), frames * 4);
         for (std::size_t i = 0; i < frames; ++i) {
             std::int16_t pair[2];
