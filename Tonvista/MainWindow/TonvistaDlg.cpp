@@ -2,9 +2,9 @@
 
 #include "ChildTools/ProgressDlg.h"
 
+#include "ChildTools/ForwardedList.h"
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
-#include "Startup/ForwardedList.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "platform/core/Resource.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "ChildTools/ChildToolRuns.h"
-#include "ChildTools/WindowToolData.h"
 #include "MainWindow/CaptureControl.h"
 #include "MainWindow/DataTabs.h"
 #include "MainWindow/DisplayRangeText.h"
@@ -23,6 +22,7 @@
 #include "MainWindow/SonographBufferSize.h"
 #include "MainWindow/ToolOwner.h"
 #include "MainWindow/ToolWindowOwner.h"
+#include "MainWindow/WindowToolData.h"
 #include "Options/OptionDlgOwner.h"
 #include "Tools/ToolDlgOwners.h"
 #include "common/SoundData/RecordData.h"

@@ -1,4 +1,4 @@
-#include "Startup/ForwardedList.h"
+#include "ChildTools/ForwardedList.h"
 
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/Utf8.h"

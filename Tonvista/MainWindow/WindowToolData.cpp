@@ -1,4 +1,4 @@
-#include "ChildTools/WindowToolData.h"
+#include "MainWindow/WindowToolData.h"
 
 #include "MainWindow/TonvistaDlg.h"
 #include "common/GenericUtility/AppUtility.h"

@@ -1,5 +1,7 @@
 // The main window's recordings and tabs as the child tools see them: inputs
-// of a Morlap job and new unsaved items from results and imports.
+// of a Morlap job and new unsaved items from results and imports. The front
+// end owns the interfaces; the window implements them here, so the front end
+// never knows the window.
 #pragma once
 
 #include "ChildTools/EditJobRun.h"
