@@ -82,7 +82,7 @@ check_format() {
 TONVISTA_LEVELS=(
   "main.cpp"
   "Startup"
-  "MainWindow"
+  "MainWindow/Frame MainWindow/LiveSound MainWindow/Graphs MainWindow/Bars"
   "Tools"
   "ChildTools Options"
   "Settings Analysis res"
@@ -97,7 +97,7 @@ check_include_order() {
   if ! files=$(git -C "$ROOT" ls-files 'Tonvista/*.cpp' 'Tonvista/*.h' 2>/dev/null) || [[ -z "$files" ]]; then
     return 0
   fi
-  (cd "$ROOT" && xargs -r grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' <<<"$files") |
+  { git -C "$ROOT" grep --no-color -H -e '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- 'Tonvista/*.cpp' 'Tonvista/*.h' || true; } |
     awk -v levels="$(printf '%s\n' "${TONVISTA_LEVELS[@]}")" -v files="$files" '
       function level(path,    rel, e, best, bestLen) {
         rel = substr(path, length("Tonvista/") + 1)
