@@ -2,7 +2,7 @@
 // have put there: read, written again, and its spans fitted to the data.
 #include "FuzzInput.h"
 
-#include "Tonvista/MainWindow/DisplayRangeText.h"
+#include "Tonvista/MainWindow/Graphs/DisplayRangeText.h"
 
 #include <cstdlib>
 

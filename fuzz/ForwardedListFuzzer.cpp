@@ -2,7 +2,7 @@
 // any bytes a local peer sends under the file-list tag.
 #include "FuzzInput.h"
 
-#include "Tonvista/Startup/ForwardedList.h"
+#include "Tonvista/ChildTools/ForwardedList.h"
 
 #include <span>
 

@@ -78,6 +78,63 @@ check_format() {
   (cd "$ROOT" && xargs -r clang-format --style=file --dry-run --Werror <<<"$files")
 }
 
+# Tonvista's folders, top level first: a file includes only its own level or lower ones, so no part depends on its users.
+TONVISTA_LEVELS=(
+  "main.cpp"
+  "Startup"
+  "MainWindow/Frame MainWindow/LiveSound MainWindow/Graphs MainWindow/Bars"
+  "Tools"
+  "ChildTools Options"
+  "Settings Analysis res"
+)
+
+# Fails when a file under Tonvista/ includes one of a folder above its own,
+# or lies in a folder the order does not name. Quoted includes count when
+# they name a file of the checkout, from the root, from Tonvista/ or from the
+# including file's folder.
+check_include_order() {
+  local files
+  if ! files=$(git -C "$ROOT" ls-files 'Tonvista/*.cpp' 'Tonvista/*.h' 2>/dev/null) || [[ -z "$files" ]]; then
+    return 0
+  fi
+  { git -C "$ROOT" grep --no-color -H -e '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -- 'Tonvista/*.cpp' 'Tonvista/*.h' || true; } |
+    awk -v levels="$(printf '%s\n' "${TONVISTA_LEVELS[@]}")" -v files="$files" '
+      function level(path,    rel, e, best, bestLen) {
+        rel = substr(path, length("Tonvista/") + 1)
+        best = -1; bestLen = 0
+        for (e in rank)
+          if ((rel == e || index(rel, e "/") == 1) && length(e) > bestLen) { best = rank[e]; bestLen = length(e) }
+        return best
+      }
+      function resolve(from, name,    dir) {
+        dir = from; sub(/\/[^\/]*$/, "", dir)
+        if (name in known) return name
+        if (("Tonvista/" name) in known) return "Tonvista/" name
+        if ((dir "/" name) in known) return dir "/" name
+        return ""
+      }
+      function placed(path) {
+        if (level(path) >= 0) return 1
+        if (!(path in told)) { print path ": its folder has no place in TONVISTA_LEVELS of tools/korvex.sh"; told[path] = 1 }
+        bad = 1
+        return 0
+      }
+      BEGIN {
+        n = split(levels, lines, "\n")
+        for (i = 1; i <= n; i++) { m = split(lines[i], names, " "); for (j = 1; j <= m; j++) rank[names[j]] = i }
+        n = split(files, list, "\n")
+        for (i = 1; i <= n; i++) known[list[i]] = 1
+      }
+      {
+        file = substr($0, 1, index($0, ":") - 1)
+        split($0, parts, "\"")
+        target = resolve(file, parts[2])
+        if (target == "" || !placed(file) || !placed(target)) next
+        if (level(target) < level(file)) { print file ": includes " target ", which stands above it"; bad = 1 }
+      }
+      END { exit bad }'
+}
+
 # The analyser needs a PulseAudio-compatible sound server (PipeWire's serves
 # too). When none answers, a daemon of this user's own is started with a
 # null output: what plays there can be captured from its monitor.
@@ -148,6 +205,7 @@ case "$cmd" in
     install_missing
     log "checking the code style"
     check_format
+    check_include_order
     # The tests are built once, in the sanitizer tree, and every one runs
     # there: building them twice would cost CI half its time on two cores.
     # The plain tree holds the programs the run command starts and the

@@ -1,6 +1,6 @@
 #include "ChildTools/PathList.h"
 
-#include "Startup/ForwardedList.h"
+#include "ChildTools/ForwardedList.h"
 #include "common/GenericUtility/AppUtility.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "Startup/ForwardReceiver.h"
 
-#include "Startup/ForwardedList.h"
+#include "ChildTools/ForwardedList.h"
 #include "platform/core/LocalChannel.h"
 
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "Startup/MainWindowRun.h"
 
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/ForwardReceiver.h"

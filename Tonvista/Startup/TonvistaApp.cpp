@@ -1,10 +1,10 @@
 #include "Startup/TonvistaApp.h"
 
+#include "ChildTools/ForwardedList.h"
 #include "ChildTools/SharedNames.h"
 #include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/CommandLine.h"
-#include "Startup/ForwardedList.h"
 #include "Startup/IniLocation.h"
 #include "Startup/LanguageLibrary.h"
 #include "Startup/MainWindowRun.h"

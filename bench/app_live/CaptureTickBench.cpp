@@ -6,7 +6,7 @@
 // (--benchmark_min_time=60). Beside it the tick while a recording of 1 and
 // of 60 minutes is shown and grows, with the time limits of the spectrum
 // and the sonograph at their defaults (second argument 1) and off (0).
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/Dialog.h"

@@ -2,7 +2,7 @@
 // (read, recordings list, tab, selection) and closing it again, and one
 // repaint of the whole window with that file shown. Goals: < 1 s to open and
 // show; < 20 ms to repaint.
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"

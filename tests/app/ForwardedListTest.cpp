@@ -1,4 +1,4 @@
-#include "Startup/ForwardedList.h"
+#include "ChildTools/ForwardedList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The analyser's main window as the program opens it from its resources: the
 // pane layout, the tool bar chosen by the settings, the menu and the texts of
 // the status bar.
-#include "MainWindow/DialogBarEx.h"
-#include "MainWindow/SettingsBar.h"
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Bars/DialogBarEx.h"
+#include "MainWindow/Bars/SettingsBar.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/core/Resource.h"

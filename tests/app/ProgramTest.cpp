@@ -1,7 +1,7 @@
 // The analyser itself, started offscreen with its settings in a temporary
 // folder and a runtime folder of its own, and closed as a desktop closes it
 // (SIGTERM, which the program turns into its window's close message).
-#include "Startup/ForwardedList.h"
+#include "ChildTools/ForwardedList.h"
 #include "UnixSocket.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"

@@ -3,7 +3,7 @@
 // person to look at. Usage: render_main_window <file.png> [sound.wav]; a
 // sound file given is opened first, as from the command line, so that its
 // tab shows.
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"

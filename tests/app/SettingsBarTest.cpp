@@ -2,8 +2,8 @@
 // over the test's own settings record (saved into a temporary INI file), so
 // a change made on the bar travels the whole way back to the bar. Driven
 // through the controls' messages; the delay timer's tick is sent by hand.
-#include "MainWindow/SettingsBar.h"
-#include "MainWindow/DialogBarEx.h"
+#include "MainWindow/Bars/SettingsBar.h"
+#include "MainWindow/Bars/DialogBarEx.h"
 #include "Options/OptionDlg.h"
 #include "Options/OptionDlgPage.h"
 #include "Settings/SystemProfile.h"

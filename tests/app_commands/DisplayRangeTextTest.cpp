@@ -1,6 +1,6 @@
 // The display-range text of Copy Range and Paste Range: its exact layout, the
 // reading of foreign text, and the fitting of pasted spans to the data.
-#include "MainWindow/DisplayRangeText.h"
+#include "MainWindow/Graphs/DisplayRangeText.h"
 #include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>

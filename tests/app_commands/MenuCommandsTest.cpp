@@ -4,7 +4,7 @@
 // do what they say. Programs the commands would start are only recorded.
 #include "tests/mainwin/MainWindowFixture.h"
 
-#include "MainWindow/DisplayRangeText.h"
+#include "MainWindow/Graphs/DisplayRangeText.h"
 #include "Tools/SequentialRecordingDlg.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"

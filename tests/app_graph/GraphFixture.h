@@ -2,7 +2,7 @@
 // benchmarks of its graph part, and a demonstration sound to show in it.
 #pragma once
 
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "common/fast_stl/fast_vector.h"
 #include "tests/support/MainWindowRun.h"
 

@@ -1,6 +1,6 @@
 // The range edits' numbers: printf's "%g" and "%.3g" whatever the locale, and
 // typed text read back with non-numbers as 0.
-#include "MainWindow/NumberText.h"
+#include "MainWindow/Graphs/NumberText.h"
 
 #include <gtest/gtest.h>
 

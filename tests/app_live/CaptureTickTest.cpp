@@ -1,8 +1,8 @@
 // The capture tick against a fake window: what is recorded after a start
 // (discard), what is displayed, and when capture must stop.
 #include "LiveFakes.h"
-#include "MainWindow/CaptureControl.h"
-#include "MainWindow/LiveSegments.h"
+#include "MainWindow/LiveSound/CaptureControl.h"
+#include "MainWindow/LiveSound/LiveSegments.h"
 #include "common/DSP/WaveFormat.h"
 
 #include <gtest/gtest.h>

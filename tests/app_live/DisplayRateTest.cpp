@@ -1,8 +1,8 @@
 // The display-rate control: the period formula and the CPU monitor's weight
 // adaptation, driven by a scripted load and a fake timer host.
 #include "LiveFakes.h"
-#include "MainWindow/CpuMonitor.h"
-#include "MainWindow/DisplayControl.h"
+#include "MainWindow/LiveSound/CpuMonitor.h"
+#include "MainWindow/LiveSound/DisplayControl.h"
 #include "Settings/SystemProfile.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // host with a clock the test moves.
 #pragma once
 
-#include "MainWindow/DisplayControl.h"
+#include "MainWindow/LiveSound/DisplayControl.h"
 #include "common/GenericUtility/Thread.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The live engine in the real main window, offscreen, against the virtual
 // sound device: recording states, a triggered recording, sequential takes
 // ended by the level meter, and playback to the end.
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "Tools/LevelMeterDlg.h"
 #include "common/DSP/WaveFormat.h"

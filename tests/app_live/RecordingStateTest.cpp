@@ -1,5 +1,5 @@
 // Names of kept recordings and the summary of a sequential recording.
-#include "MainWindow/RecordingState.h"
+#include "MainWindow/LiveSound/RecordingState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // reported.
 #include "SavingFixture.h"
 
-#include "ChildTools/WindowToolData.h"
+#include "MainWindow/Frame/WindowToolData.h"
 
 namespace saving_test {
 namespace {

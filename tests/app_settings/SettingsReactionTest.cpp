@@ -1,6 +1,6 @@
 // Which work a changed settings record asks of the main window, decided from
 // the old and new record and the selected tab alone.
-#include "MainWindow/SettingsReaction.h"
+#include "MainWindow/Frame/SettingsReaction.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
 

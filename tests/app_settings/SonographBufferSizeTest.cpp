@@ -1,6 +1,6 @@
 // The sonograph buffer fit: debounced on the window's delayed action,
 // deferred while playing, done at once on request, and never to a zero size.
-#include "MainWindow/SonographBufferSize.h"
+#include "MainWindow/Graphs/SonographBufferSize.h"
 #include "Settings/SystemProfile.h"
 
 #include <gtest/gtest.h>

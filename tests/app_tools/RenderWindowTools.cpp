@@ -1,7 +1,7 @@
 // Renders every tool dialog the main window's commands open, each as the
 // command opens it over the real window, into PNGs for a person to look at.
 // Usage: render_window_tools <folder>
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/WaveUtil/WaveFileEx.h"

@@ -1,6 +1,6 @@
 // The debug console switched on while the main window runs: the next child
 // run writes its verbose output into the terminal.
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "TestResources.h"
 

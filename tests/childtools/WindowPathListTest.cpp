@@ -1,6 +1,6 @@
 // The main window opening a path list with a WAV and an MP3 file: the WAV
 // file opens first, the MP3 file comes in through the real Quillet.
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "TestResources.h"
 

@@ -2,7 +2,7 @@
 // mode a press starts, the cursor drag, and the time and frequency spans.
 #include "ListenerFixture.h"
 
-#include "MainWindow/ValueRanges.h"
+#include "MainWindow/Graphs/ValueRanges.h"
 
 #include <climits>
 #include <cmath>

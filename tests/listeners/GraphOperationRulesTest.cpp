@@ -1,7 +1,7 @@
 // The window-free rules of the graph operations: the mode the modifier keys
 // select, the frequency span an operation applies, and the auto range's rounding.
-#include "MainWindow/GraphOperationRules.h"
-#include "MainWindow/ValueRanges.h"
+#include "MainWindow/Graphs/GraphOperationRules.h"
+#include "MainWindow/Graphs/ValueRanges.h"
 
 #include <gtest/gtest.h>
 

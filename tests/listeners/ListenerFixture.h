@@ -3,7 +3,7 @@
 // not drawn one yet.
 #pragma once
 
-#include "MainWindow/GraphListeners.h"
+#include "MainWindow/Graphs/GraphListeners.h"
 #include "common/fast_stl/fast_vector.h"
 #include "tests/mainwin/MainWindowFixture.h"
 

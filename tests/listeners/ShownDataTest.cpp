@@ -4,7 +4,7 @@
 // the settings and windows the window hands on.
 #include "ListenerFixture.h"
 
-#include "MainWindow/DisplayRangeText.h"
+#include "MainWindow/Graphs/DisplayRangeText.h"
 #include "Options/OptionDlg.h"
 #include "Options/OptionPages.h"
 #include "Tools/CodomainDlg.h"

@@ -3,7 +3,7 @@
 // Message boxes are answered OK and remembered.
 #pragma once
 
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "Settings/SystemProfile.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"

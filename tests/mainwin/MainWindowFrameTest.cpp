@@ -3,7 +3,7 @@
 #include "MainWindowFixture.h"
 #include "platform/ui/FileDialog.h"
 
-#include "MainWindow/DialogBarEx.h"
+#include "MainWindow/Bars/DialogBarEx.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTip.h"

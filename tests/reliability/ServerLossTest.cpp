@@ -2,7 +2,7 @@
 // PulseAudio daemon of the test's own is stopped mid-run. Capture and
 // playback stop with their messages, nothing recorded is lost, and both work
 // again once a server is back.
-#include "MainWindow/CaptureControl.h"
+#include "MainWindow/LiveSound/CaptureControl.h"
 #include "WindowFixture.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/sound/SoundDevice.h"

@@ -2,7 +2,7 @@
 // loop once the window is up, then closes it as the close box does.
 #pragma once
 
-#include "MainWindow/TonvistaDlg.h"
+#include "MainWindow/Frame/TonvistaDlg.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"

@@ -1,0 +1,85 @@
+// The update rate of a live display (capture or playback): a base interval,
+// a weight that stretches the timer period, and an optional CPU monitor that
+// adapts the weight to the processor load every three seconds.
+#pragma once
+
+#include "MainWindow/Frame/DlgInternal.h"
+#include "MainWindow/LiveSound/CpuMonitor.h"
+#include "platform/core/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Dialog {
+
+// Window timers and the millisecond clock; tests put a fake in their place.
+class ITimerHost {
+public:
+    virtual ~ITimerHost() = default;
+    virtual void SetTimer(UINT_PTR id, UINT ms) = 0;
+    virtual void KillTimer(UINT_PTR id) = 0;
+    virtual std::uint64_t Now() = 0;
+};
+
+class DisplayControl : public DlgInternal {
+public:
+    // Nothing shorter reaches the window timer.
+    static constexpr UINT kMinTimerMs = 10;
+
+    // max(round(interval × weight), ⌊1000 / (60 × interval)⌋ × interval): the
+    // weighted interval, but never faster than 60 updates a second.
+    static UINT ComputePeriod(UINT interval, double weight);
+
+    virtual void StartTimer() = 0;
+    virtual void StopTimer() = 0;
+
+    // monitorId is the window timer id of the CPU monitor (3 capture, 4 play),
+    // apart from every tick id.
+    void Initialize(bool monitorOn, UINT_PTR monitorId);
+    void SetTimerHost(ITimerHost* host) { timerHost = host; }
+    ITimerHost& Timers();
+
+    // Interval clamped to 1..1000 ms, then the period follows.
+    void SetInterval(UINT ms);
+    // Weight clamped to 0..100, then the period follows.
+    void SetWeight(double w);
+    void UpdatePeriod();
+    void StartTimers();
+    // The tick timer and the monitor's.
+    void StopTimers();
+    void SetBoost(bool on);
+    // True when id is this control's monitor timer; samples the load then.
+    bool OnCpuMonitorTimer(UINT_PTR id);
+
+    UINT GetInterval() const { return interval; }
+    double GetWeight() const { return weight; }
+    UINT GetPeriod() const { return period; }
+    // What the window timer runs at.
+    UINT GetTimerPeriod() const { return period < kMinTimerMs ? kMinTimerMs : period; }
+    bool IsRunning() const { return running; }
+    bool IsBoostActive() const { return boostActive; }
+    bool IsMonitorOn() const { return monitorOn; }
+    UINT_PTR GetMonitorTimerId() const { return monitorTimerId; }
+    CpuMonitor& GetMonitor() { return monitor; }
+
+protected:
+    // The running flag with the monitor's counters started over.
+    void SetRunning(bool on);
+
+    UINT interval = 0;
+    double weight = 0;
+    UINT period = 0;
+    bool running = false;
+    // No setting grants boost mode: ticks always come from window timers.
+    bool boostPermitted = false;
+    bool boostActive = false;
+    bool monitorOn = false;
+    CpuMonitor monitor;
+    UINT_PTR monitorTimerId = 0;
+
+private:
+    ITimerHost* timerHost = nullptr;
+    std::unique_ptr<ITimerHost> windowHost;
+};
+
+} // namespace Dialog
