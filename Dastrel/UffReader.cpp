@@ -6,8 +6,12 @@
 #include "platform/core/MappedFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Dastrel {
 
@@ -316,20 +320,48 @@ private:
     std::size_t pos_ = 0;
 };
 
+namespace {
+
+// Where in [p, p + n) the first line end or NUL stands; n when neither does.
+// Both are looked for in one pass: the lines are short, and a call per
+// character class per line costs more than the looking.
+std::size_t FirstEndOrNul(const char* p, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i eol = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, eol), _mm_cmpeq_epi8(v, nul))));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#endif
+    while (i < n && p[i] != '\n' && p[i] != '\0')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 bool UffTextReader::ReadLine(std::string_view& line)
 {
     if (pos_ == size_)
         return false;
     const char* piece = text_ + pos_;
-    std::size_t n = std::min(kPiece, size_ - pos_);
-    if (const void* eol = std::memchr(piece, '\n', n))
-        n = static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1;
-    pos_ += n;
-    // The piece is in the cache now: looking for a NUL costs little.
-    if (const void* nul = std::memchr(piece, '\0', n))
-        n = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-    if (n > 0 && piece[n - 1] == '\n')
-        --n;
+    const std::size_t room = std::min(kPiece, size_ - pos_);
+    std::size_t n = FirstEndOrNul(piece, room); // the characters of the line
+    std::size_t length = n;                     // the bytes of the piece
+    if (n < room && piece[n] == '\n') {
+        length = n + 1;
+    } else if (n < room) {
+        // A NUL ends the line, not the piece: that still runs to its line end.
+        const void* eol = std::memchr(piece + n, '\n', room - n);
+        length = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1 : room;
+    }
+    pos_ += length;
     // Files written on Windows end their lines in CR LF.
     if (n > 0 && piece[n - 1] == '\r')
         --n;

@@ -376,6 +376,15 @@ TEST(UffReader, LinesSplitAsTheLineReaderOf255CharactersDoes)
         {"CR LF across the piece edge", x254 + "\r\n", {x254, ""}},
         {"a NUL ends its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
         {"a CR before the NUL goes too", std::string("ab\r\0cd\n", 7), {"ab"}},
+        // Line ends and NULs on both sides of the steps a scan may take.
+        {"line ends about 16-byte steps",
+         x300.substr(0, 15) + "\n" + x300.substr(0, 16) + "\n" + x300.substr(0, 17) + "\n" + x300.substr(0, 33) +
+             "\r\n",
+         {x300.substr(0, 15), x300.substr(0, 16), x300.substr(0, 17), x300.substr(0, 33)}},
+        {"a NUL past a 16-byte step",
+         std::string(20, 'a') + '\0' + std::string(20, 'b') + "\nc\n",
+         {std::string(20, 'a'), "c"}},
+        {"a NUL in the last bytes of a full piece", x254 + '\0' + "tail\n", {x254, "tail"}},
         {"a NUL-ended long piece",
          std::string(10, 'z') + '\0' + std::string(300, 'w') + "\n",
          {std::string(10, 'z'), std::string(56, 'w')}},
