@@ -254,10 +254,13 @@ ConvertEnd ConvertHeld(const IValueSource& values, double dx, const std::string&
         return WriteFailedUnlessFaulty(values);
     }
     double* out = held.data();
-    const RunsEnd end = ForEachRun(values, [&](const double* run, std::size_t n) {
-        out = std::copy_n(run, n, out);
-        return true;
-    });
+    const RunsEnd end = ForEachRun(
+        values,
+        [&](const double* run, std::size_t n) {
+            out = std::copy_n(run, n, out);
+            return true;
+        },
+        AfterRun::Release);
     if (end != RunsEnd::Done)
         return ConvertEnd::InvalidValues;
     return ConvertDataset(held, dx, fileName, pcm, standardRate) ? ConvertEnd::Written : ConvertEnd::WriteFailed;
@@ -296,7 +299,8 @@ ConvertEnd ConvertDataset(const IValueSource& values, double dx, const std::stri
         SampleFile file(format);
         if (!file.Open(fileName))
             return WriteFailedUnlessFaulty(values);
-        switch (ForEachRun(values, [&](const double* run, std::size_t n) { return file.Write(run, n, scale); })) {
+        const auto write = [&](const double* run, std::size_t n) { return file.Write(run, n, scale); };
+        switch (ForEachRun(values, write, AfterRun::Release)) {
         case RunsEnd::Done:
             return file.Close() ? ConvertEnd::Written : ConvertEnd::WriteFailed;
         case RunsEnd::SourceFault:

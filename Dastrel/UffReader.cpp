@@ -558,9 +558,17 @@ bool DatasetValues::Read(std::size_t first, std::size_t count, double* out) cons
     if (first % k != 0 || count > layout_.count - std::min(first, layout_.count) ||
         (first + count != layout_.count && count % k != 0) || lines_.size() != 11 + layout_.lines)
         return false;
-    // The text stays: a second pass (the peak, then the samples) reads it
-    // again, and it costs no more memory than the file.
+    // The text stays until the last pass over it is done with it (see
+    // Release): the peak of normalised output takes a pass of its own.
     return ScanValueLines(lines_, layout_, first / k, (first + count + k - 1) / k, out, TextAfterScan::Keep);
+}
+
+void DatasetValues::Release(std::size_t first, std::size_t count) const
+{
+    const std::size_t k = layout_.perLine;
+    const std::size_t last = std::min(first + count, layout_.count);
+    if (first < last)
+        lines_.Drop(11 + first / k, 11 + (last + k - 1) / k);
 }
 
 const char* GetSpecificDataTypeName(int code)

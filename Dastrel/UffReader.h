@@ -143,6 +143,9 @@ public:
     std::size_t Count() const override { return layout_.count; }
     std::size_t Grain() const override { return layout_.perLine; }
     bool Read(std::size_t first, std::size_t count, double* out) const override;
+    // Gives back the memory of the text of those lines where it is a mapped
+    // file.
+    void Release(std::size_t first, std::size_t count) const override;
 
 private:
     Lines lines_;

@@ -15,10 +15,14 @@ namespace {
 // handing a run to a thread costs little beside reading it.
 constexpr std::size_t kRunValues = std::size_t{1} << 14;
 constexpr std::size_t kMaxThreads = 8;
+// Values released at once: each release is a call into the kernel that all
+// threads of the process feel, so it comes seldom.
+constexpr std::size_t kReleaseValues = std::size_t{1} << 19;
 
 } // namespace
 
-RunsEnd ForEachRun(const IValueSource& source, const std::function<bool(const double*, std::size_t)>& consume)
+RunsEnd ForEachRun(const IValueSource& source, const std::function<bool(const double*, std::size_t)>& consume,
+                   AfterRun after)
 {
     const std::size_t count = source.Count();
     const std::size_t grain = std::max<std::size_t>(source.Grain(), 1);
@@ -47,6 +51,13 @@ RunsEnd ForEachRun(const IValueSource& source, const std::function<bool(const do
             });
         }
     };
+    std::size_t released = 0;
+    auto release = [&](std::size_t upTo) {
+        if (after == AfterRun::Release && upTo > released) {
+            source.Release(released, upTo - released);
+            released = upTo;
+        }
+    };
     if (rounds > 0)
         start(0);
     for (std::size_t round = 0; round < rounds; ++round) {
@@ -61,10 +72,14 @@ RunsEnd ForEachRun(const IValueSource& source, const std::function<bool(const do
             start(round + 1);
         for (std::size_t t = 0; t < inRound; ++t) {
             const std::size_t first = (firstRun + t) * run;
-            if (!consume(buffers.data() + ((round % 2) * threads + t) * run, std::min(run, count - first)))
+            const std::size_t n = std::min(run, count - first);
+            if (!consume(buffers.data() + ((round % 2) * threads + t) * run, n))
                 return RunsEnd::ConsumerFault;
+            if (first + n - released >= kReleaseValues)
+                release(first + n);
         }
     }
+    release(count);
     return RunsEnd::Done;
 }
 

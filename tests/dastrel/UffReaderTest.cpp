@@ -497,3 +497,43 @@ TEST(UffReader, DatasetsFarApartKeepTheirLines)
         ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
     }
 }
+
+TEST(UffReader, DeferredValuesReadAsScannedOnesAlsoAfterTheirTextIsReleased)
+{
+    // The conversion reads a dataset's values from the mapped text in runs,
+    // gives the text back behind it, and reads it all again when a write
+    // fails: every read must give the values a scan gives.
+    Dataset d;
+    for (std::size_t i = 0; i < 200'003; ++i)
+        d.values.push_back(0.5 * std::sin(static_cast<double>(i) * 0.01));
+    korvex_test::TempFolder folder("dastrel-release");
+    const std::string path = folder.File("long.unv");
+    std::ofstream(path, std::ios::binary) << Render(d);
+    UffFile uff;
+    ASSERT_TRUE(ReadUFFFile(path, uff));
+    ASSERT_EQ(uff.datasets.size(), 1u);
+    Dataset58 scanned, deferred;
+    ASSERT_EQ(ParseDataset58(uff.datasets[0], scanned), kParseOk);
+    ASSERT_EQ(ParseDataset58(uff.datasets[0], deferred, ValueReading::Defer), kParseOk);
+    EXPECT_TRUE(deferred.values.empty());
+    const DatasetValues values(uff.datasets[0], deferred);
+    ASSERT_EQ(values.Count(), scanned.values.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> read;
+        ASSERT_EQ(ForEachRun(
+                      values,
+                      [&](const double* run, std::size_t n) {
+                          read.insert(read.end(), run, run + n);
+                          return true;
+                      },
+                      AfterRun::Release),
+                  RunsEnd::Done)
+            << pass;
+        EXPECT_TRUE(std::ranges::equal(read, scanned.values)) << pass;
+    }
+    // Runs that are no whole lines are refused, not read out of place.
+    std::vector<double> out(12);
+    EXPECT_FALSE(values.Read(3, 6, out.data()));
+    EXPECT_FALSE(values.Read(0, 7, out.data()));
+    EXPECT_TRUE(values.Read(6, 12, out.data()));
+}
