@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace Dastrel {
 
@@ -125,40 +126,80 @@ double PeakOf(OutputSamples& samples, std::vector<double>& block)
     return peak;
 }
 
-// Streams the samples into the file; false when nothing or not all of it
-// could be written.
-bool WriteSamples(OutputSamples& samples, double scale, const std::string& fileName, WAVEFORMATEX format)
-{
-    format.cbSize = 0;
-    DSP::CWaveFile file;
-    if (FAILED(file.Open(fileName, &format, DSP::WAVEFILE_WRITE)))
-        return false;
-    WaveUtil::CWriteFile writer(format, file, nullptr);
-    std::vector<WaveUtil::CWaveFileEx::Channel> block(1);
-    block[0].resize(kBlockFrames);
-    std::uint64_t total = 0;
-    samples.Restart();
-    for (;;) {
-        const std::size_t n = samples.Next(block[0].data(), kBlockFrames);
-        if (n == 0)
-            break;
-        if (scale != 1.0)
-            for (std::size_t i = 0; i < n; ++i)
-                block[0][i] *= scale;
-        block[0].resize(n);
-        total += n;
-        if (!writer.WriteChannels(block)) {
-            file.Abort();
+// A WAV file written a block of samples at a time, through a temporary file
+// so that a failed write leaves nothing behind.
+class SampleFile {
+public:
+    explicit SampleFile(WAVEFORMATEX format) : format_(format)
+    {
+        format_.cbSize = 0;
+        block_[0].resize(kBlockFrames);
+    }
+
+    bool Open(const std::string& fileName)
+    {
+        if (FAILED(file_.Open(fileName, &format_, DSP::WAVEFILE_WRITE)))
+            return false;
+        writer_.emplace(format_, file_, nullptr);
+        return true;
+    }
+
+    // Samples times scale; false when they could not be written (the file
+    // is then dropped).
+    bool Write(const double* samples, std::size_t n, double scale)
+    {
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t m = std::min(kBlockFrames, n - done);
+            block_[0].resize(m);
+            double* out = block_[0].data();
+            if (scale != 1.0)
+                for (std::size_t i = 0; i < m; ++i)
+                    out[i] = samples[done + i] * scale;
+            else
+                std::copy_n(samples + done, m, out);
+            if (!writer_->WriteChannels(block_)) {
+                Abort();
+                return false;
+            }
+            total_ += m;
+            done += m;
+        }
+        return true;
+    }
+
+    // Puts the file in place; an empty output is no sound and is dropped.
+    bool Close()
+    {
+        if (total_ == 0) {
+            Abort();
             return false;
         }
-        block[0].resize(kBlockFrames);
+        return SUCCEEDED(file_.Close());
     }
-    // An empty output is no sound: nothing is put in place.
-    if (total == 0) {
-        file.Abort();
+
+    void Abort() { file_.Abort(); }
+
+private:
+    WAVEFORMATEX format_;
+    DSP::CWaveFile file_;
+    std::optional<WaveUtil::CWriteFile> writer_;
+    std::vector<WaveUtil::CWaveFileEx::Channel> block_ = std::vector<WaveUtil::CWaveFileEx::Channel>(1);
+    std::uint64_t total_ = 0;
+};
+
+// Streams the samples into the file; false when nothing or not all of it
+// could be written.
+bool WriteSamples(OutputSamples& samples, double scale, const std::string& fileName, const WAVEFORMATEX& format)
+{
+    SampleFile file(format);
+    if (!file.Open(fileName))
         return false;
-    }
-    return SUCCEEDED(file.Close());
+    std::vector<double> block(kBlockFrames);
+    samples.Restart();
+    while (const std::size_t n = samples.Next(block.data(), block.size()))
+        if (!file.Write(block.data(), n, scale))
+            return false;
+    return file.Close();
 }
 
 } // namespace
@@ -189,11 +230,88 @@ bool ConvertDataset(std::span<const double> values, double dx, const std::string
             if (peak > 1e-16)
                 scale = 1.0 / peak;
         }
-        // Writes through a temporary file, so a failed write leaves nothing behind.
         return WriteSamples(samples, scale, fileName, format);
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+namespace {
+
+// Where the values cannot be streamed, or no file can take them: the answer
+// then depends on whether they read.
+ConvertEnd WriteFailedUnlessFaulty(const IValueSource& values)
+{
+    return AllValuesRead(values) ? ConvertEnd::WriteFailed : ConvertEnd::InvalidValues;
+}
+
+ConvertEnd ConvertHeld(const IValueSource& values, double dx, const std::string& fileName, bool pcm, bool standardRate)
+{
+    fast_stl::fast_vector<double> held;
+    try {
+        held.resize(values.Count());
+    } catch (const std::bad_alloc&) {
+        return WriteFailedUnlessFaulty(values);
+    }
+    double* out = held.data();
+    const RunsEnd end = ForEachRun(
+        values,
+        [&](const double* run, std::size_t n) {
+            out = std::copy_n(run, n, out);
+            return true;
+        },
+        AfterRun::Release);
+    if (end != RunsEnd::Done)
+        return ConvertEnd::InvalidValues;
+    return ConvertDataset(held, dx, fileName, pcm, standardRate) ? ConvertEnd::Written : ConvertEnd::WriteFailed;
+}
+
+} // namespace
+
+ConvertEnd ConvertDataset(const IValueSource& values, double dx, const std::string& fileName, bool pcm,
+                          bool standardRate)
+{
+    RateChoice choice;
+    // Resampling works on all values at once.
+    if (!ChooseSampleRate(dx, standardRate, choice) || !choice.matching)
+        return ConvertHeld(values, dx, fileName, pcm, standardRate);
+    const WAVEFORMATEX format = DSP::MakeWaveFormat(1, choice.rate, pcm ? 16 : 32);
+    const double frames = static_cast<double>(values.Count());
+    if (!DSP::IsSupportedWaveFormat(format) || values.Count() == 0 ||
+        !(frames * format.nBlockAlign <= static_cast<double>(DSP::CWaveFile::MaxDataSize(format))))
+        return WriteFailedUnlessFaulty(values);
+    try {
+        double scale = 1.0;
+        if (pcm) {
+            double peak = 0.0;
+            const RunsEnd end = ForEachRun(values, [&](const double* run, std::size_t n) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double a = std::fabs(run[i]);
+                    peak = a > peak ? a : peak;
+                }
+                return true;
+            });
+            if (end != RunsEnd::Done)
+                return ConvertEnd::InvalidValues;
+            if (peak > 1e-16)
+                scale = 1.0 / peak;
+        }
+        SampleFile file(format);
+        if (!file.Open(fileName))
+            return WriteFailedUnlessFaulty(values);
+        const auto write = [&](const double* run, std::size_t n) { return file.Write(run, n, scale); };
+        switch (ForEachRun(values, write, AfterRun::Release)) {
+        case RunsEnd::Done:
+            return file.Close() ? ConvertEnd::Written : ConvertEnd::WriteFailed;
+        case RunsEnd::SourceFault:
+            file.Abort();
+            return ConvertEnd::InvalidValues;
+        case RunsEnd::ConsumerFault:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return WriteFailedUnlessFaulty(values);
 }
 
 } // namespace Dastrel

@@ -1,6 +1,8 @@
 // Turning one parsed dataset 58 into a mono WAV file.
 #pragma once
 
+#include "Dastrel/ValueRuns.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,5 +22,18 @@ bool ChooseSampleRate(double dx, bool standardRate, RateChoice& out);
 // True when the file was written; a failed write leaves no file behind.
 bool ConvertDataset(std::span<const double> values, double dx, const std::string& fileName, bool pcm,
                     bool standardRate);
+
+enum class ConvertEnd : std::uint8_t {
+    Written,
+    InvalidValues, // the source holds a fault: nothing is written
+    WriteFailed,   // every value reads, yet no file could be written
+};
+
+// The same file as ConvertDataset with every value of the source, which is
+// read a run at a time where the samples are the values themselves (no
+// resampling): the values are never held whole. A fault in the source wins
+// over a failed write, as when the values are read before writing.
+ConvertEnd ConvertDataset(const IValueSource& values, double dx, const std::string& fileName, bool pcm,
+                          bool standardRate);
 
 } // namespace Dastrel

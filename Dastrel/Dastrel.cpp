@@ -94,7 +94,8 @@ int Run(const std::vector<std::string>& args)
             continue;
         }
         Dataset58 d;
-        const std::int32_t code = ParseDataset58(uff.datasets[j], d);
+        // The values stay in the text until the conversion reads them.
+        const std::int32_t code = ParseDataset58(uff.datasets[j], d, ValueReading::Defer);
         if (code < 0) {
             std::fputs("invalid dataset\n", stderr);
             continue;
@@ -118,23 +119,32 @@ int Run(const std::vector<std::string>& args)
             std::fputs("invalid data values\n", stderr);
             continue;
         }
-        if (d.functionType != 1) {
-            std::fprintf(stderr, "unsupported function type %d\n", d.functionType);
-            continue;
-        }
+        const DatasetValues values(uff.datasets[j], d);
         RateChoice rate;
-        if (!ChooseSampleRate(d.abscissaIncrement, standardRate, rate)) {
-            std::fprintf(stderr, "unsupported abscissa increment %g\n", d.abscissaIncrement);
+        if (d.functionType != 1 || !ChooseSampleRate(d.abscissaIncrement, standardRate, rate)) {
+            // Faulty values are reported before anything else is judged.
+            if (!AllValuesRead(values))
+                std::fputs("invalid data values\n", stderr);
+            else if (d.functionType != 1)
+                std::fprintf(stderr, "unsupported function type %d\n", d.functionType);
+            else
+                std::fprintf(stderr, "unsupported abscissa increment %g\n", d.abscissaIncrement);
             continue;
         }
         const std::string fileName = base + "_" + std::to_string(j) + ".wav";
-        if (ConvertDataset(d.values, d.abscissaIncrement, fileName, pcm, standardRate)) {
+        switch (ConvertDataset(values, d.abscissaIncrement, fileName, pcm, standardRate)) {
+        case ConvertEnd::Written:
             std::fprintf(stderr, "%s data (axis label \"%s\") has been converted to \"%s\"\n",
                          GetSpecificDataTypeName(d.ordinateNumerator.specificDataType),
                          d.ordinateNumerator.axisLabel.c_str(), fileName.c_str());
             lastConverted = static_cast<long long>(j);
-        } else {
+            break;
+        case ConvertEnd::InvalidValues:
+            std::fputs("invalid data values\n", stderr);
+            break;
+        case ConvertEnd::WriteFailed:
             std::fprintf(stderr, "failed to write %s\n", fileName.c_str());
+            break;
         }
     }
     return ExitCodeForLastPosition(lastConverted);

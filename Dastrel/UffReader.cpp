@@ -1,93 +1,21 @@
 #include "Dastrel/UffReader.h"
 
+#include "Dastrel/FieldScanner.h"
 #include "common/GenericUtility/ProcessorInfo.h"
 #include "common/WaveUtil/BackgroundJob.h"
 #include "platform/core/MappedFile.h"
 
 #include <algorithm>
-
-#include <charconv>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Dastrel {
 
 namespace {
-
-// The blanks of the "C" locale, the only locale the program reads in.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Fixed-width numeric fields as the C scanner reads them: leading blanks are
-// skipped and not counted, then at most `width` characters form the number.
-// Parsing is locale-independent, so a user's decimal comma never interferes.
-class FieldScanner {
-public:
-    explicit FieldScanner(std::string_view s) : p_(s.data()), end_(s.data() + s.size()) {}
-
-    bool Double(int width, double& out)
-    {
-        SkipBlanks();
-        const char* stop = p_ + std::min<std::ptrdiff_t>(width, end_ - p_);
-        const char* first = p_;
-        if (first < stop && *first == '+')
-            ++first;
-        auto [ptr, ec] = std::from_chars(first, stop, out);
-        if (ec != std::errc() || (first != p_ && first < stop && *first == '-'))
-            return false;
-        p_ = ptr;
-        return true;
-    }
-
-    bool Int(int width, int& out)
-    {
-        SkipBlanks();
-        const char* stop = p_ + std::min<std::ptrdiff_t>(width, end_ - p_);
-        const char* first = p_;
-        bool negative = false;
-        if (first < stop && (*first == '+' || *first == '-')) {
-            negative = *first == '-';
-            ++first;
-        }
-        long long value = 0;
-        const char* q = first;
-        while (q < stop && *q >= '0' && *q <= '9') {
-            value = value * 10 + (*q - '0');
-            if (value > 0x80000000LL)
-                value = 0x80000000LL;
-            ++q;
-        }
-        if (q == first)
-            return false;
-        value = negative ? -value : value;
-        out =
-            static_cast<int>(value < -0x7FFFFFFFLL - 1 ? -0x7FFFFFFFLL - 1 : (value > 0x7FFFFFFF ? 0x7FFFFFFF : value));
-        p_ = q;
-        return true;
-    }
-
-    bool String(int width, std::string& out)
-    {
-        SkipBlanks();
-        const char* q = p_;
-        while (q < end_ && q - p_ < width && !IsBlank(*q))
-            ++q;
-        if (q == p_)
-            return false;
-        out.assign(p_, q);
-        p_ = q;
-        return true;
-    }
-
-    void SkipBlanks()
-    {
-        while (p_ < end_ && IsBlank(*p_))
-            ++p_;
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-};
 
 int ScanRecord6(std::string_view line, Dataset58& d, int& functionType)
 {
@@ -162,32 +90,28 @@ int ScanCharacteristics(std::string_view line, DataCharacteristics& c)
     return ++n;
 }
 
-// How the values of a dataset lie on its data lines (record 12).
-struct ValueLayout {
-    std::size_t count;   // values in all
-    std::size_t perLine; // on every line but the last
-    int width;           // characters of a value field at most
-    std::size_t lines;   // data lines
-};
-
 constexpr std::size_t kDropLines = std::size_t{1} << 15;
 
-// Scans data lines [first, last) into values, perLine to a line. False when a
-// line yields another count than its share of the values.
-bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first, std::size_t last, double* values)
+// What becomes of the text of the data lines once their values are read.
+enum class TextAfterScan : std::uint8_t { Keep, Drop };
+
+// Scans data lines [first, last) into values (those of line first at out),
+// perLine to a line. False when a line yields another count than its share of
+// the values.
+bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first, std::size_t last, double* out,
+                    TextAfterScan after)
 {
     const std::size_t lastCount = v.count % v.perLine != 0 ? v.count % v.perLine : v.perLine;
     // The text behind is given back as the values grow, so that a long
     // dataset never holds both whole.
     std::size_t kept = first;
-    for (std::size_t i = first; i < last; ++i) {
-        if (i - kept == kDropLines) {
+    for (std::size_t i = first; i < last; ++i, out += v.perLine) {
+        if (after == TextAfterScan::Drop && i - kept == kDropLines) {
             lines.Drop(11 + kept, 11 + i);
             kept = i;
         }
         const std::size_t expected = i + 1 == v.lines ? lastCount : v.perLine;
         FieldScanner s(lines[11 + i]);
-        double* out = values + i * v.perLine;
         std::size_t got = 0;
         double x = 0;
         while (got < v.perLine && s.Double(v.width, x)) {
@@ -198,7 +122,8 @@ bool ScanValueLines(const Lines& lines, const ValueLayout& v, std::size_t first,
         if (got != expected)
             return false;
     }
-    lines.Drop(11 + kept, 11 + last);
+    if (after == TextAfterScan::Drop)
+        lines.Drop(11 + kept, 11 + last);
     return true;
 }
 
@@ -213,7 +138,7 @@ bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
     const std::size_t parts =
         std::clamp<std::size_t>(v.lines / kLinesPerThread, 1, std::clamp<std::size_t>(processors, 1, kMaxScanThreads));
     if (parts == 1)
-        return ScanValueLines(lines, v, 0, v.lines, values);
+        return ScanValueLines(lines, v, 0, v.lines, values, TextAfterScan::Drop);
     std::vector<char> ok(parts, 0);
     // After ok: the jobs are waited for before what they write goes away.
     std::vector<std::unique_ptr<WaveUtil::CBackgroundJob>> jobs;
@@ -222,9 +147,11 @@ bool ScanValues(const Lines& lines, const ValueLayout& v, double* values)
         const std::size_t first = std::min(v.lines, p * step);
         const std::size_t last = std::min(v.lines, first + step);
         jobs.push_back(std::make_unique<WaveUtil::CBackgroundJob>());
-        jobs.back()->Start([&, p, first, last] { ok[p] = ScanValueLines(lines, v, first, last, values); });
+        jobs.back()->Start([&, p, first, last] {
+            ok[p] = ScanValueLines(lines, v, first, last, values + first * v.perLine, TextAfterScan::Drop);
+        });
     }
-    ok[0] = ScanValueLines(lines, v, 0, std::min(v.lines, step), values);
+    ok[0] = ScanValueLines(lines, v, 0, std::min(v.lines, step), values, TextAfterScan::Drop);
     for (auto& job : jobs)
         job->Wait();
     return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
@@ -393,20 +320,48 @@ private:
     std::size_t pos_ = 0;
 };
 
+namespace {
+
+// Where in [p, p + n) the first line end or NUL stands; n when neither does.
+// Both are looked for in one pass: the lines are short, and a call per
+// character class per line costs more than the looking.
+std::size_t FirstEndOrNul(const char* p, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i eol = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, eol), _mm_cmpeq_epi8(v, nul))));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#endif
+    while (i < n && p[i] != '\n' && p[i] != '\0')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 bool UffTextReader::ReadLine(std::string_view& line)
 {
     if (pos_ == size_)
         return false;
     const char* piece = text_ + pos_;
-    std::size_t n = std::min(kPiece, size_ - pos_);
-    if (const void* eol = std::memchr(piece, '\n', n))
-        n = static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1;
-    pos_ += n;
-    // The piece is in the cache now: looking for a NUL costs little.
-    if (const void* nul = std::memchr(piece, '\0', n))
-        n = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-    if (n > 0 && piece[n - 1] == '\n')
-        --n;
+    const std::size_t room = std::min(kPiece, size_ - pos_);
+    std::size_t n = FirstEndOrNul(piece, room); // the characters of the line
+    std::size_t length = n;                     // the bytes of the piece
+    if (n < room && piece[n] == '\n') {
+        length = n + 1;
+    } else if (n < room) {
+        // A NUL ends the line, not the piece: that still runs to its line end.
+        const void* eol = std::memchr(piece + n, '\n', room - n);
+        length = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1 : room;
+    }
+    pos_ += length;
     // Files written on Windows end their lines in CR LF.
     if (n > 0 && piece[n - 1] == '\r')
         --n;
@@ -540,7 +495,18 @@ bool ReadUFFFile(const std::string& path, UffFile& out)
     return file && ReadUFFFile(file.get(), out);
 }
 
-std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
+namespace {
+
+ValueLayout LayoutOf(const Dataset58& d)
+{
+    const std::size_t n = d.numberOfValues > 0 ? static_cast<std::size_t>(d.numberOfValues) : 0;
+    const std::size_t k = d.ordinateDataType == 2 ? 6 : 4;
+    return ValueLayout{n, k, d.ordinateDataType == 2 ? 13 : 20, (n + k - 1) / k};
+}
+
+} // namespace
+
+std::int32_t ParseDataset58(const Lines& lines, Dataset58& d, ValueReading reading)
 {
     d.functionType = -1;
     d.values.clear();
@@ -569,19 +535,40 @@ std::int32_t ParseDataset58(const Lines& lines, Dataset58& d)
     // A negative count would reserve nonsense: refused like bad values.
     if (d.numberOfValues < 0)
         return kInvalidValues;
-    const std::size_t n = static_cast<std::size_t>(d.numberOfValues);
-    const std::size_t k = d.ordinateDataType == 2 ? 6 : 4;
-    const int width = d.ordinateDataType == 2 ? 13 : 20;
-    const std::size_t dataLines = (n + k - 1) / k;
-    if (lines.size() != 11 + dataLines)
+    const ValueLayout layout = LayoutOf(d);
+    if (lines.size() != 11 + layout.lines)
         return kWrongLineCount;
+    if (reading == ValueReading::Defer)
+        return kParseOk;
 
-    d.values.resize(n);
-    if (!ScanValues(lines, ValueLayout{n, k, width, dataLines}, d.values.data())) {
+    d.values.resize(layout.count);
+    if (!ScanValues(lines, layout, d.values.data())) {
         d.values.clear();
         return kInvalidValues;
     }
     return kParseOk;
+}
+
+DatasetValues::DatasetValues(const Lines& lines, const Dataset58& d) : lines_(lines), layout_(LayoutOf(d)) {}
+
+bool DatasetValues::Read(std::size_t first, std::size_t count, double* out) const
+{
+    const std::size_t k = layout_.perLine;
+    // Whole lines only, as a line is checked for its count of values.
+    if (first % k != 0 || count > layout_.count - std::min(first, layout_.count) ||
+        (first + count != layout_.count && count % k != 0) || lines_.size() != 11 + layout_.lines)
+        return false;
+    // The text stays until the last pass over it is done with it (see
+    // Release): the peak of normalised output takes a pass of its own.
+    return ScanValueLines(lines_, layout_, first / k, (first + count + k - 1) / k, out, TextAfterScan::Keep);
+}
+
+void DatasetValues::Release(std::size_t first, std::size_t count) const
+{
+    const std::size_t k = layout_.perLine;
+    const std::size_t last = std::min(first + count, layout_.count);
+    if (first < last)
+        lines_.Drop(11 + first / k, 11 + (last + k - 1) / k);
 }
 
 const char* GetSpecificDataTypeName(int code)

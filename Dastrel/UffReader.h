@@ -1,6 +1,7 @@
 // Reading a UFF text file into datasets and parsing dataset 58.
 #pragma once
 
+#include "Dastrel/ValueRuns.h"
 #include "common/fast_stl/fast_vector.h"
 
 #include <cstdint>
@@ -115,7 +116,41 @@ enum : std::int32_t {
     kBadRecord8 = static_cast<std::int32_t>(0x80000004u),
 };
 
-std::int32_t ParseDataset58(const Lines& lines, Dataset58& out);
+// What ParseDataset58 does with the values (record 12).
+enum class ValueReading : std::uint8_t {
+    Scan,  // into out.values; a data line that does not scan gives kInvalidValues
+    Defer, // left in the text for DatasetValues; out.values stays empty
+};
+
+std::int32_t ParseDataset58(const Lines& lines, Dataset58& out, ValueReading reading = ValueReading::Scan);
+
+// How the values of a dataset lie on its data lines (record 12).
+struct ValueLayout {
+    std::size_t count;   // values in all
+    std::size_t perLine; // on every line but the last
+    int width;           // characters of a value field at most
+    std::size_t lines;   // data lines
+};
+
+// The values of a dataset that ParseDataset58 accepted with
+// ValueReading::Defer, scanned from its text a run of lines at a time: a
+// dataset of millions of values is converted without being held whole. A
+// data line that does not scan fails its run.
+class DatasetValues : public IValueSource {
+public:
+    DatasetValues(const Lines& lines, const Dataset58& d);
+
+    std::size_t Count() const override { return layout_.count; }
+    std::size_t Grain() const override { return layout_.perLine; }
+    bool Read(std::size_t first, std::size_t count, double* out) const override;
+    // Gives back the memory of the text of those lines where it is a mapped
+    // file.
+    void Release(std::size_t first, std::size_t count) const override;
+
+private:
+    Lines lines_;
+    ValueLayout layout_;
+};
 const char* GetSpecificDataTypeName(int code);
 
 } // namespace Dastrel

@@ -1,5 +1,6 @@
-// Reading and parsing dataset-58 text: the converter's hot path. Wall time,
-// as the values are scanned on several threads.
+// Reading and parsing dataset-58 text, and converting it: the converter's hot
+// path. Wall time, as the values are scanned on several threads.
+#include "Dastrel/Convert.h"
 #include "Dastrel/UffReader.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +79,33 @@ void ReadFileAndParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ReadFileAndParse)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's whole path for one dataset: its values go from the mapped
+// text into the WAV file a run at a time, as 32-bit float (0) or normalised
+// 16-bit PCM (1, two passes over the text).
+void ReadFileAndConvert(benchmark::State& state)
+{
+    const bool pcm = state.range(0) != 0;
+    const std::string text = MakeUff(1 << 20, 2);
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string path = (folder / "dastrel_bench_convert.unv").string();
+    const std::string wav = (folder / "dastrel_bench_convert.wav").string();
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        Dastrel::UffFile uff;
+        Dastrel::ReadUFFFile(path, uff);
+        Dastrel::Dataset58 d;
+        if (Dastrel::ParseDataset58(uff.datasets.at(0), d, Dastrel::ValueReading::Defer) != Dastrel::kParseOk)
+            state.SkipWithError("parse failed");
+        const Dastrel::DatasetValues values(uff.datasets.at(0), d);
+        if (Dastrel::ConvertDataset(values, d.abscissaIncrement, wav, pcm, false) != Dastrel::ConvertEnd::Written)
+            state.SkipWithError("conversion failed");
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(wav);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReadFileAndConvert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 using namespace Dastrel;
@@ -176,4 +179,99 @@ TEST_F(DastrelConvert, StreamedOutputEqualsTheInMemoryResampler)
             EXPECT_EQ(fg.nSamplesPerSec, choice.rate);
         }
     }
+}
+
+namespace {
+
+// Values held in memory, read a run at a time; one value may be made
+// unreadable, as a data line that does not scan.
+class HeldValues : public IValueSource {
+public:
+    static constexpr std::size_t kNoFault = std::numeric_limits<std::size_t>::max();
+
+    HeldValues(std::vector<double> values, std::size_t grain, std::size_t faultAt = kNoFault)
+        : values_(std::move(values)), grain_(grain), faultAt_(faultAt)
+    {
+    }
+
+    std::size_t Count() const override { return values_.size(); }
+    std::size_t Grain() const override { return grain_; }
+    bool Read(std::size_t first, std::size_t count, double* out) const override
+    {
+        EXPECT_EQ(first % grain_, 0u);
+        EXPECT_TRUE(count % grain_ == 0 || first + count == values_.size());
+        if (faultAt_ >= first && faultAt_ - first < count)
+            return false;
+        std::copy_n(values_.data() + first, count, out);
+        return true;
+    }
+
+    const std::vector<double>& values() const { return values_; }
+
+private:
+    std::vector<double> values_;
+    std::size_t grain_;
+    std::size_t faultAt_;
+};
+
+std::vector<double> LongTone(std::size_t n)
+{
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = 0.4 * std::sin(static_cast<double>(i) * 0.013) + 0.05 * std::cos(static_cast<double>(i) * 1.7);
+    return v;
+}
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST_F(DastrelConvert, ValuesReadInRunsWriteTheFileOfTheHeldValues)
+{
+    // Long enough for several rounds of runs on every thread; a count that
+    // ends inside a run and a line.
+    const HeldValues six(LongTone(600'001), 6);
+    const HeldValues four(LongTone(200'003), 4);
+    const struct {
+        const HeldValues* values;
+        double dx;
+        bool standard;
+    } cases[] = {
+        {&six, 1.0 / 48000, false},
+        {&four, 1.0 / 48000, true},
+        {&four, 1.0 / 44100.5, false}, // resampled: the values are held whole
+        {&six, 1.0 / 47000, true},
+    };
+    for (const auto& c : cases)
+        for (bool pcm : {false, true}) {
+            const auto want = TempWav("_held.wav");
+            ASSERT_TRUE(ConvertDataset(c.values->values(), c.dx, want, pcm, c.standard));
+            const auto got = TempWav("_runs.wav");
+            ASSERT_EQ(ConvertDataset(*c.values, c.dx, got, pcm, c.standard), ConvertEnd::Written);
+            EXPECT_EQ(FileBytes(got), FileBytes(want)) << c.dx << " " << pcm;
+        }
+}
+
+TEST_F(DastrelConvert, AFaultInTheValuesWritesNothingAndWinsOverAFailedWrite)
+{
+    constexpr std::size_t kCount = 400'002;
+    const auto path = TempWav("_fault.wav");
+    const std::string unwritable = "/nonexistent-folder/x.wav";
+    for (std::size_t faultAt : {std::size_t{0}, kCount / 2 + 5, kCount - 1})
+        for (double dx : {1.0 / 48000, 1.0 / 44100.5})
+            for (bool pcm : {false, true}) {
+                const HeldValues faulty(LongTone(kCount), 6, faultAt);
+                EXPECT_EQ(ConvertDataset(faulty, dx, path, pcm, false), ConvertEnd::InvalidValues)
+                    << faultAt << " " << dx << " " << pcm;
+                EXPECT_FALSE(std::filesystem::exists(path)) << faultAt << " " << dx << " " << pcm;
+                EXPECT_TRUE(std::filesystem::is_empty(Folder())) << faultAt << " " << dx << " " << pcm;
+                EXPECT_EQ(ConvertDataset(faulty, dx, unwritable, pcm, false), ConvertEnd::InvalidValues);
+            }
+    const HeldValues sound(LongTone(kCount), 6);
+    for (bool pcm : {false, true})
+        EXPECT_EQ(ConvertDataset(sound, 1.0 / 48000, unwritable, pcm, false), ConvertEnd::WriteFailed);
 }

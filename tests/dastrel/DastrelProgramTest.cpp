@@ -115,6 +115,49 @@ TEST_F(DastrelProgram, SpacingWithoutARateIsRefused)
     EXPECT_NE(r.err.find("unsupported abscissa increment"), std::string::npos) << r.err;
 }
 
+TEST_F(DastrelProgram, FaultyValuesAreReportedBeforeWhatElseKeepsADatasetOut)
+{
+    // The values are read only when the dataset is converted; a data line
+    // that does not scan still decides the message, as when every value was
+    // read first.
+    auto spoilt = [](Dataset d) {
+        d.values.assign(30001, 0.25);
+        std::string text = Render(d);
+        const std::size_t at = text.find(" 2.50000E-01", text.size() / 2);
+        return text.replace(at, 12, "     garbage");
+    };
+    Dataset otherType = Tone();
+    otherType.functionType = 2;
+    Dataset noRate = Tone();
+    noRate.dx = 0;
+    Dataset offRate = Tone(); // 10000 Hz, which -s resamples to 11025 Hz
+    offRate.dx = 1e-4;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {"converted", spoilt(Tone()), {}, "dataset 0: invalid data values\n"},
+        {"normalised", spoilt(Tone()), {"-p"}, "dataset 0: invalid data values\n"},
+        {"resampled", spoilt(offRate), {"-s", "-p"}, "dataset 0: invalid data values\n"},
+        {"other function type", spoilt(otherType), {}, "dataset 0: invalid data values\n"},
+        {"no rate", spoilt(noRate), {}, "dataset 0: invalid data values\n"},
+        {"other function type, values fine", Render(otherType), {}, "dataset 0: unsupported function type 2\n"},
+        {"no rate, values fine", Render(noRate), {}, "dataset 0: unsupported abscissa increment 0\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path uff = Write("values.uff", c.text);
+        std::vector<std::string> args = c.options;
+        args.push_back(uff.string());
+        const RunResult r = RunDastrel(args, dir);
+        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "values_0.wav")) << c.name;
+        fs::remove(dir / "values_0.wav");
+    }
+}
+
 TEST_F(DastrelProgram, ManyDatasetsNeverWrapTheExitCodeToZero)
 {
     // 300 convertible datasets: an 8-bit exit code of 1 + 299 would wrap to 44.

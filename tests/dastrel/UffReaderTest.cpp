@@ -376,6 +376,15 @@ TEST(UffReader, LinesSplitAsTheLineReaderOf255CharactersDoes)
         {"CR LF across the piece edge", x254 + "\r\n", {x254, ""}},
         {"a NUL ends its piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
         {"a CR before the NUL goes too", std::string("ab\r\0cd\n", 7), {"ab"}},
+        // Line ends and NULs on both sides of the steps a scan may take.
+        {"line ends about 16-byte steps",
+         x300.substr(0, 15) + "\n" + x300.substr(0, 16) + "\n" + x300.substr(0, 17) + "\n" + x300.substr(0, 33) +
+             "\r\n",
+         {x300.substr(0, 15), x300.substr(0, 16), x300.substr(0, 17), x300.substr(0, 33)}},
+        {"a NUL past a 16-byte step",
+         std::string(20, 'a') + '\0' + std::string(20, 'b') + "\nc\n",
+         {std::string(20, 'a'), "c"}},
+        {"a NUL in the last bytes of a full piece", x254 + '\0' + "tail\n", {x254, "tail"}},
         {"a NUL-ended long piece",
          std::string(10, 'z') + '\0' + std::string(300, 'w') + "\n",
          {std::string(10, 'z'), std::string(56, 'w')}},
@@ -487,4 +496,44 @@ TEST(UffReader, DatasetsFarApartKeepTheirLines)
         ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
         ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
     }
+}
+
+TEST(UffReader, DeferredValuesReadAsScannedOnesAlsoAfterTheirTextIsReleased)
+{
+    // The conversion reads a dataset's values from the mapped text in runs,
+    // gives the text back behind it, and reads it all again when a write
+    // fails: every read must give the values a scan gives.
+    Dataset d;
+    for (std::size_t i = 0; i < 200'003; ++i)
+        d.values.push_back(0.5 * std::sin(static_cast<double>(i) * 0.01));
+    korvex_test::TempFolder folder("dastrel-release");
+    const std::string path = folder.File("long.unv");
+    std::ofstream(path, std::ios::binary) << Render(d);
+    UffFile uff;
+    ASSERT_TRUE(ReadUFFFile(path, uff));
+    ASSERT_EQ(uff.datasets.size(), 1u);
+    Dataset58 scanned, deferred;
+    ASSERT_EQ(ParseDataset58(uff.datasets[0], scanned), kParseOk);
+    ASSERT_EQ(ParseDataset58(uff.datasets[0], deferred, ValueReading::Defer), kParseOk);
+    EXPECT_TRUE(deferred.values.empty());
+    const DatasetValues values(uff.datasets[0], deferred);
+    ASSERT_EQ(values.Count(), scanned.values.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> read;
+        ASSERT_EQ(ForEachRun(
+                      values,
+                      [&](const double* run, std::size_t n) {
+                          read.insert(read.end(), run, run + n);
+                          return true;
+                      },
+                      AfterRun::Release),
+                  RunsEnd::Done)
+            << pass;
+        EXPECT_TRUE(std::ranges::equal(read, scanned.values)) << pass;
+    }
+    // Runs that are no whole lines are refused, not read out of place.
+    std::vector<double> out(12);
+    EXPECT_FALSE(values.Read(3, 6, out.data()));
+    EXPECT_FALSE(values.Read(0, 7, out.data()));
+    EXPECT_TRUE(values.Read(6, 12, out.data()));
 }
