@@ -3,6 +3,7 @@
 #include "common/DSP/FFT.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/core/Memory.h"
+#include "platform/core/Processor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,29 +16,41 @@ namespace WaveUtil {
 
 namespace {
 
-// One part per quarter transform; the passes over the whole array use the
-// same split, as they are bound by memory more than by arithmetic.
-constexpr unsigned kParts = 4;
+// One part per processor the process may use, up to eight: the passes over
+// the whole array are bound by memory more than by arithmetic, and on a busy
+// machine a few parts too many cost little.
+unsigned Parts()
+{
+    static const unsigned parts = [] {
+        std::uint64_t mine = 0, all = 0;
+        unsigned usable = 0;
+        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
+            usable = 4;
+        return std::min(usable, 8u);
+    }();
+    return parts;
+}
 
-// Runs work(from, to) on kParts consecutive ranges of [begin, end), the first
+// Runs work(from, to) on Parts() consecutive ranges of [begin, end), the first
 // on the calling thread. A thread that cannot be had leaves its range to the
 // caller, so the work is done either way.
 template <typename Work>
 void InParts(std::uint64_t begin, std::uint64_t end, Work work)
 {
+    const unsigned parts = Parts();
     const std::uint64_t count = end - begin;
-    auto edge = [&](unsigned p) { return begin + count * p / kParts; };
+    auto edge = [&](unsigned p) { return begin + count * p / parts; };
     std::vector<std::thread> threads;
-    std::vector<unsigned> inline_parts;
-    for (unsigned p = 1; p < kParts; ++p) {
+    std::vector<unsigned> leftOver;
+    for (unsigned p = 1; p < parts; ++p) {
         try {
             threads.emplace_back(work, edge(p), edge(p + 1));
         } catch (const std::system_error&) {
-            inline_parts.push_back(p);
+            leftOver.push_back(p);
         }
     }
     work(edge(0), edge(1));
-    for (unsigned p : inline_parts)
+    for (unsigned p : leftOver)
         work(edge(p), edge(p + 1));
     for (auto& t : threads)
         t.join();

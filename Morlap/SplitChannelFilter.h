@@ -1,10 +1,11 @@
 // The frequency-domain commands on long channels. The whole channel stays one
 // zero-phase circular transform over its length padded to a power of two, as
 // DSP::ApplyFrequencyFilterFFT makes it; only the work is arranged so that it
-// runs on several threads: a radix-4 pass splits the complex transform into
-// four quarter-length transforms of the built-in kernel, each on a thread of
-// its own, and the spectrum stays in that split order while its bins are
-// weighted (a filter needs no natural order in between).
+// runs on several threads: radix-4 passes split the complex transform into
+// leaves small enough for the built-in kernel to finish inside the caches, the
+// leaves and the passes are shared out among threads, and the spectrum stays
+// in that split order while its bins are weighted (a filter needs no natural
+// order in between).
 #pragma once
 
 #include "common/DSP/FrequencyFilter.h"
@@ -28,11 +29,10 @@ constexpr std::uint64_t kSplitTransformFrom = std::uint64_t{1} << 16;
 // another holds one channel's padding at a time.
 void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter& filter, DSP::IProgress* progress);
 
-// The split transform of n real values (n a power of two, at least 64; at least 32768 for Filter) in
-// place: forward gives the bins of DSP::RealDFT in split order, inverse takes
-// them back to n / 2 times the values (times scale). Radix-4 passes split the
-// n / 2 complex points into 4^levels leaves, few enough that the built-in
-// kernel finishes each inside the processor's caches.
+// The split transform in place of n real values, n a power of two of at least
+// 64 (32768 for Filter): forward gives the bins of DSP::RealDFT in split order,
+// inverse takes them back to n / 2 times the values (times scale). Radix-4
+// passes split the n / 2 complex points into 4^levels leaves.
 class CSplitRealTransform {
 public:
     // Leaves of at most this many complex points (4 MiB) keep the kernel's
