@@ -213,31 +213,42 @@ void CSplitRealTransform::RealPairs(double* a, std::uint64_t from, std::uint64_t
     }
 }
 
-void CSplitRealTransform::Leaves(double* a, int direction) const
+// The last pass and the four leaves under each of its blocks run together on
+// one thread, while the block is still in the caches; the passes above it
+// cover the whole array, shared out by butterflies.
+void CSplitRealTransform::LastPassAndLeaves(double* a, int direction, double scale) const
 {
-    const std::uint64_t count = std::uint64_t{1} << (2 * levels_);
-    const std::uint64_t points = (n_ / 2) / count;
-    InParts(0, count, [&](std::uint64_t from, std::uint64_t to) {
-        for (std::uint64_t leaf = from; leaf < to; ++leaf)
-            DSP::ComplexDFT(static_cast<std::int64_t>(2 * points), direction, a + 2 * leaf * points);
+    const std::uint64_t m = n_ / 2;
+    const std::uint64_t block = m >> (2 * (levels_ - 1));
+    const std::uint64_t q = block / 4;
+    InParts(0, m / block, [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t b = from; b < to; ++b) {
+            double* base = a + 2 * b * block;
+            if (direction > 0)
+                Split(a, block, b * q, (b + 1) * q);
+            for (int r = 0; r < 4; ++r)
+                DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
+            if (direction < 0)
+                Combine(a, block, b * q, (b + 1) * q, scale);
+        }
     });
 }
 
 void CSplitRealTransform::SplitAll(double* a) const
 {
     const std::uint64_t m = n_ / 2;
-    for (unsigned l = 0; l < levels_; ++l) {
+    for (unsigned l = 0; l + 1 < levels_; ++l) {
         const std::uint64_t block = m >> (2 * l);
         InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Split(a, block, from, to); });
     }
-    Leaves(a, 1);
+    LastPassAndLeaves(a, 1, 1.0);
 }
 
 void CSplitRealTransform::CombineAll(double* a, double scale) const
 {
     const std::uint64_t m = n_ / 2;
-    Leaves(a, -1);
-    for (unsigned l = levels_; l-- > 0;) {
+    LastPassAndLeaves(a, -1, levels_ == 1 ? scale : 1.0);
+    for (unsigned l = levels_ - 1; l-- > 0;) {
         const std::uint64_t block = m >> (2 * l);
         const double factor = l == 0 ? scale : 1.0;
         InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Combine(a, block, from, to, factor); });

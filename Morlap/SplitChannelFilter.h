@@ -66,7 +66,7 @@ private:
     void Combine(double* data, std::uint64_t block, std::uint64_t from, std::uint64_t to, double scale) const;
     template <bool Pre>
     void RealPairs(double* data, std::uint64_t from, std::uint64_t to) const;
-    void Leaves(double* data, int direction) const;
+    void LastPassAndLeaves(double* data, int direction, double scale) const;
     void SplitAll(double* data) const;
     void CombineAll(double* data, double scale) const;
     void WeightPairs(double* data, const DSP::CFrequencyFilter& filter, std::uint64_t from, std::uint64_t to) const;
