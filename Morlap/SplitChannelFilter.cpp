@@ -106,12 +106,8 @@ inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.i
 inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
 inline Complex operator*(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Complex operator*(Complex a, double s) { return {a.re * s, a.im * s}; }
-inline Complex Conj(Complex a) { return {a.re, -a.im}; }
 inline Complex TimesI(Complex a) { return {-a.im, a.re}; }
 
-} // namespace
-
-namespace {
 // Bin pairs weighted together: enough for runs of many points in every leaf,
 // few enough that the gains stay in the second-level cache.
 constexpr std::uint64_t kPairChunk = 8192;
@@ -319,10 +315,9 @@ void CSplitRealTransform::WeightPairs(double* a, const DSP::CFrequencyFilter& fi
     }
 }
 
-void CSplitRealTransform::Filter(double* a, DSP::CFrequencyFilter& filter, double scale) const
+void CSplitRealTransform::Weight(double* a, DSP::CFrequencyFilter& filter) const
 {
     const std::uint64_t m = n_ / 2;
-    SplitAll(a);
     filter.Prepare(m);
     InParts(0, m / 2 / kPairChunk, [&](std::uint64_t from, std::uint64_t to) { WeightPairs(a, filter, from, to); });
     // Bin M / 2 pairs with itself; bins 0 and M share point 0.
@@ -331,11 +326,17 @@ void CSplitRealTransform::Filter(double* a, DSP::CFrequencyFilter& filter, doubl
     filter.Apply(gain, 1, m / 2);
     middle[0] *= gain[0];
     middle[1] *= gain[1];
-    double x = a[0] - a[1];
+    const double x = a[0] - a[1];
     a[0] = filter.Gain(a[0] + a[1], 0.0);
     a[1] = filter.Gain(x, static_cast<double>(m));
     a[1] = 0.5 * (a[0] - a[1]);
     a[0] -= a[1];
+}
+
+void CSplitRealTransform::Filter(double* a, DSP::CFrequencyFilter& filter, double scale) const
+{
+    SplitAll(a);
+    Weight(a, filter);
     CombineAll(a, scale);
 }
 
@@ -349,10 +350,18 @@ void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter
     }
     const std::uint64_t g = n / 100;
     channel.resize(N, 0.0);
-    // 2 / N is a power of two: scaling inside the last pass rounds nothing.
-    CSplitRealTransform(N).Filter(channel.data(), filter, 2.0 / static_cast<double>(N));
+    double* a = channel.data();
+    const CSplitRealTransform transform(N);
+    transform.SplitAll(a);
     if (progress)
-        progress->Step(91 * g);
+        progress->Step(38 * g);
+    transform.Weight(a, filter);
+    if (progress)
+        progress->Step(15 * g);
+    // 2 / N is a power of two: scaling inside the last pass rounds nothing.
+    transform.CombineAll(a, 2.0 / static_cast<double>(N));
+    if (progress)
+        progress->Step(38 * g);
     channel.resize(n);
     platform::ReleasePages(channel.data() + n, (channel.capacity() - n) * sizeof(double));
     if (progress)

@@ -42,9 +42,16 @@ public:
     explicit CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints = kLeafPoints);
     void Forward(double* data) const;
     void Inverse(double* data, double scale = 1.0) const;
-    // Forward, each bin times the filter's gain (prepared here for n / 2),
-    // inverse: DSP::ApplyFrequencyFilterFFT's arithmetic on the transform.
+    // SplitAll, Weight, CombineAll: DSP::ApplyFrequencyFilterFFT's arithmetic
+    // on the split transform.
     void Filter(double* data, DSP::CFrequencyFilter& filter, double scale) const;
+    // The complex transform of the n / 2 points into split order, and back
+    // (unscaled, times scale).
+    void SplitAll(double* data) const;
+    void CombineAll(double* data, double scale) const;
+    // Between the two: the real post-processing, each bin times the filter's
+    // gain (prepared here for n / 2), the real pre-processing.
+    void Weight(double* data, DSP::CFrequencyFilter& filter) const;
     // Offset of bin k's (cosine sum, sine sum) pair, 0 < k < n / 2; bins 0
     // and n / 2 stay at offsets 0 and 1 as in DSP::RealDFT. Each pass puts
     // bins by their lowest base-4 digit into its four quarters.
@@ -67,8 +74,6 @@ private:
     template <bool Pre>
     void RealPairs(double* data, std::uint64_t from, std::uint64_t to) const;
     void LastPassAndLeaves(double* data, int direction, double scale) const;
-    void SplitAll(double* data) const;
-    void CombineAll(double* data, double scale) const;
     void WeightPairs(double* data, const DSP::CFrequencyFilter& filter, std::uint64_t from, std::uint64_t to) const;
 
     std::uint64_t n_; // real values
