@@ -2,6 +2,8 @@
 // frequency-domain filters, pitch shift and time stretch.
 #include "Morlap/WaveFileCalculator.h"
 
+#include "Morlap/SplitChannelFilter.h"
+
 #include "common/DSP/FIRFilter.h"
 #include "common/DSP/FrequencyFilter.h"
 #include "common/DSP/IIRFilter.h"
@@ -200,13 +202,26 @@ void CWaveFileCalculator::Equalizer(double gain, double frequency, double width)
 
 // ---------------------------------------------------------------- frequency domain
 
+namespace {
+// One channel after another: only one of them is padded at a time.
+void ApplyFrequencyFilter(CWaveFileEx& item, DSP::CFrequencyFilter& filter, DSP::IProgress* progress)
+{
+    if (progress) {
+        progress->SetTotal(item.channels.size() * item.GetLength());
+        progress->SetPos(0);
+    }
+    for (auto& channel : item.channels)
+        FilterChannel(channel, filter, progress);
+}
+} // namespace
+
 void CWaveFileCalculator::FrequencyFilter(const std::string& file, double value, bool logarithmic)
 {
     CWaveFileEx& top = Top("FrequencyFilter");
     DSP::CFrequencyFilter filter(top.format.nSamplesPerSec, value, logarithmic);
     if (!filter.LoadFile(file))
         throw Exception("FrequencyFilter");
-    top.ApplyFrequencyFilter(filter, progress);
+    ApplyFrequencyFilter(top, filter, progress);
 }
 
 void CWaveFileCalculator::FrequencyFilterLinear(const std::string& file, double smoothing)
@@ -232,7 +247,7 @@ void CWaveFileCalculator::ColoredNoiseFilter(double dbPerOctave, double minHz, d
     DSP::CFrequencyFilter filter(top.format.nSamplesPerSec, 0.0, true);
     filter.AddPoint(minHz, std::exp(std::log(minHz) * q), false);
     filter.AddPoint(maxHz, std::exp(std::log(maxHz) * q), false);
-    top.ApplyFrequencyFilter(filter, progress);
+    ApplyFrequencyFilter(top, filter, progress);
 }
 
 // ---------------------------------------------------------------- pitch and time

@@ -2,12 +2,15 @@
 // kernel; items/s are samples per second of processing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Morlap/SplitChannelFilter.h"
 #include "common/DSP/DiracInstance.h"
 #include "common/DSP/DiracLibrary.h"
 #include "common/DSP/FIRFilter.h"
+#include "common/DSP/FrequencyFilter.h"
 #include "common/DSP/IIRFilter.h"
 #include "common/DSP/PhaseVocoder.h"
 #include "common/DSP/WaveFormat.h"
@@ -131,6 +134,66 @@ void BM_TimeStretch(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSamples));
 }
 BENCHMARK(BM_TimeStretch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The equaliser's whole-channel transform on ten minutes (padded to 2^25):
+// 0 as one built-in transform on the calling thread, 1 split on threads. The
+// split run also reports its largest difference from the whole transform,
+// relative to full scale.
+DSP::CFrequencyFilter TenBandCurve()
+{
+    DSP::CFrequencyFilter filter(44100, 0.5, true);
+    for (auto [f, g] : {std::pair{31.5, 1.0},
+                        {125.0, 1.5},
+                        {250.0, 1.0},
+                        {1000.0, 0.708},
+                        {2000.0, 1.0},
+                        {8000.0, 1.26},
+                        {16000.0, 1.0}})
+        filter.AddPoint(f, g, false);
+    return filter;
+}
+
+void BM_EqualiserTenMinutes(benchmark::State& state)
+{
+    constexpr std::size_t kTenMinutes = 10 * kSamples;
+    fast_stl::fast_vector<double> input(kTenMinutes);
+    unsigned seed = 1;
+    for (std::size_t i = 0; i < kTenMinutes; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        input[i] =
+            0.3 * std::sin(0.0627 * static_cast<double>(i)) + (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.2;
+    }
+    const bool split = state.range(0) != 0;
+    fast_stl::fast_vector<double> x;
+    for (auto _ : state) {
+        state.PauseTiming();
+        x = input;
+        auto filter = TenBandCurve();
+        state.ResumeTiming();
+        if (split)
+            WaveUtil::FilterChannel(x, filter, nullptr);
+        else
+            DSP::ApplyFrequencyFilterFFT(x, filter, nullptr);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kTenMinutes));
+    if (split) {
+        auto whole = input;
+        auto filter = TenBandCurve();
+        DSP::ApplyFrequencyFilterFFT(whole, filter, nullptr);
+        double worst = 0;
+        for (std::size_t i = 0; i < kTenMinutes; ++i)
+            worst = std::max(worst, std::abs(x[i] - whole[i]));
+        state.counters["max_diff"] = worst;
+    }
+}
+BENCHMARK(BM_EqualiserTenMinutes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

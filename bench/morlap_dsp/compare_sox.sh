@@ -42,6 +42,16 @@ compare "Morlap FrequencyFilterLogarithmic" "sox equalizer x3" \
 compare "Morlap -FFTW FrequencyFilterLogarithmic" "sox equalizer x3" \
     -- "$MORLAP" -FFTW "Read in.wav" "FrequencyFilterLogarithmic eq.csv 0.5" "Write out.wav" \
     -- sox in.wav out.wav equalizer 125 1q 3.5 equalizer 1000 1q -3 equalizer 8000 1q 2
+# The equaliser holds the samples Read+Write holds, plus one channel padded to
+# a power of two at a time: its peak memory against Read+Write's.
+peak_kib() {
+    /usr/bin/time -o time.txt -f "%M" "$@" >/dev/null 2>&1
+    tail -1 time.txt
+}
+rw_kib=$(peak_kib "$MORLAP" "Read in.wav" "Write out.wav")
+eq_kib=$(peak_kib "$MORLAP" "Read in.wav" "FrequencyFilterLogarithmic eq.csv 0.5" "Write out.wav")
+printf '%-44s %8s x   (%s KiB / %s KiB)\n' "  equaliser memory / Read+Write" \
+    "$(awk -v a="$eq_kib" -v b="$rw_kib" 'BEGIN { printf "%.2f", a / b }')" "$eq_kib" "$rw_kib"
 compare "Morlap PitchShift 1.5 2048 4" "sox pitch 702" \
     -- "$MORLAP" "Read in.wav" "PitchShift 1.5 2048 4" "Write out.wav" \
     -- sox in.wav out.wav pitch 702

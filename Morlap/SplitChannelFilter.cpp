@@ -1,0 +1,371 @@
+#include "Morlap/SplitChannelFilter.h"
+
+#include "common/DSP/FFT.h"
+#include "common/DSP/WaveFormat.h"
+#include "platform/core/Memory.h"
+#include "platform/core/Processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace WaveUtil {
+
+namespace {
+
+// One part per processor the process may use, up to eight: the passes over
+// the whole array are bound by memory more than by arithmetic, and on a busy
+// machine a few parts too many cost little.
+unsigned Parts()
+{
+    static const unsigned parts = [] {
+        std::uint64_t mine = 0, all = 0;
+        unsigned usable = 0;
+        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
+            usable = 4;
+        return std::min(usable, 8u);
+    }();
+    return parts;
+}
+
+// Runs work(from, to) on Parts() consecutive ranges of [begin, end), the first
+// on the calling thread. A thread that cannot be had leaves its range to the
+// caller, so the work is done either way.
+template <typename Work>
+void InParts(std::uint64_t begin, std::uint64_t end, Work work)
+{
+    const unsigned parts = Parts();
+    const std::uint64_t count = end - begin;
+    auto edge = [&](unsigned p) { return begin + count * p / parts; };
+    std::vector<std::thread> threads;
+    std::vector<unsigned> leftOver;
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(work, edge(p), edge(p + 1));
+        } catch (const std::system_error&) {
+            leftOver.push_back(p);
+        }
+    }
+    work(edge(0), edge(1));
+    for (unsigned p : leftOver)
+        work(edge(p), edge(p + 1));
+    for (auto& t : threads)
+        t.join();
+}
+
+// e^(i unit k) for k = first, first + stride, ...: a rotation per step,
+// started afresh from cos and sin every kReseed steps so the error cannot grow.
+class CRotor {
+public:
+    CRotor(double unit, std::uint64_t first, std::uint64_t stride = 1)
+        : unit_(unit), cs_(std::cos(unit * static_cast<double>(stride))),
+          ss_(std::sin(unit * static_cast<double>(stride))), k_(first), stride_(stride)
+    {
+        Seed();
+    }
+    double Re() const { return c_; }
+    double Im() const { return s_; }
+    void Next()
+    {
+        k_ += stride_;
+        if (++steps_ % kReseed == 0) {
+            Seed();
+            return;
+        }
+        const double c = c_ * cs_ - s_ * ss_;
+        s_ = s_ * cs_ + c_ * ss_;
+        c_ = c;
+    }
+
+private:
+    static constexpr std::uint64_t kReseed = 32;
+    void Seed()
+    {
+        const double x = unit_ * static_cast<double>(k_);
+        c_ = std::cos(x);
+        s_ = std::sin(x);
+    }
+    double unit_, cs_, ss_;
+    std::uint64_t k_, stride_, steps_ = 0;
+    double c_ = 1, s_ = 0;
+};
+
+struct Complex {
+    double re, im;
+};
+inline Complex Load(const double* p) { return {p[0], p[1]}; }
+inline void Store(double* p, Complex z)
+{
+    p[0] = z.re;
+    p[1] = z.im;
+}
+inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+inline Complex operator*(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Complex operator*(Complex a, double s) { return {a.re * s, a.im * s}; }
+inline Complex TimesI(Complex a) { return {-a.im, a.re}; }
+
+// Bin pairs weighted together: enough for runs of many points in every leaf,
+// few enough that the gains stay in the second-level cache.
+constexpr std::uint64_t kPairChunk = 8192;
+} // namespace
+
+CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints) : n_(n), levels_(1)
+{
+    // Every leaf needs a run of points in each chunk of weighted pairs.
+    while (((n_ / 2) >> (2 * levels_)) > leafPoints && (std::uint64_t{4} << (2 * levels_)) <= kPairChunk)
+        ++levels_;
+}
+
+// Radix-4 decimation in frequency with the forward (positive) exponent on
+// blocks of B points, butterflies [from, to) counted over all blocks: quarter
+// r of a block takes y_r[j] = w^(jr) sum_m x[j + mB/4] i^(mr), w = e^(2 pi i / B),
+// and its transform gives the block's bins 4q + r.
+void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to) const
+{
+    const std::uint64_t q = block / 4;
+    const double step = 2 * std::numbers::pi / static_cast<double>(block);
+    while (from < to) {
+        double* base = a + 2 * (from / q) * block;
+        const std::uint64_t first = from % q, last = std::min(q, first + (to - from));
+        CRotor w(step, first);
+        for (std::uint64_t j = first; j < last; ++j, w.Next()) {
+            double* p0 = base + 2 * j;
+            double* p1 = p0 + 2 * q;
+            double* p2 = p1 + 2 * q;
+            double* p3 = p2 + 2 * q;
+            const Complex x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+            const Complex s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = TimesI(x1 - x3);
+            const Complex w1{w.Re(), w.Im()};
+            const Complex w2 = w1 * w1;
+            const Complex w3 = w2 * w1;
+            Store(p0, s02 + s13);
+            Store(p1, (d02 + d13) * w1);
+            Store(p2, (s02 - s13) * w2);
+            Store(p3, (d02 - d13) * w3);
+        }
+        from += last - first;
+    }
+}
+
+// The inverse of Split for the backward (negative) exponent, unscaled as the
+// built-in backward transform is, times scale.
+void CSplitRealTransform::Combine(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to,
+                                  double scale) const
+{
+    const std::uint64_t q = block / 4;
+    const double step = 2 * std::numbers::pi / static_cast<double>(block);
+    while (from < to) {
+        double* base = a + 2 * (from / q) * block;
+        const std::uint64_t first = from % q, last = std::min(q, first + (to - from));
+        CRotor w(step, first);
+        for (std::uint64_t j = first; j < last; ++j, w.Next()) {
+            double* p0 = base + 2 * j;
+            double* p1 = p0 + 2 * q;
+            double* p2 = p1 + 2 * q;
+            double* p3 = p2 + 2 * q;
+            const Complex w1{w.Re(), -w.Im()};
+            const Complex w2 = w1 * w1;
+            const Complex w3 = w2 * w1;
+            const Complex z0 = Load(p0), z1 = Load(p1) * w1, z2 = Load(p2) * w2, z3 = Load(p3) * w3;
+            const Complex s02 = z0 + z2, d02 = z0 - z2, s13 = z1 + z3, d13 = TimesI(z1 - z3);
+            Store(p0, (s02 + s13) * scale);
+            Store(p1, (d02 - d13) * scale);
+            Store(p2, (s02 - s13) * scale);
+            Store(p3, (d02 + d13) * scale);
+        }
+        from += last - first;
+    }
+}
+
+// The real post-processing (Pre: pre-processing) of DSP::RealDFT between
+// points k and M - k, for k in [from, to), on the split order: with
+// t = 2 pi k / n, wr = (1 - sin t) / 2 and wi = cos t / 2.
+template <bool Pre>
+void CSplitRealTransform::RealPairs(double* a, std::uint64_t from, std::uint64_t to) const
+{
+    const std::uint64_t m = n_ / 2;
+    CRotor w(2 * std::numbers::pi / static_cast<double>(n_), from);
+    for (std::uint64_t k = from; k < to; ++k, w.Next()) {
+        const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
+        double* pk = a + Bin(k);
+        double* pm = a + Bin(m - k);
+        const double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
+        double yr, yi;
+        if constexpr (Pre) {
+            yr = wr * xr + wi * xi;
+            yi = wr * xi - wi * xr;
+        } else {
+            yr = wr * xr - wi * xi;
+            yi = wr * xi + wi * xr;
+        }
+        pk[0] -= yr;
+        pk[1] -= yi;
+        pm[0] += yr;
+        pm[1] -= yi;
+    }
+}
+
+// The last pass and the four leaves under each of its blocks run together on
+// one thread, while the block is still in the caches; the passes above it
+// cover the whole array, shared out by butterflies.
+void CSplitRealTransform::LastPassAndLeaves(double* a, int direction, double scale) const
+{
+    const std::uint64_t m = n_ / 2;
+    const std::uint64_t block = m >> (2 * (levels_ - 1));
+    const std::uint64_t q = block / 4;
+    InParts(0, m / block, [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t b = from; b < to; ++b) {
+            double* base = a + 2 * b * block;
+            if (direction > 0)
+                Split(a, block, b * q, (b + 1) * q);
+            for (int r = 0; r < 4; ++r)
+                DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
+            if (direction < 0)
+                Combine(a, block, b * q, (b + 1) * q, scale);
+        }
+    });
+}
+
+void CSplitRealTransform::SplitAll(double* a) const
+{
+    const std::uint64_t m = n_ / 2;
+    for (unsigned l = 0; l + 1 < levels_; ++l) {
+        const std::uint64_t block = m >> (2 * l);
+        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Split(a, block, from, to); });
+    }
+    LastPassAndLeaves(a, 1, 1.0);
+}
+
+void CSplitRealTransform::CombineAll(double* a, double scale) const
+{
+    const std::uint64_t m = n_ / 2;
+    LastPassAndLeaves(a, -1, levels_ == 1 ? scale : 1.0);
+    for (unsigned l = levels_ - 1; l-- > 0;) {
+        const std::uint64_t block = m >> (2 * l);
+        const double factor = l == 0 ? scale : 1.0;
+        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Combine(a, block, from, to, factor); });
+    }
+}
+
+void CSplitRealTransform::Forward(double* a) const
+{
+    SplitAll(a);
+    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<false>(a, from, to); });
+    const double x = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = x;
+}
+
+void CSplitRealTransform::Inverse(double* a, double scale) const
+{
+    a[1] = 0.5 * (a[0] - a[1]);
+    a[0] -= a[1];
+    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<true>(a, from, to); });
+    CombineAll(a, scale);
+}
+
+// Bins k and M - k meet only each other in the real post- and pre-processing,
+// so one pass over the pairs does both and weights the two bins in between.
+// Bins k, k + P, k + 2P, ... (P leaves) lie side by side in one leaf, so a
+// chunk of bins is walked leaf by leaf in runs the processor can prefetch.
+void CSplitRealTransform::WeightPairs(double* a, const DSP::CFrequencyFilter& filter, std::uint64_t from,
+                                      std::uint64_t to) const
+{
+    const std::uint64_t m = n_ / 2;
+    const std::uint64_t leaves = std::uint64_t{1} << (2 * levels_);
+    const std::uint64_t run = kPairChunk / leaves;
+    const double unit = 2 * std::numbers::pi / static_cast<double>(n_);
+    std::vector<double> low(2 * kPairChunk), high(2 * kPairChunk);
+    for (std::uint64_t chunk = from; chunk < to; ++chunk) {
+        const std::uint64_t k0 = chunk * kPairChunk;
+        // The gains come from the filter's own Apply, so each bin gets the
+        // very factor the whole-channel pass gives it.
+        std::fill(low.begin(), low.end(), 1.0);
+        std::fill(high.begin(), high.end(), 1.0);
+        filter.Apply(low.data(), kPairChunk, k0);
+        filter.Apply(high.data(), kPairChunk, m - (k0 + kPairChunk) + 1);
+        for (std::uint64_t d = 0; d < leaves; ++d) {
+            // Point 0 holds bins 0 and M: the caller weights it.
+            const std::uint64_t first = k0 + d == 0 ? 1 : 0;
+            CRotor w(unit, k0 + d + first * leaves, leaves);
+            double* pk = a + Bin(k0 + d + first * leaves);
+            double* pm = a + Bin(m - (k0 + d + first * leaves));
+            for (std::uint64_t r = first; r < run; ++r, w.Next(), pk += 2, pm -= 2) {
+                const std::uint64_t i = d + r * leaves;
+                const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
+                double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
+                double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
+                const double gk = low[2 * i], gm = high[2 * (kPairChunk - 1 - i)];
+                const double kr = (pk[0] - yr) * gk, ki = (pk[1] - yi) * gk;
+                const double mr = (pm[0] + yr) * gm, mi = (pm[1] - yi) * gm;
+                xr = kr - mr;
+                xi = ki + mi;
+                yr = wr * xr + wi * xi;
+                yi = wr * xi - wi * xr;
+                pk[0] = kr - yr;
+                pk[1] = ki - yi;
+                pm[0] = mr + yr;
+                pm[1] = mi - yi;
+            }
+        }
+    }
+}
+
+void CSplitRealTransform::Weight(double* a, DSP::CFrequencyFilter& filter) const
+{
+    const std::uint64_t m = n_ / 2;
+    filter.Prepare(m);
+    InParts(0, m / 2 / kPairChunk, [&](std::uint64_t from, std::uint64_t to) { WeightPairs(a, filter, from, to); });
+    // Bin M / 2 pairs with itself; bins 0 and M share point 0.
+    double* middle = a + Bin(m / 2);
+    double gain[2] = {1.0, 1.0};
+    filter.Apply(gain, 1, m / 2);
+    middle[0] *= gain[0];
+    middle[1] *= gain[1];
+    const double x = a[0] - a[1];
+    a[0] = filter.Gain(a[0] + a[1], 0.0);
+    a[1] = filter.Gain(x, static_cast<double>(m));
+    a[1] = 0.5 * (a[0] - a[1]);
+    a[0] -= a[1];
+}
+
+void CSplitRealTransform::Filter(double* a, DSP::CFrequencyFilter& filter, double scale) const
+{
+    SplitAll(a);
+    Weight(a, filter);
+    CombineAll(a, scale);
+}
+
+void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter& filter, DSP::IProgress* progress)
+{
+    const std::size_t n = channel.size();
+    const auto N = static_cast<std::size_t>(DSP::CeilPowerOfTwo(n));
+    if (n < 2 || N < kSplitTransformFrom) {
+        DSP::ApplyFrequencyFilterFFT(channel, filter, progress);
+        return;
+    }
+    const std::uint64_t g = n / 100;
+    channel.resize(N, 0.0);
+    double* a = channel.data();
+    const CSplitRealTransform transform(N);
+    transform.SplitAll(a);
+    if (progress)
+        progress->Step(38 * g);
+    transform.Weight(a, filter);
+    if (progress)
+        progress->Step(15 * g);
+    // 2 / N is a power of two: scaling inside the last pass rounds nothing.
+    transform.CombineAll(a, 2.0 / static_cast<double>(N));
+    if (progress)
+        progress->Step(38 * g);
+    channel.resize(n);
+    platform::ReleasePages(channel.data() + n, (channel.capacity() - n) * sizeof(double));
+    if (progress)
+        progress->Step(9 * g);
+}
+
+} // namespace WaveUtil

@@ -1,0 +1,83 @@
+// The frequency-domain commands on long channels. The whole channel stays one
+// zero-phase circular transform over its length padded to a power of two, as
+// DSP::ApplyFrequencyFilterFFT makes it; only the work is arranged so that it
+// runs on several threads: radix-4 passes split the complex transform into
+// leaves small enough for the built-in kernel to finish inside the caches, the
+// leaves and the passes are shared out among threads, and the spectrum stays
+// in that split order while its bins are weighted (a filter needs no natural
+// order in between).
+#pragma once
+
+#include "common/DSP/FrequencyFilter.h"
+#include "common/DSP/IProgress.h"
+#include "common/fast_stl/fast_vector.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace WaveUtil {
+
+// Padded lengths from this one up take the split transform, with FFTW switched
+// on or not: planning FFTW for tens of millions of points by measurement takes
+// minutes, and its plan slot and thread arrays would hold four more copies of
+// the channel. Shorter channels go through DSP::ApplyFrequencyFilterFFT (and
+// FFTW when it is switched on), bit for bit as before.
+constexpr std::uint64_t kSplitTransformFrom = std::uint64_t{1} << 16;
+
+// The same result as DSP::ApplyFrequencyFilterFFT within rounding. The padding
+// is given back to the system afterwards, so that filtering one channel after
+// another holds one channel's padding at a time.
+void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter& filter, DSP::IProgress* progress);
+
+// The split transform in place of n real values, n a power of two of at least
+// 64 (32768 for Filter): forward gives the bins of DSP::RealDFT in split order,
+// inverse takes them back to n / 2 times the values (times scale). Radix-4
+// passes split the n / 2 complex points into 4^levels leaves.
+class CSplitRealTransform {
+public:
+    // Leaves of at most this many complex points (4 MiB) keep the kernel's
+    // own passes, its bit reversal above all, within the caches.
+    static constexpr std::uint64_t kLeafPoints = std::uint64_t{1} << 18;
+
+    explicit CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints = kLeafPoints);
+    void Forward(double* data) const;
+    void Inverse(double* data, double scale = 1.0) const;
+    // SplitAll, Weight, CombineAll: DSP::ApplyFrequencyFilterFFT's arithmetic
+    // on the split transform.
+    void Filter(double* data, DSP::CFrequencyFilter& filter, double scale) const;
+    // The complex transform of the n / 2 points into split order, and back
+    // (unscaled, times scale).
+    void SplitAll(double* data) const;
+    void CombineAll(double* data, double scale) const;
+    // Between the two: the real post-processing, each bin times the filter's
+    // gain (prepared here for n / 2), the real pre-processing.
+    void Weight(double* data, DSP::CFrequencyFilter& filter) const;
+    // Offset of bin k's (cosine sum, sine sum) pair, 0 < k < n / 2; bins 0
+    // and n / 2 stay at offsets 0 and 1 as in DSP::RealDFT. Each pass puts
+    // bins by their lowest base-4 digit into its four quarters.
+    std::uint64_t Bin(std::uint64_t k) const
+    {
+        std::uint64_t offset = 0, size = n_ / 2;
+        for (unsigned l = 0; l < levels_; ++l) {
+            size /= 4;
+            offset += (k & 3) * size;
+            k >>= 2;
+        }
+        return 2 * (offset + k);
+    }
+    std::uint64_t Length() const { return n_; }
+    unsigned Levels() const { return levels_; }
+
+private:
+    void Split(double* data, std::uint64_t block, std::uint64_t from, std::uint64_t to) const;
+    void Combine(double* data, std::uint64_t block, std::uint64_t from, std::uint64_t to, double scale) const;
+    template <bool Pre>
+    void RealPairs(double* data, std::uint64_t from, std::uint64_t to) const;
+    void LastPassAndLeaves(double* data, int direction, double scale) const;
+    void WeightPairs(double* data, const DSP::CFrequencyFilter& filter, std::uint64_t from, std::uint64_t to) const;
+
+    std::uint64_t n_; // real values
+    unsigned levels_; // radix-4 passes
+};
+
+} // namespace WaveUtil

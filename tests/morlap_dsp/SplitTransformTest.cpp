@@ -1,0 +1,138 @@
+// The equaliser's transform split on threads against the one whole-channel
+// transform it replaces: the same bins, the same filtered samples within
+// rounding, at sizes with one and with several splitting passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "DspSupport.h"
+#include "Morlap/SplitChannelFilter.h"
+#include "common/DSP/FFT.h"
+#include "common/DSP/FrequencyFilter.h"
+
+using namespace DspTest;
+
+namespace {
+
+double MaxAbs(const std::vector<double>& x)
+{
+    double m = 0;
+    for (double v : x)
+        m = std::max(m, std::abs(v));
+    return m;
+}
+
+struct Size {
+    std::uint64_t n;
+    std::uint64_t leafPoints; // small ones force several passes
+    unsigned levels;
+};
+
+const Size kSizes[] = {
+    {64, WaveUtil::CSplitRealTransform::kLeafPoints, 1},      {1024, 8, 3},       {1 << 15, 64, 4},
+    {1 << 17, WaveUtil::CSplitRealTransform::kLeafPoints, 1}, {1 << 17, 4096, 2},
+};
+
+TEST(SplitTransform, ForwardGivesTheBuiltInBinsAndInverseTheValues)
+{
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(testing::Message() << size.n << " values, leaves of " << size.leafPoints);
+        const WaveUtil::CSplitRealTransform transform(size.n, size.leafPoints);
+        EXPECT_EQ(transform.Levels(), size.levels);
+        const auto x = Noise(size.n, 7);
+        std::vector<double> whole = x, split = x;
+        DSP::RealDFT(static_cast<std::int64_t>(size.n), 1, whole.data());
+        transform.Forward(split.data());
+        const double tolerance = 1e-13 * MaxAbs(whole);
+        EXPECT_NEAR(split[0], whole[0], tolerance);
+        EXPECT_NEAR(split[1], whole[1], tolerance);
+        double worst = 0;
+        for (std::uint64_t k = 1; k < size.n / 2; ++k) {
+            const std::uint64_t at = transform.Bin(k);
+            worst = std::max({worst, std::abs(split[at] - whole[2 * k]), std::abs(split[at + 1] - whole[2 * k + 1])});
+        }
+        EXPECT_LE(worst, tolerance);
+
+        transform.Inverse(split.data(), 2.0 / static_cast<double>(size.n));
+        worst = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, std::abs(split[i] - x[i]));
+        EXPECT_LE(worst, 1e-13);
+    }
+}
+
+// Curves with corners between bins, on bins, at half the Nyquist bin (which
+// pairs with itself) and at the Nyquist bin.
+struct Curve {
+    const char* name;
+    double smoothing;
+    bool logarithmic;
+    std::vector<std::pair<double, double>> points;
+    std::vector<bool> flat;
+};
+
+std::vector<Curve> Curves()
+{
+    return {
+        {"ten octave bands", 0.5, true, {{31.5, 1}, {125, 1.5}, {250, 1}, {1000, 0.708}, {8000, 1.26}, {16000, 1}}, {}},
+        {"steps at the middle and Nyquist bins", 0, false, {{0, 2}, {11025, 0.5}, {22050, 3}}, {true, true, true}},
+        {"linear ramps, smoothed", 300, false, {{200, 0.1}, {5000, 4}, {12000, 0.25}}, {false, true, false}},
+    };
+}
+
+DSP::CFrequencyFilter MakeFilter(const Curve& c)
+{
+    DSP::CFrequencyFilter filter(44100, c.smoothing, c.logarithmic);
+    for (std::size_t i = 0; i < c.points.size(); ++i)
+        filter.AddPoint(c.points[i].first, c.points[i].second, i < c.flat.size() && c.flat[i]);
+    return filter;
+}
+
+TEST(SplitTransform, FilterMatchesTheWholeChannelTransform)
+{
+    for (const Size& size : kSizes) {
+        if (size.n < 32768)
+            continue;
+        for (const Curve& curve : Curves()) {
+            SCOPED_TRACE(testing::Message()
+                         << size.n << " values, leaves of " << size.leafPoints << ", " << curve.name);
+            const auto x = Noise(size.n, 3);
+            fast_stl::fast_vector<double> whole(x.data(), x.data() + x.size());
+            std::vector<double> split = x;
+            auto reference = MakeFilter(curve);
+            DSP::ApplyFrequencyFilterFFT(whole, reference, nullptr);
+            auto filter = MakeFilter(curve);
+            WaveUtil::CSplitRealTransform(size.n, size.leafPoints)
+                .Filter(split.data(), filter, 2.0 / static_cast<double>(size.n));
+            double worst = 0;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                worst = std::max(worst, std::abs(split[i] - whole[i]));
+            EXPECT_LE(worst, 1e-13);
+            EXPECT_GT(MaxAbs(split), 0.1);
+        }
+    }
+}
+
+TEST(SplitTransform, FilterChannelPadsLikeTheWholeChannelTransform)
+{
+    // Lengths just above a power of two (most padding), just below, and one
+    // short enough for the whole-channel path.
+    for (std::size_t n : {65537u, 131071u, 1000u}) {
+        SCOPED_TRACE(n);
+        const auto x = Noise(n, 11);
+        fast_stl::fast_vector<double> whole(x.data(), x.data() + n), split(x.data(), x.data() + n);
+        auto reference = MakeFilter(Curves()[0]);
+        auto filter = MakeFilter(Curves()[0]);
+        DSP::ApplyFrequencyFilterFFT(whole, reference, nullptr);
+        WaveUtil::FilterChannel(split, filter, nullptr);
+        ASSERT_EQ(split.size(), n);
+        double worst = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            worst = std::max(worst, std::abs(split[i] - whole[i]));
+        EXPECT_LE(worst, 1e-13);
+    }
+}
+
+} // namespace
