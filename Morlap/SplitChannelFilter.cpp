@@ -344,7 +344,7 @@ void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter
 {
     const std::size_t n = channel.size();
     const auto N = static_cast<std::size_t>(DSP::CeilPowerOfTwo(n));
-    if (n < 2 || N < kSplitTransformFrom) {
+    if (n < 2 || N < kSplitTransformFrom || DSP::FFTWEnabled) {
         DSP::ApplyFrequencyFilterFFT(channel, filter, progress);
         return;
     }

@@ -17,11 +17,9 @@
 
 namespace WaveUtil {
 
-// Padded lengths from this one up take the split transform, with FFTW switched
-// on or not: planning FFTW for tens of millions of points by measurement takes
-// minutes, and its plan slot and thread arrays would hold four more copies of
-// the channel. Shorter channels go through DSP::ApplyFrequencyFilterFFT (and
-// FFTW when it is switched on), bit for bit as before.
+// Padded lengths from this one up take the split transform. Shorter channels,
+// and every channel while FFTW is switched on (-FFTW asks for FFTW's numbers),
+// go through DSP::ApplyFrequencyFilterFFT, bit for bit as before.
 constexpr std::uint64_t kSplitTransformFrom = std::uint64_t{1} << 16;
 
 // The same result as DSP::ApplyFrequencyFilterFFT within rounding. The padding

@@ -135,4 +135,21 @@ TEST(SplitTransform, FilterChannelPadsLikeTheWholeChannelTransform)
     }
 }
 
+// -FFTW asks for FFTW's numbers: a long channel then takes the whole-channel
+// transform (FFTW's when the library loads), bit for bit.
+TEST(SplitTransform, FftwSwitchedOnKeepsTheWholeChannelTransform)
+{
+    const std::size_t n = 65537;
+    const auto x = Noise(n, 5);
+    fast_stl::fast_vector<double> whole(x.data(), x.data() + n), channel(x.data(), x.data() + n);
+    auto reference = MakeFilter(Curves()[0]);
+    auto filter = MakeFilter(Curves()[0]);
+    DSP::FFTWEnabled = true;
+    DSP::ApplyFrequencyFilterFFT(whole, reference, nullptr);
+    WaveUtil::FilterChannel(channel, filter, nullptr);
+    DSP::FFTWEnabled = false;
+    ASSERT_EQ(channel.size(), n);
+    EXPECT_TRUE(std::equal(channel.begin(), channel.end(), whole.begin()));
+}
+
 } // namespace
