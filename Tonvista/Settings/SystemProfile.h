@@ -1,6 +1,13 @@
 // The analyser's whole configuration: one record per INI section, loaded
 // from and saved to the INI profile file by groups of sections.
 //
+// Each section's keys are one list, in the order they are written, in the
+// source of its part: SystemProfileSystem.cpp (System),
+// SystemProfileCommands.cpp (ToolBar, Accelerator), SystemProfileSound.cpp
+// (Capture, Record, Play, LevelMeter, Analysis), SystemProfileGraphs.cpp
+// (TimeGraph, FrequencyGraph, Sonograph) and SystemProfileView.cpp (View);
+// SystemProfileKeys.h reads, writes and compares them.
+//
 // The few facts the record asks of the window and sound layers (screen sizes,
 // the Ctrl key, the device lists) come through CSystemProfile::Environment so
 // that the record stays headless and tests can pin them.
@@ -153,7 +160,9 @@ public:
     struct Play {
         GUID PlayDevice = GUID_NULL;
         Play() { Validate(); }
+        void Load(int flags, const platform::CIniFile& ini);
         void Validate();
+        bool IsEqual(const Play& other) const;
     };
 
     struct LevelMeter {
