@@ -1,6 +1,6 @@
 #include "Belvane/Preview.h"
 
-#include <sys/stat.h>
+#include "platform/core/FileSystem.h"
 
 namespace Belvane {
 
@@ -28,9 +28,8 @@ std::string PreviewText(const ItemFlags& options, const ItemFlags& present, cons
         return std::string("    ") + ChangeWord(present[k], options[k]);
     };
     auto path = [](Item item) { return PathOrNone(ShortcutPath(item)); };
-    struct stat st {};
     std::string text = "Korvex のパス : " + target + "\r\n";
-    text += stat(target.c_str(), &st) == 0 ? "\r\n" : "Korvex が存在しません。\r\n\r\n";
+    text += platform::FileExists(target) ? "\r\n" : "Korvex が存在しません。\r\n\r\n";
 
     text += "デスクトップアイコン\r\n";
     text += "  現在のユーザ : " + path(Item::DesktopUser) + "\r\n" + word(Item::DesktopUser);

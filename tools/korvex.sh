@@ -135,6 +135,25 @@ check_include_order() {
       END { exit bad }'
 }
 
+# Only platform/ talks to Qt and to the system: everywhere else (tests,
+# benchmarks and fuzz targets aside) no file includes a Qt header or one of
+# the POSIX headers below. Every offending include line is listed.
+check_layer_includes() {
+  local files found
+  if ! files=$(git -C "$ROOT" ls-files '*.cpp' '*.h' 2>/dev/null) || [[ -z "$files" ]]; then
+    return 0
+  fi
+  files=$(grep -vE '^(platform|tests|bench|fuzz)/' <<<"$files" || true)
+  local qt='<(Q[A-Za-z0-9_]*(/[^>]*)?|q[a-z0-9_]*\.h)>'
+  local posix='[<"](unistd\.h|fcntl\.h|dlfcn\.h|signal\.h|csignal|sys/[^>"]*|pthread\.h)[>"]'
+  found=$(cd "$ROOT" && xargs -r grep -sHnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($qt|$posix)" <<<"$files" || true)
+  if [[ -n "$found" ]]; then
+    echo "Only platform/ may include Qt or system headers; these files do:" >&2
+    echo "$found" >&2
+    return 1
+  fi
+}
+
 # The analyser needs a PulseAudio-compatible sound server (PipeWire's serves
 # too). When none answers, a daemon of this user's own is started with a
 # null output: what plays there can be captured from its monitor.
@@ -206,6 +225,7 @@ case "$cmd" in
     log "checking the code style"
     check_format
     check_include_order
+    check_layer_includes
     # The tests are built once, in the sanitizer tree, and every one runs
     # there: building them twice would cost CI half its time on two cores.
     # The plain tree holds the programs the run command starts and the

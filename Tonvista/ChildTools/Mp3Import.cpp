@@ -5,8 +5,7 @@
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/Utils/ProgressChannel.h"
-
-#include <unistd.h>
+#include "platform/core/System.h"
 
 namespace Utils {
 
@@ -16,7 +15,7 @@ enum : UINT { kMp3ConvertFailed = 40, kImportFailed = 41, kLoadingText = 125, kC
 
 std::string Text(UINT id) { return GenericUtility::LoadResourceString(id); }
 
-unsigned long Pid() { return static_cast<unsigned long>(::getpid()); }
+unsigned long Pid() { return static_cast<unsigned long>(platform::GetCurrentProcessId()); }
 
 // One file: run Quillet, then load its block.
 ToolRunResult ConvertAndLoad(const ChildCommand& command, bool console, IRunProgress& progress, CSharedMemory& channel,

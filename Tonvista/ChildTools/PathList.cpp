@@ -2,8 +2,7 @@
 
 #include "ChildTools/ForwardedList.h"
 #include "common/GenericUtility/AppUtility.h"
-
-#include <unistd.h>
+#include "platform/core/System.h"
 
 namespace Utils {
 
@@ -52,7 +51,8 @@ bool IsUnderWorkRoot(std::string_view path, std::string_view workRoot)
 
 std::string MakeWorkFileName(const char* extension, bool inWorkFolder)
 {
-    std::string name = GenericUtility::Format("$Korvex$%lX", static_cast<unsigned long>(::getpid()));
+    std::string name =
+        GenericUtility::Format("$Korvex$%lX", static_cast<unsigned long>(platform::GetCurrentProcessId()));
     if (extension)
         name += extension;
     return inWorkFolder ? GenericUtility::GetWorkDirectory() + name : name;

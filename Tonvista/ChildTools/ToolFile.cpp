@@ -2,9 +2,8 @@
 
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
+#include "platform/core/FileSystem.h"
 #include "platform/ui/MessageBox.h"
-
-#include <sys/stat.h>
 
 namespace Utils {
 
@@ -26,8 +25,7 @@ bool GetToolFile(std::string& path, const char* toolName, const char* caption)
 
 bool CheckToolFile(const std::string& path, const char* caption)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
+    if (platform::FileExists(path))
         return true;
     if (caption)
         Show(GenericUtility::FormatResourceString(kToolFileMissing, caption, path.c_str()));

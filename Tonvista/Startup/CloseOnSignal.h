@@ -4,10 +4,15 @@
 // signal that comes before the window runs closes it as soon as it does.
 #pragma once
 
+#include "platform/core/TerminationSignals.h"
+
 #include <memory>
 
 class CWnd;
-class QSocketNotifier;
+
+namespace platform::ui {
+class CReadNotifier;
+}
 
 namespace Startup {
 
@@ -24,7 +29,12 @@ public:
     void Watch(CWnd& window);
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier;
+    void OnSignal(CWnd& window);
+
+    platform::CTerminationSignals caught;
+    // Declared after caught, so it stops watching before the signals take
+    // their default action again.
+    std::unique_ptr<platform::ui::CReadNotifier> notifier;
 };
 
 } // namespace Startup

@@ -2,9 +2,7 @@
 
 #include "ChildTools/ForwardedList.h"
 #include "platform/core/LocalChannel.h"
-
-#include <QMetaObject>
-#include <QSocketNotifier>
+#include "platform/ui/ReadNotifier.h"
 
 #include <vector>
 
@@ -19,23 +17,25 @@ constexpr int kReadTimeoutMs = 2000;
 } // namespace
 
 ForwardReceiver::ForwardReceiver(platform::LocalChannelServer& server, Handler handler)
-    : notifier(std::make_unique<QSocketNotifier>(server.Descriptor(), QSocketNotifier::Read))
+    : server(server), handler(std::move(handler)),
+      notifier(std::make_unique<platform::ui::CReadNotifier>(server.Descriptor(), [this] { ServeOne(); }))
 {
-    QSocketNotifier* n = notifier.get();
-    QObject::connect(n, &QSocketNotifier::activated, [&server, n, handler = std::move(handler)] {
-        server.ServeOne(kMaxFileListBytes, kReadTimeoutMs, [&](std::uint32_t tag, std::span<const std::uint8_t> data) {
-            if (!DecodeFileList(tag, data))
-                return false;
-            // The sender has its answer before anything opens: a box shown
-            // while opening must not make it give up and open the files too.
-            QMetaObject::invokeMethod(
-                n, [handler, tag, bytes = std::vector<std::uint8_t>(data.begin(), data.end())] { handler(tag, bytes); },
-                Qt::QueuedConnection);
-            return true;
-        });
-    });
 }
 
 ForwardReceiver::~ForwardReceiver() = default;
+
+void ForwardReceiver::ServeOne()
+{
+    server.ServeOne(kMaxFileListBytes, kReadTimeoutMs, [this](std::uint32_t tag, std::span<const std::uint8_t> data) {
+        if (!DecodeFileList(tag, data))
+            return false;
+        // The sender has its answer before anything opens: a box shown while
+        // opening must not make it give up and open the files too.
+        notifier->CallLater([handler = handler, tag, bytes = std::vector<std::uint8_t>(data.begin(), data.end())] {
+            handler(tag, bytes);
+        });
+        return true;
+    });
+}
 
 } // namespace Startup

@@ -10,10 +10,11 @@
 #include <memory>
 #include <span>
 
-class QSocketNotifier;
-
 namespace platform {
 class LocalChannelServer;
+}
+namespace platform::ui {
+class CReadNotifier;
 }
 
 namespace Startup {
@@ -27,7 +28,11 @@ public:
     ForwardReceiver& operator=(const ForwardReceiver&) = delete;
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier;
+    void ServeOne();
+
+    platform::LocalChannelServer& server;
+    Handler handler;
+    std::unique_ptr<platform::ui::CReadNotifier> notifier;
 };
 
 } // namespace Startup

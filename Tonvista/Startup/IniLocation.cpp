@@ -3,13 +3,8 @@
 #include "Startup/CommandLine.h"
 
 #include "common/GenericUtility/AppUtility.h"
+#include "platform/core/FileReader.h"
 #include "platform/core/FileSystem.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace Startup {
 
@@ -34,14 +29,17 @@ std::string ResolveIniPath(const std::string* iniArgument, const std::string& mo
 
 IniState GetIniState(const std::string& path)
 {
-    // Non-blocking, so that a FIFO in the file's place cannot hang the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? IniState::Missing : IniState::Unreadable;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular ? IniState::Readable : IniState::Unreadable;
+    // The reader's open never blocks, so a FIFO in the file's place cannot
+    // hang the start.
+    platform::CFileReader file;
+    switch (file.Open(path)) {
+    case platform::OpenFileResult::Opened:
+        return IniState::Readable;
+    case platform::OpenFileResult::Missing:
+        return IniState::Missing;
+    default:
+        return IniState::Unreadable;
+    }
 }
 
 } // namespace Startup

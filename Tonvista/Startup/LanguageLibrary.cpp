@@ -2,8 +2,6 @@
 
 #include "platform/core/System.h"
 
-#include <dlfcn.h>
-
 #include <span>
 
 namespace Startup {
@@ -31,8 +29,8 @@ bool LoadLanguageLibrary(std::string_view name, const std::string& folder, std::
     }
     platform::Module module = platform::LoadLibrary(path);
     if (!module) {
-        const char* why = ::dlerror();
-        error = "cannot load " + path + (why ? std::string(": ") + why : std::string());
+        const std::string why = platform::GetLibraryError();
+        error = "cannot load " + path + (why.empty() ? std::string() : ": " + why);
         return false;
     }
     const auto table =

@@ -11,11 +11,9 @@ namespace Resources {
 // Folder of the compiled-in resource files.
 constexpr const char* kAnalyserResourceFolder = ":/Tonvista/res";
 
-// Reads every .krc file of the folder, in name order, into out; false with
-// the first file's error (out may then hold the statements read before it).
-bool LoadResourceFolder(const std::string& folder, platform::ui::ResourceFile& out, std::string* error = nullptr);
-
-// LoadResourceFolder of the compiled-in resources.
+// Reads every .krc file of the compiled-in folder, in name order, into out;
+// false with the first file's error (out may then hold the statements read
+// before it).
 bool LoadAnalyserResources(platform::ui::ResourceFile& out, std::string* error = nullptr);
 
 } // namespace Resources

@@ -3,13 +3,9 @@
 #include "platform/core/Resource.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace DSP {
 namespace {
@@ -108,16 +104,10 @@ HRESULT CWaveFile::OpenRead(const char* path)
     m_format = nullptr;
     m_formatBlock.reset();
 
-    // Non-blocking so that a FIFO of that name cannot hang the caller; only
-    // regular files are read.
-    m_fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (m_fd >= 0) {
-        m_sourceSize = static_cast<std::uint64_t>(st.st_size);
+    // Only regular files are read (a FIFO of that name cannot hang the
+    // caller); any other name may be a resource's.
+    if (m_file.Open(path) == platform::OpenFileResult::Opened) {
+        m_sourceSize = m_file.Size();
         m_fromResource = false;
     } else {
         std::span<const std::uint8_t> resource = platform::FindResource("WAVE", path);
@@ -157,21 +147,7 @@ bool CWaveFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std
         }
         return true;
     }
-    auto* p = static_cast<std::uint8_t*>(buffer);
-    while (got < size) {
-        const ssize_t n = ::pread(m_fd, p + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
+    return m_file.ReadAt(offset, buffer, size, got);
 }
 
 HRESULT CWaveFile::ReadHeader()
@@ -276,10 +252,7 @@ HRESULT CWaveFile::ReadHeader()
 
 void CWaveFile::CloseRead()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_file.Close();
     m_resourceCopy = fast_stl::fast_vector<std::uint8_t>();
     m_fromResource = false;
     m_sourceSize = 0;

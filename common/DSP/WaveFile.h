@@ -36,6 +36,7 @@
 
 #include "common/fast_stl/fast_vector.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileReader.h"
 #include "platform/core/WinTypes.h"
 
 #include <cstdint>
@@ -122,7 +123,7 @@ private:
     // The format read last; kept until the next read or destruction, so it
     // may serve as the borrowed format of a following write or memory mode.
     std::unique_ptr<std::uint8_t[]> m_formatBlock;
-    int m_fd = -1;
+    platform::CFileReader m_file;
     Mode m_mode = Mode::None;
     std::uint64_t m_dataSize = 0;
 

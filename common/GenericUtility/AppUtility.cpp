@@ -3,8 +3,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
-
-#include <unistd.h>
+#include "platform/core/System.h"
 
 #include <cstdio>
 #include <cstring>
@@ -141,7 +140,8 @@ bool UsableWorkName(const std::string& path)
 std::string GetWorkDirectory()
 {
     static const std::string folder = [] {
-        const std::string base = Format("%s%X", GetWorkRootPrefix().c_str(), static_cast<unsigned>(::getpid()));
+        const std::string base =
+            Format("%s%X", GetWorkRootPrefix().c_str(), static_cast<unsigned>(platform::GetCurrentProcessId()));
         std::string candidate = base;
         for (int n = 1; n < 100 && !UsableWorkName(candidate); ++n)
             candidate = Format("%s-%d", base.c_str(), n);

@@ -4,8 +4,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/System.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
@@ -49,7 +47,7 @@ CWorkDirectory::CWorkDirectory(std::string path, const std::string& mutexName, c
 {
     m_lock = std::make_unique<CWorkDirectoryLock>(mutexName);
     if (m_lock->IsCreatedNew() && m_lock->IsLocked())
-        RemoveLeftoverWorkDirectories(tempFolder, rootName, static_cast<DWORD>(::getpid()));
+        RemoveLeftoverWorkDirectories(tempFolder, rootName, platform::GetCurrentProcessId());
 
     std::string folder = m_path;
     while (folder.size() > 1 && folder.back() == '/')

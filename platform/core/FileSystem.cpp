@@ -80,6 +80,12 @@ bool IsOwnFolder(const std::string& path)
     return status.kind == FileKind::Folder && status.ownedByUser;
 }
 
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder)

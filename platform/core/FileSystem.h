@@ -23,6 +23,9 @@ struct FileStatus {
 FileStatus GetLinkStatus(const std::string& path);
 // A real folder (not a link to one) owned by this user.
 bool IsOwnFolder(const std::string& path);
+// Whether `path` leads to anything, links followed: a dangling link, or a
+// path that cannot be examined, leads nowhere.
+bool FileExists(const std::string& path);
 
 struct FolderEntry {
     std::string name;

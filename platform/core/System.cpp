@@ -44,6 +44,8 @@ std::string GetEnvironmentVariable(const char* name)
 
 unsigned GetUserId() { return static_cast<unsigned>(::getuid()); }
 
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
 bool IsProcessAlive(DWORD pid)
 {
     if (pid == 0 || pid > 0x7FFFFFFFu)
@@ -78,6 +80,12 @@ std::string GetModuleFileName(Module module)
     if (!module || ::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
         return {};
     return map->l_name;
+}
+
+std::string GetLibraryError()
+{
+    const char* why = ::dlerror();
+    return why ? std::string(why) : std::string();
 }
 
 OsVersionInfo GetVersion() { return OsVersionInfo{10, 0, 19045, 2}; }

@@ -22,6 +22,9 @@ std::string GetEnvironmentVariable(const char* name);
 // for the folders it keeps.
 unsigned GetUserId();
 
+// This process's id, as the names of its shared objects and work files carry it.
+DWORD GetCurrentProcessId();
+
 // Whether a process of that id exists, also one of another user. Ids beyond
 // the system's range never do.
 bool IsProcessAlive(DWORD pid);
@@ -46,6 +49,10 @@ void* GetProcAddress(Module module, const char* name);
 bool FreeLibrary(Module module);
 // Full path of a loaded library as the loader found it; empty on failure.
 std::string GetModuleFileName(Module module);
+// Why the last LoadLibrary or GetProcAddress of this thread failed, in the
+// loader's words (naming the library or the symbol); each failure is told
+// once, and empty when there is none to tell.
+std::string GetLibraryError();
 
 // The version the system reports to the program's version checks. Linux is
 // reported as a current Windows NT version (10.0), so that no branch for an

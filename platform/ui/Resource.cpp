@@ -7,10 +7,12 @@
 
 #include "platform/core/Resource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
@@ -720,6 +722,21 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
     if (error)
         *error = path + " " + why;
     return false;
+}
+
+bool ResourceFile::LoadFolder(const std::string& folder, std::string* error)
+{
+    const QDir dir(QString::fromStdString(folder));
+    const QStringList files = dir.entryList(QStringList{QStringLiteral("*.krc")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        if (error)
+            *error = folder + ": no resource files";
+        return false;
+    }
+    for (const QString& name : files)
+        if (!Load(dir.filePath(name).toStdString(), error))
+            return false;
+    return true;
 }
 
 const DialogTemplate* ResourceFile::FindDialog(UINT id) const { return FindIn(dialogs, id); }

@@ -105,6 +105,10 @@ public:
     bool Parse(const std::string& text, std::string* error = nullptr, const std::string& folder = {});
     // Parses a file (a Qt resource path ":/..." too); the message names the file.
     bool Load(const std::string& path, std::string* error = nullptr);
+    // Loads every ".krc" file of a folder (a Qt resource folder ":/..." too)
+    // in name order; false with the first failing file's message, or when
+    // the folder holds none (statements read before a failure stay).
+    bool LoadFolder(const std::string& folder, std::string* error = nullptr);
 
     const DialogTemplate* FindDialog(UINT id) const;
     const MenuTemplate* FindMenu(UINT id) const;

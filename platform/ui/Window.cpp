@@ -32,6 +32,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 // The layer's access to the protected members of the system's window objects.
 struct WindowAccess {
     static bool PreTranslate(CWnd* w, MSG* msg) { return w->PreTranslateMessage(msg); }
@@ -1578,6 +1580,35 @@ void EnsureApplication()
     InstallKeyboardFilter();
     ApplyThemeAppProperties();
     InstallQtTranslations();
+}
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+void (*g_startFailed)(const char*) = nullptr;
+
+// Qt ends the process with a fatal message when no platform can be opened.
+void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    if (g_startFailed)
+        g_startFailed(message.toLocal8Bit().constData());
+    ::_exit(1);
+}
+
+} // namespace
+
+void EnsureApplicationOrExit(void (*failed)(const char* reason))
+{
+    g_startFailed = failed;
+    g_previousHandler = qInstallMessageHandler(OnStartMessage);
+    EnsureApplication();
+    qInstallMessageHandler(g_previousHandler);
+    g_startFailed = nullptr;
 }
 
 UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) { return KeyFlags(buttons, modifiers); }

@@ -257,6 +257,11 @@ namespace platform::ui {
 // none is asked for) and puts numbers back into the "C" locale, which
 // QApplication changes to the user's, and loads Qt's Japanese texts.
 void EnsureApplication();
+// EnsureApplication for a program's start. Where the display cannot be
+// opened Qt would abort the process; instead failed is told Qt's reason (in
+// the locale's encoding) and the process ends with exit code 1 at once, since
+// nothing of Qt can run without its application.
+void EnsureApplicationOrExit(void (*failed)(const char* reason));
 void RestoreCNumericLocale();
 // Loads Qt's own Japanese texts (qtbase_ja from Qt's translations folder)
 // into the application; false when the catalogue is not installed.

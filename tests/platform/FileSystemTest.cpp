@@ -1,10 +1,13 @@
 #include "platform/core/FileSystem.h"
+#include "platform/core/FileReader.h"
 
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,58 @@ TEST_F(FileSystem, StatusNeverFollowsLinksAndListingMatchesIt)
     EXPECT_EQ(listed, expected) << "no \".\" or \"..\", links as links";
     EXPECT_TRUE(platform::ListFolder(At("missing")).empty());
     EXPECT_TRUE(platform::ListFolder(At("file")).empty());
+}
+
+// Existence asks where a path leads; the reader takes regular files only,
+// and its open must not wait for a writer of the FIFO (none ever comes).
+TEST_F(FileSystem, ExistenceFollowsLinksAndTheReaderOpensOnlyRegularFiles)
+{
+    using platform::OpenFileResult;
+    MakeFixture();
+    struct Case {
+        const char* name;
+        bool exists;
+        OpenFileResult opened;
+    };
+    const Case cases[] = {
+        {"file", true, OpenFileResult::Opened},        {"folder", true, OpenFileResult::NotRegular},
+        {"link", true, OpenFileResult::NotRegular},    {"fifo", true, OpenFileResult::NotRegular},
+        {"dangling", false, OpenFileResult::Missing},  {"missing", false, OpenFileResult::Missing},
+        {"file/below", false, OpenFileResult::Failed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::FileExists(At(c.name)), c.exists) << c.name;
+        platform::CFileReader reader;
+        EXPECT_EQ(reader.Open(At(c.name)), c.opened) << c.name;
+        EXPECT_EQ(reader.IsOpen(), c.opened == OpenFileResult::Opened) << c.name;
+    }
+}
+
+TEST_F(FileSystem, ReaderReadsAtAnyOffsetUpToTheEnd)
+{
+    std::ofstream(At("digits")) << "0123456789";
+    std::ofstream(At("short")) << "ab";
+    platform::CFileReader reader;
+    ASSERT_EQ(reader.Open(At("digits")), platform::OpenFileResult::Opened);
+    EXPECT_EQ(reader.Size(), 10u);
+    struct Case {
+        std::uint64_t offset;
+        std::size_t size;
+        const char* expected;
+    };
+    const Case cases[] = {{3, 4, "3456"}, {8, 4, "89"}, {10, 4, ""}, {1000, 4, ""}, {0, 0, ""}};
+    for (const Case& c : cases) {
+        char buffer[8] = {};
+        std::size_t got = 99;
+        EXPECT_TRUE(reader.ReadAt(c.offset, buffer, c.size, got)) << c.offset;
+        EXPECT_EQ(std::string(buffer, got), c.expected) << c.offset;
+    }
+    // Opening another file closes the first.
+    ASSERT_EQ(reader.Open(At("short")), platform::OpenFileResult::Opened);
+    EXPECT_EQ(reader.Size(), 2u);
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.Size(), 0u);
 }
 
 TEST_F(FileSystem, MakingFolders)

@@ -59,6 +59,24 @@ TEST(System, LibrariesByName)
     EXPECT_FALSE(platform::FreeLibrary(nullptr));
 }
 
+// The loader's words name what is missing, once per failure: a stale
+// message must not be blamed on a later call that worked.
+TEST(System, LibraryErrorsNameWhatIsMissing)
+{
+    EXPECT_EQ(platform::LoadLibrary("libno-such-library.so"), nullptr);
+    EXPECT_NE(platform::GetLibraryError().find("libno-such-library.so"), std::string::npos);
+    EXPECT_EQ(platform::GetLibraryError(), "");
+
+    platform::Module m = platform::LoadLibrary("libm.so.6");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(platform::GetLibraryError(), "");
+    EXPECT_EQ(platform::GetProcAddress(m, "no_such_symbol_here"), nullptr);
+    EXPECT_NE(platform::GetLibraryError().find("no_such_symbol_here"), std::string::npos);
+    EXPECT_NE(platform::GetProcAddress(m, "cos"), nullptr);
+    EXPECT_EQ(platform::GetLibraryError(), "");
+    EXPECT_TRUE(platform::FreeLibrary(m));
+}
+
 TEST(System, ReportsACurrentWindowsNtVersion)
 {
     const auto v = platform::GetVersion();

@@ -114,6 +114,38 @@ TEST(ResourceForm, FilesOnDiskResolveImagesBesideThemAndNameTheFileInErrors)
     EXPECT_EQ(error, good + " line 1: toolbar 5 given twice");
 }
 
+// Name order decides which file a clash is blamed on; other files are no
+// resources.
+TEST(ResourceForm, AFolderGivesItsResourceFilesInNameOrder)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const char* text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const std::string folder = dir.path().toStdString();
+    ResourceFile r;
+    std::string error;
+    EXPECT_FALSE(r.LoadFolder(folder, &error));
+    EXPECT_EQ(error, folder + ": no resource files");
+
+    write("notes.txt", "not a resource\n");
+    write("b.krc", "stringtable\n  string 1 \"second\"\nend\n");
+    write("a.krc", "stringtable\n  string 2 \"first\"\nend\n");
+    ASSERT_TRUE(r.LoadFolder(folder, &error)) << error;
+    EXPECT_EQ(*r.FindString(1), "second");
+    EXPECT_EQ(*r.FindString(2), "first");
+
+    write("c.krc", "stringtable\n  string 1 \"again\"\nend\n");
+    ResourceFile clash;
+    EXPECT_FALSE(clash.LoadFolder(folder, &error));
+    EXPECT_EQ(error.rfind(dir.filePath("c.krc").toStdString(), 0), 0u) << error;
+    EXPECT_EQ(*clash.FindString(2), "first") << "the files before it stay read";
+}
+
 TEST(ResourceForm, ParseErrorsNameTheLine)
 {
     const struct {

@@ -2,9 +2,6 @@
 
 #include "ui/WindowUtility/Monitors.h"
 
-#include <QApplication>
-#include <QWidget>
-
 namespace WindowUtility {
 
 RECT GetNormalPosition(CWnd* w)
@@ -31,17 +28,14 @@ void RestoreWindowPlacement(CWnd* w, RECT& rect, UINT showCmd)
 
 CActiveWindowRestorer::CActiveWindowRestorer() : window(nullptr)
 {
-    if (QWidget* active = QApplication::activeWindow())
-        if (CWnd* w = CWnd::FromWidget(active))
-            window = w->GetSafeHwnd();
+    if (CWnd* w = ::GetActiveWindow())
+        window = w->GetSafeHwnd();
 }
 
 CActiveWindowRestorer::~CActiveWindowRestorer()
 {
-    CWnd* w = CWnd::FromHandle(window);
-    QWidget* widget = w ? w->GetWidget() : nullptr;
-    if (widget)
-        widget->window()->activateWindow();
+    if (CWnd* w = CWnd::FromHandle(window))
+        ::SetActiveWindow(w);
 }
 
 CPlacementRestorer::CPlacementRestorer(CWnd* w) : window(w ? w->GetSafeHwnd() : nullptr)

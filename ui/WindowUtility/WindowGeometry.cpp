@@ -1,7 +1,5 @@
 #include "ui/WindowUtility/WindowGeometry.h"
 
-#include <QWidget>
-
 namespace WindowUtility {
 
 namespace {
@@ -95,6 +93,6 @@ void ExtendWindowBottom(CWnd* w, int delta)
     w->MoveWindow(r, true);
 }
 
-bool IsWindowVisible(CWnd* w) { return w && w->GetWidget() && w->GetWidget()->isVisible(); }
+bool IsWindowVisible(CWnd* w) { return w && w->IsWindowVisible(); }
 
 } // namespace WindowUtility

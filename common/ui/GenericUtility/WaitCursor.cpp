@@ -1,25 +1,10 @@
 #include "common/ui/GenericUtility/WaitCursor.h"
 
 #include "common/GenericUtility/AppUtility.h"
-#include "platform/ui/Window.h"
-
-#include <QApplication>
-#include <QCursor>
+#include "platform/ui/WaitCursor.h"
 
 namespace GenericUtility {
 
-namespace {
-
-void Begin()
-{
-    platform::ui::EnsureApplication();
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-void End() { QApplication::restoreOverrideCursor(); }
-
-} // namespace
-
-void InstallWaitCursor() { CWaitCursorGuard::SetHooks(&Begin, &End); }
+void InstallWaitCursor() { CWaitCursorGuard::SetHooks(&platform::ui::BeginWaitCursor, &platform::ui::EndWaitCursor); }
 
 } // namespace GenericUtility

@@ -1,6 +1,6 @@
 // The wait cursor of CWaitCursorGuard, shown over every window of the
-// program while any guard is active (nested guards are counted by Qt's
-// stack of override cursors).
+// program while any guard is active (nested guards nest the window layer's
+// wait cursor).
 #pragma once
 
 namespace GenericUtility {

@@ -1,0 +1,43 @@
+// A regular file opened for reading at any offset. Only regular files are
+// taken, and the open never blocks, so that a FIFO or a device put in a
+// file's place cannot hang the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class OpenFileResult {
+    Opened,
+    Missing,    // nothing of that name
+    NotRegular, // a folder, a pipe, a device
+    Failed,     // there, but not readable for this user (or no descriptor left)
+};
+
+class CFileReader {
+public:
+    CFileReader() = default;
+    ~CFileReader() { Close(); }
+    CFileReader(const CFileReader&) = delete;
+    CFileReader& operator=(const CFileReader&) = delete;
+
+    // Closes a file open before.
+    OpenFileResult Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The size when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads up to `size` bytes at `offset` into buffer; got tells how many
+    // (fewer only at the end of the file). False on a read error.
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace platform
