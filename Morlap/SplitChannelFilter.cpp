@@ -120,11 +120,11 @@ CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoin
         ++levels_;
 }
 
-// Radix-4 decimation in frequency with the forward (positive) exponent on
-// blocks of B points, butterflies [from, to) counted over all blocks: quarter
-// r of a block takes y_r[j] = w^(jr) sum_m x[j + mB/4] i^(mr), w = e^(2 pi i / B),
-// and its transform gives the block's bins 4q + r.
-void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to) const
+// Calls butterfly(p0, p1, p2, p3, w) for the butterflies [from, to) of
+// blocks of B points, counted over all blocks: p0..p3 are point j of the
+// block's four quarters, w rotates by 2 pi / B per point.
+template <class Butterfly>
+void ForEachButterfly(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to, Butterfly&& butterfly)
 {
     const std::uint64_t q = block / 4;
     const double step = 2 * std::numbers::pi / static_cast<double>(block);
@@ -137,18 +137,28 @@ void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t fr
             double* p1 = p0 + 2 * q;
             double* p2 = p1 + 2 * q;
             double* p3 = p2 + 2 * q;
-            const Complex x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
-            const Complex s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = TimesI(x1 - x3);
-            const Complex w1{w.Re(), w.Im()};
-            const Complex w2 = w1 * w1;
-            const Complex w3 = w2 * w1;
-            Store(p0, s02 + s13);
-            Store(p1, (d02 + d13) * w1);
-            Store(p2, (s02 - s13) * w2);
-            Store(p3, (d02 - d13) * w3);
+            butterfly(p0, p1, p2, p3, w);
         }
         from += last - first;
     }
+}
+
+// Radix-4 decimation in frequency with the forward (positive) exponent:
+// quarter r of a block of B points takes y_r[j] = w^(jr) sum_m x[j + mB/4] i^(mr),
+// w = e^(2 pi i / B), and its transform gives the block's bins 4q + r.
+void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to) const
+{
+    ForEachButterfly(a, block, from, to, [](double* p0, double* p1, double* p2, double* p3, const CRotor& w) {
+        const Complex x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+        const Complex s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = TimesI(x1 - x3);
+        const Complex w1{w.Re(), w.Im()};
+        const Complex w2 = w1 * w1;
+        const Complex w3 = w2 * w1;
+        Store(p0, s02 + s13);
+        Store(p1, (d02 + d13) * w1);
+        Store(p2, (s02 - s13) * w2);
+        Store(p3, (d02 - d13) * w3);
+    });
 }
 
 // The inverse of Split for the backward (negative) exponent, unscaled as the
@@ -156,29 +166,17 @@ void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t fr
 void CSplitRealTransform::Combine(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to,
                                   double scale) const
 {
-    const std::uint64_t q = block / 4;
-    const double step = 2 * std::numbers::pi / static_cast<double>(block);
-    while (from < to) {
-        double* base = a + 2 * (from / q) * block;
-        const std::uint64_t first = from % q, last = std::min(q, first + (to - from));
-        CRotor w(step, first);
-        for (std::uint64_t j = first; j < last; ++j, w.Next()) {
-            double* p0 = base + 2 * j;
-            double* p1 = p0 + 2 * q;
-            double* p2 = p1 + 2 * q;
-            double* p3 = p2 + 2 * q;
-            const Complex w1{w.Re(), -w.Im()};
-            const Complex w2 = w1 * w1;
-            const Complex w3 = w2 * w1;
-            const Complex z0 = Load(p0), z1 = Load(p1) * w1, z2 = Load(p2) * w2, z3 = Load(p3) * w3;
-            const Complex s02 = z0 + z2, d02 = z0 - z2, s13 = z1 + z3, d13 = TimesI(z1 - z3);
-            Store(p0, (s02 + s13) * scale);
-            Store(p1, (d02 - d13) * scale);
-            Store(p2, (s02 - s13) * scale);
-            Store(p3, (d02 + d13) * scale);
-        }
-        from += last - first;
-    }
+    ForEachButterfly(a, block, from, to, [scale](double* p0, double* p1, double* p2, double* p3, const CRotor& w) {
+        const Complex w1{w.Re(), -w.Im()};
+        const Complex w2 = w1 * w1;
+        const Complex w3 = w2 * w1;
+        const Complex z0 = Load(p0), z1 = Load(p1) * w1, z2 = Load(p2) * w2, z3 = Load(p3) * w3;
+        const Complex s02 = z0 + z2, d02 = z0 - z2, s13 = z1 + z3, d13 = TimesI(z1 - z3);
+        Store(p0, (s02 + s13) * scale);
+        Store(p1, (d02 - d13) * scale);
+        Store(p2, (s02 - s13) * scale);
+        Store(p3, (d02 + d13) * scale);
+    });
 }
 
 // The real post-processing (Pre: pre-processing) of DSP::RealDFT between
