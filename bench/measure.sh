@@ -30,14 +30,24 @@ row_wanted() {
     grep -qxF -- "$1" <<<"$ROWS"
 }
 
+# timed COMMAND...: runs the command once and prints its wall seconds (to
+# 0.1 ms: /usr/bin/time's %e counts hundredths, too coarse for jobs of a few
+# hundredths) and its peak resident memory in KiB.
+timed() {
+    local t0 t1
+    t0=$(date +%s%N)
+    /usr/bin/time -o time.txt -f "%M" "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    awk -v d="$((t1 - t0))" -v m="$(tail -1 time.txt)" 'BEGIN { printf "%.4f %s\n", d / 1e9, m }'
+}
+
 # measure LABEL COMMAND...: runs the command three times and prints the best
 # wall time in seconds with that run's peak resident memory in KiB.
 measure() {
     local label="$1"; shift
     local best="" out
     for _ in 1 2 3; do
-        /usr/bin/time -o time.txt -f "%e %M" "$@" >/dev/null 2>&1
-        out=$(tail -1 time.txt)
+        out=$(timed "$@")
         if [[ -z "$best" ]] || awk -v a="${out%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
             best="$out"
         fi
@@ -62,10 +72,8 @@ compare() {
     b=("$@")
     local pairs="${PAIRS:-5}" timesA=() timesB=() memA=() memB=()
     for ((i = 0; i < pairs; ++i)); do
-        /usr/bin/time -o time.txt -f "%e %M" "${a[@]}" >/dev/null 2>&1
-        read -r t m < <(tail -1 time.txt); timesA+=("$t"); memA+=("$m")
-        /usr/bin/time -o time.txt -f "%e %M" "${b[@]}" >/dev/null 2>&1
-        read -r t m < <(tail -1 time.txt); timesB+=("$t"); memB+=("$m")
+        read -r t m < <(timed "${a[@]}"); timesA+=("$t"); memA+=("$m")
+        read -r t m < <(timed "${b[@]}"); timesB+=("$t"); memB+=("$m")
     done
     local medA medB
     medA=$(printf '%s\n' "${timesA[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
