@@ -1,6 +1,7 @@
 #include "Morlap/SplitChannelFilter.h"
 
 #include "common/DSP/FFT.h"
+#include "common/DSP/FFT/RealPair.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Processor.h"
@@ -189,21 +190,7 @@ void CSplitRealTransform::RealPairs(double* a, std::uint64_t from, std::uint64_t
     CRotor w(2 * std::numbers::pi / static_cast<double>(n_), from);
     for (std::uint64_t k = from; k < to; ++k, w.Next()) {
         const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
-        double* pk = a + Bin(k);
-        double* pm = a + Bin(m - k);
-        const double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
-        double yr, yi;
-        if constexpr (Pre) {
-            yr = wr * xr + wi * xi;
-            yi = wr * xi - wi * xr;
-        } else {
-            yr = wr * xr - wi * xi;
-            yi = wr * xi + wi * xr;
-        }
-        pk[0] -= yr;
-        pk[1] -= yi;
-        pm[0] += yr;
-        pm[1] -= yi;
+        DSP::FFT::RealPair<Pre>(wr, wi, a + Bin(k), a + Bin(m - k));
     }
 }
 

@@ -11,7 +11,8 @@ namespace DSP {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 256 * 1024;
-constexpr std::uint32_t kFactPlaceholder = 0xFFFFFFFFu;
+// The fact chunk's frame count until the file is closed and the count known.
+constexpr std::uint32_t kFactFramesUnknown = 0xFFFFFFFFu;
 
 std::uint32_t GetU32(const std::uint8_t* p)
 {
@@ -385,7 +386,7 @@ HRESULT CWaveFile::WriteHeader(const WAVEFORMATEX* format)
     AppendTag(header, "fact");
     AppendU32(header, 4);
     m_factOffset = static_cast<std::uint32_t>(header.size());
-    AppendU32(header, kFactPlaceholder);
+    AppendU32(header, kFactFramesUnknown);
     m_dataHeaderOffset = static_cast<std::uint32_t>(header.size());
     AppendTag(header, "data");
     AppendU32(header, 0);

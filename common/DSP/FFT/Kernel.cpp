@@ -8,6 +8,7 @@
 // and sum into one multiply-add; the SSE2 build rounds them separately.
 
 #include "common/DSP/FFT/Builds.h"
+#include "common/DSP/FFT/RealPair.h"
 
 #include <cmath>
 #include <cstdint>
@@ -458,19 +459,7 @@ void RealProcess(i64 n, double* a)
         }
         const double wr = 0.5 - 0.5 * c, wi = 0.5 * s;
         const i64 j = 2 * (quarter - i), m = n - j;
-        const double xr = a[j] - a[m], xi = a[j + 1] + a[m + 1];
-        double yr, yi;
-        if constexpr (Pre) {
-            yr = wr * xr + wi * xi;
-            yi = wr * xi - wi * xr;
-        } else {
-            yr = wr * xr - wi * xi;
-            yi = wr * xi + wi * xr;
-        }
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[m] += yr;
-        a[m + 1] -= yi;
+        RealPair<Pre>(wr, wi, a + j, a + m);
     }
 }
 
