@@ -1,9 +1,19 @@
 // The analyser's entry point.
 #include "Startup/Display.h"
 #include "Startup/TonvistaApp.h"
+#include "common/GenericUtility/WorkDirectory.h"
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// Made before main runs and removed when the process ends: the tools write
+// their files there (the equaliser curve, imports, dragged-out tabs). The
+// first instance also removes the folders that crashed runs left.
+[[maybe_unused]] const GenericUtility::CWorkDirectory& workDirectory = GenericUtility::CWorkDirectory::Instance();
+
+} // namespace
 
 int main(int argc, char** argv)
 {
