@@ -163,10 +163,8 @@ bool CListCtrlMorlap::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         // The list repaints only the check box; the row's colours follow the
         // check, so the whole row is painted again. The owner still sees it.
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-        RECT row{};
-        if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_STATEIMAGEMASK) != 0 &&
-            GetItemRect(change.iItem, &row, LVIR_BOUNDS))
-            InvalidateRect(&row, false);
+        if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_STATEIMAGEMASK) != 0)
+            RedrawItems(change.iItem, change.iItem);
     }
     return CListCtrlEx::OnChildNotify(msg, wParam, lParam, result);
 }

@@ -303,18 +303,19 @@ TEST_F(Desktop, AnEqualiserJobRunsThroughTheWindowInTheProgramsOwnFolder)
     Xdotool({"windowfocus", "--sync", dialog});
     for (const char* key : {"alt+e", "alt+0", "Tab", "space", "Tab", "Return"})
         Xdotool({"key", "--clearmodifiers", key});
-    EXPECT_TRUE(WaitForOutput(*p, "tab 3 <加工データ 1>\n")) << p->Output() << p->Errors();
-    EXPECT_TRUE(app_test::IsPrivateFolder(WorkFolder(*p)));
-    EXPECT_EQ(app_test::Names(WorkFolder(*p)), std::vector<std::string>{}) << "the curve's file is gone";
+    EXPECT_TRUE(WaitForOutput(*p, "tab 3 <加工データ 1> *\n")) << p->Output() << p->Errors();
     const std::string work = WorkFolder(*p);
+    EXPECT_TRUE(app_test::IsPrivateFolder(work));
+    // The tab shows before the run has tidied up.
+    EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "the curve's file stays";
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "tab 2 tone\ntab 3 <加工データ 1>\n");
+    EXPECT_EQ(run.out, "tab 2 tone\ntab 3 <加工データ 1> *\n");
     EXPECT_FALSE(app_test::Exists(work));
 }
 
 // Dastrel writes one WAV file per dataset into the work folder; each becomes
-// a tab named by the UFF file and the dataset's position, and goes.
+// an unsaved tab named by the UFF file and the dataset's position, and goes.
 TEST_F(Desktop, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
 {
     Write("[Accelerator]\nFileImportUff=Ctrl+Shift+U\n");
@@ -331,13 +332,14 @@ TEST_F(Desktop, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
     ASSERT_TRUE(p);
     PressOnMainWindow("ctrl+shift+u");
     AnswerFileDialog(*p, uff);
-    EXPECT_TRUE(WaitForOutput(*p, "tab 4 <three 2>\n")) << p->Output() << p->Errors();
+    EXPECT_TRUE(WaitForOutput(*p, "tab 4 <three 2> *\n")) << p->Output() << p->Errors();
     const std::string work = WorkFolder(*p);
     EXPECT_TRUE(app_test::IsPrivateFolder(work));
-    EXPECT_EQ(app_test::Names(work), std::vector<std::string>{}) << "Dastrel's files are gone";
+    // The last tab shows before its file is deleted.
+    EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "Dastrel's files stay";
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "tab 2 <three 0>\ntab 3 <three 1>\ntab 4 <three 2>\n");
+    EXPECT_EQ(run.out, "tab 2 <three 0> *\ntab 3 <three 1> *\ntab 4 <three 2> *\n");
     EXPECT_FALSE(app_test::Exists(work));
 }
 

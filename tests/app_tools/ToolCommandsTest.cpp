@@ -216,6 +216,7 @@ TEST_F(ToolCommands, AfterACancelledOrFailedRunSaveAsSavesTheRecordingOnScreen)
             if (!c.cancel)
                 window.GetChildTools().Initialise(failing, Folder().string() + "/");
             window.OnToolMorlap();
+            Dialog::CProgressDlg::SetStartHook({}); // the save has a progress window too
             EXPECT_EQ(window.GetTabPart().GetTabCount(), 4) << "the run added nothing";
             EXPECT_EQ(window.GetTabPart().GetCurSel(), 3);
             EXPECT_TRUE(window.SaveDataAs());
@@ -270,7 +271,9 @@ TEST_F(ToolCommands, UntickingARowPaintsItsCellsAgain)
         ASSERT_TRUE(list->GetCheck(0));
         RECT name{};
         ASSERT_TRUE(list->GetSubItemRect(0, Dialog::CListCtrlMorlap::kName, LVIR_BOUNDS, name));
-        const QPoint inName((name.left + name.right) / 2, (name.top + name.bottom) / 2);
+        // The list's client area holds the header above the rows' area.
+        const QPoint inName =
+            viewport->mapFrom(list->GetWidget(), QPoint((name.left + name.right) / 2, (name.top + name.bottom) / 2));
         {
             PaintRecorder shown(viewport);
             viewport->update();
