@@ -163,6 +163,7 @@ EditJobReport RunEditJob(CMorlapJob& job, IEditJobData& data, IRunProgress& prog
     }
     platform::RemoveFile(job.GetEqualizerCsvPath());
     inputs.clear();
+    data.RestoreShownItem();
 
     if (!written)
         report.message =

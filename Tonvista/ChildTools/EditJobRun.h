@@ -37,6 +37,10 @@ public:
     {
         return LoadWaveIntoList(name, dataName, select, block);
     }
+    // Makes the item shown on screen current again. SelectInput moves the
+    // current item, which Save As and the other commands work on: the run
+    // calls this when it ends, whatever its outcome.
+    virtual void RestoreShownItem() {}
 };
 
 struct EditJobReport {

@@ -42,6 +42,13 @@ void CProgressDlg::SetStartHook(std::function<void(CProgressDlg&)> hook) { Start
 
 bool CProgressDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
 
+bool CProgressDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        return true;
+    return CDialog::PreTranslateMessage(msg);
+}
+
 void CProgressDlg::StartWithTitle(const std::string& caption, std::int64_t count, const char* text)
 {
     Start(std::string(GenericUtility::kProductName) + " - " + caption, count);

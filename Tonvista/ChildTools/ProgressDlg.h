@@ -66,6 +66,8 @@ protected:
     void OnOK() override {} // Enter does not end the window
     void OnCancel() override;
     bool OnInitDialog() override;
+    // Enter on the focused Cancel button would click it: Enter does nothing here.
+    bool PreTranslateMessage(MSG* msg) override;
 
 private:
     void SetBar(UINT id, std::int64_t position);

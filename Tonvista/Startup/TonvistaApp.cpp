@@ -107,7 +107,6 @@ bool ForwardToRunningInstance(const std::vector<std::string>& files)
 
 int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
 {
-    Startup::CloseOnSignal closeOnSignal;
     Startup::CommandLine commandLine;
     commandLine.Parse(args);
 

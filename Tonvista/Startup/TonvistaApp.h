@@ -3,6 +3,8 @@
 // single-instance check to the main window's run and the final save.
 #pragma once
 
+#include "Startup/CloseOnSignal.h"
+
 #include <string>
 #include <vector>
 
@@ -12,4 +14,9 @@ public:
     // process's own, the program first); returns the exit code. The Qt
     // application must exist.
     int InitInstance(const std::vector<std::string>& args);
+
+private:
+    // Caught from the program object's making on, before main, so that a
+    // signal during start-up still ends the process through its normal end.
+    Startup::CloseOnSignal closeOnSignal;
 };

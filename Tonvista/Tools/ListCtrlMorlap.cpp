@@ -159,6 +159,13 @@ bool CListCtrlMorlap::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             NormalizeCell(info.item.iItem, info.item.iSubItem);
         return handled;
     }
+    if (msg == WM_NOTIFY && hdr && hdr->code == LVN_ITEMCHANGED) {
+        // The list repaints only the check box; the row's colours follow the
+        // check, so the whole row is painted again. The owner still sees it.
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_STATEIMAGEMASK) != 0)
+            RedrawItems(change.iItem, change.iItem);
+    }
     return CListCtrlEx::OnChildNotify(msg, wParam, lParam, result);
 }
 

@@ -596,6 +596,14 @@ public:
         case LVM_GETCOUNTPERPAGE:
             // Whole rows only.
             return list->viewport()->height() / RowHeight(list);
+        case LVM_REDRAWITEMS: {
+            const int last = std::min(static_cast<int>(lParam), list->topLevelItemCount() - 1);
+            for (int row = std::max(static_cast<int>(wParam), 0); row <= last; ++row) {
+                const QRect r = list->visualItemRect(list->topLevelItem(row));
+                list->viewport()->update(QRect(0, r.top(), list->viewport()->width(), r.height()));
+            }
+            return 1;
+        }
         case LVM_ENSUREVISIBLE: {
             QTreeWidgetItem* item = ItemAt(list, wParam);
             if (!item)
@@ -925,4 +933,9 @@ int CListCtrl::HitTest(POINT point, UINT* flags)
 bool CListCtrl::EnsureVisible(int index, bool partialOk)
 {
     return SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk) != 0;
+}
+
+bool CListCtrl::RedrawItems(int first, int last)
+{
+    return SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), last) != 0;
 }

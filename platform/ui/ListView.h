@@ -31,6 +31,7 @@ constexpr UINT LVM_GETITEMRECT = 0x100E;
 constexpr UINT LVM_HITTEST = 0x1012;
 constexpr UINT LVM_ENSUREVISIBLE = 0x1013;
 constexpr UINT LVM_SCROLL = 0x1014;
+constexpr UINT LVM_REDRAWITEMS = 0x1015;
 constexpr UINT LVM_GETCOLUMNWIDTH = 0x101D;
 constexpr UINT LVM_SETCOLUMNWIDTH = 0x101E;
 constexpr UINT LVM_GETHEADER = 0x101F;
@@ -200,6 +201,8 @@ public:
     int GetTopIndex() { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
     int GetCountPerPage() { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
     bool EnsureVisible(int index, bool partialOk);
+    // Paints the items first..last again, every cell, at the next paint.
+    bool RedrawItems(int first, int last);
     // The header child (the layer's object or the one that subclassed it).
     CHeaderCtrl* GetHeaderCtrl();
     int HitTest(POINT point, UINT* flags = nullptr);

@@ -1,13 +1,18 @@
 // The analyser on an X server of its own (Xvfb), driven from outside as a
 // person and a desktop session drive it: keys through xdotool, windows found
 // as the server lists them, the close by signal as a session ends it.
+#include "../dastrel/UffFixture.h"
+#include "WorkFolder.h"
 #include "platform/core/Profile.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/SineWav.h"
 #include "tests/support/TempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -80,7 +85,14 @@ protected:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         ini = Folder().string() + "/Korvex.ini";
+        // Each data tab's title on standard output.
+        ::setenv("KORVEX_REPORT_TABS", "1", 1);
+        // The programs' work folders go here, never into the real temporary folder.
+        tmp = Folder().string() + "/tmp";
+        ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+        tmpVariable.Set(tmp);
     }
+    std::string WorkFolder(const platform::Process& p) const { return tmp + "/" + app_test::WorkFolderName(p.Id()); }
     static korvex_test::ProgramRun Xdotool(const std::vector<std::string>& args)
     {
         return korvex_test::RunProgram("/usr/bin/env", [&] {
@@ -105,9 +117,11 @@ protected:
     }
 
     // Starts the analyser on the INI file and waits until its main window shows.
-    std::unique_ptr<platform::Process> Start()
+    std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
     {
-        auto p = korvex_test::StartProgram(kProgram, {"-I", ini});
+        std::vector<std::string> args{"-I", ini};
+        args.insert(args.end(), files.begin(), files.end());
+        auto p = korvex_test::StartProgram(kProgram, args);
         if (p && WaitFor([&] { return Windows(*p).size() == 1; })) {
             mainWindow = Windows(*p).front();
             return p;
@@ -125,6 +139,53 @@ protected:
 
     void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
 
+    // Waits for a window of the program besides those it shows already.
+    static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)
+    {
+        std::string found;
+        WaitFor([&] {
+            for (const std::string& w : Windows(p))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    found = w;
+            return !found.empty();
+        });
+        return found;
+    }
+    // Types a full path into the file dialog the program opened and accepts it.
+    void AnswerFileDialog(const platform::Process& p, const std::string& path)
+    {
+        const std::string dialog = NewWindow(p, {mainWindow});
+        ASSERT_FALSE(dialog.empty()) << "no file dialog";
+        Xdotool({"windowfocus", "--sync", dialog});
+        Xdotool({"key", "--clearmodifiers", "ctrl+a"});
+        Xdotool({"type", "--delay", "5", path});
+        Xdotool({"key", "--clearmodifiers", "Return"});
+    }
+    // Waits until the program's output holds the text (output is read while waiting).
+    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    {
+        const auto holds = [&] { return p.Output().find(text) != std::string::npos; };
+        for (int waited = 0; waited < kGuardMs; waited += 20) {
+            if (holds())
+                return true;
+            if (p.Wait(20) == WAIT_OBJECT_0)
+                break;
+        }
+        return holds();
+    }
+    // Closes the window as a person does, answering No to saving the new data.
+    korvex_test::ProgramRun CloseWithoutSaving(platform::Process* p)
+    {
+        PressOnMainWindow("Escape");
+        const std::string question = NewWindow(*p, {mainWindow});
+        EXPECT_FALSE(question.empty()) << "no save question";
+        if (!question.empty()) {
+            Xdotool({"windowfocus", "--sync", question});
+            Xdotool({"key", "--clearmodifiers", "n"});
+        }
+        return korvex_test::FinishProgram(p);
+    }
+
     static korvex_test::ProgramRun Close(platform::Process* p)
     {
         if (p)
@@ -136,6 +197,8 @@ protected:
     static inline platform::Process* server = nullptr;
     std::string ini;
     std::string mainWindow;
+    std::string tmp;
+    app_test::TemporaryFolderVariable tmpVariable;
 };
 
 struct SignalCase {
@@ -207,6 +270,77 @@ TEST_F(Desktop, CtrlHeldAtStartTurnsTheHiddenProfileOffForTheRun)
         EXPECT_EQ(saved.Find("System", "EnableDebugConsole").has_value(), c.hiddenKeyWritten);
         EXPECT_EQ(saved.Find("System", "EnableHiddenProfile"), "Yes") << "never written, so it stays";
     }
+}
+
+TEST_F(Desktop, ClosedByItsUserTheProgramTakesItsWorkFolderAlong)
+{
+    Write("");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    const std::string work = WorkFolder(*p);
+    EXPECT_TRUE(app_test::IsPrivateFolder(work)) << work;
+    PressOnMainWindow("Escape");
+    const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(app_test::Exists(work));
+}
+
+// The equaliser's curve goes to Morlap as a file in the work folder: with a
+// band away from 0 dB the job only runs where the program made its folder.
+TEST_F(Desktop, AnEqualiserJobRunsThroughTheWindowInTheProgramsOwnFolder)
+{
+    Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\n");
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
+    PressOnMainWindow("ctrl+shift+m");
+    const std::string dialog = NewWindow(*p, {mainWindow});
+    ASSERT_FALSE(dialog.empty()) << "no WAV processing dialog";
+    // The equaliser on, every band at -20 dB, then OK from a slider (Enter
+    // on a button would click that button).
+    Xdotool({"windowfocus", "--sync", dialog});
+    for (const char* key : {"alt+e", "alt+0", "Tab", "space", "Tab", "Return"})
+        Xdotool({"key", "--clearmodifiers", key});
+    EXPECT_TRUE(WaitForOutput(*p, "tab 3 <加工データ 1> *\n")) << p->Output() << p->Errors();
+    const std::string work = WorkFolder(*p);
+    EXPECT_TRUE(app_test::IsPrivateFolder(work));
+    // The tab shows before the run has tidied up.
+    EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "the curve's file stays";
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "tab 2 tone\ntab 3 <加工データ 1> *\n");
+    EXPECT_FALSE(app_test::Exists(work));
+}
+
+// Dastrel writes one WAV file per dataset into the work folder; each becomes
+// an unsaved tab named by the UFF file and the dataset's position, and goes.
+TEST_F(Desktop, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
+{
+    Write("[Accelerator]\nFileImportUff=Ctrl+Shift+U\n");
+    std::string text;
+    for (int d = 0; d < 3; ++d) {
+        uff_fixture::Dataset dataset;
+        for (int i = 0; i < 400; ++i)
+            dataset.values.push_back(0.25 * (d + 1) * std::sin(i * 0.2));
+        text += uff_fixture::Render(dataset);
+    }
+    const std::string uff = Folder().string() + "/three.uff";
+    std::ofstream(uff, std::ios::binary) << text;
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("ctrl+shift+u");
+    AnswerFileDialog(*p, uff);
+    EXPECT_TRUE(WaitForOutput(*p, "tab 4 <three 2> *\n")) << p->Output() << p->Errors();
+    const std::string work = WorkFolder(*p);
+    EXPECT_TRUE(app_test::IsPrivateFolder(work));
+    // The last tab shows before its file is deleted.
+    EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "Dastrel's files stay";
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "tab 2 <three 0> *\ntab 3 <three 1> *\ntab 4 <three 2> *\n");
+    EXPECT_FALSE(app_test::Exists(work));
 }
 
 } // namespace

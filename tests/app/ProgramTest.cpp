@@ -3,6 +3,7 @@
 // (SIGTERM, which the program turns into its window's close message).
 #include "ChildTools/ForwardedList.h"
 #include "UnixSocket.h"
+#include "WorkFolder.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 #include "platform/core/Profile.h"
@@ -12,6 +13,7 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -46,7 +48,12 @@ protected:
         // The live view captures from the start: a device that is always there.
         setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         ini = Folder().string() + "/Korvex.ini";
+        // The programs' work folders go here, never into the real temporary folder.
+        tmp = Folder().string() + "/tmp";
+        ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+        tmpVariable.Set(tmp);
     }
+    std::string WorkFolder(const platform::Process& p) const { return tmp + "/" + app_test::WorkFolderName(p.Id()); }
 
     void Write(const std::string& path, const std::string& text) const
     {
@@ -136,6 +143,8 @@ protected:
 
     std::string runtime;
     std::string ini;
+    std::string tmp;
+    app_test::TemporaryFolderVariable tmpVariable;
 };
 
 struct IniCase {
@@ -519,6 +528,73 @@ TEST_F(Program, WithoutFilesToForwardASecondInstanceRunsOnItsOwn)
     EXPECT_EQ(run.out, "");
 }
 
+TEST_F(Program, TheWorkFolderIsThereWhileTheProgramRunsAndGoesWithIt)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto p = StartFirst({"-I", ini});
+        ASSERT_TRUE(p);
+        const std::string work = WorkFolder(*p);
+        EXPECT_TRUE(app_test::IsPrivateFolder(work)) << work;
+        EXPECT_EQ(app_test::Names(tmp), std::vector<std::string>{app_test::WorkFolderName(p->Id())});
+        p->Kill(signal);
+        const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_FALSE(app_test::Exists(work)) << "left behind after the signal";
+    }
+}
+
+pid_t DeadProcessId()
+{
+    const pid_t p = ::fork();
+    if (p == 0)
+        ::_exit(0);
+    ::waitpid(p, nullptr, 0);
+    return p;
+}
+
+// Only the first of the running analysers cleans up, and only what dead
+// processes left: a crashed run's folder, never a living process's.
+TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
+{
+    auto crashed = StartFirst({"-I", ini});
+    ASSERT_TRUE(crashed);
+    const std::string crashedWork = WorkFolder(*crashed);
+    std::ofstream(crashedWork + "/take.wav") << "x";
+    crashed->Kill(SIGKILL);
+    EXPECT_EQ(korvex_test::FinishProgram(crashed.get()).code, -1000 - SIGKILL);
+    ASSERT_TRUE(app_test::Exists(crashedWork)) << "a crash cannot clean up";
+    const std::string living = tmp + "/" + app_test::WorkFolderName(::getpid());
+    ASSERT_EQ(::mkdir(living.c_str(), 0700), 0);
+
+    auto first = StartFirst({"-I", ini});
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(app_test::Exists(crashedWork)) << "the first start removes the crashed run's folder";
+    EXPECT_TRUE(app_test::Exists(living)) << "a living process's folder stays";
+    EXPECT_TRUE(app_test::IsPrivateFolder(WorkFolder(*first)));
+
+    // Started beside the first, a second instance removes nothing, also not
+    // what a dead process left, and both folders exist side by side.
+    const std::string dead = tmp + "/" + app_test::WorkFolderName(DeadProcessId());
+    ASSERT_EQ(::mkdir(dead.c_str(), 0700), 0);
+    auto second = korvex_test::StartProgram(kProgram, {"-I", Folder().string() + "/second.ini"});
+    ASSERT_TRUE(second);
+    const std::string secondWork = WorkFolder(*second);
+    for (int waited = 0; waited < kStartGuardMs && !app_test::Exists(secondWork); waited += 20)
+        if (second->Wait(20) == WAIT_OBJECT_0)
+            break;
+    EXPECT_TRUE(app_test::IsPrivateFolder(secondWork)) << second->Errors();
+    EXPECT_TRUE(app_test::Exists(dead));
+    EXPECT_TRUE(app_test::Exists(WorkFolder(*first)));
+
+    EXPECT_EQ(Close(second.get()).code, 0);
+    EXPECT_FALSE(app_test::Exists(secondWork));
+    EXPECT_TRUE(app_test::Exists(WorkFolder(*first)));
+    const std::string firstWork = WorkFolder(*first);
+    EXPECT_EQ(Close(first.get()).code, 0);
+    EXPECT_FALSE(app_test::Exists(firstWork));
+}
+
 TEST_F(Program, NoDisplayIsSaidInsteadOfAnAbort)
 {
     unsetenv("QT_QPA_PLATFORM");
@@ -529,6 +605,7 @@ TEST_F(Program, NoDisplayIsSaidInsteadOfAnAbort)
     EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
     EXPECT_NE(::access(ini.c_str(), F_OK), 0);
+    EXPECT_TRUE(app_test::Names(tmp).empty()) << "the work folder goes also with an early end";
 }
 
 TEST_F(Program, QtNeverSeesTheProgramsArguments)

@@ -2,13 +2,20 @@
 // opens, and what the real Morlap and the cut-out leave behind.
 #include "ToolWindowFixture.h"
 
+#include "ChildTools/ProgressDlg.h"
 #include "Tools/DataListDlg.h"
+#include "Tools/ListCtrlMorlap.h"
 #include "common/GenericUtility/Utf8.h"
+#include "platform/ui/FileDialog.h"
 #include "tests/support/WavData.h"
 
+#include <QAbstractScrollArea>
+#include <QPaintEvent>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -167,6 +174,123 @@ TEST_F(ToolCommands, WithoutMorlapWaveProcessingSaysSoAndOpensNothing)
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(GenericUtility::Utf8ToWide(Folder().string() + "/none/Morlap")), std::wstring::npos);
+}
+
+// The run makes each input current in turn; when it adds nothing, the
+// recording on screen must be the current one again, or Save As proposes
+// and writes the last input under its name.
+TEST_F(ToolCommands, AfterACancelledOrFailedRunSaveAsSavesTheRecordingOnScreen)
+{
+    const std::string failing = Folder().string() + "/failing/";
+    std::filesystem::create_directories(failing);
+    std::ofstream(failing + "Morlap") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(failing + "Morlap", std::filesystem::perms::owner_all);
+    const struct {
+        const char* name;
+        bool cancel; // else Morlap fails
+    } cases[] = {{"cancelled", true}, {"failed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        // Only "<long>" goes into the run.
+        drive = [](CDialog& d) {
+            auto* list = static_cast<CListCtrl*>(d.GetDlgItem(1087));
+            for (int i = 0; i < list->GetItemCount(); ++i)
+                list->SetCheck(i, list->GetItemText(i, Dialog::CListCtrlMorlap::kName) == L"<long>");
+            Click(d, IDOK);
+        };
+        if (c.cancel)
+            Dialog::CProgressDlg::SetStartHook(
+                [](Dialog::CProgressDlg& p) { p.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)); });
+        std::vector<std::string> proposed;
+        const std::string saved = Folder().string() + "/saved.wav";
+        platform::ui::SetFileDialogChooser([&](const platform::ui::FileDialogRequest& request) {
+            proposed.push_back(request.fileName);
+            return std::optional<std::vector<std::string>>{{saved}};
+        });
+        RunWindow([&](CTonvistaDlg& window) {
+            AddSound(
+                window, L"<long>", 16000, [](double) { return 0.25; }, 2.0);
+            AddSound(
+                window, L"<three 0>", 8000, [](double) { return 0.5; }, 1.0);
+            if (!c.cancel)
+                window.GetChildTools().Initialise(failing, Folder().string() + "/");
+            window.OnToolMorlap();
+            Dialog::CProgressDlg::SetStartHook({}); // the save has a progress window too
+            EXPECT_EQ(window.GetTabPart().GetTabCount(), 4) << "the run added nothing";
+            EXPECT_EQ(window.GetTabPart().GetCurSel(), 3);
+            EXPECT_TRUE(window.SaveDataAs());
+            EXPECT_TRUE(window.GetRecordings().GetAt(1)->modified) << "<long> was not saved";
+            EXPECT_FALSE(window.GetRecordings().GetAt(2)->modified);
+        });
+        Dialog::CProgressDlg::SetStartHook({});
+        platform::ui::SetFileDialogChooser({});
+        EXPECT_EQ(proposed, std::vector<std::string>{"_three 0_"});
+        WAVEFORMATEX format{};
+        EXPECT_EQ(korvex_test::ReadWavData(saved, format).size(), 8000u * 2);
+        EXPECT_EQ(format.nSamplesPerSec, 8000u);
+        EXPECT_EQ(messages.size(), c.cancel ? 0u : 1u) << "a failure is said, a cancel is not";
+    }
+}
+
+// Paint regions of a widget, as Qt hands them to it.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
+    ~PaintRecorder() override { widget->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+private:
+    QWidget* widget;
+};
+
+// An unticked row is drawn grey in every cell: the whole row is painted again
+// when its check changes, not only the check box.
+TEST_F(ToolCommands, UntickingARowPaintsItsCellsAgain)
+{
+    bool checked = false;
+    drive = [&](CDialog& d) {
+        auto* list = static_cast<CListCtrl*>(d.GetDlgItem(1087));
+        QWidget* viewport = static_cast<QAbstractScrollArea*>(list->GetWidget())->viewport();
+        // Waits until the point has been painted; the deadline only bounds a hang.
+        const auto paintedWithin = [](PaintRecorder& recorder, const QPoint& point) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!recorder.painted.contains(point) && std::chrono::steady_clock::now() < end)
+                platform::ui::PumpEvents();
+            return recorder.painted.contains(point);
+        };
+        ASSERT_EQ(list->GetItemCount(), 1);
+        ASSERT_TRUE(list->GetCheck(0));
+        RECT name{};
+        ASSERT_TRUE(list->GetSubItemRect(0, Dialog::CListCtrlMorlap::kName, LVIR_BOUNDS, name));
+        // The list's client area holds the header above the rows' area.
+        const QPoint inName =
+            viewport->mapFrom(list->GetWidget(), QPoint((name.left + name.right) / 2, (name.top + name.bottom) / 2));
+        {
+            PaintRecorder shown(viewport);
+            viewport->update();
+            ASSERT_TRUE(paintedWithin(shown, inName)) << "the list never painted";
+        }
+        PaintRecorder recorder(viewport);
+        list->SetCheck(0, false);
+        checked = true;
+        EXPECT_TRUE(paintedWithin(recorder, inName)) << "the name cell kept the ticked colours";
+        Click(d, IDCANCEL);
+    };
+    RunWindow([&](CTonvistaDlg& window) {
+        AddSound(
+            window, L"tone", 8000, [](double) { return 0.1; }, 0.1);
+        window.OnToolMorlap();
+    });
+    EXPECT_TRUE(checked);
 }
 
 class CutOut : public ToolWindowTest {

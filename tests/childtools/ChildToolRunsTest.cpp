@@ -1,12 +1,21 @@
 // The window's side: a run under a real progress window, its message box,
 // and the owner enabled again afterwards.
 #include "ChildTools/ChildToolRuns.h"
+#include "ChildTools/ProgressDlg.h"
 #include "FakeListData.h"
 #include "TestResources.h"
 
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TempFolder.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +64,59 @@ TEST_F(RunsFixture, GeneratedSignalIsLoadedWithoutMessage)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(data.loaded, std::vector<std::string>{"<sine>"});
     EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+// The keys and the button of the progress window while a child that never
+// ends by itself runs: Enter, even on the focused Cancel button, does
+// nothing; Esc and Cancel stop the run, which then says nothing.
+TEST_F(RunsFixture, OnlyEscAndCancelStopARunningChild)
+{
+    const korvex_test::TempFolder tools;
+    ASSERT_EQ(::symlink(KORVEX_STUB_CHILD, (tools.Path() / "Morlap").c_str()), 0);
+    runs.Initialise(tools.Path().string() + "/", ::testing::TempDir());
+    const auto key = [](Qt::Key k) {
+        return [k](Dialog::CProgressDlg& d) {
+            CWnd* cancel = d.GetDlgItem(IDCANCEL);
+            cancel->SetFocus();
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(cancel->GetWidget(), &press);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Dialog::CProgressDlg&)> press;
+        bool stops;
+    } cases[] = {
+        {"Enter", key(Qt::Key_Return), false},
+        {"Esc", key(Qt::Key_Escape), true},
+        {"Cancel", [](Dialog::CProgressDlg& d) { d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMorlapJob& job = runs.GetJob();
+        job.Begin({});
+        job.AddCommand("hang");
+        bool pressed = false, stopped = false;
+        // Once the window shows, the child runs: the press comes then, from the window's own pump.
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            Dialog::CProgressDlg* progress = Dialog::CProgressDlg::Active();
+            if (pressed || !progress || !progress->IsShown())
+                return;
+            pressed = true;
+            c.press(*progress);
+            stopped = progress->IsCancelled();
+            if (!stopped) // the run goes on: ended here so that the test goes on
+                progress->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+        });
+        timer.start(10);
+        runs.RunEditJob("test", "<r>");
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(stopped, c.stops);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(data.loaded.empty());
+        EXPECT_TRUE(owner.IsWindowEnabled());
+    }
 }
 
 } // namespace

@@ -80,8 +80,10 @@ struct FakeData : Utils::IEditJobData {
             return 0;
         return LoadWaveIntoList(resultName, dataName, select, block);
     }
+    void RestoreShownItem() override { ++restored; }
     std::function<void()> onLoad;
     int loadsTried = 0;
+    int restored = 0; // times the item on screen was made current again
     std::map<std::uint64_t, Item> items;
     std::vector<Item> loaded;
     std::vector<std::string> filesSeen;
@@ -241,6 +243,7 @@ TEST_F(EditJobFixture, InputsThatCannotBeWrittenStopTheRunWithMessage42)
     EXPECT_EQ(report.message,
               "\"big tab\" の書き込みに失敗しました。\n\nOS のページファイルサイズを確認してください。");
     EXPECT_EQ(progress.stepsBegun, 0);
+    EXPECT_EQ(data.restored, 1) << "the input made current is given back";
 }
 
 TEST_F(EditJobFixture, EqualiserFileIsWrittenForTheRunAndDeletedAfter)

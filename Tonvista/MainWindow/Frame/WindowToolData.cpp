@@ -21,6 +21,13 @@ bool CWindowToolData::SelectInput(std::uint64_t dataIndex, std::string& tabName,
     return item.GetRangeSegments(first.bytes, first.size, second.bytes, second.size);
 }
 
+void CWindowToolData::RestoreShownItem()
+{
+    // The live view's tab shows the recording target.
+    const int shown = window.GetTabPart().GetCurSel();
+    window.GetRecordings().Select(shown > 0 ? static_cast<std::size_t>(shown - 1) : 0);
+}
+
 std::uint64_t CWindowToolData::LoadWaveIntoList(const std::string& name, const std::string& dataName, bool select,
                                                 Utils::CSharedMemory* block)
 {

@@ -22,6 +22,7 @@ public:
     std::uint64_t LoadWaveWithProgress(const std::string& name, const std::string& dataName, bool select,
                                        Utils::CSharedMemory* block,
                                        GenericUtility::CProgressListener* listener) override;
+    void RestoreShownItem() override;
     void SelectItem(std::uint64_t index) override;
     void AddRecentFile(const std::string& path) override;
     void SaveRecentFiles() override;
