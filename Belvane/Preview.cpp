@@ -12,10 +12,10 @@ std::string PathOrNone(const std::string& path) { return path.empty() ? "(なし
 
 } // namespace
 
-const char* ChangeWord(int present, int option)
+const char* ChangeWord(int present, int option, bool hasPlace)
 {
     if (!present && option)
-        return "作成\r\n";
+        return hasPlace ? "作成\r\n" : "作成できません\r\n";
     if (present && !option)
         return "削除\r\n";
     return "変更なし\r\n";
@@ -25,7 +25,8 @@ std::string PreviewText(const ItemFlags& options, const ItemFlags& present, cons
 {
     auto word = [&](Item item) {
         const int k = static_cast<int>(item);
-        return std::string("    ") + ChangeWord(present[k], options[k]);
+        const std::string place = item == Item::OpenWith ? OpenWithEntryPath() : ShortcutPath(item);
+        return std::string("    ") + ChangeWord(present[k], options[k], !place.empty());
     };
     auto path = [](Item item) { return PathOrNone(ShortcutPath(item)); };
     std::string text = "Korvex のパス : " + target + "\r\n";
@@ -39,7 +40,7 @@ std::string PreviewText(const ItemFlags& options, const ItemFlags& present, cons
     text += "  現在のユーザ : " + path(Item::ProgramsUser) + "\r\n" + word(Item::ProgramsUser);
     text += "  すべてのユーザ : " + path(Item::ProgramsAllUsers) + "\r\n" + word(Item::ProgramsAllUsers);
     text += "\r\n";
-    text += "[送る] メニュー (現在のユーザ) : " + path(Item::SendTo) + "\r\n" + word(Item::SendTo);
+    text += "[スクリプト] メニュー (現在のユーザ) : " + path(Item::SendTo) + "\r\n" + word(Item::SendTo);
     text += "\r\n";
     text += "[Korvex で開く] メニュー (現在のユーザ) : " + OpenWithEntryPath() + "\r\n";
     for (const char* ext : {".wav", ".mp3"})

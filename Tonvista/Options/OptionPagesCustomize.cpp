@@ -100,9 +100,9 @@ void COptionDlgToolBar::InitControls()
         const int row = list.InsertItem(list.GetItemCount(), GenericUtility::Utf8ToWide(c.Caption));
         list.SetItemData(row, c.Id);
     }
-    RECT r{};
-    list.GetClientRect(&r);
-    list.SetColumnWidth(0, r.right);
+    // The rows' width, besides the vertical scroll bar the rows will need
+    // once laid out: the whole client width would bring a horizontal one.
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
     ShowValues();
 }
 

@@ -27,6 +27,12 @@ void CIconCtrl::OnPaint()
     paint.DrawImageFile(*file, RECT{left, top, left + side, top + side});
 }
 
+void CActionLinkCtrl::OnLButtonDown(UINT, POINT)
+{
+    if (onClick)
+        onClick();
+}
+
 CAboutDlg::CAboutDlg() : CDlgWithToolTipEx(kTemplateId, nullptr) {}
 
 std::wstring CAboutDlg::NameAndVersion()
@@ -42,7 +48,8 @@ bool CAboutDlg::OnInitDialog()
     SetDlgItemText(kCopyrightId, L"Korvex の開発者たち");
     icon.SubclassDlgItem(kIconId, this);
     link.SubclassDlgItem(kLinkId, this);
-    link.SetWindowText(kWebAddress);
+    link.SetWindowText(kLinkText);
+    link.onClick = openHelp;
     return true;
 }
 

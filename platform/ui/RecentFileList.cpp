@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -19,6 +20,26 @@ QString Shortened(const QString& path, int max)
     const int head = std::min(static_cast<int>(path.indexOf('/', 1)) + 1, max - 3 - static_cast<int>(name.size()));
     const int tail = max - 3 - std::max(head, 0);
     return path.left(std::max(head, 0)) + "..." + path.right(tail);
+}
+
+// The name one file has whatever way it was written: absolute against the
+// working folder, without ".", ".." and doubled "/". Where ".." follows a
+// link, the plain reading leads elsewhere than the file system does; the
+// resolved name is taken then, since it is the one that opens the file.
+std::string FullName(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec)
+        return path;
+    const fs::path plain = absolute.lexically_normal();
+    if (plain != absolute && fs::exists(absolute, ec) && !fs::equivalent(plain, absolute, ec)) {
+        const fs::path resolved = fs::weakly_canonical(absolute, ec);
+        if (!ec)
+            return resolved.string();
+    }
+    return plain.string();
 }
 
 } // namespace
@@ -39,11 +60,12 @@ bool CRecentFileList::Add(const std::string& path)
 {
     if (entries.empty() || path.empty() || path.find_first_of("\r\n") != std::string::npos)
         return false;
-    auto at = std::find(entries.begin(), entries.end(), path);
+    const std::string name = FullName(path);
+    auto at = std::find(entries.begin(), entries.end(), name);
     if (at == entries.end())
         at = entries.end() - 1;
     std::rotate(entries.begin(), at, at + 1);
-    entries.front() = path;
+    entries.front() = name;
     return true;
 }
 

@@ -19,9 +19,12 @@ public:
     // The entry's path; empty for an index out of range or an empty entry.
     const std::string& operator[](int index) const;
 
-    // Puts the path first, taking it out of the place it had; the last entry
-    // falls off a full list. Empty paths and paths holding a line break
-    // (which no profile line and no path list can carry) are refused.
+    // Puts the path first under its full name (absolute against the working
+    // folder, "." and ".." taken out), taking that name out of the place it
+    // had: "a.wav" and "/dir/sub/../a.wav" are one entry, and the entry opens
+    // the file from any folder. The last entry falls off a full list. Empty
+    // paths and paths holding a line break (which no profile line and no
+    // path list can carry) are refused.
     bool Add(const std::string& path);
     void Remove(int index);
 

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -353,6 +354,37 @@ TEST_F(Program, ASenderInAnotherFolderHandsOverNamesTheRunningInstanceCanOpen)
     const korvex_test::ProgramRun run = Close(first.get());
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "tab 2 c\n");
+}
+
+TEST_F(Program, RecentFilesHoldOneFullNameForEachFile)
+{
+    // Started with a name relative to its folder, then handed the same file
+    // and another through "..", from a sender elsewhere.
+    const std::string base = std::filesystem::canonical(Folder()).string();
+    const std::string sub = base + "/sub", other = base + "/other";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    ASSERT_TRUE(korvex_test::WriteSineWav(sub + "/a.wav", 1, 8000, 800));
+    ASSERT_TRUE(korvex_test::WriteSineWav(sub + "/b.wav", 1, 8000, 800));
+    auto first = korvex_test::StartProgram(kProgram, {"-I", ini, "a.wav"}, sub);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitForReceiver(*first));
+    const korvex_test::ProgramRun second = korvex_test::RunProgram(
+        kProgram, {"-I", Folder().string() + "/other.ini", "-f", "../sub/a.wav", "../sub/../sub/b.wav"}, other);
+    EXPECT_EQ(second.code, 0) << second.err;
+    // The list is written once the handed files are open.
+    const auto lastWritten = [&] {
+        const std::string name = platform::CIniFile(ini).GetString("RecentFileList", "File1", "");
+        return name.size() >= 5 && name.compare(name.size() - 5, 5, "b.wav") == 0;
+    };
+    for (int waited = 0; !lastWritten() && waited < kStartGuardMs; waited += 20)
+        first->Wait(20);
+    EXPECT_TRUE(lastWritten());
+    const korvex_test::ProgramRun run = Close(first.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    ExpectKeys(ini, {{"RecentFileList", "File1", sub + "/b.wav"},
+                     {"RecentFileList", "File2", sub + "/a.wav"},
+                     {"RecentFileList", "File3", std::nullopt}});
 }
 
 TEST_F(Program, TheSenderHasItsAnswerBeforeABoxOfTheRunningInstanceShows)

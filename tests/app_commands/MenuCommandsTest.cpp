@@ -5,6 +5,7 @@
 #include "tests/mainwin/MainWindowFixture.h"
 
 #include "MainWindow/Graphs/DisplayRangeText.h"
+#include "Tools/AboutDlg.h"
 #include "Tools/SequentialRecordingDlg.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
@@ -229,10 +230,13 @@ TEST_F(MenuCommands, SoundToolsStartTheFirstProgramThatExistsOrSayOnceThatNoneDi
     }
 }
 
-TEST_F(MenuCommands, HelpOpensTheShippedPageOrTheWebPageInTheDesktopsBrowser)
+// Help, the latest help page and the About box's link all open the help that
+// ships beside the program: no other help exists.
+TEST_F(MenuCommands, HelpCommandsAndTheAboutBoxOpenTheShippedPageInTheDesktopsBrowser)
 {
     const std::string page = Folder().string() + "/index.html";
     std::ofstream(page) << "<html></html>";
+    constexpr UINT kAboutLink = 1; // stands for the About command, whose box's link is clicked
     struct Case {
         const char* what;
         UINT id;
@@ -242,33 +246,46 @@ TEST_F(MenuCommands, HelpOpensTheShippedPageOrTheWebPageInTheDesktopsBrowser)
         UINT message; // 0: none
     };
     const Case cases[] = {
-        {"local page", 57670, page, true, 1, 0},
-        {"local page missing", 57670, page + ".gone", true, 0, 18},
-        {"no browser", 57670, page, false, 1, 18},
-        {"web page", 33500, page, true, 1, 0},
-        {"web page, no browser", 33500, page, false, 1, 19},
+        {"help", 57670, page, true, 1, 0},
+        {"help, page missing", 57670, page + ".gone", true, 0, 18},
+        {"help, no browser", 57670, page, false, 1, 18},
+        {"latest page", 33500, page, true, 1, 0},
+        {"latest page missing", 33500, page + ".gone", true, 0, 19},
+        {"latest page, no browser", 33500, page, false, 1, 19},
+        {"About box link", kAboutLink, page, true, 1, 0},
+        {"About box link, page missing", kAboutLink, page + ".gone", true, 0, 18},
     };
     for (const Case& c : cases) {
         messages.clear();
         started.clear();
         installed = c.browser ? std::set<std::string>{"xdg-open"} : std::set<std::string>{};
-        Run([&](CTonvistaDlg& dlg) {
-            FakePrograms(dlg);
-            dlg.GetCommandsPart().helpFile = c.helpFile;
-            dlg.SendMessage(WM_COMMAND, c.id);
-        });
+        std::wstring linkText;
+        const auto clickLink = [&](CDialog& d) {
+            if (d.GetTemplateId() != Dialog::CAboutDlg::kTemplateId)
+                return;
+            CWnd* link = d.GetDlgItem(Dialog::CAboutDlg::kLinkId);
+            linkText = link->GetWindowText();
+            link->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            d.EndDialog(IDOK);
+        };
+        EXPECT_TRUE(korvex_test::RunMainWindow(
+            [&](CTonvistaDlg& dlg) {
+                FakePrograms(dlg);
+                dlg.GetCommandsPart().helpFile = c.helpFile;
+                dlg.SendMessage(WM_COMMAND, c.id == kAboutLink ? 33501 : c.id);
+            },
+            {}, clickLink));
+        if (c.id == kAboutLink)
+            EXPECT_EQ(linkText, L"Korvex ヘルプ");
         ASSERT_EQ(started.size(), c.starts) << c.what;
         if (c.starts) {
-            ASSERT_EQ(started[0].size(), 2u);
-            EXPECT_EQ(started[0][0], "xdg-open");
-            EXPECT_EQ(started[0][1], c.id == 57670 ? page : Dialog::MenuCommands::HelpPageAddress()) << c.what;
+            EXPECT_EQ(started[0], (Argv{"xdg-open", page})) << c.what;
         }
         EXPECT_EQ(messages.size(), c.message ? 1u : 0u) << c.what;
         if (c.message && !messages.empty()) {
             EXPECT_EQ(messages[0], GenericUtility::Utf8ToWide(LoadMessage(c.message)));
         }
     }
-    EXPECT_EQ(Dialog::MenuCommands::HelpPageAddress().rfind("https://", 0), 0u);
 }
 
 TEST(MenuCommandPrograms, StartWithoutAShellAndReportWhetherTheyStarted)

@@ -5,15 +5,18 @@
 #include "Settings/CommandInfo.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "ui/Dialog/FileDialogEx.h"
 
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -331,6 +334,23 @@ TEST_F(AnalyserResources, FormatEntriesHaveTheConversionsTheirCallersPass)
             expected += std::string("%") + *c;
         EXPECT_TRUE(platform::ui::FormatMatches(*text, expected)) << id << ": " << *text;
     }
+}
+
+// The folder picker's title comes from the table, as every caller of the
+// picker sees it.
+TEST_F(AnalyserResources, FolderPickerIsTitledFromTheTable)
+{
+    platform::ui::SetResources(resources);
+    std::wstring title = L"(not asked)";
+    platform::ui::SetFileDialogChooser([&](const platform::ui::FileDialogRequest& r) {
+        title = r.title;
+        return std::optional<std::vector<std::string>>{};
+    });
+    std::string folder = "/";
+    EXPECT_FALSE(Dialog::SelectFolder(folder, nullptr));
+    platform::ui::SetFileDialogChooser(nullptr);
+    platform::ui::SetResources(nullptr);
+    EXPECT_EQ(title, L"フォルダ選択");
 }
 
 TEST_F(AnalyserResources, SettingsBarControlsHaveTips)

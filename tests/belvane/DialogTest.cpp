@@ -84,7 +84,9 @@ TEST_F(BelvaneDialog, SelectAllWritesNothingEnterAppliesAndStaysEscCloses)
         EXPECT_EQ(Count(d.GetDlgItemText(IDC_PREVIEW), L"変更なし"), 6);
         Click(d, IDC_SELECT_ALL);
         EXPECT_EQ(Checks(d), "111111");
-        EXPECT_EQ(Count(d.GetDlgItemText(IDC_PREVIEW), L"作成"), 6);
+        // The desktop of all users has no place here: it cannot be made.
+        EXPECT_EQ(Count(d.GetDlgItemText(IDC_PREVIEW), L"    作成\n"), 5);
+        EXPECT_EQ(Count(d.GetDlgItemText(IDC_PREVIEW), L"    作成できません\n"), 1);
         EXPECT_EQ(ScanItems(), ItemFlags{});
 
         Key(d.GetDlgItem(IDC_DESKTOP_USER)->GetWidget(), Qt::Key_Return, "\r");
@@ -93,7 +95,7 @@ TEST_F(BelvaneDialog, SelectAllWritesNothingEnterAppliesAndStaysEscCloses)
         // The options stay as set; only the desktop of all users still differs.
         EXPECT_EQ(Checks(d), "111111");
         const std::wstring preview = d.GetDlgItemText(IDC_PREVIEW);
-        EXPECT_EQ(Count(preview, L"作成"), 1);
+        EXPECT_EQ(Count(preview, L"    作成できません\n"), 1);
         EXPECT_EQ(Count(preview, L"変更なし"), 5);
 
         Click(d, IDC_CLEAR_ALL);

@@ -38,19 +38,22 @@ protected:
 
 TEST_F(Items, PreviewWordsInGroupOrder)
 {
-    EXPECT_STREQ(ChangeWord(0, 1), "作成\r\n");
-    EXPECT_STREQ(ChangeWord(1, 0), "削除\r\n");
-    EXPECT_STREQ(ChangeWord(0, 0), "変更なし\r\n");
-    EXPECT_STREQ(ChangeWord(1, 1), "変更なし\r\n");
+    EXPECT_STREQ(ChangeWord(0, 1, true), "作成\r\n");
+    EXPECT_STREQ(ChangeWord(0, 1, false), "作成できません\r\n");
+    EXPECT_STREQ(ChangeWord(1, 0, true), "削除\r\n");
+    EXPECT_STREQ(ChangeWord(0, 0, false), "変更なし\r\n");
+    EXPECT_STREQ(ChangeWord(1, 1, true), "変更なし\r\n");
 
-    const std::string k = "変更なし", c = "作成", d = "削除";
+    // The desktop of all users (the second word) has no place here.
+    const std::string k = "変更なし", c = "作成", d = "削除", x = "作成できません";
     const struct {
         ItemFlags options, present;
         std::vector<std::string> words; // desktop 0, 2; menu 1, 3; Send To 4; open-with 5
     } cases[] = {
         {none, none, {k, k, k, k, k, k}},
-        {all, none, {c, c, c, c, c, c}},
+        {all, none, {c, x, c, c, c, c}},
         {{1, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {c, d, k, k, k, k}},
+        {{0, 0, 1, 0, 0, 0}, none, {k, x, k, k, k, k}},
         {{0, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0}, {k, k, c, d, k, k}},
         {{0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}, {k, k, k, k, c, d}},
     };
@@ -64,6 +67,10 @@ TEST_F(Items, PreviewNamesThePlacesAndAMissingAnalyser)
     EXPECT_EQ(
         text.rfind("Korvex のパス : " + target + "\r\nKorvex が存在しません。\r\n\r\nデスクトップアイコン\r\n", 0), 0u);
     EXPECT_NE(text.find("  現在のユーザ : " + ShortcutPath(Item::DesktopUser) + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("  すべてのユーザ : (なし)\r\n"), std::string::npos);
+    // The file manager's script is named by its menu.
+    EXPECT_NE(text.find("[スクリプト] メニュー (現在のユーザ) : " + ShortcutPath(Item::SendTo) + "\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("  wav : audio/x-wav\r\n  wav : audio/vnd.wave\r\n  wav : audio/wav\r\n  mp3 : audio/mpeg\r\n"),
               std::string::npos);
     WriteText(target, "");
@@ -74,10 +81,11 @@ TEST_F(Items, ApplyCreatesAndDeletesByTheLastScan)
 {
     EXPECT_EQ(ScanItems(), none);
     ApplyItems(all, ScanItems(), target);
-    // The desktop of all users cannot be made here; the preview keeps saying so.
+    // The desktop of all users cannot be made here; the preview says so
+    // before and after.
     const ItemFlags present = ScanItems();
     EXPECT_EQ(present, (ItemFlags{1, 1, 0, 1, 1, 1}));
-    EXPECT_EQ(Words(PreviewText(all, present, target))[1], "作成");
+    EXPECT_EQ(Words(PreviewText(all, present, target))[1], "作成できません");
 
     // Flags of a scan before the files came: nothing is deleted.
     ApplyItems(none, none, target);

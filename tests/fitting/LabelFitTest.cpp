@@ -115,6 +115,43 @@ std::string CutControlsOf(const std::string& program, const ResourceFile& resour
     return cut;
 }
 
+// The labels of one template whose text runs up to a control after it in the
+// same row, closer than the gap that keeps the two apart: the text then reads
+// as touching that control's frame.
+std::string TouchingLabels(const std::string& where, const DialogTemplate& t)
+{
+    constexpr int kGapDlu = 2;
+    const int gap =
+        platform::ui::DialogUnitsToPixels(0, 0, kGapDlu, 0, platform::ui::DialogBaseUnits(t.fontFace, t.pointSize))
+            .right;
+    CWnd window;
+    if (!window.Create(nullptr, RECT{0, 0, 800, 600}))
+        return where + ": no window\n";
+    platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
+    window.ShowWindow(true);
+    platform::ui::PumpEvents();
+    const QList<QWidget*> made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::ostringstream out;
+    for (QWidget* w : made) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->text().isEmpty() || label->wordWrap() || !(label->alignment() & Qt::AlignLeft))
+            continue;
+        const QRect box = label->geometry();
+        const int textEnd = box.left() + label->sizeHint().width();
+        for (QWidget* other : made) {
+            const QRect o = other->geometry();
+            const bool sameRow = o.top() < box.bottom() && box.top() < o.bottom();
+            if (other == w || qobject_cast<QGroupBox*>(other) || !sameRow || o.left() <= box.left())
+                continue;
+            if (o.left() - textEnd < gap)
+                out << where << " \"" << label->text().toStdString() << "\" ends " << o.left() - textEnd
+                    << " px before the control at x " << o.left() << "\n";
+        }
+    }
+    window.DestroyWindow();
+    return out.str();
+}
+
 TEST(LabelFit, EveryAnalyserTextFitsItsControl)
 {
     platform::ui::EnsureApplication();
@@ -124,6 +161,18 @@ TEST(LabelFit, EveryAnalyserTextFitsItsControl)
     ASSERT_FALSE(resources.Dialogs().empty());
     const std::string cut = CutControlsOf("Korvex", resources);
     EXPECT_TRUE(cut.empty()) << cut;
+}
+
+TEST(LabelFit, EveryAnalyserLabelLeavesAGapBeforeTheNextControl)
+{
+    platform::ui::EnsureApplication();
+    ResourceFile resources;
+    std::string error;
+    ASSERT_TRUE(Resources::LoadAnalyserResources(resources, &error)) << error;
+    std::string touching;
+    for (const auto& [id, t] : resources.Dialogs())
+        touching += TouchingLabels("Korvex dialog " + std::to_string(id), t);
+    EXPECT_TRUE(touching.empty()) << touching;
 }
 
 TEST(LabelFit, EveryBelvaneTextFitsItsControl)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -229,6 +230,46 @@ TEST(RecentFileList, OrderLimitAndRefusals)
     list.Remove(0);
     EXPECT_EQ(list[0], "/b.wav");
     EXPECT_EQ(list[2], "");
+}
+
+// One file is one entry however its name was written, and an entry opens
+// the file from any working folder.
+TEST(RecentFileList, EntriesAreFullNormalisedNames)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path root = fs::canonical(dir.path().toStdString());
+    fs::create_directories(root / "sub");
+    fs::create_directories(root / "deep" / "inner");
+    for (const fs::path& f : {root / "a.wav", root / "deep" / "b.wav"})
+        QFile(QString::fromStdString(f.string())).open(QIODevice::WriteOnly);
+    fs::create_directory_symlink(root / "deep" / "inner", root / "link");
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "sub");
+    const std::string a = (root / "a.wav").string();
+    const struct {
+        std::string written, entry;
+    } cases[] = {
+        {"../a.wav", a},
+        {"./../sub/../a.wav", a},
+        {(root / "sub" / ".." / "a.wav").string(), a},
+        {root.string() + "//sub/./../a.wav", a},
+        {"new.wav", (root / "sub" / "new.wav").string()}, // not there (yet): named all the same
+        // ".." after a link goes up from the link's target.
+        {(root / "link" / ".." / "b.wav").string(), (root / "deep" / "b.wav").string()},
+    };
+    for (const auto& c : cases) {
+        CRecentFileList list(57616, "RecentFileList", "File%d", 3, 128);
+        EXPECT_TRUE(list.Add(c.written));
+        EXPECT_EQ(list[0], c.entry) << c.written;
+    }
+    CRecentFileList list(57616, "RecentFileList", "File%d", 3, 128);
+    for (const char* written : {"../a.wav", "../deep/b.wav", "../sub/../a.wav"})
+        list.Add(written);
+    fs::current_path(before);
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(list[1], (root / "deep" / "b.wav").string());
+    EXPECT_EQ(list[2], "") << "the same file twice";
 }
 
 TEST(RecentFileList, KeptInTheProfileBesideOtherSettings)

@@ -3,9 +3,7 @@
 #include "common/GenericUtility/AppUtility.h"
 #include "platform/core/Process.h"
 
-#ifndef KORVEX_HELP_URL
-#define KORVEX_HELP_URL "https://korvex.example.org/help/"
-#endif
+#include <filesystem>
 
 namespace Dialog {
 
@@ -57,6 +55,10 @@ bool MenuCommands::OpenWithDesktop(const std::string& target) const
 
 std::string MenuCommands::DefaultHelpFile() { return GenericUtility::GetModuleDirectory() + "help/index.html"; }
 
-std::string MenuCommands::HelpPageAddress() { return KORVEX_HELP_URL; }
+bool MenuCommands::OpenHelpFile() const
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(helpFile, error) && OpenWithDesktop(helpFile);
+}
 
 } // namespace Dialog

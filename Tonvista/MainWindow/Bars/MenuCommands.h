@@ -1,5 +1,6 @@
 // What the main window's menu commands start outside the program: the help
-// page in the desktop's browser and the desktop's sound settings or mixer.
+// that ships with the program in the desktop's browser and the desktop's
+// sound settings or mixer.
 // Programs are started from an argument vector, never through a shell, and
 // left running on their own.
 #pragma once
@@ -33,10 +34,12 @@ public:
     bool OpenWithDesktop(const std::string& target) const;
 
     // The help page shipped beside the program; tests may point elsewhere.
+    // No help lives anywhere else: the Help command, the latest help page
+    // and the About box's link all open this one.
     std::string helpFile = DefaultHelpFile();
     static std::string DefaultHelpFile();
-    // The web help page's address, a build setting.
-    static std::string HelpPageAddress();
+    // False when the page is not there or could not be handed over.
+    bool OpenHelpFile() const;
 };
 
 } // namespace Dialog

@@ -11,8 +11,6 @@
 #include "ui/Dialog/FileDialogEx.h"
 #include "ui/WindowUtility/ClipboardText.h"
 
-#include <filesystem>
-
 namespace Dialog {
 
 namespace {
@@ -287,15 +285,14 @@ void CTonvistaDlg::OnSystemSoundTool(UINT id)
 
 void CTonvistaDlg::OnHelpHelp()
 {
-    std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(commands.helpFile, error);
-    if (!exists || !commands.OpenWithDesktop(commands.helpFile))
+    if (!commands.OpenHelpFile())
         ShowMessage(this, kHelpFileFailed);
 }
 
 void CTonvistaDlg::OnHelpLatest()
 {
-    if (!commands.OpenWithDesktop(MenuCommands::HelpPageAddress()))
+    // The help shipped with the program is the latest for it; no other page exists.
+    if (!commands.OpenHelpFile())
         ShowMessage(this, kHelpPageFailed);
 }
 

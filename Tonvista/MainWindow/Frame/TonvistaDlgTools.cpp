@@ -196,6 +196,7 @@ void CTonvistaDlg::OnEditCopySetting() { toolOwner.GetCopySettingDlg().DoModal()
 void CTonvistaDlg::OnHelpVersion()
 {
     CAboutDlg about;
+    about.openHelp = [this] { OnHelpHelp(); };
     about.DoModal();
 }
 
