@@ -114,6 +114,12 @@ public:
     bool GetDataSegments(double start, double duration, Analysis::PcmSegments& segments) const;
     // Re-analyses the shown recording's range for the displays in mask.
     void UpdateDataGraphs(int mask);
+    // The sonograph's colours follow a changed colour range: stored data is
+    // coloured afresh (from the colour editor's columns while it drags),
+    // the live view starts over.
+    void RepaintSonograph();
+    // The second time graph's span: the block, or the block at the cursor.
+    void SetCursorGraphRange(bool follow);
     // The sonograph's time axis for n analysed frames.
     void SetSonographTimeRange(std::uint64_t n);
     // What the analysis takes from the settings and displays now.
@@ -234,9 +240,9 @@ private:
     void ShowSpectra(bool now);
     // The snapshots as the frequency graphs' second series.
     void ShowSnapshots();
-    // The second time graph's span: the block, or the block at the cursor.
-    void SetCursorGraphRange(bool follow);
     Analysis::SonographSource MakeSonographSource() const;
+    // The colour editor while it drags over stored data: it keeps the columns.
+    CSonographColorEditor* ColumnKeeper();
 
     bool spectrumRefused = false;
     // ResetData ran: the next stored data sets its spans and ranges afresh.
