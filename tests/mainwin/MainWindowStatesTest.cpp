@@ -6,6 +6,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FlashWindow.h"
 #include "platform/ui/ToolBar.h"
+#include "ui/WindowUtility/WindowGeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,7 @@ using Dialog::MainMenu;
 constexpr UINT kFileClose = 57602, kFileSaveAs = 57604, kFileSaveAndOpen = 33001, kToolCorrelation = 33401;
 constexpr UINT kCopyTime = 33100, kCopyTime2 = 33101, kCopyFrequency = 33102, kCopyFrequency2 = 33103,
                kCopySonograph = 33104;
-constexpr UINT kPlay = 33301, kPause = 33302, kStop = 33303, kRecord = 33304, kSequential = 33305;
+constexpr UINT kPlay = 33301, kPause = 33302, kStop = 33303, kRecord = 33304, kSequential = 33305, kClear = 33306;
 
 // The action of a command in the menu bar the user sees; null when none.
 QAction* VisibleItem(CTonvistaDlg& dlg, UINT id)
@@ -341,6 +342,88 @@ TEST_F(MainWindowStates, TheWheelStepsTheShownCursorThroughTheData)
             EXPECT_NEAR(graph.sonograph->timeCursors[0].start, c.expected, 1e-9);
             EXPECT_FALSE(dlg.GetPlayControl().IsPlaying());
         }
+    });
+}
+
+// Records until the take holds some sound, then stops it; the recording tab is shown.
+void RecordATake(CTonvistaDlg& dlg)
+{
+    dlg.GetTabPart().SetCurSel(1, true);
+    dlg.SendMessage(WM_COMMAND, kRecord);
+    ASSERT_TRUE(korvex_test::PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->GetDataSize() > 0; }));
+    dlg.SendMessage(WM_COMMAND, kStop);
+}
+
+TEST_F(MainWindowStates, ClearingTheShownTakeTakesTheSecondTimeGraphDown)
+{
+    CSystemProfile::GetCurrent().TimeGraph.Mode = 1; // the graph and the block at the cursor
+    Run([&](CTonvistaDlg& dlg) {
+        RecordATake(dlg);
+        Graph& graph = dlg.GetGraph();
+        const RECT pane = WindowUtility::GetWindowRect(dlg.GetDlgItem(1003));
+        const auto height = [](const RECT& r) { return r.bottom - r.top; };
+        ASSERT_TRUE(graph.timeGraph2->IsWindowVisible());
+        ASSERT_LT(height(WindowUtility::GetWindowRect(graph.timeGraph.get())), height(pane) * 2 / 3);
+        ExpectVisibleStates(dlg, {{kCopyTime2, true}});
+        // Saved or not, the take goes without a question here.
+        dlg.GetRecordings().GetAt(0)->modified = false;
+        dlg.SendMessage(WM_COMMAND, kClear);
+        EXPECT_FALSE(graph.timeGraph2->IsWindowVisible());
+        EXPECT_EQ(height(WindowUtility::GetWindowRect(graph.timeGraph.get())), height(pane));
+        ExpectVisibleStates(dlg, {{kCopyTime2, false}, {kCopyTime, true}});
+    });
+}
+
+TEST_F(MainWindowStates, PausedPlaybackShowsTheBlockAtTheCursorAtItsTimes)
+{
+    CSystemProfile::GetCurrent().TimeGraph.Mode = 1;
+    const std::string file = Folder().string() + "/long.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(file, 1, 8000, 3 * 8000));
+    Run([&](CTonvistaDlg& dlg) {
+        dlg.OpenWaveFiles({file});
+        Graph& graph = dlg.GetGraph();
+        graph.SetCursorTime(0.45, Graph::kAllGraphs, 3, true, false);
+        dlg.SendMessage(WM_COMMAND, kPlay);
+        ASSERT_TRUE(dlg.GetPlayControl().IsPlaying());
+        // Some blocks played, then paused.
+        ASSERT_TRUE(korvex_test::PumpUntil([&] { return graph.GetCursorTime() > 0.45 + graph.GetInterval(); }));
+        dlg.SendMessage(WM_COMMAND, kPause);
+        ASSERT_FALSE(dlg.GetPlayControl().IsPlaying());
+        const double cursor = graph.GetCursorTime();
+        EXPECT_GT(cursor, 0.45);
+        EXPECT_DOUBLE_EQ(graph.timeGraph2->xAxis.lo, cursor);
+        EXPECT_DOUBLE_EQ(graph.timeGraph2->xAxis.hi, cursor + graph.GetBlockSeconds());
+        // Pause again plays on from there.
+        dlg.SendMessage(WM_COMMAND, kPause);
+        EXPECT_TRUE(dlg.GetPlayControl().IsPlaying());
+        dlg.SendMessage(WM_COMMAND, kStop);
+    });
+}
+
+TEST_F(MainWindowStates, ANewTakeShowsItsOwnFrequencySpan)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        RecordATake(dlg);
+        Graph& graph = dlg.GetGraph();
+        graph.SetFrequencyRangeEdits(500, 2000);
+        ASSERT_EQ(graph.frequencyGraph->xAxis.lo, 500);
+        const int nyquist = static_cast<int>(dlg.GetCaptureControl().GetFormat().nSamplesPerSec / 2);
+        dlg.GetRecordings().GetAt(0)->modified = false;
+        dlg.SendMessage(WM_COMMAND, kRecord);
+        // The emptied target has no span of its own: 20 Hz to the capture's
+        // Nyquist frequency, while it records and once it stopped.
+        const auto expectOwnSpan = [&] {
+            EXPECT_EQ(graph.frequencyMinEdit.GetWindowText(), L"20");
+            EXPECT_EQ(graph.frequencyMaxEdit.GetWindowText(), std::to_wstring(nyquist));
+            EXPECT_EQ(graph.frequencyGraph->xAxis.lo, 20);
+            EXPECT_EQ(graph.frequencyGraph->xAxis.hi, nyquist);
+            EXPECT_EQ(graph.sonograph->freqLo, 20);
+            EXPECT_EQ(graph.sonograph->freqHi, nyquist);
+        };
+        expectOwnSpan();
+        ASSERT_TRUE(korvex_test::PumpUntil([&] { return dlg.GetRecordings().GetAt(0)->GetDataSize() > 0; }));
+        dlg.SendMessage(WM_COMMAND, kStop);
+        expectOwnSpan();
     });
 }
 
