@@ -494,8 +494,7 @@ void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)
 
 void CTonvistaDlg::ShowRealtimeView()
 {
-    SoundData::CRecordDataCore& current = recordings.GetCurrent();
-    current.position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+    recordings.SetPosition(graph.HasCursor() ? graph.GetCursorTime() : -1);
     StopPlay(true, true);
     tab.SelectQuietly(kRealtimeTab);
     recordings.Select(0);
@@ -519,7 +518,7 @@ void CTonvistaDlg::ShowRealtimeView()
 void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
 {
     if (!keepCursor)
-        recordings.GetCurrent().position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+        recordings.SetPosition(graph.HasCursor() ? graph.GetCursorTime() : -1);
     StopPlay(true, true);
     tab.SelectQuietly(static_cast<int>(index) + 1);
     recordings.Select(index);
