@@ -1,15 +1,19 @@
 // What the main window shows of its state, read where the user sees it: the
-// menu bar's greyed items, the status bar, the time graph's threshold lines
-// and waiting text, the caption flash, and the cursor the wheel moves.
+// menu bar's greyed and ticked items, the status bar, the time graph's
+// threshold lines and waiting text, the over-range flash drawn in the window,
+// the second time graph's place and span, the frequency span of a new take,
+// and the cursor the wheel moves.
 #include "MainWindowFixture.h"
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FlashWindow.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/WindowCapture.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -241,7 +245,30 @@ TEST_F(MainWindowStates, WaitingForTheTriggerShowsWhereTheUserLooks)
     }
 }
 
-TEST_F(MainWindowStates, OverRangeInputFlashesTheCaptionAndTheLiveViewShowsTheThreshold)
+// The flash as the window shows it: its frame on all four edges.
+bool FlashFrameShown(CTonvistaDlg& dlg)
+{
+    const QImage shot = platform::ui::GrabWindowImage(&dlg, true);
+    if (shot.isNull())
+        return false;
+    const COLORREF c = platform::ui::kFlashFrameColor;
+    const QRgb warning = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    const int w = shot.width(), h = shot.height(), k = platform::ui::kFlashFrameWidth / 2;
+    for (const QPoint p : {QPoint(k, h / 2), QPoint(w - 1 - k, h / 2), QPoint(w / 2, k), QPoint(w / 2, h - 1 - k)})
+        if (shot.pixel(p) != warning)
+            return false;
+    return true;
+}
+
+// The settings changed as the option sheet hands them over.
+void ChangeSettings(CTonvistaDlg& dlg, const std::function<void(CSystemProfile&)>& change)
+{
+    const CSystemProfile previous = CSystemProfile::GetCurrent();
+    change(CSystemProfile::GetCurrent());
+    dlg.ApplySystemProfile(previous, CSystemProfile::GetCurrent());
+}
+
+TEST_F(MainWindowStates, OverRangeInputFlashesTheWindowAndTheLiveViewShowsTheThreshold)
 {
     struct Case {
         const char* name;
@@ -261,33 +288,91 @@ TEST_F(MainWindowStates, OverRangeInputFlashesTheCaptionAndTheLiveViewShowsTheTh
         CSystemProfile& settings = CSystemProfile::GetCurrent();
         settings.Capture.WarnOverRange = c.warn;
         settings.Capture.OverRangeThreshold = c.threshold;
-        std::vector<FLASHWINFO> flashes;
-        platform::ui::SetFlashObserver([&](const FLASHWINFO& info) { flashes.push_back(info); });
         Run([&](CTonvistaDlg& dlg) {
             // On the recording tab a take keeps capture (and the meter's feed) running.
             if (c.tab != 0) {
                 dlg.GetTabPart().SetCurSel(c.tab, true);
                 dlg.SendMessage(WM_COMMAND, kRecord);
-                flashes.clear(); // those of the live view the window opened on
             }
+            ASSERT_TRUE(korvex_test::PumpUntil([&] { return !FlashFrameShown(dlg); }));
             int chunks = 0;
-            dlg.levelMeter = [&](double, double) { ++chunks; };
+            bool flashed = false;
             // Each chunk reaches the meter before the check: three mean two were checked.
-            ASSERT_TRUE(korvex_test::PumpUntil([&] { return chunks >= 3 && (!c.flashes || !flashes.empty()); }));
+            dlg.levelMeter = [&](double, double) {
+                ++chunks;
+                flashed = flashed || FlashFrameShown(dlg);
+            };
+            ASSERT_TRUE(korvex_test::PumpUntil([&] {
+                flashed = flashed || (c.flashes && FlashFrameShown(dlg));
+                return chunks >= 3 && (!c.flashes || flashed);
+            }));
+            EXPECT_EQ(flashed, c.flashes);
             const Control::CGraphCtrl& timeGraph = *dlg.GetGraph().timeGraph;
             EXPECT_EQ(timeGraph.referenceLineOn[0], c.lines);
-            if (c.lines)
-                EXPECT_DOUBLE_EQ(timeGraph.referenceLineValue[0], c.threshold);
-            EXPECT_EQ(!flashes.empty(), c.flashes);
-            for (const FLASHWINFO& f : flashes) {
-                EXPECT_EQ(f.hwnd, dlg.GetSafeHwnd());
-                EXPECT_EQ(f.dwFlags, FLASHW_CAPTION);
-                EXPECT_EQ(f.uCount, 1u);
-                EXPECT_LE(f.dwTimeout, 50u);
+            if (c.flashes) {
+                // It lasts while the input is over the threshold, and goes with the warning.
+                ChangeSettings(dlg, [](CSystemProfile& s) { s.Capture.WarnOverRange = false; });
+                EXPECT_TRUE(korvex_test::PumpUntil([&] { return !FlashFrameShown(dlg); }));
             }
             dlg.levelMeter = nullptr;
         });
-        platform::ui::SetFlashObserver({});
+    }
+}
+
+// The rows of the time graph's picture drawn in the threshold lines' red,
+// across most of its width.
+std::vector<int> RedRows(Control::CGraphCtrl& graph)
+{
+    const QImage shot = platform::ui::GrabWindowImage(&graph, true);
+    std::vector<int> rows;
+    for (int y = 0; y < shot.height(); ++y) {
+        int red = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            red += shot.pixel(x, y) == qRgb(255, 0, 0);
+        if (red > shot.width() / 2)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST_F(MainWindowStates, TheDrawnThresholdLinesFollowTheOverRangeSettings)
+{
+    struct Case {
+        const char* name;
+        double from, to;
+        bool warn;
+    };
+    // Outside the virtual sine's 0.5, whose trace would cover the lines.
+    const Case cases[] = {
+        {"threshold raised", 0.6, 0.9, true},
+        {"threshold lowered", 0.9, 0.6, true},
+        {"warning off", 0.6, 0.6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSystemProfile& settings = CSystemProfile::GetCurrent();
+        settings.Capture.WarnOverRange = true;
+        settings.Capture.OverRangeThreshold = c.from;
+        Run([&](CTonvistaDlg& dlg) {
+            Control::CGraphCtrl& timeGraph = *dlg.GetGraph().timeGraph;
+            const std::vector<int> before = RedRows(timeGraph);
+            // Two lines of two rows each, at +-threshold.
+            ASSERT_EQ(before.size(), 4u);
+            ChangeSettings(dlg, [&](CSystemProfile& s) {
+                s.Capture.OverRangeThreshold = c.to;
+                s.Capture.WarnOverRange = c.warn;
+            });
+            const std::vector<int> after = RedRows(timeGraph);
+            if (!c.warn) {
+                EXPECT_TRUE(after.empty());
+                return;
+            }
+            ASSERT_EQ(after.size(), 4u);
+            // Apart by the threshold's share, about the same middle.
+            const double ratio = double(after.back() - after.front()) / double(before.back() - before.front());
+            EXPECT_NEAR(ratio, c.to / c.from, 0.05);
+            EXPECT_NEAR(after.front() + after.back(), before.front() + before.back(), 2);
+        });
     }
 }
 
