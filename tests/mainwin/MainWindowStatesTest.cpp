@@ -32,6 +32,7 @@ constexpr UINT kFileClose = 57602, kFileSaveAs = 57604, kFileSaveAndOpen = 33001
 constexpr UINT kCopyTime = 33100, kCopyTime2 = 33101, kCopyFrequency = 33102, kCopyFrequency2 = 33103,
                kCopySonograph = 33104;
 constexpr UINT kPlay = 33301, kPause = 33302, kStop = 33303, kRecord = 33304, kSequential = 33305, kClear = 33306;
+constexpr UINT kEditRange = 33105, kEditMove = 33106, kEditZoom = 33107;
 
 // The action of a command in the menu bar the user sees; null when none.
 QAction* VisibleItem(CTonvistaDlg& dlg, UINT id)
@@ -132,6 +133,30 @@ TEST_F(MainWindowStates, TheVisibleMenuGreysWhatTheShownDataAndRecordingForbid)
         EXPECT_TRUE(korvex_test::PumpUntil([&] { return saveDialogs == 1; }));
     });
     platform::ui::SetFileDialogChooser({});
+}
+
+TEST_F(MainWindowStates, TheChosenMouseModeIsTickedOnTheVisibleMenuAndTheToolBar)
+{
+    struct Step {
+        UINT command;
+        UINT ticked; // 0: none
+    };
+    // A mode chosen again goes back to the keys' choice.
+    const Step steps[] = {{kEditZoom, kEditZoom}, {kEditRange, kEditRange}, {kEditMove, kEditMove}, {kEditMove, 0}};
+    Run([&](CTonvistaDlg& dlg) {
+        CToolBar* toolBar = dlg.GetToolBarPart().GetWindow();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.command);
+            dlg.SendMessage(WM_COMMAND, step.command);
+            for (UINT id : {kEditRange, kEditMove, kEditZoom}) {
+                QAction* a = VisibleItem(dlg, id);
+                ASSERT_NE(a, nullptr) << id;
+                EXPECT_EQ(a->isChecked(), id == step.ticked) << id;
+                if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0)
+                    EXPECT_EQ(toolBar->IsButtonChecked(static_cast<int>(id)), id == step.ticked) << id;
+            }
+        }
+    });
 }
 
 TEST_F(MainWindowStates, CopyCommandsFollowThePanesAndTheGraphsTheyShow)
