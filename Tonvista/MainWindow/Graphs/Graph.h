@@ -164,7 +164,9 @@ public:
     bool IsTimeSelectable() const { return storedDataShown && storedDuration > 0; }
     double GetShownRangeStart() const { return shownStart; }
     double GetShownRangeEnd() const { return shownEnd; }
-    // The display-range window's setters: store in the profile, then show.
+    // The display-range window's setters: store in the profile, then show;
+    // a sonograph value colours the sonograph afresh (SetCodomainRange: the
+    // sonograph's minimum, maximum or both at once).
     void SetCodomainValue(std::uint32_t type, double value);
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
     // The extremes of a graph's data (type: one GraphType bit; the frequency
