@@ -318,8 +318,9 @@ TEST_F(MainWindowStates, OverRangeInputFlashesTheWindowAndTheLiveViewShowsTheThr
             if (c.tab != 0) {
                 dlg.GetTabPart().SetCurSel(c.tab, true);
                 dlg.SendMessage(WM_COMMAND, kRecord);
+                // The live view the window opened on may have flashed.
+                ASSERT_TRUE(korvex_test::PumpUntil([&] { return !FlashFrameShown(dlg); }));
             }
-            ASSERT_TRUE(korvex_test::PumpUntil([&] { return !FlashFrameShown(dlg); }));
             int chunks = 0;
             bool flashed = false;
             // Each chunk reaches the meter before the check: three mean two were checked.
