@@ -1,11 +1,12 @@
-// Drawing the user's attention to a window: its caption (and task-bar entry)
-// flashes. On X11 this is the window's demands-attention state, held for the
-// flash time; the window manager decides how it shows.
+// Drawing the user's attention to a window. The caption flash is drawn
+// inside the window, as a frame along its edges in the warning colour: the
+// title bar belongs to the window manager, which shows nothing of an active
+// window's request for attention and may show an inactive one's too briefly
+// to be seen. The task-bar flash is the demands-attention state, which the
+// window manager shows as it likes.
 #pragma once
 
 #include "platform/ui/Window.h"
-
-#include <functional>
 
 constexpr DWORD FLASHW_STOP = 0, FLASHW_CAPTION = 1, FLASHW_TRAY = 2, FLASHW_ALL = 3;
 
@@ -17,14 +18,15 @@ struct FLASHWINFO {
     DWORD dwTimeout = 0; // ms per flash
 };
 
-// False when the window does not exist.
+// The flash of the window's top-level window lasts count x timeout ms (at
+// least 1 ms); a flash asked for while one lasts restarts it, FLASHW_STOP
+// ends it. False when the window does not exist.
 bool FlashWindowEx(const FLASHWINFO* info);
 
 namespace platform::ui {
 
-// Test seam: when set, each flash of an existing window is reported to it
-// (the flash itself still happens). Pass an empty function to stop.
-using FlashObserver = std::function<void(const FLASHWINFO& info)>;
-void SetFlashObserver(FlashObserver observer);
+// The width of the caption flash's frame, in pixels, and its colour.
+constexpr int kFlashFrameWidth = 4;
+constexpr COLORREF kFlashFrameColor = 0x0000FF;
 
 } // namespace platform::ui

@@ -216,4 +216,43 @@ TEST_F(DataTabs, ReorderRebuildsTitlesFromTheEntriesAndKeepsTheSelectedData)
     });
 }
 
+TEST_F(DataTabs, TheCursorAFileKeepsLiesWithinIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTonvistaDlg&)> store; // takes the shown cursor into the file's record
+        bool left;                                // the file's tab is shown again afterwards
+    };
+    const Case cases[] = {
+        {"the tab left", [](CTonvistaDlg& dlg) { dlg.GetTabPart().SetCurSel(0, true); }, true},
+        {"another data tab chosen", [](CTonvistaDlg& dlg) { dlg.GetTabPart().SetCurSel(1, true); }, true},
+        {"a cursor drag ended",
+         [](CTonvistaDlg& dlg) {
+             GraphUtility::CGraphOperation& operation = dlg.GetGraph().timeGraph->operation;
+             ASSERT_NE(operation.GetListener(), nullptr);
+             operation.GetListener()->OnCursorEnd(0, Dialog::Graph::kTimeGraph);
+         },
+         false},
+    };
+    const std::string file = Wav("second.wav", 8000); // 1 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run([&](CTonvistaDlg& dlg) {
+            dlg.OpenWaveFiles({file});
+            Dialog::Graph& graph = dlg.GetGraph();
+            // However a cursor came to lie past the end, the file keeps one within it.
+            graph.SetCursorTime(5, Dialog::Graph::kAllGraphs, 3, true, false);
+            c.store(dlg);
+            const SoundData::CRecordDataCore& kept = *dlg.GetRecordings().GetAt(1);
+            EXPECT_GE(kept.position, 0);
+            EXPECT_LE(kept.position, kept.GetDurationSeconds());
+            if (!c.left)
+                return;
+            dlg.GetTabPart().SetCurSel(2, true);
+            ASSERT_TRUE(graph.HasCursor());
+            EXPECT_LE(graph.GetCursorTime(), kept.GetDurationSeconds());
+        });
+    }
+}
+
 } // namespace

@@ -11,9 +11,9 @@
 
 namespace korvex_test {
 
-// A sine (440 Hz at half scale unless told otherwise) on every channel.
-inline bool WriteSineWav(const std::filesystem::path& path, int channels, int rate, int frames, double hz = 440.0,
-                         double amplitude = 0.5)
+// 16-bit PCM with sample(frame) in [-1, 1] on every channel.
+template <typename Sample>
+bool WriteWav16(const std::filesystem::path& path, int channels, int rate, int frames, Sample sample)
 {
     std::vector<unsigned char> out;
     const auto put = [&out](std::uint32_t v, int bytes) {
@@ -37,13 +37,31 @@ inline bool WriteSineWav(const std::filesystem::path& path, int channels, int ra
     tag("data");
     put(dataBytes, 4);
     for (int f = 0; f < frames; ++f) {
-        const double v = amplitude * std::sin(2 * std::numbers::pi * hz * f / rate);
+        const double v = sample(f);
         for (int c = 0; c < channels; ++c)
             put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
     }
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(file);
+}
+
+// A sine (440 Hz at half scale unless told otherwise) on every channel.
+inline bool WriteSineWav(const std::filesystem::path& path, int channels, int rate, int frames, double hz = 440.0,
+                         double amplitude = 0.5)
+{
+    return WriteWav16(path, channels, rate, frames,
+                      [&](int f) { return amplitude * std::sin(2 * std::numbers::pi * hz * f / rate); });
+}
+
+// A linear sweep from f0 to f1 Hz over the frames, mono, at half scale.
+inline bool WriteSweepWav(const std::filesystem::path& path, int rate, int frames, double f0, double f1)
+{
+    const double seconds = static_cast<double>(frames) / rate;
+    return WriteWav16(path, 1, rate, frames, [&](int f) {
+        const double t = static_cast<double>(f) / rate;
+        return 0.5 * std::sin(2 * std::numbers::pi * (f0 * t + (f1 - f0) * t * t / (2 * seconds)));
+    });
 }
 
 } // namespace korvex_test

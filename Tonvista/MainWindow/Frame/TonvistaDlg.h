@@ -325,6 +325,8 @@ private:
     // The shown range and the graphs in mask (all by default) from the
     // current recording.
     void RefreshRecordingTab(int mask = Graph::kAllGraphs);
+    // The frequency span of the shown recording (its format and profile) on the graphs.
+    void ApplyFrequencyBinRange();
     void ComputeAnalysisTiming();
     bool ApplyAnalysisTiming();
     void ShowLiveMessage(UINT stringId, UINT type, const std::wstring& tail = {});

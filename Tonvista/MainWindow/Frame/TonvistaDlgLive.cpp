@@ -156,6 +156,8 @@ void CTonvistaDlg::OnSoundClear()
     statusBar.SetFormatText(target.GetFormat(), target.GetDataSize());
     UpdateSoundCommands();
     graph.EnableTimeRangeEdits(CanOperateOnData());
+    // An empty target shows no second time graph, and it has nothing to copy.
+    UpdateTimeGraph2Layout();
 }
 
 std::uint64_t CTonvistaDlg::GetHistoryBytes() const
@@ -212,6 +214,8 @@ void CTonvistaDlg::StartRecording()
     if (tab.GetCurSel() == kRecordingTab) {
         EnableDataCommands(false);
         graph.ClearCursor();
+        // The emptied target has its own span (and maybe another rate).
+        ApplyFrequencyBinRange();
     }
     OnLevelMeterEvent(LevelMeterEvent::RecordingStarted);
     ++takeSerial;
@@ -490,8 +494,7 @@ void CTonvistaDlg::SetShownRange(double fromSeconds, double toSeconds)
 
 void CTonvistaDlg::ShowRealtimeView()
 {
-    SoundData::CRecordDataCore& current = recordings.GetCurrent();
-    current.position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+    recordings.SetPosition(graph.HasCursor() ? graph.GetCursorTime() : -1);
     StopPlay(true, true);
     tab.SelectQuietly(kRealtimeTab);
     recordings.Select(0);
@@ -515,7 +518,7 @@ void CTonvistaDlg::ShowRealtimeView()
 void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
 {
     if (!keepCursor)
-        recordings.GetCurrent().position = graph.HasCursor() ? graph.GetCursorTime() : -1;
+        recordings.SetPosition(graph.HasCursor() ? graph.GetCursorTime() : -1);
     StopPlay(true, true);
     tab.SelectQuietly(static_cast<int>(index) + 1);
     recordings.Select(index);
@@ -539,6 +542,12 @@ void CTonvistaDlg::ShowRecordData(std::size_t index, bool keepCursor)
     UpdateCopyCommands();
     if (CSystemProfile::GetCurrent().Sonograph.AutoAdjustBufferSize)
         sonographBuffer.AdjustNow();
+}
+
+void CTonvistaDlg::ApplyFrequencyBinRange()
+{
+    const SoundData::CRecordDataCore& shown = recordings.GetCurrent();
+    graph.SetFrequencyRange(shown.GetFormat(), shown.MinFrequency, shown.MaxFrequency);
 }
 
 void CTonvistaDlg::ComputeAnalysisTiming()
@@ -664,8 +673,14 @@ void CTonvistaDlg::StartPlay()
 
 void CTonvistaDlg::StopPlay(bool redisplay, bool resetPosition)
 {
-    if (redisplay)
+    if (redisplay) {
         graph.ClearCursor();
+    } else if (graph.HasCursor()) {
+        // Playback showed each block from 0; the stopped cursor's block
+        // is shown at its times.
+        graph.SetCursorGraphRange(true);
+        graph.RedrawGraph(Graph::kTimeGraph2, false, false);
+    }
     if (playControl.IsPlaying()) {
         playControl.StartPlayback(false, 0);
         UpdateSoundCommands();

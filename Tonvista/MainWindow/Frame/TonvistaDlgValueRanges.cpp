@@ -114,10 +114,12 @@ void CTonvistaDlg::SetValueRange(std::uint32_t mask, double lo, double hi)
 
 void CTonvistaDlg::ResetValueRangeToOptions(std::uint32_t mask)
 {
-    for (std::uint32_t type :
-         {Graph::kTimeMax, Graph::kFrequencyMin, Graph::kFrequencyMax, Graph::kSonographMin, Graph::kSonographMax})
+    for (std::uint32_t type : {Graph::kTimeMax, Graph::kFrequencyMin, Graph::kFrequencyMax})
         if (mask & type)
             graph.SetCodomainValue(type, -1);
+    // The pair at once: the sonograph is coloured again once, not per value.
+    if (const std::uint32_t pair = mask & (Graph::kSonographMin | Graph::kSonographMax))
+        graph.SetCodomainRange(pair, -1, -1);
 }
 
 } // namespace Dialog

@@ -34,14 +34,7 @@ void ToolWindowOwner::ApplySonographRange() { dlg->GetGraph().SetCodomainRangeSo
 
 void ToolWindowOwner::StopPlaying() { dlg->StopPlay(false, false); }
 
-void ToolWindowOwner::RefreshSonograph()
-{
-    Graph& graph = dlg->GetGraph();
-    // The live view's columns were coloured with the old range: cleared.
-    if (dlg->GetTabPart().GetCurSel() == 0)
-        graph.ClearGraphs(Graph::kSonograph);
-    graph.RedrawGraph(Graph::kSonograph, true, false);
-}
+void ToolWindowOwner::RefreshSonograph() { dlg->GetGraph().RepaintSonograph(); }
 
 void ToolWindowOwner::ModifySettings(COptionDlg::IModifySystemProfile* change) { dlg->ApplyModification(change); }
 

@@ -114,6 +114,12 @@ public:
     bool GetDataSegments(double start, double duration, Analysis::PcmSegments& segments) const;
     // Re-analyses the shown recording's range for the displays in mask.
     void UpdateDataGraphs(int mask);
+    // The sonograph's colours follow a changed colour range: stored data is
+    // coloured afresh (from the colour editor's columns while it drags),
+    // the live view starts over.
+    void RepaintSonograph();
+    // The second time graph's span: the block, or the block at the cursor.
+    void SetCursorGraphRange(bool follow);
     // The sonograph's time axis for n analysed frames.
     void SetSonographTimeRange(std::uint64_t n);
     // What the analysis takes from the settings and displays now.
@@ -158,7 +164,9 @@ public:
     bool IsTimeSelectable() const { return storedDataShown && storedDuration > 0; }
     double GetShownRangeStart() const { return shownStart; }
     double GetShownRangeEnd() const { return shownEnd; }
-    // The display-range window's setters: store in the profile, then show.
+    // The display-range window's setters: store in the profile, then show;
+    // a sonograph value colours the sonograph afresh (SetCodomainRange: the
+    // sonograph's minimum, maximum or both at once).
     void SetCodomainValue(std::uint32_t type, double value);
     void SetCodomainRange(std::uint32_t types, double lo, double hi);
     // The extremes of a graph's data (type: one GraphType bit; the frequency
@@ -234,9 +242,9 @@ private:
     void ShowSpectra(bool now);
     // The snapshots as the frequency graphs' second series.
     void ShowSnapshots();
-    // The second time graph's span: the block, or the block at the cursor.
-    void SetCursorGraphRange(bool follow);
     Analysis::SonographSource MakeSonographSource() const;
+    // The colour editor while it drags over stored data: it keeps the columns.
+    CSonographColorEditor* ColumnKeeper();
 
     bool spectrumRefused = false;
     // ResetData ran: the next stored data sets its spans and ranges afresh.

@@ -188,7 +188,7 @@ void Graph::ProcessData(const WAVEFORMATEX& dataFormat, const std::vector<ByteSe
         analysis.timeSummary.Reset();
         summaryOrigin = pcm.data[0];
     }
-    CSonographColorEditor* editor = colorEditor.IsDragging() ? &colorEditor : nullptr;
+    CSonographColorEditor* editor = ColumnKeeper();
     DisplayColumnsListener columns(*sonograph, editor);
     const Analysis::ProcessResult result =
         analysis.ProcessData(dataFormat, pcm, static_cast<unsigned>(mask), settings, &columns);
@@ -286,6 +286,33 @@ void Graph::UpdateDataGraphs(int mask)
     ProcessData(format, ToByteSegments(pcm), mask);
 }
 
+CSonographColorEditor* Graph::ColumnKeeper()
+{
+    // The live view's columns scroll away: a drag there keeps none.
+    return colorEditor.IsDragging() && storedDataShown ? &colorEditor : nullptr;
+}
+
+void Graph::RepaintSonograph()
+{
+    if (!sonograph)
+        return;
+    // The colours are laid down as each column is added: new ones need the
+    // columns again. The live view and a take in progress start over.
+    if (!dlg || !dlg->HasShownData()) {
+        ClearGraphs(kSonograph);
+        return;
+    }
+    const CSonographColorEditor* editor = ColumnKeeper();
+    if (editor && !editor->columns.empty()) {
+        sonograph->ClearColumns();
+        for (const fast_stl::fast_vector<double>& column : editor->columns)
+            sonograph->AddColumn(column);
+        RedrawGraph(kSonograph, false, true);
+        return;
+    }
+    UpdateDataGraphs(kSonograph);
+}
+
 void Graph::SetCursorGraphRange(bool follow)
 {
     double s = 0, w = blockSeconds;
@@ -352,7 +379,7 @@ void Graph::UpdateTimeLimitedSonograph(int mode, double previousEnd, bool now)
             if (analyzer.FrameCount() > 1) {
                 Analysis::SonographSource source = MakeSonographSource();
                 source.timeLimited = true;
-                CSonographColorEditor* editor = colorEditor.IsDragging() ? &colorEditor : nullptr;
+                CSonographColorEditor* editor = ColumnKeeper();
                 DisplayColumnsListener columns(*sonograph, editor);
                 analysis.sonograph.DivideAndProcessSonographData(analyzer, true, source, columns);
                 RedrawGraph(kSonograph, false, now || editor);

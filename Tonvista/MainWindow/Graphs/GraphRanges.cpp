@@ -471,15 +471,11 @@ void Graph::SetCodomainValue(std::uint32_t type, double value)
         SetCodomainRangeFrequency();
         break;
     case kSonographMin:
-        p.SonographMinValue = value;
-        SetCodomainRangeSonograph();
-        RedrawGraph(kSonograph, false, false);
-        break;
+        SetCodomainRange(kSonographMin, value, 0);
+        return;
     case kSonographMax:
-        p.SonographMaxValue = value;
-        SetCodomainRangeSonograph();
-        RedrawGraph(kSonograph, false, false);
-        break;
+        SetCodomainRange(kSonographMax, 0, value);
+        return;
     default:
         return;
     }
@@ -488,16 +484,19 @@ void Graph::SetCodomainValue(std::uint32_t type, double value)
 
 void Graph::SetCodomainRange(std::uint32_t types, double lo, double hi)
 {
+    if (!(types & (kSonographMin | kSonographMax)))
+        return;
     SoundData::CDataProfile& p = ShownProfile();
     if (types & kSonographMin)
         p.SonographMinValue = lo;
     if (types & kSonographMax)
         p.SonographMaxValue = hi;
-    if (types & (kSonographMin | kSonographMax)) {
-        SetCodomainRangeSonograph();
-        RedrawGraph(kSonograph, false, colorEditor.IsDragging());
-        dlg->RefreshCodomainDlg(kSonographMin | kSonographMax);
-    }
+    SetCodomainRangeSonograph();
+    // As the display-range window does: playback, which draws the
+    // sonograph, stops before the columns are coloured again.
+    dlg->StopPlay(false, false);
+    RepaintSonograph();
+    dlg->RefreshCodomainDlg(kSonographMin | kSonographMax);
 }
 
 bool Graph::SetAnalysisTiming(DWORD rate, double intervalMs, double blockMs)

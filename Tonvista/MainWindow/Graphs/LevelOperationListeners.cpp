@@ -87,7 +87,7 @@ void LevelOperationListener::OnCursorEnd(double, GraphId)
         return;
     if (g.sonographSettings.DisplaySizeOnTimeLimited > 0)
         g.SetCursorTime(g.GetCursorTime(), kCursorMask, kCursorPlaced, false, false);
-    dlg->GetRecordings().GetCurrent().position = g.GetCursorTime();
+    dlg->GetRecordings().SetPosition(g.GetCursorTime());
 }
 
 void LevelOperationListener::OnCursorCancel(GraphId)
@@ -114,7 +114,7 @@ void LevelOperationListener::RemoveCursor()
     if (!dlg->GetGraph().HasCursor())
         return;
     dlg->StopPlay(true, true);
-    dlg->GetRecordings().GetCurrent().position = -1;
+    dlg->GetRecordings().SetPosition(-1);
 }
 
 void LevelOperationListener::GetXDataRange(double& lo, double& hi)

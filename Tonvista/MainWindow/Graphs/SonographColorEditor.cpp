@@ -132,11 +132,9 @@ void CSonographColorEditor::EndDrag(bool restore)
 {
     if (restore) {
         // Back to what the profile held, so a range that followed the
-        // settings follows them again.
-        graph.ShownProfile().SonographMinValue = startProfileMin;
-        graph.ShownProfile().SonographMaxValue = startProfileMax;
-        graph.SetCodomainRangeSonograph();
-        graph.RedrawGraph(Graph::kSonograph, false, false);
+        // settings follows them again; still dragging, so the kept
+        // columns are coloured again.
+        graph.SetCodomainRange(Graph::kSonographMin | Graph::kSonographMax, startProfileMin, startProfileMax);
     }
     CWnd::ReleaseCapture();
     dragging = false;
