@@ -7,6 +7,7 @@
 #include "platform/core/Processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -17,42 +18,30 @@ namespace WaveUtil {
 
 namespace {
 
-// One part per processor the process may use, up to eight: the passes over
-// the whole array are bound by memory more than by arithmetic, and on a busy
-// machine a few parts too many cost little.
-unsigned Parts()
-{
-    static const unsigned parts = [] {
-        std::uint64_t mine = 0, all = 0;
-        unsigned usable = 0;
-        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
-            usable = 4;
-        return std::min(usable, 8u);
-    }();
-    return parts;
-}
-
-// Runs work(from, to) on Parts() consecutive ranges of [begin, end), the first
-// on the calling thread. A thread that cannot be had leaves its range to the
-// caller, so the work is done either way.
+// Threads take the pieces of a pass as they come free. Where a piece starts
+// and ends depends on the length alone, and a piece is computed the same way
+// whichever thread takes it: the result is the same with any number of
+// threads. work(from, to, worker) gets the piece [from, to) of [0, count) and
+// the index of the thread, for scratch space of its own. A thread that cannot
+// be had leaves its pieces to the others, the calling one included.
 template <typename Work>
-void InParts(std::uint64_t begin, std::uint64_t end, Work work)
+void InPieces(std::uint64_t count, std::uint64_t piece, unsigned workers, Work work)
 {
-    const unsigned parts = Parts();
-    const std::uint64_t count = end - begin;
-    auto edge = [&](unsigned p) { return begin + count * p / parts; };
+    const std::uint64_t pieces = (count + piece - 1) / piece;
+    std::atomic<std::uint64_t> next{0};
+    auto take = [&](unsigned worker) {
+        for (std::uint64_t p = next++; p < pieces; p = next++)
+            work(p * piece, std::min(count, (p + 1) * piece), worker);
+    };
     std::vector<std::thread> threads;
-    std::vector<unsigned> leftOver;
-    for (unsigned p = 1; p < parts; ++p) {
+    for (unsigned w = 1; w < workers && w < pieces; ++w) {
         try {
-            threads.emplace_back(work, edge(p), edge(p + 1));
+            threads.emplace_back(take, w);
         } catch (const std::system_error&) {
-            leftOver.push_back(p);
+            break;
         }
     }
-    work(edge(0), edge(1));
-    for (unsigned p : leftOver)
-        work(edge(p), edge(p + 1));
+    take(0);
     for (auto& t : threads)
         t.join();
 }
@@ -112,9 +101,27 @@ inline Complex TimesI(Complex a) { return {-a.im, a.re}; }
 // Bin pairs weighted together: enough for runs of many points in every leaf,
 // few enough that the gains stay in the second-level cache.
 constexpr std::uint64_t kPairChunk = 8192;
+// Butterflies, or pairs of bins, per piece of a pass over the whole array:
+// runs long enough to stream, enough pieces to share out.
+constexpr std::uint64_t kPiece = 2048;
 } // namespace
 
-CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints) : n_(n), levels_(1)
+// The passes over the whole array are bound by memory more than by
+// arithmetic, and on a busy machine a few threads too many cost little.
+unsigned CSplitRealTransform::DefaultWorkers()
+{
+    static const unsigned workers = [] {
+        std::uint64_t mine = 0, all = 0;
+        unsigned usable = 0;
+        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
+            usable = 4;
+        return std::min(usable, 8u);
+    }();
+    return workers;
+}
+
+CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints, unsigned workers)
+    : n_(n), levels_(1), workers_(std::max(workers, 1u))
 {
     // Every leaf needs a run of points in each chunk of weighted pairs.
     while (((n_ / 2) >> (2 * levels_)) > leafPoints && (std::uint64_t{4} << (2 * levels_)) <= kPairChunk)
@@ -202,16 +209,14 @@ void CSplitRealTransform::LastPassAndLeaves(double* a, int direction, double sca
     const std::uint64_t m = n_ / 2;
     const std::uint64_t block = m >> (2 * (levels_ - 1));
     const std::uint64_t q = block / 4;
-    InParts(0, m / block, [&](std::uint64_t from, std::uint64_t to) {
-        for (std::uint64_t b = from; b < to; ++b) {
-            double* base = a + 2 * b * block;
-            if (direction > 0)
-                Split(a, block, b * q, (b + 1) * q);
-            for (int r = 0; r < 4; ++r)
-                DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
-            if (direction < 0)
-                Combine(a, block, b * q, (b + 1) * q, scale);
-        }
+    InPieces(m / block, 1, workers_, [&](std::uint64_t b, std::uint64_t, unsigned) {
+        double* base = a + 2 * b * block;
+        if (direction > 0)
+            Split(a, block, b * q, (b + 1) * q);
+        for (int r = 0; r < 4; ++r)
+            DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
+        if (direction < 0)
+            Combine(a, block, b * q, (b + 1) * q, scale);
     });
 }
 
@@ -220,7 +225,8 @@ void CSplitRealTransform::SplitAll(double* a) const
     const std::uint64_t m = n_ / 2;
     for (unsigned l = 0; l + 1 < levels_; ++l) {
         const std::uint64_t block = m >> (2 * l);
-        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Split(a, block, from, to); });
+        InPieces(m / 4, kPiece, workers_,
+                 [&](std::uint64_t from, std::uint64_t to, unsigned) { Split(a, block, from, to); });
     }
     LastPassAndLeaves(a, 1, 1.0);
 }
@@ -232,14 +238,17 @@ void CSplitRealTransform::CombineAll(double* a, double scale) const
     for (unsigned l = levels_ - 1; l-- > 0;) {
         const std::uint64_t block = m >> (2 * l);
         const double factor = l == 0 ? scale : 1.0;
-        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Combine(a, block, from, to, factor); });
+        InPieces(m / 4, kPiece, workers_,
+                 [&](std::uint64_t from, std::uint64_t to, unsigned) { Combine(a, block, from, to, factor); });
     }
 }
 
 void CSplitRealTransform::Forward(double* a) const
 {
     SplitAll(a);
-    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<false>(a, from, to); });
+    InPieces(n_ / 4, kPiece, workers_, [&](std::uint64_t from, std::uint64_t to, unsigned) {
+        RealPairs<false>(a, std::max<std::uint64_t>(from, 1), to);
+    });
     const double x = a[0] - a[1];
     a[0] += a[1];
     a[1] = x;
@@ -249,7 +258,9 @@ void CSplitRealTransform::Inverse(double* a, double scale) const
 {
     a[1] = 0.5 * (a[0] - a[1]);
     a[0] -= a[1];
-    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<true>(a, from, to); });
+    InPieces(n_ / 4, kPiece, workers_, [&](std::uint64_t from, std::uint64_t to, unsigned) {
+        RealPairs<true>(a, std::max<std::uint64_t>(from, 1), to);
+    });
     CombineAll(a, scale);
 }
 
@@ -257,45 +268,44 @@ void CSplitRealTransform::Inverse(double* a, double scale) const
 // so one pass over the pairs does both and weights the two bins in between.
 // Bins k, k + P, k + 2P, ... (P leaves) lie side by side in one leaf, so a
 // chunk of bins is walked leaf by leaf in runs the processor can prefetch.
-void CSplitRealTransform::WeightPairs(double* a, const DSP::CFrequencyFilter& filter, std::uint64_t from,
-                                      std::uint64_t to) const
+// gains: room for 4 kPairChunk values.
+void CSplitRealTransform::WeightChunk(double* a, const DSP::CFrequencyFilter& filter, std::uint64_t chunk,
+                                      double* gains) const
 {
     const std::uint64_t m = n_ / 2;
     const std::uint64_t leaves = std::uint64_t{1} << (2 * levels_);
     const std::uint64_t run = kPairChunk / leaves;
     const double unit = 2 * std::numbers::pi / static_cast<double>(n_);
-    std::vector<double> low(2 * kPairChunk), high(2 * kPairChunk);
-    for (std::uint64_t chunk = from; chunk < to; ++chunk) {
-        const std::uint64_t k0 = chunk * kPairChunk;
-        // The gains come from the filter's own Apply, so each bin gets the
-        // very factor the whole-channel pass gives it.
-        std::fill(low.begin(), low.end(), 1.0);
-        std::fill(high.begin(), high.end(), 1.0);
-        filter.Apply(low.data(), kPairChunk, k0);
-        filter.Apply(high.data(), kPairChunk, m - (k0 + kPairChunk) + 1);
-        for (std::uint64_t d = 0; d < leaves; ++d) {
-            // Point 0 holds bins 0 and M: the caller weights it.
-            const std::uint64_t first = k0 + d == 0 ? 1 : 0;
-            CRotor w(unit, k0 + d + first * leaves, leaves);
-            double* pk = a + Bin(k0 + d + first * leaves);
-            double* pm = a + Bin(m - (k0 + d + first * leaves));
-            for (std::uint64_t r = first; r < run; ++r, w.Next(), pk += 2, pm -= 2) {
-                const std::uint64_t i = d + r * leaves;
-                const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
-                double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
-                double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
-                const double gk = low[2 * i], gm = high[2 * (kPairChunk - 1 - i)];
-                const double kr = (pk[0] - yr) * gk, ki = (pk[1] - yi) * gk;
-                const double mr = (pm[0] + yr) * gm, mi = (pm[1] - yi) * gm;
-                xr = kr - mr;
-                xi = ki + mi;
-                yr = wr * xr + wi * xi;
-                yi = wr * xi - wi * xr;
-                pk[0] = kr - yr;
-                pk[1] = ki - yi;
-                pm[0] = mr + yr;
-                pm[1] = mi - yi;
-            }
+    const std::uint64_t k0 = chunk * kPairChunk;
+    // The gains come from the filter's own Apply, so each bin gets the very
+    // factor the whole-channel pass gives it.
+    double* low = gains;
+    double* high = gains + 2 * kPairChunk;
+    std::fill(gains, gains + 4 * kPairChunk, 1.0);
+    filter.Apply(low, kPairChunk, k0);
+    filter.Apply(high, kPairChunk, m - (k0 + kPairChunk) + 1);
+    for (std::uint64_t d = 0; d < leaves; ++d) {
+        // Point 0 holds bins 0 and M: the caller weights it.
+        const std::uint64_t first = k0 + d == 0 ? 1 : 0;
+        CRotor w(unit, k0 + d + first * leaves, leaves);
+        double* pk = a + Bin(k0 + d + first * leaves);
+        double* pm = a + Bin(m - (k0 + d + first * leaves));
+        for (std::uint64_t r = first; r < run; ++r, w.Next(), pk += 2, pm -= 2) {
+            const std::uint64_t i = d + r * leaves;
+            const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
+            double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
+            double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
+            const double gk = low[2 * i], gm = high[2 * (kPairChunk - 1 - i)];
+            const double kr = (pk[0] - yr) * gk, ki = (pk[1] - yi) * gk;
+            const double mr = (pm[0] + yr) * gm, mi = (pm[1] - yi) * gm;
+            xr = kr - mr;
+            xi = ki + mi;
+            yr = wr * xr + wi * xi;
+            yi = wr * xi - wi * xr;
+            pk[0] = kr - yr;
+            pk[1] = ki - yi;
+            pm[0] = mr + yr;
+            pm[1] = mi - yi;
         }
     }
 }
@@ -304,7 +314,11 @@ void CSplitRealTransform::Weight(double* a, DSP::CFrequencyFilter& filter) const
 {
     const std::uint64_t m = n_ / 2;
     filter.Prepare(m);
-    InParts(0, m / 2 / kPairChunk, [&](std::uint64_t from, std::uint64_t to) { WeightPairs(a, filter, from, to); });
+    // Scratch for each thread, had here where a failure can be reported.
+    std::vector<double> gains(std::size_t{workers_} * 4 * kPairChunk);
+    InPieces(m / 2 / kPairChunk, 1, workers_, [&](std::uint64_t chunk, std::uint64_t, unsigned worker) {
+        WeightChunk(a, filter, chunk, gains.data() + std::size_t{worker} * 4 * kPairChunk);
+    });
     // Bin M / 2 pairs with itself; bins 0 and M share point 0.
     double* middle = a + Bin(m / 2);
     double gain[2] = {1.0, 1.0};

@@ -2,10 +2,12 @@
 // zero-phase circular transform over its length padded to a power of two, as
 // DSP::ApplyFrequencyFilterFFT makes it; only the work is arranged so that it
 // runs on several threads: radix-4 passes split the complex transform into
-// leaves small enough for the built-in kernel to finish inside the caches, the
-// leaves and the passes are shared out among threads, and the spectrum stays
-// in that split order while its bins are weighted (a filter needs no natural
-// order in between).
+// leaves small enough for the built-in kernel to finish inside the caches,
+// the leaves and the passes are cut into pieces that threads take as they
+// come free, and the spectrum stays in that split order while its bins are
+// weighted (a filter needs no natural order in between). The leaves and the
+// pieces follow from the length alone: the same channel gives the same bytes
+// whatever the number of threads.
 #pragma once
 
 #include "common/DSP/FrequencyFilter.h"
@@ -30,14 +32,19 @@ void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter
 // The split transform in place of n real values, n a power of two of at least
 // 64 (32768 for Filter): forward gives the bins of DSP::RealDFT in split order,
 // inverse takes them back to n / 2 times the values (times scale). Radix-4
-// passes split the n / 2 complex points into 4^levels leaves.
+// passes split the n / 2 complex points into 4^levels leaves. workers: the
+// threads that take the pieces of each pass; the numbers never depend on it.
 class CSplitRealTransform {
 public:
     // Leaves of at most this many complex points (4 MiB) keep the kernel's
     // own passes, its bit reversal above all, within the caches.
     static constexpr std::uint64_t kLeafPoints = std::uint64_t{1} << 18;
 
-    explicit CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints = kLeafPoints);
+    // One per processor the process may use, up to eight.
+    static unsigned DefaultWorkers();
+
+    explicit CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints = kLeafPoints,
+                                 unsigned workers = DefaultWorkers());
     void Forward(double* data) const;
     void Inverse(double* data, double scale = 1.0) const;
     // SplitAll, Weight, CombineAll: DSP::ApplyFrequencyFilterFFT's arithmetic
@@ -72,10 +79,11 @@ private:
     template <bool Pre>
     void RealPairs(double* data, std::uint64_t from, std::uint64_t to) const;
     void LastPassAndLeaves(double* data, int direction, double scale) const;
-    void WeightPairs(double* data, const DSP::CFrequencyFilter& filter, std::uint64_t from, std::uint64_t to) const;
+    void WeightChunk(double* data, const DSP::CFrequencyFilter& filter, std::uint64_t chunk, double* gains) const;
 
     std::uint64_t n_; // real values
     unsigned levels_; // radix-4 passes
+    unsigned workers_;
 };
 
 } // namespace WaveUtil

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DspSupport.h"
@@ -111,6 +112,35 @@ TEST(SplitTransform, FilterMatchesTheWholeChannelTransform)
                 worst = std::max(worst, std::abs(split[i] - whole[i]));
             EXPECT_LE(worst, 1e-13);
             EXPECT_GT(MaxAbs(split), 0.1);
+        }
+    }
+}
+
+// A script run on two machines must give the same file: any number of
+// threads gives the same bytes. The sizes have several pieces in every pass,
+// piece bounds inside a block (several splitting passes) and blocks smaller
+// than a piece (small leaves).
+TEST(SplitTransform, FilterGivesTheSameBytesWithAnyNumberOfWorkers)
+{
+    const Size sizes[] = {{1 << 18, 4096, 3}, {1 << 17, 64, 5}};
+    for (const Size& size : sizes) {
+        const auto x = Noise(size.n, 9);
+        std::vector<double> one;
+        for (unsigned workers : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.n << " values, leaves of " << size.leafPoints << ", " << workers << " workers");
+            const WaveUtil::CSplitRealTransform transform(size.n, size.leafPoints, workers);
+            ASSERT_EQ(transform.Levels(), size.levels);
+            auto filter = MakeFilter(Curves()[0]);
+            std::vector<double> y = x;
+            transform.Filter(y.data(), filter, 2.0 / static_cast<double>(size.n));
+            if (one.empty()) {
+                one = y;
+                continue;
+            }
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_EQ(std::mismatch(y.begin(), y.end(), one.begin(), same).first - y.begin(), y.end() - y.begin())
+                << "the first difference";
         }
     }
 }
