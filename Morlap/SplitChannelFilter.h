@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace WaveUtil {
 
@@ -28,6 +29,26 @@ constexpr std::uint64_t kSplitTransformFrom = std::uint64_t{1} << 16;
 // is given back to the system afterwards, so that filtering one channel after
 // another holds one channel's padding at a time.
 void FilterChannel(fast_stl::fast_vector<double>& channel, DSP::CFrequencyFilter& filter, DSP::IProgress* progress);
+
+// e^(2 pi i k / n) for 0 <= k < n, n a power of two, as the product of two
+// correctly rounded values from tables of about sqrt(n) entries each: within
+// an ulp or two of the exact value, and the same wherever it is asked for.
+class CTwiddleTable {
+public:
+    explicit CTwiddleTable(std::uint64_t n);
+    void At(std::uint64_t k, double& re, double& im) const
+    {
+        const double* c = &coarse_[2 * (k >> shift_)];
+        const double* f = &fine_[2 * (k & mask_)];
+        re = c[0] * f[0] - c[1] * f[1];
+        im = c[0] * f[1] + c[1] * f[0];
+    }
+
+private:
+    unsigned shift_;
+    std::uint64_t mask_;
+    std::vector<double> coarse_, fine_; // (re, im) pairs
+};
 
 // The split transform in place of n real values, n a power of two of at least
 // 64 (32768 for Filter): forward gives the bins of DSP::RealDFT in split order,
@@ -84,6 +105,7 @@ private:
     std::uint64_t n_; // real values
     unsigned levels_; // radix-4 passes
     unsigned workers_;
+    CTwiddleTable twiddles_; // over n: a block of B points steps by n / B
 };
 
 } // namespace WaveUtil
