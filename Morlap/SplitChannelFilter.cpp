@@ -7,6 +7,7 @@
 #include "platform/core/Processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -17,82 +18,33 @@ namespace WaveUtil {
 
 namespace {
 
-// One part per processor the process may use, up to eight: the passes over
-// the whole array are bound by memory more than by arithmetic, and on a busy
-// machine a few parts too many cost little.
-unsigned Parts()
-{
-    static const unsigned parts = [] {
-        std::uint64_t mine = 0, all = 0;
-        unsigned usable = 0;
-        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
-            usable = 4;
-        return std::min(usable, 8u);
-    }();
-    return parts;
-}
-
-// Runs work(from, to) on Parts() consecutive ranges of [begin, end), the first
-// on the calling thread. A thread that cannot be had leaves its range to the
-// caller, so the work is done either way.
+// Threads take the pieces of a pass as they come free. Where a piece starts
+// and ends depends on the length alone, and a piece is computed the same way
+// whichever thread takes it: the result is the same with any number of
+// threads. work(from, to, worker) gets the piece [from, to) of [0, count) and
+// the index of the thread, for scratch space of its own. A thread that cannot
+// be had leaves its pieces to the others, the calling one included.
 template <typename Work>
-void InParts(std::uint64_t begin, std::uint64_t end, Work work)
+void InPieces(std::uint64_t count, std::uint64_t piece, unsigned workers, Work work)
 {
-    const unsigned parts = Parts();
-    const std::uint64_t count = end - begin;
-    auto edge = [&](unsigned p) { return begin + count * p / parts; };
+    const std::uint64_t pieces = (count + piece - 1) / piece;
+    std::atomic<std::uint64_t> next{0};
+    auto take = [&](unsigned worker) {
+        for (std::uint64_t p = next++; p < pieces; p = next++)
+            work(p * piece, std::min(count, (p + 1) * piece), worker);
+    };
     std::vector<std::thread> threads;
-    std::vector<unsigned> leftOver;
-    for (unsigned p = 1; p < parts; ++p) {
+    for (unsigned w = 1; w < workers && w < pieces; ++w) {
         try {
-            threads.emplace_back(work, edge(p), edge(p + 1));
+            threads.emplace_back(take, w);
         } catch (const std::system_error&) {
-            leftOver.push_back(p);
+            break;
         }
     }
-    work(edge(0), edge(1));
-    for (unsigned p : leftOver)
-        work(edge(p), edge(p + 1));
+    take(0);
     for (auto& t : threads)
         t.join();
 }
-
-// e^(i unit k) for k = first, first + stride, ...: a rotation per step,
-// started afresh from cos and sin every kReseed steps so the error cannot grow.
-class CRotor {
-public:
-    CRotor(double unit, std::uint64_t first, std::uint64_t stride = 1)
-        : unit_(unit), cs_(std::cos(unit * static_cast<double>(stride))),
-          ss_(std::sin(unit * static_cast<double>(stride))), k_(first), stride_(stride)
-    {
-        Seed();
-    }
-    double Re() const { return c_; }
-    double Im() const { return s_; }
-    void Next()
-    {
-        k_ += stride_;
-        if (++steps_ % kReseed == 0) {
-            Seed();
-            return;
-        }
-        const double c = c_ * cs_ - s_ * ss_;
-        s_ = s_ * cs_ + c_ * ss_;
-        c_ = c;
-    }
-
-private:
-    static constexpr std::uint64_t kReseed = 32;
-    void Seed()
-    {
-        const double x = unit_ * static_cast<double>(k_);
-        c_ = std::cos(x);
-        s_ = std::sin(x);
-    }
-    double unit_, cs_, ss_;
-    std::uint64_t k_, stride_, steps_ = 0;
-    double c_ = 1, s_ = 0;
-};
 
 struct Complex {
     double re, im;
@@ -108,37 +60,84 @@ inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.i
 inline Complex operator*(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Complex operator*(Complex a, double s) { return {a.re * s, a.im * s}; }
 inline Complex TimesI(Complex a) { return {-a.im, a.re}; }
+inline Complex Conj(Complex a) { return {a.re, -a.im}; }
+inline Complex Turn(const CTwiddleTable& table, std::uint64_t k)
+{
+    Complex z;
+    table.At(k, z.re, z.im);
+    return z;
+}
 
 // Bin pairs weighted together: enough for runs of many points in every leaf,
 // few enough that the gains stay in the second-level cache.
 constexpr std::uint64_t kPairChunk = 8192;
+// Butterflies, or pairs of bins, per piece of a pass over the whole array:
+// runs long enough to stream, enough pieces to share out.
+constexpr std::uint64_t kPiece = 2048;
 } // namespace
 
-CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints) : n_(n), levels_(1)
+// The passes over the whole array are bound by memory more than by
+// arithmetic, and on a busy machine a few threads too many cost little.
+unsigned CSplitRealTransform::DefaultWorkers()
+{
+    static const unsigned workers = [] {
+        std::uint64_t mine = 0, all = 0;
+        unsigned usable = 0;
+        if (!platform::GetProcessAffinity(mine, all, usable) || usable == 0)
+            usable = 4;
+        return std::min(usable, 8u);
+    }();
+    return workers;
+}
+
+CTwiddleTable::CTwiddleTable(std::uint64_t n)
+{
+    unsigned bits = 0;
+    while ((std::uint64_t{1} << bits) < n)
+        ++bits;
+    shift_ = bits / 2;
+    mask_ = (std::uint64_t{1} << shift_) - 1;
+    // In long double, then rounded once: the angle itself carries no error
+    // that double's rounding would see.
+    const auto fill = [n](std::vector<double>& table, std::uint64_t count, std::uint64_t step) {
+        table.resize(2 * count);
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const long double t =
+                2 * std::numbers::pi_v<long double> * static_cast<long double>(k * step) / static_cast<long double>(n);
+            table[2 * k] = static_cast<double>(std::cos(t));
+            table[2 * k + 1] = static_cast<double>(std::sin(t));
+        }
+    };
+    fill(fine_, mask_ + 1, 1);
+    fill(coarse_, ((n - 1) >> shift_) + 1, mask_ + 1);
+}
+
+CSplitRealTransform::CSplitRealTransform(std::uint64_t n, std::uint64_t leafPoints, unsigned workers)
+    : n_(n), levels_(1), workers_(std::max(workers, 1u)), twiddles_(n)
 {
     // Every leaf needs a run of points in each chunk of weighted pairs.
     while (((n_ / 2) >> (2 * levels_)) > leafPoints && (std::uint64_t{4} << (2 * levels_)) <= kPairChunk)
         ++levels_;
 }
 
-// Calls butterfly(p0, p1, p2, p3, w) for the butterflies [from, to) of
-// blocks of B points, counted over all blocks: p0..p3 are point j of the
-// block's four quarters, w rotates by 2 pi / B per point.
+// Calls butterfly(p0, p1, p2, p3, w1, w2, w3) for the butterflies [from, to)
+// of blocks of B points, counted over all blocks: p0..p3 are point j of the
+// block's four quarters, w1..w3 = e^(2 pi i j r / B) for r = 1..3.
 template <class Butterfly>
-void ForEachButterfly(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to, Butterfly&& butterfly)
+void ForEachButterfly(const CTwiddleTable& twiddles, std::uint64_t n, double* a, std::uint64_t block,
+                      std::uint64_t from, std::uint64_t to, Butterfly&& butterfly)
 {
-    const std::uint64_t q = block / 4;
-    const double step = 2 * std::numbers::pi / static_cast<double>(block);
+    const std::uint64_t q = block / 4, step = n / block;
     while (from < to) {
         double* base = a + 2 * (from / q) * block;
         const std::uint64_t first = from % q, last = std::min(q, first + (to - from));
-        CRotor w(step, first);
-        for (std::uint64_t j = first; j < last; ++j, w.Next()) {
+        for (std::uint64_t j = first; j < last; ++j) {
             double* p0 = base + 2 * j;
             double* p1 = p0 + 2 * q;
             double* p2 = p1 + 2 * q;
             double* p3 = p2 + 2 * q;
-            butterfly(p0, p1, p2, p3, w);
+            const std::uint64_t k = j * step;
+            butterfly(p0, p1, p2, p3, Turn(twiddles, k), Turn(twiddles, 2 * k), Turn(twiddles, 3 * k));
         }
         from += last - first;
     }
@@ -149,17 +148,15 @@ void ForEachButterfly(double* a, std::uint64_t block, std::uint64_t from, std::u
 // w = e^(2 pi i / B), and its transform gives the block's bins 4q + r.
 void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to) const
 {
-    ForEachButterfly(a, block, from, to, [](double* p0, double* p1, double* p2, double* p3, const CRotor& w) {
-        const Complex x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
-        const Complex s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = TimesI(x1 - x3);
-        const Complex w1{w.Re(), w.Im()};
-        const Complex w2 = w1 * w1;
-        const Complex w3 = w2 * w1;
-        Store(p0, s02 + s13);
-        Store(p1, (d02 + d13) * w1);
-        Store(p2, (s02 - s13) * w2);
-        Store(p3, (d02 - d13) * w3);
-    });
+    ForEachButterfly(twiddles_, n_, a, block, from, to,
+                     [](double* p0, double* p1, double* p2, double* p3, Complex w1, Complex w2, Complex w3) {
+                         const Complex x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+                         const Complex s02 = x0 + x2, d02 = x0 - x2, s13 = x1 + x3, d13 = TimesI(x1 - x3);
+                         Store(p0, s02 + s13);
+                         Store(p1, (d02 + d13) * w1);
+                         Store(p2, (s02 - s13) * w2);
+                         Store(p3, (d02 - d13) * w3);
+                     });
 }
 
 // The inverse of Split for the backward (negative) exponent, unscaled as the
@@ -167,17 +164,16 @@ void CSplitRealTransform::Split(double* a, std::uint64_t block, std::uint64_t fr
 void CSplitRealTransform::Combine(double* a, std::uint64_t block, std::uint64_t from, std::uint64_t to,
                                   double scale) const
 {
-    ForEachButterfly(a, block, from, to, [scale](double* p0, double* p1, double* p2, double* p3, const CRotor& w) {
-        const Complex w1{w.Re(), -w.Im()};
-        const Complex w2 = w1 * w1;
-        const Complex w3 = w2 * w1;
-        const Complex z0 = Load(p0), z1 = Load(p1) * w1, z2 = Load(p2) * w2, z3 = Load(p3) * w3;
-        const Complex s02 = z0 + z2, d02 = z0 - z2, s13 = z1 + z3, d13 = TimesI(z1 - z3);
-        Store(p0, (s02 + s13) * scale);
-        Store(p1, (d02 - d13) * scale);
-        Store(p2, (s02 - s13) * scale);
-        Store(p3, (d02 + d13) * scale);
-    });
+    ForEachButterfly(twiddles_, n_, a, block, from, to,
+                     [scale](double* p0, double* p1, double* p2, double* p3, Complex w1, Complex w2, Complex w3) {
+                         const Complex z0 = Load(p0), z1 = Load(p1) * Conj(w1), z2 = Load(p2) * Conj(w2),
+                                       z3 = Load(p3) * Conj(w3);
+                         const Complex s02 = z0 + z2, d02 = z0 - z2, s13 = z1 + z3, d13 = TimesI(z1 - z3);
+                         Store(p0, (s02 + s13) * scale);
+                         Store(p1, (d02 - d13) * scale);
+                         Store(p2, (s02 - s13) * scale);
+                         Store(p3, (d02 + d13) * scale);
+                     });
 }
 
 // The real post-processing (Pre: pre-processing) of DSP::RealDFT between
@@ -187,10 +183,9 @@ template <bool Pre>
 void CSplitRealTransform::RealPairs(double* a, std::uint64_t from, std::uint64_t to) const
 {
     const std::uint64_t m = n_ / 2;
-    CRotor w(2 * std::numbers::pi / static_cast<double>(n_), from);
-    for (std::uint64_t k = from; k < to; ++k, w.Next()) {
-        const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
-        DSP::FFT::RealPair<Pre>(wr, wi, a + Bin(k), a + Bin(m - k));
+    for (std::uint64_t k = from; k < to; ++k) {
+        const Complex w = Turn(twiddles_, k);
+        DSP::FFT::RealPair<Pre>(0.5 - 0.5 * w.im, 0.5 * w.re, a + Bin(k), a + Bin(m - k));
     }
 }
 
@@ -202,16 +197,14 @@ void CSplitRealTransform::LastPassAndLeaves(double* a, int direction, double sca
     const std::uint64_t m = n_ / 2;
     const std::uint64_t block = m >> (2 * (levels_ - 1));
     const std::uint64_t q = block / 4;
-    InParts(0, m / block, [&](std::uint64_t from, std::uint64_t to) {
-        for (std::uint64_t b = from; b < to; ++b) {
-            double* base = a + 2 * b * block;
-            if (direction > 0)
-                Split(a, block, b * q, (b + 1) * q);
-            for (int r = 0; r < 4; ++r)
-                DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
-            if (direction < 0)
-                Combine(a, block, b * q, (b + 1) * q, scale);
-        }
+    InPieces(m / block, 1, workers_, [&](std::uint64_t b, std::uint64_t, unsigned) {
+        double* base = a + 2 * b * block;
+        if (direction > 0)
+            Split(a, block, b * q, (b + 1) * q);
+        for (int r = 0; r < 4; ++r)
+            DSP::ComplexDFT(static_cast<std::int64_t>(2 * q), direction, base + 2 * r * q);
+        if (direction < 0)
+            Combine(a, block, b * q, (b + 1) * q, scale);
     });
 }
 
@@ -220,7 +213,8 @@ void CSplitRealTransform::SplitAll(double* a) const
     const std::uint64_t m = n_ / 2;
     for (unsigned l = 0; l + 1 < levels_; ++l) {
         const std::uint64_t block = m >> (2 * l);
-        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Split(a, block, from, to); });
+        InPieces(m / 4, kPiece, workers_,
+                 [&](std::uint64_t from, std::uint64_t to, unsigned) { Split(a, block, from, to); });
     }
     LastPassAndLeaves(a, 1, 1.0);
 }
@@ -232,14 +226,17 @@ void CSplitRealTransform::CombineAll(double* a, double scale) const
     for (unsigned l = levels_ - 1; l-- > 0;) {
         const std::uint64_t block = m >> (2 * l);
         const double factor = l == 0 ? scale : 1.0;
-        InParts(0, m / 4, [&](std::uint64_t from, std::uint64_t to) { Combine(a, block, from, to, factor); });
+        InPieces(m / 4, kPiece, workers_,
+                 [&](std::uint64_t from, std::uint64_t to, unsigned) { Combine(a, block, from, to, factor); });
     }
 }
 
 void CSplitRealTransform::Forward(double* a) const
 {
     SplitAll(a);
-    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<false>(a, from, to); });
+    InPieces(n_ / 4, kPiece, workers_, [&](std::uint64_t from, std::uint64_t to, unsigned) {
+        RealPairs<false>(a, std::max<std::uint64_t>(from, 1), to);
+    });
     const double x = a[0] - a[1];
     a[0] += a[1];
     a[1] = x;
@@ -249,7 +246,9 @@ void CSplitRealTransform::Inverse(double* a, double scale) const
 {
     a[1] = 0.5 * (a[0] - a[1]);
     a[0] -= a[1];
-    InParts(1, n_ / 4, [&](std::uint64_t from, std::uint64_t to) { RealPairs<true>(a, from, to); });
+    InPieces(n_ / 4, kPiece, workers_, [&](std::uint64_t from, std::uint64_t to, unsigned) {
+        RealPairs<true>(a, std::max<std::uint64_t>(from, 1), to);
+    });
     CombineAll(a, scale);
 }
 
@@ -257,45 +256,43 @@ void CSplitRealTransform::Inverse(double* a, double scale) const
 // so one pass over the pairs does both and weights the two bins in between.
 // Bins k, k + P, k + 2P, ... (P leaves) lie side by side in one leaf, so a
 // chunk of bins is walked leaf by leaf in runs the processor can prefetch.
-void CSplitRealTransform::WeightPairs(double* a, const DSP::CFrequencyFilter& filter, std::uint64_t from,
-                                      std::uint64_t to) const
+// gains: room for 4 kPairChunk values.
+void CSplitRealTransform::WeightChunk(double* a, const DSP::CFrequencyFilter& filter, std::uint64_t chunk,
+                                      double* gains) const
 {
     const std::uint64_t m = n_ / 2;
     const std::uint64_t leaves = std::uint64_t{1} << (2 * levels_);
     const std::uint64_t run = kPairChunk / leaves;
-    const double unit = 2 * std::numbers::pi / static_cast<double>(n_);
-    std::vector<double> low(2 * kPairChunk), high(2 * kPairChunk);
-    for (std::uint64_t chunk = from; chunk < to; ++chunk) {
-        const std::uint64_t k0 = chunk * kPairChunk;
-        // The gains come from the filter's own Apply, so each bin gets the
-        // very factor the whole-channel pass gives it.
-        std::fill(low.begin(), low.end(), 1.0);
-        std::fill(high.begin(), high.end(), 1.0);
-        filter.Apply(low.data(), kPairChunk, k0);
-        filter.Apply(high.data(), kPairChunk, m - (k0 + kPairChunk) + 1);
-        for (std::uint64_t d = 0; d < leaves; ++d) {
-            // Point 0 holds bins 0 and M: the caller weights it.
-            const std::uint64_t first = k0 + d == 0 ? 1 : 0;
-            CRotor w(unit, k0 + d + first * leaves, leaves);
-            double* pk = a + Bin(k0 + d + first * leaves);
-            double* pm = a + Bin(m - (k0 + d + first * leaves));
-            for (std::uint64_t r = first; r < run; ++r, w.Next(), pk += 2, pm -= 2) {
-                const std::uint64_t i = d + r * leaves;
-                const double wr = 0.5 - 0.5 * w.Im(), wi = 0.5 * w.Re();
-                double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
-                double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
-                const double gk = low[2 * i], gm = high[2 * (kPairChunk - 1 - i)];
-                const double kr = (pk[0] - yr) * gk, ki = (pk[1] - yi) * gk;
-                const double mr = (pm[0] + yr) * gm, mi = (pm[1] - yi) * gm;
-                xr = kr - mr;
-                xi = ki + mi;
-                yr = wr * xr + wi * xi;
-                yi = wr * xi - wi * xr;
-                pk[0] = kr - yr;
-                pk[1] = ki - yi;
-                pm[0] = mr + yr;
-                pm[1] = mi - yi;
-            }
+    const std::uint64_t k0 = chunk * kPairChunk;
+    // The gains come from the filter's own Apply, so each bin gets the very
+    // factor the whole-channel pass gives it.
+    double* low = gains;
+    double* high = gains + 2 * kPairChunk;
+    std::fill(gains, gains + 4 * kPairChunk, 1.0);
+    filter.Apply(low, kPairChunk, k0);
+    filter.Apply(high, kPairChunk, m - (k0 + kPairChunk) + 1);
+    for (std::uint64_t d = 0; d < leaves; ++d) {
+        // Point 0 holds bins 0 and M: the caller weights it.
+        const std::uint64_t first = k0 + d == 0 ? 1 : 0;
+        double* pk = a + Bin(k0 + d + first * leaves);
+        double* pm = a + Bin(m - (k0 + d + first * leaves));
+        for (std::uint64_t r = first; r < run; ++r, pk += 2, pm -= 2) {
+            const std::uint64_t i = d + r * leaves;
+            const Complex w = Turn(twiddles_, k0 + i);
+            const double wr = 0.5 - 0.5 * w.im, wi = 0.5 * w.re;
+            double xr = pk[0] - pm[0], xi = pk[1] + pm[1];
+            double yr = wr * xr - wi * xi, yi = wr * xi + wi * xr;
+            const double gk = low[2 * i], gm = high[2 * (kPairChunk - 1 - i)];
+            const double kr = (pk[0] - yr) * gk, ki = (pk[1] - yi) * gk;
+            const double mr = (pm[0] + yr) * gm, mi = (pm[1] - yi) * gm;
+            xr = kr - mr;
+            xi = ki + mi;
+            yr = wr * xr + wi * xi;
+            yi = wr * xi - wi * xr;
+            pk[0] = kr - yr;
+            pk[1] = ki - yi;
+            pm[0] = mr + yr;
+            pm[1] = mi - yi;
         }
     }
 }
@@ -304,7 +301,11 @@ void CSplitRealTransform::Weight(double* a, DSP::CFrequencyFilter& filter) const
 {
     const std::uint64_t m = n_ / 2;
     filter.Prepare(m);
-    InParts(0, m / 2 / kPairChunk, [&](std::uint64_t from, std::uint64_t to) { WeightPairs(a, filter, from, to); });
+    // Scratch for each thread, had here where a failure can be reported.
+    std::vector<double> gains(std::size_t{workers_} * 4 * kPairChunk);
+    InPieces(m / 2 / kPairChunk, 1, workers_, [&](std::uint64_t chunk, std::uint64_t, unsigned worker) {
+        WeightChunk(a, filter, chunk, gains.data() + std::size_t{worker} * 4 * kPairChunk);
+    });
     // Bin M / 2 pairs with itself; bins 0 and M share point 0.
     double* middle = a + Bin(m / 2);
     double gain[2] = {1.0, 1.0};

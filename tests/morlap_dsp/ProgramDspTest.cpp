@@ -3,12 +3,17 @@
 // the time stretch with the library beside the program, and without it.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "DspSupport.h"
+#include "platform/core/Processor.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempFolder.h"
 
 using namespace DspTest;
@@ -172,6 +177,54 @@ TEST_F(Program, FFTWAndBuiltInTransformsFilterAlike)
     ASSERT_EQ(builtIn.size(), fftw.size());
     for (std::size_t i = 0; i < fftw.size(); ++i)
         ASSERT_NEAR(builtIn[i], fftw[i], 1e-6) << i;
+}
+
+// The processors the calling thread may run on, in order.
+std::vector<int> UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                cpus.push_back(i);
+    return cpus;
+}
+
+// A script run on two machines must give the same file: a channel long
+// enough for the threaded transform with several splitting passes, filtered
+// on 1, 2, 3 and all the processors there are (the child inherits the
+// affinity of the thread that starts it).
+TEST_F(Program, FrequencyFilterGivesTheSameBytesOnAnyNumberOfProcessors)
+{
+    std::ofstream(dir / "eq.txt") << "31.5, 1, 0\n125, 1.5, 0\n1000, 0.708, 0\n8000, 1.26, 0\n16000, 1, 0\n";
+    ASSERT_EQ(Morlap({"GenerateWhiteNoise 0.2 2100000 44100 64", "Write in.wav"}), 0);
+    const std::vector<int> cpus = UsableProcessors();
+    ASSERT_FALSE(cpus.empty());
+    std::vector<std::size_t> counts;
+    for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, cpus.size()})
+        if (count <= cpus.size() && std::find(counts.begin(), counts.end(), count) == counts.end())
+            counts.push_back(count);
+    std::string one;
+    for (std::size_t count : counts) {
+        SCOPED_TRACE(testing::Message() << count << " processors");
+        {
+            platform::ThreadAffinityGuard restore;
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t i = 0; i < count; ++i)
+                CPU_SET(cpus[i], &set);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+            ASSERT_EQ(Morlap({"Read in.wav", "FrequencyFilterLogarithmic eq.txt 0.3", "WriteRaw out.wav"}), 0);
+        }
+        const std::string bytes = korvex_test::ReadFileText(dir / "out.wav");
+        ASSERT_GT(bytes.size(), 2100000u * 8);
+        if (one.empty())
+            one = bytes;
+        else
+            EXPECT_TRUE(bytes == one);
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 #include "DspSupport.h"
@@ -111,6 +115,111 @@ TEST(SplitTransform, FilterMatchesTheWholeChannelTransform)
                 worst = std::max(worst, std::abs(split[i] - whole[i]));
             EXPECT_LE(worst, 1e-13);
             EXPECT_GT(MaxAbs(split), 0.1);
+        }
+    }
+}
+
+// The filter computed in long double (a radix-2 transform with twiddles from
+// long double sines and cosines) with the gains the filter gives each bin.
+std::vector<double> ExactlyFiltered(const std::vector<double>& x, const Curve& curve)
+{
+    using Cx = std::complex<long double>;
+    const std::size_t N = x.size();
+    std::vector<Cx> a(x.begin(), x.end()), twiddle(N / 2);
+    for (std::size_t k = 0; k < N / 2; ++k) {
+        const long double t = 2 * std::numbers::pi_v<long double> * static_cast<long double>(k) / N;
+        twiddle[k] = {std::cos(t), -std::sin(t)};
+    }
+    const auto transform = [&](bool back) {
+        for (std::size_t i = 1, j = 0; i < N; ++i) {
+            std::size_t bit = N >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j |= bit;
+            if (i < j)
+                std::swap(a[i], a[j]);
+        }
+        for (std::size_t len = 2; len <= N; len <<= 1)
+            for (std::size_t i = 0; i < N; i += len)
+                for (std::size_t j = 0; j < len / 2; ++j) {
+                    const Cx w = back ? std::conj(twiddle[j * (N / len)]) : twiddle[j * (N / len)];
+                    const Cx u = a[i + j], v = a[i + j + len / 2] * w;
+                    a[i + j] = u + v;
+                    a[i + j + len / 2] = u - v;
+                }
+    };
+    transform(false);
+    auto filter = MakeFilter(curve);
+    filter.Prepare(N / 2);
+    std::vector<double> gains(N, 1.0);
+    filter.Apply(gains.data() + 2, N / 2 - 1, 1);
+    a[0] *= filter.Gain(1.0, 0.0);
+    a[N / 2] *= filter.Gain(1.0, static_cast<double>(N / 2));
+    for (std::size_t k = 1; k < N / 2; ++k) {
+        a[k] *= gains[2 * k];
+        a[N - k] *= gains[2 * k];
+    }
+    transform(true);
+    std::vector<double> y(N);
+    for (std::size_t i = 0; i < N; ++i)
+        y[i] = static_cast<double>(a[i].real() / N);
+    return y;
+}
+
+// The split transform is as exact as the whole-channel one: the twiddles of
+// long runs of butterflies (a whole block of leaves; several passes) stay
+// within an ulp or two, or the error grows several times the whole one's.
+TEST(SplitTransform, FilterIsAsExactAsTheWholeChannelTransform)
+{
+    const Size sizes[] = {{1 << 16, WaveUtil::CSplitRealTransform::kLeafPoints, 1}, {1 << 17, 4096, 2}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.n << " values, leaves of " << size.leafPoints);
+        const auto x = Noise(size.n, 13);
+        const Curve curve = Curves()[0];
+        const auto exact = ExactlyFiltered(x, curve);
+        fast_stl::fast_vector<double> whole(x.data(), x.data() + x.size());
+        auto reference = MakeFilter(curve);
+        DSP::ApplyFrequencyFilterFFT(whole, reference, nullptr);
+        std::vector<double> split = x;
+        auto filter = MakeFilter(curve);
+        WaveUtil::CSplitRealTransform(size.n, size.leafPoints)
+            .Filter(split.data(), filter, 2.0 / static_cast<double>(size.n));
+        double wholeError = 0, splitError = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            wholeError = std::max(wholeError, std::abs(whole[i] - exact[i]));
+            splitError = std::max(splitError, std::abs(split[i] - exact[i]));
+        }
+        const double bound = 16 * std::numeric_limits<double>::epsilon() * MaxAbs(exact);
+        EXPECT_LE(wholeError, bound);
+        EXPECT_LE(splitError, bound);
+    }
+}
+
+// A script run on two machines must give the same file: any number of
+// threads gives the same bytes. The sizes have several pieces in every pass,
+// piece bounds inside a block (several splitting passes) and blocks smaller
+// than a piece (small leaves).
+TEST(SplitTransform, FilterGivesTheSameBytesWithAnyNumberOfWorkers)
+{
+    const Size sizes[] = {{1 << 18, 4096, 3}, {1 << 17, 64, 5}};
+    for (const Size& size : sizes) {
+        const auto x = Noise(size.n, 9);
+        std::vector<double> one;
+        for (unsigned workers : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.n << " values, leaves of " << size.leafPoints << ", " << workers << " workers");
+            const WaveUtil::CSplitRealTransform transform(size.n, size.leafPoints, workers);
+            ASSERT_EQ(transform.Levels(), size.levels);
+            auto filter = MakeFilter(Curves()[0]);
+            std::vector<double> y = x;
+            transform.Filter(y.data(), filter, 2.0 / static_cast<double>(size.n));
+            if (one.empty()) {
+                one = y;
+                continue;
+            }
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_EQ(std::mismatch(y.begin(), y.end(), one.begin(), same).first - y.begin(), y.end() - y.begin())
+                << "the first difference";
         }
     }
 }
