@@ -12,6 +12,7 @@
 #include "common/DSP/FFT.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
+#include "common/ui/GenericUtility/WaitCursor.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 
@@ -113,6 +114,8 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     CSystemProfile::SetProfileFileName(Startup::ResolveIniPath(commandLine.IniPath ? &*commandLine.IniPath : nullptr,
                                                                GenericUtility::GetModulePath()));
     InstallWindowEnvironment();
+    // Without it every wait-cursor guard of the program shows nothing.
+    GenericUtility::InstallWaitCursor();
     CSystemProfile& profile = CSystemProfile::GetCurrent();
     const bool maySave = LoadSettings(profile, commandLine);
     // The recent files live in the same INI file, and only where the

@@ -9,14 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -175,6 +179,87 @@ TEST_F(QuilletProgram, SharedMemoryOutputWithProgressAndAcknowledgement)
     // Anything past the decoded bytes is the zero tail of the prediction.
     for (std::size_t i = refPcm.size(); i < pcm.size(); ++i)
         ASSERT_EQ(pcm[i], 0);
+}
+
+// Every record from the first to the last, as the parent's channel gets
+// them and as -V prints them. The parent holds the channel's lock from the
+// start and the block's lock once the block has its header, so that Quillet
+// writes the first record and then waits for the block: that record cannot
+// be overwritten before it is read.
+TEST_F(QuilletProgram, RecordsRunFromZeroToTheFinalOne)
+{
+    const std::wstring channelName = L"$QuilletRecordsChannel$" + std::to_wstring(getpid());
+    const std::wstring blockName = L"$QuilletRecordsBlock$" + std::to_wstring(getpid());
+    Utils::CSharedMemory channel;
+    ASSERT_TRUE(Utils::ProgressChannel::Create(channel, channelName.c_str()));
+    ASSERT_EQ(channel.GetMutex().Wait(INFINITE), WAIT_OBJECT_0);
+    const auto quillet = korvex_test::StartProgram(
+        kQuillet, {"-V", "-P" + std::string(channelName.begin(), channelName.end()), (fixtures / "mono.mp3").string(),
+                   std::string(blockName.begin(), blockName.end())});
+    ASSERT_TRUE(quillet);
+    // The guard is a bound against a Quillet that never gets there, not a timing.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(korvex_test::kChildHangGuardMs);
+    const auto running = [&] { return quillet->Wait(0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < guard; };
+
+    Utils::CMutexHandle blockLock;
+    bool headed = false;
+    while (!headed && running()) {
+        Utils::CFileMapping block;
+        if ((!blockLock.IsNull() || blockLock.Open((blockName + L"$Mutex").c_str())) &&
+            block.Open(blockName.c_str(), false) && blockLock.Wait(INFINITE) == WAIT_OBJECT_0) {
+            Utils::PcmBlockHeader header{};
+            std::memcpy(&header, block.GetData(), sizeof header);
+            headed = header.channels != 0;
+            if (!headed)
+                blockLock.Release();
+        }
+        if (!headed)
+            std::this_thread::yield();
+    }
+    ASSERT_TRUE(headed) << "the block never got its header";
+
+    channel.GetMutex().Release();
+    DWORD written = WAIT_TIMEOUT;
+    while (written == WAIT_TIMEOUT && running())
+        written = channel.GetWriteEvent().Wait(10);
+    ASSERT_EQ(written, WAIT_OBJECT_0) << "no record before the first decoded bytes";
+    std::vector<Utils::ConvertProgressRecord> records(1);
+    ASSERT_TRUE(Utils::ConvertProgressRecord::Read(channel, records[0]));
+    EXPECT_EQ(records[0].done, 0);
+    EXPECT_EQ(records[0].percent, 0);
+    blockLock.Release();
+
+    // The rest as the analyser polls them: some may be overwritten unseen.
+    while (records.back().done == 0 && running()) {
+        Utils::ConvertProgressRecord record;
+        if (channel.GetWriteEvent().Wait(10) == WAIT_OBJECT_0 && Utils::ConvertProgressRecord::Read(channel, record))
+            records.push_back(record);
+    }
+    channel.GetReadEvent().Set();
+    const ProgramRun end = korvex_test::FinishProgram(quillet.get());
+    ASSERT_EQ(end.code, 0) << end.err;
+    EXPECT_EQ(records.back().done, 1);
+    EXPECT_EQ(records.back().percent, 100);
+
+    // -V: each percent once, 0 first and 100 last; the channel saw no other.
+    const std::string completed = "completed\n";
+    ASSERT_GE(end.out.size(), completed.size());
+    EXPECT_EQ(end.out.substr(end.out.size() - completed.size()), completed);
+    std::istringstream in(end.out.substr(0, end.out.size() - completed.size()));
+    std::vector<int> printed;
+    for (int value = 0; in >> value;)
+        printed.push_back(value);
+    ASSERT_GE(printed.size(), 2u) << end.out;
+    EXPECT_EQ(printed.front(), 0) << end.out;
+    EXPECT_EQ(printed.back(), 100) << end.out;
+    EXPECT_TRUE(std::is_sorted(printed.begin(), printed.end()) &&
+                std::adjacent_find(printed.begin(), printed.end()) == printed.end())
+        << end.out;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+        EXPECT_EQ(records[i].done, 0);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), records[i].percent), printed.end()) << records[i].percent;
+        EXPECT_LE(records[i].percent, records[i + 1].percent);
+    }
 }
 
 TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)

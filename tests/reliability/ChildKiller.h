@@ -5,6 +5,9 @@
 #include "common/GenericUtility/Utf8.h"
 #include "common/Utils/SharedMemory.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace reliability {
 
@@ -86,7 +90,10 @@ inline std::set<std::string> OwnSharedNames()
 
 enum class KillPoint {
     AtStart,     // as soon as the program runs
-    MidRun,      // after a random time while it works
+    MidRun,      // while it works: its progress record shows the run under way and
+                 // the watcher holds the channel's lock, so it cannot get further;
+                 // or, without a channel, it has read half its input from a FIFO
+                 // and waits for the rest
     HoldingLock, // stopped while it holds the progress channel's lock
     WithResult,  // once it has made its result (a new shared name or file)
 };
@@ -111,10 +118,15 @@ public:
     struct Plan {
         std::string comm;
         KillPoint point = KillPoint::AtStart;
-        std::string channelName;          // HoldingLock: the progress channel
+        std::string channelName;          // HoldingLock, MidRun: the progress channel
         std::function<bool()> resultMade; // WithResult
-        unsigned seed = 0;                // MidRun: the random time
-        unsigned midRunMs = 400;          // MidRun: the latest time
+        // MidRun with a channel: whether the record (read under the lock)
+        // shows work done and the end not yet reached.
+        std::function<bool(Utils::CSharedMemory&)> underWay;
+        // MidRun without a channel: the FIFO the child reads its input from,
+        // and the file whose first half is fed into it.
+        std::string fifo, fifoSource;
+        unsigned seed = 0; // HoldingLock: the random stops
     };
 
     explicit ChildKiller(Plan p) : plan(std::move(p)), thread([this] { Watch(); }) {}
@@ -138,6 +150,11 @@ public:
 private:
     void Watch()
     {
+        // A feed whose reader died must fail its write, not end this process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         pid_t pid = 0;
         for (int i = 0; i < 60000 && !quit && !pid; ++i) {
             pid = FindChild(plan.comm);
@@ -149,11 +166,9 @@ private:
         switch (plan.point) {
         case KillPoint::AtStart:
             break;
-        case KillPoint::MidRun: {
-            std::mt19937 random(plan.seed);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % plan.midRunMs));
-            break;
-        }
+        case KillPoint::MidRun:
+            killed = plan.fifo.empty() ? KillUnderWay(pid) : KillHalfFed(pid);
+            return;
         case KillPoint::HoldingLock:
             if (!StopHoldingLock(pid))
                 return;
@@ -163,13 +178,86 @@ private:
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             break;
         }
-        killed = Alive(pid) && ::kill(pid, SIGKILL) == 0;
+        killed = StopAndKill(pid);
     }
 
     static bool Alive(pid_t pid)
     {
         ProcStat stat;
         return ReadStat(pid, stat) && stat.state != 'Z' && stat.state != 'X';
+    }
+
+    static bool Stopped(pid_t pid)
+    {
+        ProcStat stat;
+        while (ReadStat(pid, stat) && stat.state != 'T' && stat.state != 't' && stat.state != 'Z')
+            std::this_thread::yield();
+        return stat.state == 'T' || stat.state == 't';
+    }
+
+    // A child that ended by itself just before the signal would still take
+    // a kill (as a zombie) without being killed: only one seen stopped
+    // counts.
+    static bool StopAndKill(pid_t pid)
+    {
+        if (::kill(pid, SIGSTOP) != 0 || !Stopped(pid))
+            return false;
+        return ::kill(pid, SIGKILL) == 0;
+    }
+
+    // Reads the channel's records under its lock until one shows the run
+    // under way, and kills the child while still holding the lock: it cannot
+    // write its next record, let alone its last, so it is mid-run for sure.
+    bool KillUnderWay(pid_t pid)
+    {
+        Utils::CSharedMemory channel;
+        if (!channel.Open(GenericUtility::Utf8ToWide(plan.channelName).c_str(), true))
+            return false;
+        while (!quit && Alive(pid)) {
+            const DWORD wait = channel.GetMutex().Wait(INFINITE);
+            if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED)
+                return false;
+            const bool underWay = plan.underWay(channel);
+            const bool killed = underWay && StopAndKill(pid);
+            channel.GetMutex().Release();
+            if (underWay)
+                return killed;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    // Feeds the first half of the source into the FIFO the child reads. The
+    // write returns once the pipe took it all, so the child has read most of
+    // it; it then waits for the rest, which never comes before the kill. A
+    // feed that fails still ends the child, which would otherwise wait for
+    // ever.
+    bool KillHalfFed(pid_t pid)
+    {
+        std::ifstream in(plan.fifoSource, std::ios::binary);
+        std::vector<char> half((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        half.resize(half.size() / 2);
+        // A non-blocking open fails until the child has opened its end.
+        int fd = -1;
+        while (fd < 0 && Alive(pid)) {
+            fd = ::open(plan.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno != ENXIO)
+                break;
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        bool fed = !half.empty() && fd >= 0 && ::fcntl(fd, F_SETFL, 0) == 0;
+        for (std::size_t done = 0; fed && done < half.size();) {
+            const ssize_t n = ::write(fd, half.data() + done, half.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            fed = n > 0;
+            done += fed ? static_cast<std::size_t>(n) : 0;
+        }
+        const bool killed = StopAndKill(pid) && fed;
+        if (fd >= 0)
+            ::close(fd);
+        return killed;
     }
 
     // Stops the child at random moments until one finds it inside the
@@ -184,11 +272,8 @@ private:
         }
         std::mt19937 random(plan.seed);
         while (!quit && channel.GetData() && Alive(pid)) {
-            if (::kill(pid, SIGSTOP) != 0)
+            if (::kill(pid, SIGSTOP) != 0 || !Stopped(pid))
                 return false;
-            ProcStat stat;
-            while (ReadStat(pid, stat) && stat.state != 'T' && stat.state != 't' && stat.state != 'Z')
-                std::this_thread::yield();
             const DWORD wait = channel.GetMutex().Wait(0);
             if (wait == WAIT_TIMEOUT)
                 return true;

@@ -6,6 +6,7 @@
 #include "ChildTools/ChildToolRuns.h"
 #include "ChildTools/Mp3Import.h"
 #include "ChildTools/UffImport.h"
+#include "common/Utils/ProgressChannel.h"
 #include "platform/core/Process.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/childtools/FakeListData.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <ctime>
@@ -88,12 +90,18 @@ protected:
         shortMp3 = MakeMp3(dir, "short", 1);
         longUff = MakeUff(dir, "long", 60, 40000);
         shortUff = MakeUff(dir, "short", 1, 800);
+        // Dastrel reads a pipe as a stream: fed from here, it waits for what
+        // is not fed yet.
+        fedUff = dir + "fed.uff";
+        if (::mkfifo(fedUff.c_str(), 0600) != 0)
+            fedUff.clear();
     }
     static void TearDownTestSuite() { inputs.reset(); }
 
     void SetUp() override
     {
         ASSERT_FALSE(longMp3.empty() || shortMp3.empty()) << "sox and lame make the MP3 files";
+        ASSERT_FALSE(fedUff.empty()) << "a FIFO for Dastrel's input";
         ASSERT_TRUE(owner.Create(nullptr, {0, 0, 300, 200}, 0, L"owner", WS_CAPTION));
         work = work_.Path().string() + "/";
         runs.Initialise(KORVEX_BIN_DIR "/", work);
@@ -108,7 +116,8 @@ protected:
     void TearDown() override { platform::ui::SetMessageBoxChooser({}); }
 
     // Starts a run of the tool, long or short, and returns when it ended.
-    void RunTool(Tool tool, bool longRun)
+    // Dastrel killed mid-run reads the long file through the FIFO.
+    void RunTool(Tool tool, bool longRun, KillPoint point = KillPoint::AtStart)
     {
         switch (tool) {
         case Tool::Morlap: {
@@ -127,7 +136,7 @@ protected:
             runs.ImportMp3Files({longRun ? longMp3 : shortMp3});
             break;
         case Tool::Dastrel:
-            runs.ImportUffFile(longRun ? longUff : shortUff);
+            runs.ImportUffFile(!longRun ? shortUff : point == KillPoint::MidRun ? fedUff : longUff);
             break;
         }
     }
@@ -150,12 +159,20 @@ protected:
             plan.comm = "Morlap";
             plan.channelName = CMorlapJob::GetProgressMemoryName();
             plan.resultMade = [this] { return NewNames().size() > 0; };
+            plan.underWay = [](Utils::CSharedMemory& channel) {
+                Utils::EditProgressRecord record;
+                return Utils::EditProgressRecord::Read(channel, record) && !record.IsFinal() && record.percent > 0 &&
+                       record.percent < 100;
+            };
             break;
         case Tool::Quillet:
             plan.comm = "Quillet";
             plan.channelName = Utils::Mp3ChannelName();
-            // Decoding ten minutes takes a tenth of a second.
-            plan.midRunMs = 60;
+            plan.underWay = [](Utils::CSharedMemory& channel) {
+                Utils::ConvertProgressRecord record;
+                return Utils::ConvertProgressRecord::Read(channel, record) && record.done == 0 && record.percent > 0 &&
+                       record.percent < 100;
+            };
             plan.resultMade = [this] {
                 for (const std::string& n : NewNames())
                     if (n.find(Utils::Mp3OutputBlockName()) != std::string::npos)
@@ -165,6 +182,8 @@ protected:
             break;
         case Tool::Dastrel:
             plan.comm = "Dastrel";
+            plan.fifo = fedUff;
+            plan.fifoSource = longUff;
             plan.resultMade = [this] { return std::filesystem::exists(Utils::UffOutputBase(work) + "_0.wav"); };
             break;
         }
@@ -181,7 +200,7 @@ protected:
     }
 
     static std::unique_ptr<korvex_test::TempFolder> inputs;
-    static std::string longMp3, shortMp3, longUff, shortUff;
+    static std::string longMp3, shortMp3, longUff, shortUff, fedUff;
 
     korvex_test::TempFolder work_{"korvex-killed-work"};
     std::string work;
@@ -193,7 +212,8 @@ protected:
 };
 
 std::unique_ptr<korvex_test::TempFolder> KilledChild::inputs;
-std::string KilledChild::longMp3, KilledChild::shortMp3, KilledChild::longUff, KilledChild::shortUff;
+std::string KilledChild::longMp3, KilledChild::shortMp3, KilledChild::longUff, KilledChild::shortUff,
+    KilledChild::fedUff;
 
 TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
 {
@@ -211,7 +231,7 @@ TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
         shown.clear();
         data.loaded.clear();
         ChildKiller killer(plan);
-        RunTool(c.tool, true);
+        RunTool(c.tool, true, c.point);
         killed = killer.Killed();
     }
     ASSERT_TRUE(killed) << "every run ended before the child could be killed there";
