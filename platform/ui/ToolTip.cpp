@@ -1,12 +1,35 @@
 #include "platform/ui/ToolTip.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 QString ColorCss(COLORREF c) { return QString::asprintf("#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The tip is a window of its own, which Qt leaves on the screen when its owner
+// is hidden (a page switched away, the dialog closed) and which no move over
+// another window reaches: it goes when the owner is hidden or the pointer leaves it.
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(QObject* parent, std::function<void()> hide) : QObject(parent), hide(std::move(hide)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Leave)
+            hide();
+        return false;
+    }
+
+private:
+    std::function<void()> hide;
+};
 
 } // namespace
 
@@ -28,6 +51,7 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     popTimer = new QTimer(popup);
     popTimer->setSingleShot(true);
     QObject::connect(popTimer, &QTimer::timeout, popup, [this] { Hide(); });
+    ownerWnd->GetWidget()->installEventFilter(new OwnerWatch(popup, [this] { Hide(); }));
     SetTipTextColor(textColor);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -499,6 +500,15 @@ bool RouteMouse(HWND h, QMouseEvent* e)
     return !(r.toQt && target == h);
 }
 
+bool RouteControlMouse(HWND h, QMouseEvent* e, bool viewport)
+{
+    const bool taken = RouteMouse(h, e);
+    if (taken || e->type() != QEvent::MouseMove || e->buttons() != Qt::NoButton)
+        return taken;
+    const WindowRecord* rec = Lookup(h);
+    return rec && (viewport ? rec->layerTracksViewport : rec->layerTracksWidget);
+}
+
 // Timers and, for Qt controls, the event filter of a window.
 class RecordAgent : public QObject {
 public:
@@ -528,7 +538,7 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            return RouteMouse(handle, static_cast<QMouseEvent*>(e));
+            return RouteControlMouse(handle, static_cast<QMouseEvent*>(e), false);
         case QEvent::Wheel:
             return !AcceptsInput(handle);
         case QEvent::FocusIn:
@@ -552,11 +562,26 @@ protected:
 
 namespace {
 
+// Tool tips and the window's own move handlers need every move over a
+// control, as the system sends them; Qt tracks the mouse only on some.
+void TrackControlMoves(WindowRecord* rec)
+{
+    QWidget* w = rec->widget;
+    rec->layerTracksWidget = !w->hasMouseTracking();
+    w->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        rec->layerTracksViewport = !area->viewport()->hasMouseTracking();
+        area->viewport()->setMouseTracking(true);
+    }
+}
+
 void StartAgent(WindowRecord* rec)
 {
     rec->agent = std::make_unique<RecordAgent>(rec->handle);
-    if (rec->cls->FiltersEvents())
+    if (rec->cls->FiltersEvents()) {
         rec->widget->installEventFilter(rec->agent.get());
+        TrackControlMoves(rec);
+    }
 }
 
 } // namespace
@@ -632,7 +657,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e); }
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        // A move without a button comes here over a child window only when
+        // that window's control left it unaccepted (a check box does): the
+        // child had its message, and the system sends one window each move.
+        if (e->buttons() == Qt::NoButton && OverChildWindow(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        Mouse(e);
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         e->accept();
@@ -663,6 +698,12 @@ protected:
     }
 
 private:
+    bool OverChildWindow(QPoint at) const
+    {
+        const QWidget* child = childAt(at);
+        const WindowRecord* rec = child ? RecordOf(child) : nullptr;
+        return rec && rec->handle != handle;
+    }
     void Mouse(QMouseEvent* e)
     {
         RouteMouse(handle, e);

@@ -21,16 +21,14 @@ bool CControlToolTips::Enable(CWnd* wnd)
     return true;
 }
 
-// The direct child of the owner that holds h (h itself when it is one).
+// The control a message is for: a direct child of the owner. A window inside
+// a control (a list's header) shows tips of its own, and the controls of a
+// child dialog (a page) are that dialog's to tip.
 HWND CControlToolTips::ToolWindowOf(HWND h) const
 {
-    const HWND self = owner->GetSafeHwnd();
-    for (CWnd* w = CWnd::FromHandle(h); w; w = w->GetParent()) {
-        CWnd* parent = w->GetParent();
-        if (parent && parent->GetSafeHwnd() == self)
-            return w->GetSafeHwnd();
-    }
-    return nullptr;
+    CWnd* w = CWnd::FromHandle(h);
+    CWnd* parent = w ? w->GetParent() : nullptr;
+    return parent && parent->GetSafeHwnd() == owner->GetSafeHwnd() ? h : nullptr;
 }
 
 void CControlToolTips::Relay(const MSG* msg)
