@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdarg>
@@ -478,8 +479,16 @@ bool RouteMouse(HWND h, QMouseEvent* e)
             break;
         }
     }
-    if (!AcceptsInput(target))
-        return true;
+    if (!AcceptsInput(target)) {
+        // A move over a disabled control is its parent's, as the system sends
+        // it: a dialog's tips show over its disabled controls too.
+        if (message != WM_MOUSEMOVE || g_capture)
+            return true;
+        while (Lookup(target) && !AcceptsInput(target))
+            target = Lookup(target)->parent;
+        if (!target)
+            return true;
+    }
     WindowRecord* rec = Lookup(target);
     if (!rec)
         return true;
@@ -1038,6 +1047,21 @@ CWnd* CWnd::GetDlgItem(UINT id) const
         if (WindowRecord* c = Lookup(child); c && c->id == id)
             return c->Object();
     return nullptr;
+}
+
+CWnd* CWnd::GetWindow(UINT command) const
+{
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return nullptr;
+    if (command == GW_CHILD)
+        return rec->children.empty() ? nullptr : FromHandle(rec->children.front());
+    WindowRecord* parent = Lookup(rec->parent);
+    if (command != GW_HWNDNEXT || !parent)
+        return nullptr;
+    const auto it = std::find(parent->children.begin(), parent->children.end(), rec->handle);
+    return it == parent->children.end() || std::next(it) == parent->children.end() ? nullptr
+                                                                                   : FromHandle(*std::next(it));
 }
 
 bool CWnd::SubclassWindow(HWND hwnd)

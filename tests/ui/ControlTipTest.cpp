@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr UINT IDD_TIPS = 200;
 constexpr UINT IDC_NAME = 300, IDC_KEEP = 301, IDC_RESET = 302, IDC_RATE = 303, IDC_PAGES = 304, IDC_FILES = 305,
-               IDC_PLAIN = 306;
+               IDC_PLAIN = 306, IDC_UP = 307;
 
 const char* kResources = R"(id IDD_TIPS 200
 id IDC_NAME 300
@@ -33,6 +34,7 @@ id IDC_RATE 303
 id IDC_PAGES 304
 id IDC_FILES 305
 id IDC_PLAIN 306
+id IDC_UP 307
 dialog IDD_TIPS 0 0 260 170 "Tips"
   font "MS UI Gothic" 9
   style WS_CAPTION|WS_SYSMENU
@@ -41,14 +43,15 @@ dialog IDD_TIPS 0 0 260 170 "Tips"
   control Button IDC_RESET 7 42 60 14 "戻す" WS_TABSTOP
   control ComboBox IDC_RATE 7 62 60 80 "44100\n48000" CBS_DROPDOWNLIST|WS_VSCROLL|WS_TABSTOP
   control Button IDC_PLAIN 7 82 60 14 "説明なし" WS_TABSTOP
+  control Button IDC_UP 7 100 60 14 "上へ" WS_DISABLED|WS_TABSTOP
   control SysTreeView32 IDC_PAGES 100 7 70 60 "" TVS_HASLINES|WS_BORDER|WS_TABSTOP
   control SysListView32 IDC_FILES 100 75 150 80 "" LVS_REPORT|WS_BORDER|WS_TABSTOP
 end
 )";
 
 const platform::StringTableEntry kStrings[] = {
-    {IDC_NAME, "名前の説明"},   {IDC_KEEP, "残すの説明"},    {IDC_RESET, "戻すの説明"},
-    {IDC_RATE, "周波数の説明"}, {IDC_PAGES, "ページの説明"}, {IDC_FILES, "一覧の説明"},
+    {IDC_NAME, "名前の説明"},    {IDC_KEEP, "残すの説明"},  {IDC_RESET, "戻すの説明"}, {IDC_RATE, "周波数の説明"},
+    {IDC_PAGES, "ページの説明"}, {IDC_FILES, "一覧の説明"}, {IDC_UP, "上への説明"},
 };
 const platform::ResourceRegistrar kRegisterStrings{kStrings};
 
@@ -87,14 +90,22 @@ protected:
     }
 };
 
-// The texts of the tips on the screen, whoever shows them.
-std::vector<std::wstring> ShownTips()
+// The tips on the screen, whoever shows them.
+std::vector<QLabel*> TipWindows()
 {
-    std::vector<std::wstring> texts;
+    std::vector<QLabel*> tips;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowType() == Qt::ToolTip && w->isVisible())
             if (auto* label = qobject_cast<QLabel*>(w))
-                texts.push_back(label->text().toStdWString());
+                tips.push_back(label);
+    return tips;
+}
+
+std::vector<std::wstring> ShownTips()
+{
+    std::vector<std::wstring> texts;
+    for (QLabel* tip : TipWindows())
+        texts.push_back(tip->text().toStdWString());
     return texts;
 }
 
@@ -192,6 +203,7 @@ TEST_F(ControlTipFixture, EveryKindOfControlShowsItsOwnTipAndTheTipFollowsThePoi
         {"push button", [&] { return CentreOf(*d.GetDlgItem(IDC_RESET)); }, {L"戻すの説明"}},
         {"drop-down list", [&] { return CentreOf(*d.GetDlgItem(IDC_RATE)); }, {L"周波数の説明"}},
         {"control without a tip", [&] { return CentreOf(*d.GetDlgItem(IDC_PLAIN)); }, {}},
+        {"disabled push button", [&] { return CentreOf(*d.GetDlgItem(IDC_UP)); }, {L"上への説明"}},
         {"tree", firstTreeItem, {L"ページの説明"}},
         {"list row", [&] { return item(1); }, {L"一覧の説明"}},
         // A cut title shows whole, and the list's own tip stands back.
@@ -212,4 +224,30 @@ TEST_F(ControlTipFixture, AShownTipGoesWithItsHiddenWindow)
     Expect(CentreOf(*dlg->GetDlgItem(IDC_RESET)), {L"戻すの説明"}, "push button");
     dlg->ShowWindow(false);
     EXPECT_TRUE(PointerDisplay::WaitFor([] { return ShownTips().empty(); })) << Describe(ShownTips());
+}
+
+TEST_F(ControlTipFixture, ATipNearTheScreensCornerStaysWholeOnTheScreen)
+{
+    // The dialog moved so that its list ends a few pixels from the screen's right and bottom edges.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    RECT frame, list;
+    dlg->GetWindowRect(&frame);
+    dlg->list.GetWindowRect(&list);
+    const int dx = screen.right() - 4 - list.right, dy = screen.bottom() - 4 - list.bottom;
+    dlg->MoveWindow(RECT{frame.left + dx, frame.top + dy, frame.right + dx, frame.bottom + dy});
+    ASSERT_TRUE(PointerDisplay::WaitFor([&] {
+        RECT now;
+        dlg->list.GetWindowRect(&now);
+        return now.right == screen.right() - 4;
+    }));
+    RECT row;
+    dlg->list.GetItemRect(1, &row, LVIR_BOUNDS);
+    RECT client;
+    dlg->list.GetClientRect(&client);
+    const QPoint at = dlg->list.GetWidget()->mapToGlobal(QPoint(client.right - 3, (row.top + row.bottom) / 2));
+    Expect(at, {L"一覧の説明"}, "list row at the corner");
+    const std::vector<QLabel*> tips = TipWindows();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_TRUE(screen.contains(tips[0]->geometry()))
+        << "tip at " << tips[0]->x() << "," << tips[0]->y() << " size " << tips[0]->width() << "x" << tips[0]->height();
 }

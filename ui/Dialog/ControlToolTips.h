@@ -27,7 +27,7 @@ public:
     CToolTipCtrl* GetControl() const { return tips.get(); }
 
 private:
-    HWND ToolWindowOf(HWND h) const;
+    HWND ToolWindowOf(const MSG* msg) const;
 
     CWnd* owner = nullptr;
     std::unique_ptr<CToolTipCtrl> tips;
