@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korvex_test {
 
@@ -69,6 +70,16 @@ public:
                WaitFor([&] { return QCursor::pos() == screen; });
     }
 
+    // Presses the left button at from, moves to to and releases it there.
+    static bool Drag(QPoint from, QPoint to)
+    {
+        if (!MoveTo(from) || !Xdotool({"mousedown", "1"}))
+            return false;
+        const QPoint half = (from + to) / 2;
+        const bool moved = MoveTo(half) && MoveTo(to);
+        return Xdotool({"mouseup", "1"}) && moved;
+    }
+
     // Runs the event loop until done() holds; false after the guard.
     static bool WaitFor(const std::function<bool()>& done)
     {
@@ -83,6 +94,11 @@ public:
     }
 
 private:
+    static bool Xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return RunProgram("/usr/bin/env", args).code == 0;
+    }
     static bool OnPath(const std::string& tool)
     {
         return RunProgram("/bin/sh", {"-c", "command -v " + tool}).code == 0;

@@ -251,3 +251,20 @@ TEST_F(ControlTipFixture, ATipNearTheScreensCornerStaysWholeOnTheScreen)
     EXPECT_TRUE(screen.contains(tips[0]->geometry()))
         << "tip at " << tips[0]->x() << "," << tips[0]->y() << " size " << tips[0]->width() << "x" << tips[0]->height();
 }
+
+TEST_F(ControlTipFixture, NarrowingAColumnByItsDividerShowsItsCutTitleWhole)
+{
+    Control::CHeaderCtrlEx& header = *dlg->list.GetHeader();
+    RECT first;
+    header.GetItemRect(0, &first);
+    const QPoint divider = header.GetWidget()->mapToGlobal(QPoint(first.right - 1, (first.top + first.bottom) / 2));
+    ASSERT_TRUE(PointerDisplay::Drag(divider, divider - QPoint(first.right - first.left - 12, 0)));
+    ASSERT_TRUE(PointerDisplay::WaitFor([&] {
+        RECT now;
+        header.GetItemRect(0, &now);
+        return now.right - now.left < 20;
+    }));
+    header.GetItemRect(0, &first);
+    Expect(header.GetWidget()->mapToGlobal(QPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2)),
+           {L"名前"}, "narrowed title");
+}
