@@ -4,35 +4,12 @@
 #include "tests/support/PointerDisplay.h"
 #include "ui/Dialog/WindowSettings.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QWidget>
-
 #include <string>
 #include <vector>
 
 using korvex_test::PointerDisplay;
 
 namespace {
-
-// The texts of the tips on the screen, whoever shows them.
-std::vector<std::wstring> ShownTips()
-{
-    std::vector<std::wstring> texts;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowType() == Qt::ToolTip && w->isVisible())
-            if (auto* label = qobject_cast<QLabel*>(w))
-                texts.push_back(label->text().toStdWString());
-    return texts;
-}
-
-std::string Describe(const std::vector<std::wstring>& texts)
-{
-    std::string out = "tips on the screen:";
-    for (const std::wstring& t : texts)
-        out += " [" + QString::fromStdWString(t).toStdString() + "]";
-    return out;
-}
 
 QPoint CentreOf(CWnd* wnd)
 {
@@ -73,8 +50,8 @@ protected:
     void Expect(QPoint at, const std::vector<std::wstring>& tips, const std::string& where)
     {
         ASSERT_TRUE(PointerDisplay::MoveTo(at)) << where;
-        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return ShownTips() == tips; }))
-            << where << ": " << Describe(ShownTips());
+        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return PointerDisplay::ShownTips() == tips; }))
+            << where << ": " << PointerDisplay::DescribeTips();
     }
 
     static inline PointerDisplay* display = nullptr;
@@ -103,5 +80,6 @@ TEST_F(OptionTipFixture, PageTipsComeAndGoWithThePointerAndThePage)
 
     // Another page while the tip shows: the tip goes with its page.
     dlg.SelectPage(1);
-    EXPECT_TRUE(PointerDisplay::WaitFor([] { return ShownTips().empty(); })) << Describe(ShownTips());
+    EXPECT_TRUE(PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); }))
+        << PointerDisplay::DescribeTips();
 }

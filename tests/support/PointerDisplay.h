@@ -2,14 +2,17 @@
 // as a person moves it (xdotool): Qt then sees the window system's own
 // motion, enter and leave events, and delivers a move without a button only
 // to widgets that track the mouse, which events sent to a widget bypass.
+// The tips on the screen are read back as a person sees them.
 #pragma once
 
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPoint>
 #include <QTimer>
 
@@ -91,6 +94,31 @@ public:
             loop.exec();
         }
         return done();
+    }
+
+    // The tips on the screen now, whoever shows them, and their texts.
+    static std::vector<QLabel*> TipWindows()
+    {
+        std::vector<QLabel*> tips;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowType() == Qt::ToolTip && w->isVisible())
+                if (auto* label = qobject_cast<QLabel*>(w))
+                    tips.push_back(label);
+        return tips;
+    }
+    static std::vector<std::wstring> ShownTips()
+    {
+        std::vector<std::wstring> texts;
+        for (QLabel* tip : TipWindows())
+            texts.push_back(tip->text().toStdWString());
+        return texts;
+    }
+    static std::string DescribeTips()
+    {
+        std::string out = "tips on the screen:";
+        for (const std::wstring& t : ShownTips())
+            out += " [" + QString::fromStdWString(t).toStdString() + "]";
+        return out;
     }
 
 private:

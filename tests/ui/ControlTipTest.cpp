@@ -90,33 +90,6 @@ protected:
     }
 };
 
-// The tips on the screen, whoever shows them.
-std::vector<QLabel*> TipWindows()
-{
-    std::vector<QLabel*> tips;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowType() == Qt::ToolTip && w->isVisible())
-            if (auto* label = qobject_cast<QLabel*>(w))
-                tips.push_back(label);
-    return tips;
-}
-
-std::vector<std::wstring> ShownTips()
-{
-    std::vector<std::wstring> texts;
-    for (QLabel* tip : TipWindows())
-        texts.push_back(tip->text().toStdWString());
-    return texts;
-}
-
-std::string Describe(const std::vector<std::wstring>& texts)
-{
-    std::string out = "tips on the screen:";
-    for (const std::wstring& t : texts)
-        out += " [" + QString::fromStdWString(t).toStdString() + "]";
-    return out;
-}
-
 QPoint CentreOf(CWnd& wnd, const RECT& r)
 {
     return wnd.GetWidget()->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
@@ -169,8 +142,8 @@ protected:
     void Expect(QPoint at, const std::vector<std::wstring>& tips, const std::string& where)
     {
         ASSERT_TRUE(PointerDisplay::MoveTo(at)) << where;
-        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return ShownTips() == tips; }))
-            << where << ": " << Describe(ShownTips());
+        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return PointerDisplay::ShownTips() == tips; }))
+            << where << ": " << PointerDisplay::DescribeTips();
     }
 
     static inline PointerDisplay* display = nullptr;
@@ -223,7 +196,8 @@ TEST_F(ControlTipFixture, AShownTipGoesWithItsHiddenWindow)
 {
     Expect(CentreOf(*dlg->GetDlgItem(IDC_RESET)), {L"戻すの説明"}, "push button");
     dlg->ShowWindow(false);
-    EXPECT_TRUE(PointerDisplay::WaitFor([] { return ShownTips().empty(); })) << Describe(ShownTips());
+    EXPECT_TRUE(PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); }))
+        << PointerDisplay::DescribeTips();
 }
 
 TEST_F(ControlTipFixture, ATipNearTheScreensCornerStaysWholeOnTheScreen)
@@ -246,7 +220,7 @@ TEST_F(ControlTipFixture, ATipNearTheScreensCornerStaysWholeOnTheScreen)
     dlg->list.GetClientRect(&client);
     const QPoint at = dlg->list.GetWidget()->mapToGlobal(QPoint(client.right - 3, (row.top + row.bottom) / 2));
     Expect(at, {L"一覧の説明"}, "list row at the corner");
-    const std::vector<QLabel*> tips = TipWindows();
+    const std::vector<QLabel*> tips = PointerDisplay::TipWindows();
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_TRUE(screen.contains(tips[0]->geometry()))
         << "tip at " << tips[0]->x() << "," << tips[0]->y() << " size " << tips[0]->width() << "x" << tips[0]->height();
