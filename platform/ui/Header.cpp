@@ -16,7 +16,7 @@ bool TakeViewportMouse(HWND h, QEvent* e)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        return h && RouteMouse(h, static_cast<QMouseEvent*>(e));
+        return h && RouteControlMouse(h, static_cast<QMouseEvent*>(e), true);
     default:
         return false;
     }

@@ -91,6 +91,9 @@ constexpr UINT MK_MBUTTON = 0x0010;
 // Hit-test answers of WM_NCHITTEST.
 constexpr LRESULT HTERROR = -2;
 constexpr LRESULT HTTRANSPARENT = -1;
+// GetWindow: the next sibling, the first child.
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
 constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 constexpr LRESULT HTCAPTION = 2;

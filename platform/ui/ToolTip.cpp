@@ -1,12 +1,38 @@
 #include "platform/ui/ToolTip.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
 QString ColorCss(COLORREF c) { return QString::asprintf("#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The tip is a window of its own, which Qt leaves on the screen when its owner
+// is hidden (a page switched away, the dialog closed) and which no move over
+// another window reaches: it goes when the owner is hidden or the pointer leaves it.
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(QObject* parent, std::function<void()> hide) : QObject(parent), hide(std::move(hide)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Leave)
+            hide();
+        return false;
+    }
+
+private:
+    std::function<void()> hide;
+};
 
 } // namespace
 
@@ -28,6 +54,7 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     popTimer = new QTimer(popup);
     popTimer->setSingleShot(true);
     QObject::connect(popTimer, &QTimer::timeout, popup, [this] { Hide(); });
+    ownerWnd->GetWidget()->installEventFilter(new OwnerWatch(popup, [this] { Hide(); }));
     SetTipTextColor(textColor);
     return true;
 }
@@ -154,11 +181,28 @@ void CToolTipCtrl::Show(POINT screen)
     if (maxWidth > 0)
         popup->setMaximumWidth(maxWidth);
     popup->adjustSize();
-    popup->move(screen.x + 2, screen.y + 20);
+    Place(screen);
     popup->show();
     shown = true;
     if (delayAutopop > 0)
         popTimer->start(delayAutopop);
+}
+
+// Below and right of the pointer, kept on its screen: a long help text near
+// the screen's edge would otherwise be cut there.
+void CToolTipCtrl::Place(POINT pointer)
+{
+    const QPoint at(pointer.x, pointer.y);
+    QPoint pos(at.x() + 2, at.y() + 20);
+    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = popup->size();
+        if (pos.x() + size.width() > area.right() + 1)
+            pos.setX(std::max(area.left(), area.right() + 1 - size.width()));
+        if (pos.y() + size.height() > area.bottom() + 1)
+            pos.setY(std::max(area.top(), at.y() - 2 - size.height()));
+    }
+    popup->move(pos);
 }
 
 void CToolTipCtrl::Hide()
@@ -192,7 +236,7 @@ void CToolTipCtrl::RelayEvent(const MSG* msg)
         if (!inside) {
             Hide();
         } else if (shown) {
-            popup->move(msg->pt.x + 2, msg->pt.y + 20);
+            Place(msg->pt);
         } else if (delayInitial <= 0) {
             Show(msg->pt);
         } else if (!initialTimer->isActive()) {

@@ -80,6 +80,7 @@ public:
 private:
     void KeepTool(const TOOLINFOW& info);
     void Show(POINT screen);
+    void Place(POINT pointer);
     void Hide();
     bool RequestText();
 

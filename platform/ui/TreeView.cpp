@@ -1,6 +1,7 @@
 #include "platform/ui/TreeView.h"
 
 #include "platform/ui/ControlClass.h"
+#include "platform/ui/HeaderHost.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -66,6 +67,8 @@ public:
     void BeginDrag(QTreeWidgetItem* item, QPoint at);
 
 protected:
+    // The rows' mouse input is the tree's messages, as a list's is.
+    bool viewportEvent(QEvent* e) override { return TakeViewportMouse(handle, e) || QTreeWidget::viewportEvent(e); }
     // TVS_HASLINES: dotted lines join each item to its parent and siblings
     // (the root items too with TVS_LINESATROOT), under the expand buttons.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override

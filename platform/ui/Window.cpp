@@ -5,6 +5,7 @@
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -22,6 +23,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdarg>
@@ -477,8 +479,16 @@ bool RouteMouse(HWND h, QMouseEvent* e)
             break;
         }
     }
-    if (!AcceptsInput(target))
-        return true;
+    if (!AcceptsInput(target)) {
+        // A move over a disabled control is its parent's, as the system sends
+        // it: a dialog's tips show over its disabled controls too.
+        if (message != WM_MOUSEMOVE || g_capture)
+            return true;
+        while (Lookup(target) && !AcceptsInput(target))
+            target = Lookup(target)->parent;
+        if (!target)
+            return true;
+    }
     WindowRecord* rec = Lookup(target);
     if (!rec)
         return true;
@@ -497,6 +507,15 @@ bool RouteMouse(HWND h, QMouseEvent* e)
     const DispatchResult r = DispatchSystem(msg);
     // A control gets the event itself when its message reached the default handling.
     return !(r.toQt && target == h);
+}
+
+bool RouteControlMouse(HWND h, QMouseEvent* e, bool viewport)
+{
+    const bool taken = RouteMouse(h, e);
+    if (taken || e->type() != QEvent::MouseMove || e->buttons() != Qt::NoButton)
+        return taken;
+    const WindowRecord* rec = Lookup(h);
+    return rec && (viewport ? rec->layerTracksViewport : rec->layerTracksWidget);
 }
 
 // Timers and, for Qt controls, the event filter of a window.
@@ -528,7 +547,7 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            return RouteMouse(handle, static_cast<QMouseEvent*>(e));
+            return RouteControlMouse(handle, static_cast<QMouseEvent*>(e), false);
         case QEvent::Wheel:
             return !AcceptsInput(handle);
         case QEvent::FocusIn:
@@ -552,11 +571,26 @@ protected:
 
 namespace {
 
+// Tool tips and the window's own move handlers need every move over a
+// control, as the system sends them; Qt tracks the mouse only on some.
+void TrackControlMoves(WindowRecord* rec)
+{
+    QWidget* w = rec->widget;
+    rec->layerTracksWidget = !w->hasMouseTracking();
+    w->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        rec->layerTracksViewport = !area->viewport()->hasMouseTracking();
+        area->viewport()->setMouseTracking(true);
+    }
+}
+
 void StartAgent(WindowRecord* rec)
 {
     rec->agent = std::make_unique<RecordAgent>(rec->handle);
-    if (rec->cls->FiltersEvents())
+    if (rec->cls->FiltersEvents()) {
         rec->widget->installEventFilter(rec->agent.get());
+        TrackControlMoves(rec);
+    }
 }
 
 } // namespace
@@ -632,7 +666,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e); }
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        // A move without a button comes here over a child window only when
+        // that window's control left it unaccepted (a check box does): the
+        // child had its message, and the system sends one window each move.
+        if (e->buttons() == Qt::NoButton && OverChildWindow(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        Mouse(e);
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         e->accept();
@@ -663,6 +707,12 @@ protected:
     }
 
 private:
+    bool OverChildWindow(QPoint at) const
+    {
+        const QWidget* child = childAt(at);
+        const WindowRecord* rec = child ? RecordOf(child) : nullptr;
+        return rec && rec->handle != handle;
+    }
     void Mouse(QMouseEvent* e)
     {
         RouteMouse(handle, e);
@@ -997,6 +1047,21 @@ CWnd* CWnd::GetDlgItem(UINT id) const
         if (WindowRecord* c = Lookup(child); c && c->id == id)
             return c->Object();
     return nullptr;
+}
+
+CWnd* CWnd::GetWindow(UINT command) const
+{
+    WindowRecord* rec = Rec();
+    if (!rec)
+        return nullptr;
+    if (command == GW_CHILD)
+        return rec->children.empty() ? nullptr : FromHandle(rec->children.front());
+    WindowRecord* parent = Lookup(rec->parent);
+    if (command != GW_HWNDNEXT || !parent)
+        return nullptr;
+    const auto it = std::find(parent->children.begin(), parent->children.end(), rec->handle);
+    return it == parent->children.end() || std::next(it) == parent->children.end() ? nullptr
+                                                                                   : FromHandle(*std::next(it));
 }
 
 bool CWnd::SubclassWindow(HWND hwnd)

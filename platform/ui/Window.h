@@ -92,6 +92,8 @@ public:
     void SetOwner(CWnd* owner);
     UINT GetDlgCtrlID() const;
     CWnd* GetDlgItem(UINT id) const;
+    // GW_CHILD: the first child (creation order, which is the top of the z-order); GW_HWNDNEXT: the next sibling.
+    CWnd* GetWindow(UINT command) const;
     DWORD GetStyle() const;
     void ModifyStyle(DWORD remove, DWORD add);
     // Attaches this object to a window made elsewhere (a control made from a
@@ -112,7 +114,8 @@ public:
     void MoveWindow(const RECT& rect, bool repaint = true);
     void ShowWindow(bool show);
     bool IsWindowVisible() const;
-    // Input to a disabled window and its children is dropped by the layer.
+    // Input to a disabled window and its children is dropped by the layer;
+    // a move over a disabled child goes to its nearest enabled ancestor.
     bool EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     void SetFocus();

@@ -72,6 +72,12 @@ struct WindowRecord {
     bool destroying = false;
     bool enabled = true;
     bool dialog = false; // the dialog manager runs for it
+    // A control's moves without a button reach the layer only when Qt tracks
+    // the mouse on it: the layer turns tracking on where the Qt control (or
+    // its viewport) has it off, and keeps those moves from the Qt control,
+    // which would leave them unaccepted for the parent window to get again.
+    bool layerTracksWidget = false;
+    bool layerTracksViewport = false;
     const struct HACCEL__* accel = nullptr;
     HCURSOR cursor = nullptr;
     struct Timer {
@@ -137,6 +143,10 @@ bool AcceptsInput(HWND h);
 // Mouse input of a window (hit test, the move/size loop, set-cursor, the
 // message). True when the event was taken, false when it is the Qt widget's.
 bool RouteMouse(HWND h, QMouseEvent* e);
+// RouteMouse for the input a control's widget (or, with viewport, its
+// scrolling view) receives; a move without a button that only the layer
+// tracks is taken.
+bool RouteControlMouse(HWND h, QMouseEvent* e, bool viewport);
 
 // Helpers on strings carried in messages.
 std::wstring ToW(const QString& s);

@@ -282,6 +282,37 @@ TEST_F(RecordingList, ChooseModePicksOneRow)
     EXPECT_EQ(dlg.GetRows()[3].name, L"c") << "rows stay as added";
 }
 
+TEST_F(RecordingList, AColumnNarrowedByItsDividerShowsItsTitleWholeInATip)
+{
+    Fill(Dialog::DataListMode::Manage, 1);
+    RunModal<Dialog::CDataListDlg>(dlg, [](Dialog::CDataListDlg& d) {
+        Dialog::CDataListCtrl& list = *d.GetList();
+        Control::CHeaderCtrlEx& header = *list.GetHeader();
+        list.SetColumnWidth(2, 12);
+        // The end of the divider drag, as the header reports it to the list.
+        HDITEMW width;
+        width.mask = HDI_WIDTH;
+        width.cxy = 12;
+        NMHEADERW nm;
+        nm.hdr.hwndFrom = header.GetSafeHwnd();
+        nm.hdr.idFrom = header.GetDlgCtrlID();
+        nm.hdr.code = HDN_ENDTRACKW;
+        nm.iItem = 2;
+        nm.pitem = &width;
+        list.SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+        RECT r;
+        header.GetItemRect(2, &r);
+        wchar_t title[80] = {};
+        HDITEMW item;
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 80;
+        ASSERT_TRUE(header.GetItem(2, &item));
+        EXPECT_EQ(header.GetToolText(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), title);
+        Click(d, IDCANCEL);
+    });
+}
+
 TEST(RecordingListText, FormatAndSeconds)
 {
     struct Case {

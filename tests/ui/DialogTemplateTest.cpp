@@ -553,7 +553,7 @@ TEST_F(TemplateFixture, TipsShowOverControlsOnlyWhenEnabledAtInitialisation)
     EXPECT_TRUE(dlg.GetToolTips()->IsShown());
     EXPECT_EQ(dlg.GetToolTips()->GetShownText(), L"録音の名前");
     // Onto the background: the tip goes.
-    MouseAt(dlg, QEvent::MouseMove, ScreenOf(dlg, 200, 110), Qt::NoButton);
+    MouseAt(dlg, QEvent::MouseMove, ScreenOf(dlg, 200, 20), Qt::NoButton);
     EXPECT_FALSE(dlg.GetToolTips()->IsShown());
     // Switched off: no tip, without making the dialog again.
     help = false;

@@ -56,10 +56,17 @@ bool CHeaderCtrlEx::PreTranslateMessage(MSG* msg)
         for (const Tool& t : tools)
             if (PtInRect(t.rect, lastPoint))
                 now = t.id;
-        toolTip.RelayEvent(msg);
-        // Moving from one cut title to another shows the other's text.
-        if (now != shownTool && now != 0 && toolTip.IsShown())
-            toolTip.Update();
+        if (now == 0) {
+            // Over a title that fits there is no tool: the tip goes.
+            MSG leave = *msg;
+            leave.message = WM_MOUSELEAVE;
+            toolTip.RelayEvent(&leave);
+        } else {
+            toolTip.RelayEvent(msg);
+            // Moving from one cut title to another shows the other's text.
+            if (now != shownTool && toolTip.IsShown())
+                toolTip.Update();
+        }
         shownTool = now;
     } else {
         toolTip.RelayEvent(msg);

@@ -4,6 +4,13 @@
 
 namespace Dialog {
 
+namespace {
+
+// The id of labels and group boxes made without one.
+constexpr UINT kNoId = 0xFFFF;
+
+} // namespace
+
 bool CControlToolTips::Enable(CWnd* wnd)
 {
     if (tips)
@@ -21,16 +28,26 @@ bool CControlToolTips::Enable(CWnd* wnd)
     return true;
 }
 
-// The direct child of the owner that holds h (h itself when it is one).
-HWND CControlToolTips::ToolWindowOf(HWND h) const
+// The control a message is for: a direct child of the owner. A window inside
+// a control (a list's header) shows tips of its own, and the controls of a
+// child dialog (a page) are that dialog's to tip. Moves over a disabled
+// control or a see-through static arrive as the owner's own: the control is
+// then the first shown child under the point, one with an id.
+HWND CControlToolTips::ToolWindowOf(const MSG* msg) const
 {
     const HWND self = owner->GetSafeHwnd();
-    for (CWnd* w = CWnd::FromHandle(h); w; w = w->GetParent()) {
-        CWnd* parent = w->GetParent();
-        if (parent && parent->GetSafeHwnd() == self)
-            return w->GetSafeHwnd();
+    if (msg->hwnd == self) {
+        for (CWnd* c = owner->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+            RECT r;
+            c->GetWindowRect(&r);
+            if (c->GetDlgCtrlID() != kNoId && c->IsWindowVisible() && PtInRect(r, msg->pt))
+                return c->GetSafeHwnd();
+        }
+        return nullptr;
     }
-    return nullptr;
+    CWnd* w = CWnd::FromHandle(msg->hwnd);
+    CWnd* parent = w ? w->GetParent() : nullptr;
+    return parent && parent->GetSafeHwnd() == self ? msg->hwnd : nullptr;
 }
 
 void CControlToolTips::Relay(const MSG* msg)
@@ -41,7 +58,7 @@ void CControlToolTips::Relay(const MSG* msg)
     if (!mouse)
         return;
     if (msg->message == WM_MOUSEMOVE) {
-        const HWND control = ToolWindowOf(msg->hwnd);
+        const HWND control = ToolWindowOf(msg);
         if (control != current) {
             MSG leave = *msg;
             leave.message = WM_MOUSELEAVE;

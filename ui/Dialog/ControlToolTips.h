@@ -21,12 +21,13 @@ public:
     bool Enable(CWnd* owner);
     bool IsEnabled() const { return tips != nullptr; }
     // A mouse message from the window's pre-translation: picks the tool of the
-    // child control under the pointer and passes the message on.
+    // child control under the pointer and passes the message on; over any
+    // other window the tip goes.
     void Relay(const MSG* msg);
     CToolTipCtrl* GetControl() const { return tips.get(); }
 
 private:
-    HWND ToolWindowOf(HWND h) const;
+    HWND ToolWindowOf(const MSG* msg) const;
 
     CWnd* owner = nullptr;
     std::unique_ptr<CToolTipCtrl> tips;
