@@ -10,10 +10,8 @@
 //   build/bench/split_accuracy [length...]
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "common/DSP/WaveFormat.h"
 #include "common/WaveUtil/WaveFileEx.h"
 #include "common/fast_stl/fast_vector.h"
+#include "tests/morlap_dsp/ExactFilter.h"
 
 namespace {
 
@@ -88,55 +87,6 @@ Channel Input(std::size_t n, bool sixteenBit)
     return x;
 }
 
-// The filtered channel in long double: the gains the filter gives each bin,
-// the rest without rounding that matters next to double's.
-std::vector<double> Reference(const Channel& input, const Curve& curve)
-{
-    using Cx = std::complex<long double>;
-    const std::size_t n = input.size(), N = DSP::CeilPowerOfTwo(n);
-    std::vector<Cx> a(N), twiddle(N / 2);
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = input[i];
-    for (std::size_t k = 0; k < N / 2; ++k) {
-        const long double t = 2 * std::numbers::pi_v<long double> * static_cast<long double>(k) / N;
-        twiddle[k] = {std::cos(t), -std::sin(t)};
-    }
-    const auto transform = [&](bool back) {
-        for (std::size_t i = 1, j = 0; i < N; ++i) {
-            std::size_t bit = N >> 1;
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-            j |= bit;
-            if (i < j)
-                std::swap(a[i], a[j]);
-        }
-        for (std::size_t len = 2; len <= N; len <<= 1)
-            for (std::size_t i = 0; i < N; i += len)
-                for (std::size_t j = 0; j < len / 2; ++j) {
-                    const Cx w = back ? std::conj(twiddle[j * (N / len)]) : twiddle[j * (N / len)];
-                    const Cx u = a[i + j], v = a[i + j + len / 2] * w;
-                    a[i + j] = u + v;
-                    a[i + j + len / 2] = u - v;
-                }
-    };
-    transform(false);
-    auto filter = MakeFilter(curve);
-    filter.Prepare(N / 2);
-    std::vector<double> gains(N, 1.0);
-    filter.Apply(gains.data() + 2, N / 2 - 1, 1);
-    a[0] *= filter.Gain(1.0, 0.0);
-    a[N / 2] *= filter.Gain(1.0, static_cast<double>(N / 2));
-    for (std::size_t k = 1; k < N / 2; ++k) {
-        a[k] *= gains[2 * k];
-        a[N - k] *= gains[2 * k];
-    }
-    transform(true);
-    std::vector<double> y(n);
-    for (std::size_t i = 0; i < n; ++i)
-        y[i] = static_cast<double>(a[i].real() / N);
-    return y;
-}
-
 // The channel as Write leaves it before encoding: scaled when its peak is
 // above full scale.
 Channel Written(const Channel& x)
@@ -164,7 +114,8 @@ void Measure(std::size_t n, bool sixteenBit, const Curve& curve)
     }
     char wholeError[16] = "-", splitError[16] = "-";
     if (DSP::CeilPowerOfTwo(n) <= (std::uint64_t{1} << 22)) {
-        const auto exact = Reference(input, curve);
+        auto exactFilter = MakeFilter(curve);
+        const auto exact = ExactFilter::Filtered(std::vector<double>(input.begin(), input.end()), exactFilter);
         double w = 0, s = 0;
         for (std::size_t i = 0; i < n; ++i) {
             w = std::max(w, std::abs(whole[i] - exact[i]));

@@ -74,26 +74,43 @@ std::optional<Fit> Measure(QWidget* w)
     return std::nullopt;
 }
 
+// One template's controls in a shown window, as a dialog shows them: labels
+// settle their wrapping when sized.
+struct ShownTemplate {
+    explicit ShownTemplate(const DialogTemplate& t)
+    {
+        if (!window.Create(nullptr, RECT{0, 0, 800, 600}))
+            return;
+        platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
+        window.ShowWindow(true);
+        platform::ui::PumpEvents();
+        made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        shown = true;
+    }
+    ~ShownTemplate()
+    {
+        if (shown)
+            window.DestroyWindow();
+    }
+    CWnd window;
+    QList<QWidget*> made;
+    bool shown = false;
+};
+
 // The controls of one template whose text does not fit, one line each.
 std::string CutControls(const std::string& where, const DialogTemplate& t)
 {
-    CWnd window;
-    if (!window.Create(nullptr, RECT{0, 0, 800, 600}))
+    const ShownTemplate shown(t);
+    if (!shown.shown)
         return where + ": no window\n";
-    platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
-    // Shown, as a dialog is: labels settle their wrapping when sized.
-    window.ShowWindow(true);
-    platform::ui::PumpEvents();
-    const QList<QWidget*> made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget*>& made = shown.made;
     std::ostringstream out;
     // The layer makes one widget per control it knows, in template order.
     const auto known = std::count_if(t.controls.begin(), t.controls.end(), [](const ControlTemplate& c) {
         return platform::ui::FindControlClass(c.className) != nullptr;
     });
-    if (known != made.size()) {
-        window.DestroyWindow();
+    if (known != made.size())
         return where + ": " + std::to_string(made.size()) + " widgets for " + std::to_string(known) + " controls\n";
-    }
     qsizetype next = 0;
     for (const ControlTemplate& c : t.controls) {
         if (!platform::ui::FindControlClass(c.className))
@@ -103,7 +120,6 @@ std::string CutControls(const std::string& where, const DialogTemplate& t)
             out << where << " control " << c.id << " \"" << QString::fromStdWString(c.text).toStdString()
                 << "\": needs " << fit->needed << " px " << fit->along << ", has " << fit->given << "\n";
     }
-    window.DestroyWindow();
     return out.str();
 }
 
@@ -124,13 +140,10 @@ std::string TouchingLabels(const std::string& where, const DialogTemplate& t)
     const int gap =
         platform::ui::DialogUnitsToPixels(0, 0, kGapDlu, 0, platform::ui::DialogBaseUnits(t.fontFace, t.pointSize))
             .right;
-    CWnd window;
-    if (!window.Create(nullptr, RECT{0, 0, 800, 600}))
+    const ShownTemplate shown(t);
+    if (!shown.shown)
         return where + ": no window\n";
-    platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
-    window.ShowWindow(true);
-    platform::ui::PumpEvents();
-    const QList<QWidget*> made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget*>& made = shown.made;
     std::ostringstream out;
     for (QWidget* w : made) {
         auto* label = qobject_cast<QLabel*>(w);
@@ -148,7 +161,6 @@ std::string TouchingLabels(const std::string& where, const DialogTemplate& t)
                     << " px before the control at x " << o.left() << "\n";
         }
     }
-    window.DestroyWindow();
     return out.str();
 }
 

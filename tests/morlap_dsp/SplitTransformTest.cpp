@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 #include "DspSupport.h"
+#include "ExactFilter.h"
 #include "Morlap/SplitChannelFilter.h"
 #include "common/DSP/FFT.h"
 #include "common/DSP/FrequencyFilter.h"
@@ -119,53 +118,6 @@ TEST(SplitTransform, FilterMatchesTheWholeChannelTransform)
     }
 }
 
-// The filter computed in long double (a radix-2 transform with twiddles from
-// long double sines and cosines) with the gains the filter gives each bin.
-std::vector<double> ExactlyFiltered(const std::vector<double>& x, const Curve& curve)
-{
-    using Cx = std::complex<long double>;
-    const std::size_t N = x.size();
-    std::vector<Cx> a(x.begin(), x.end()), twiddle(N / 2);
-    for (std::size_t k = 0; k < N / 2; ++k) {
-        const long double t = 2 * std::numbers::pi_v<long double> * static_cast<long double>(k) / N;
-        twiddle[k] = {std::cos(t), -std::sin(t)};
-    }
-    const auto transform = [&](bool back) {
-        for (std::size_t i = 1, j = 0; i < N; ++i) {
-            std::size_t bit = N >> 1;
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-            j |= bit;
-            if (i < j)
-                std::swap(a[i], a[j]);
-        }
-        for (std::size_t len = 2; len <= N; len <<= 1)
-            for (std::size_t i = 0; i < N; i += len)
-                for (std::size_t j = 0; j < len / 2; ++j) {
-                    const Cx w = back ? std::conj(twiddle[j * (N / len)]) : twiddle[j * (N / len)];
-                    const Cx u = a[i + j], v = a[i + j + len / 2] * w;
-                    a[i + j] = u + v;
-                    a[i + j + len / 2] = u - v;
-                }
-    };
-    transform(false);
-    auto filter = MakeFilter(curve);
-    filter.Prepare(N / 2);
-    std::vector<double> gains(N, 1.0);
-    filter.Apply(gains.data() + 2, N / 2 - 1, 1);
-    a[0] *= filter.Gain(1.0, 0.0);
-    a[N / 2] *= filter.Gain(1.0, static_cast<double>(N / 2));
-    for (std::size_t k = 1; k < N / 2; ++k) {
-        a[k] *= gains[2 * k];
-        a[N - k] *= gains[2 * k];
-    }
-    transform(true);
-    std::vector<double> y(N);
-    for (std::size_t i = 0; i < N; ++i)
-        y[i] = static_cast<double>(a[i].real() / N);
-    return y;
-}
-
 // The split transform is as exact as the whole-channel one: the twiddles of
 // long runs of butterflies (a whole block of leaves; several passes) stay
 // within an ulp or two, or the error grows several times the whole one's.
@@ -176,7 +128,8 @@ TEST(SplitTransform, FilterIsAsExactAsTheWholeChannelTransform)
         SCOPED_TRACE(testing::Message() << size.n << " values, leaves of " << size.leafPoints);
         const auto x = Noise(size.n, 13);
         const Curve curve = Curves()[0];
-        const auto exact = ExactlyFiltered(x, curve);
+        auto exactFilter = MakeFilter(curve);
+        const auto exact = ExactFilter::Filtered(x, exactFilter);
         fast_stl::fast_vector<double> whole(x.data(), x.data() + x.size());
         auto reference = MakeFilter(curve);
         DSP::ApplyFrequencyFilterFFT(whole, reference, nullptr);

@@ -20,19 +20,8 @@ QPoint CentreOf(CWnd* wnd)
 
 class OptionTipFixture : public options_test::OptionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new PointerDisplay;
-        if (!display->Start()) {
-            delete display;
-            display = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = StartPointerDisplay(); }
+    static void TearDownTestSuite() { display.reset(); }
     void SetUp() override
     {
         if (!display)
@@ -54,7 +43,7 @@ protected:
             << where << ": " << PointerDisplay::DescribeTips();
     }
 
-    static inline PointerDisplay* display = nullptr;
+    static inline std::unique_ptr<PointerDisplay> display;
 };
 
 constexpr UINT kTree = 1380, kDevice = 1349, kDefaults = 1242;

@@ -136,4 +136,14 @@ private:
     std::unique_ptr<platform::Process> server;
 };
 
+// A server for a whole test suite, or null without Xvfb or xdotool: made in
+// SetUpTestSuite, before the suite's application object.
+inline std::unique_ptr<PointerDisplay> StartPointerDisplay()
+{
+    auto display = std::make_unique<PointerDisplay>();
+    if (!display->Start())
+        display.reset();
+    return display;
+}
+
 } // namespace korvex_test

@@ -104,19 +104,8 @@ QPoint CentreOf(CWnd& wnd)
 
 class ControlTipFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        display = new PointerDisplay;
-        if (!display->Start()) {
-            delete display;
-            display = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = StartPointerDisplay(); }
+    static void TearDownTestSuite() { display.reset(); }
     void SetUp() override
     {
         if (!display)
@@ -146,7 +135,7 @@ protected:
             << where << ": " << PointerDisplay::DescribeTips();
     }
 
-    static inline PointerDisplay* display = nullptr;
+    static inline std::unique_ptr<PointerDisplay> display;
     std::unique_ptr<TipDialog> dlg;
 };
 

@@ -8,9 +8,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <chrono>
-#include <thread>
-
 using testing_support::EnsureApp;
 
 namespace {
@@ -33,17 +30,7 @@ Sample Look(CWnd& top)
     return {edges, shot.pixel(w / 2, h / 2) == warning};
 }
 
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        platform::ui::PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& done) { return platform::ui::PumpUntil(done, 20000); }
 
 class Painted : public CWnd {
 protected:
