@@ -19,6 +19,7 @@
 #include <vector>
 
 using korvex_test::PointerDisplay;
+using korvex_test::StartPointerDisplay;
 
 namespace {
 
