@@ -9,8 +9,6 @@
 #include <QScrollBar>
 #include <QString>
 
-#include <chrono>
-
 using namespace options_test;
 
 namespace {
@@ -26,11 +24,7 @@ TEST_F(OptionFixture, ToolBarColumnEndsBesideTheVerticalScrollBar)
     ASSERT_GT(list->GetItemCount(), 0);
     const auto* area = qobject_cast<const QAbstractScrollArea*>(list->GetWidget());
     ASSERT_NE(area, nullptr);
-    // A bound against hangs only: the state is what is waited for.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!area->verticalScrollBar()->isVisible() && std::chrono::steady_clock::now() < guard)
-        platform::ui::PumpEvents();
-    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(platform::ui::PumpUntil([&] { return area->verticalScrollBar()->isVisible(); }, 20000));
     platform::ui::PumpEvents();
     EXPECT_EQ(list->GetColumnWidth(0), area->viewport()->width());
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -480,10 +479,7 @@ TEST_F(OptionFixture, KeyboardColumnsFitTheirTextsAndTheToolBarListHasNoHeader)
     ASSERT_NE(area, nullptr);
     // The columns were sized before the list was laid out: once it is, the
     // rows need the vertical scroll bar and the keys end beside it.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!area->verticalScrollBar()->isVisible() && std::chrono::steady_clock::now() < guard)
-        platform::ui::PumpEvents();
-    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(platform::ui::PumpUntil([&] { return area->verticalScrollBar()->isVisible(); }, 20000));
     EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), area->viewport()->width()) << "the keys take the rest";
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the keys end inside the rows' area";
     EXPECT_TRUE(list->GetHeaderCtrl()->IsWindowVisible());
