@@ -143,6 +143,8 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+// The id of labels and group boxes that have none of their own.
+constexpr UINT IDC_STATIC = 0xFFFF;
 
 // What a control wants of the dialog manager (WM_GETDLGCODE).
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;

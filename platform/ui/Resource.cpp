@@ -230,7 +230,7 @@ std::optional<DWORD> StyleByName(const std::string& name)
 std::optional<UINT> ResourceFile::FindId(const std::string& name) const
 {
     static const std::map<std::string, UINT> kKnown = {
-        {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}, {"IDC_STATIC", 0xFFFF}};
+        {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}, {"IDC_STATIC", IDC_STATIC}};
     if (auto it = ids.find(name); it != ids.end())
         return it->second;
     if (auto it = kKnown.find(name); it != kKnown.end())

@@ -4,13 +4,6 @@
 
 namespace Dialog {
 
-namespace {
-
-// The id of labels and group boxes made without one.
-constexpr UINT kNoId = 0xFFFF;
-
-} // namespace
-
 bool CControlToolTips::Enable(CWnd* wnd)
 {
     if (tips)
@@ -40,7 +33,7 @@ HWND CControlToolTips::ToolWindowOf(const MSG* msg) const
         for (CWnd* c = owner->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
             RECT r;
             c->GetWindowRect(&r);
-            if (c->GetDlgCtrlID() != kNoId && c->IsWindowVisible() && PtInRect(r, msg->pt))
+            if (c->GetDlgCtrlID() != IDC_STATIC && c->IsWindowVisible() && PtInRect(r, msg->pt))
                 return c->GetSafeHwnd();
         }
         return nullptr;

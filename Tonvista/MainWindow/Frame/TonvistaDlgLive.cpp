@@ -673,15 +673,15 @@ void CTonvistaDlg::StartPlay()
 
 void CTonvistaDlg::StopPlay(bool redisplay, bool resetPosition)
 {
-    if (redisplay) {
+    if (redisplay)
         graph.ClearCursor();
-    } else if (graph.HasCursor()) {
-        // Playback showed each block from 0; the stopped cursor's block
-        // is shown at its times.
-        graph.SetCursorGraphRange(true);
-        graph.RedrawGraph(Graph::kTimeGraph2, false, false);
-    }
     if (playControl.IsPlaying()) {
+        if (!redisplay && graph.HasCursor()) {
+            // Playback showed each block from 0; the stopped cursor's block
+            // is shown at its times.
+            graph.SetCursorGraphRange(true);
+            graph.RedrawGraph(Graph::kTimeGraph2, false, false);
+        }
         playControl.StartPlayback(false, 0);
         UpdateSoundCommands();
         graph.EnableTimeRangeEdits(CanOperateOnData());
