@@ -29,10 +29,15 @@ bool OnPath(const std::string& tool)
     return korvex_test::RunProgram("/bin/sh", {"-c", "command -v " + tool}).code == 0;
 }
 
+// How long a file dialog may take to close after its Return before the
+// path is typed again, and how often it is typed.
+constexpr int kFileDialogGuardMs = 20000;
+constexpr int kFileDialogAttempts = 3;
+
 // Polls until done() holds; false after the guard.
-bool WaitFor(const std::function<bool()>& done)
+bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
 {
-    for (int waited = 0; waited < kGuardMs; waited += 50) {
+    for (int waited = 0; waited < guardMs; waited += 50) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -117,16 +122,30 @@ protected:
     }
 
     // Starts the analyser on the INI file and waits until its main window shows.
+    // A busy X server now and then refuses a connection: a program that could
+    // not open the display is started again.
     std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
     {
         std::vector<std::string> args{"-I", ini};
         args.insert(args.end(), files.begin(), files.end());
-        auto p = korvex_test::StartProgram(kProgram, args);
-        if (p && WaitFor([&] { return Windows(*p).size() == 1; })) {
-            mainWindow = Windows(*p).front();
-            return p;
+        std::unique_ptr<platform::Process> p;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            p = korvex_test::StartProgram(kProgram, args);
+            if (!p)
+                return p;
+            std::vector<std::string> shown;
+            WaitFor([&] {
+                shown = Windows(*p);
+                return shown.size() == 1 || p->Wait(0) == WAIT_OBJECT_0;
+            });
+            if (shown.size() == 1) {
+                mainWindow = shown.front();
+                return p;
+            }
+            if (p->Errors().find("cannot open the display") == std::string::npos)
+                break;
         }
-        ADD_FAILURE() << "the main window never showed; the program wrote: " << (p ? p->Errors() : "");
+        ADD_FAILURE() << "the main window never showed; the program wrote: " << p->Errors();
         return p;
     }
 
@@ -152,14 +171,25 @@ protected:
         return found;
     }
     // Types a full path into the file dialog the program opened and accepts it.
+    // On a busy machine the dialog now and then takes the folder alone and
+    // shows that folder instead of closing: the path then goes in again.
     void AnswerFileDialog(const platform::Process& p, const std::string& path)
     {
         const std::string dialog = NewWindow(p, {mainWindow});
         ASSERT_FALSE(dialog.empty()) << "no file dialog";
-        Xdotool({"windowfocus", "--sync", dialog});
-        Xdotool({"key", "--clearmodifiers", "ctrl+a"});
-        Xdotool({"type", "--delay", "5", path});
-        Xdotool({"key", "--clearmodifiers", "Return"});
+        const auto shows = [&] {
+            const std::vector<std::string> now = Windows(p);
+            return std::find(now.begin(), now.end(), dialog) != now.end();
+        };
+        for (int attempt = 0; attempt < kFileDialogAttempts && shows(); ++attempt) {
+            if (Xdotool({"windowfocus", "--sync", dialog}).code != 0)
+                break; // gone meanwhile: keys must not reach another window
+            Xdotool({"key", "--clearmodifiers", "ctrl+a"});
+            Xdotool({"type", "--delay", "5", path});
+            Xdotool({"key", "--clearmodifiers", "Return"});
+            WaitFor([&] { return !shows(); }, kFileDialogGuardMs);
+        }
+        EXPECT_FALSE(shows()) << "the file dialog stayed";
     }
     // Waits until the program's output holds the text (output is read while waiting).
     static bool WaitForOutput(platform::Process& p, const std::string& text)
