@@ -33,6 +33,8 @@ bool OnPath(const std::string& tool)
 // path is typed again, and how often it is typed.
 constexpr int kFileDialogGuardMs = 20000;
 constexpr int kFileDialogAttempts = 3;
+// How often a start the X server refused is tried.
+constexpr int kStartAttempts = 3;
 
 // Polls until done() holds; false after the guard.
 bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
@@ -129,7 +131,7 @@ protected:
         std::vector<std::string> args{"-I", ini};
         args.insert(args.end(), files.begin(), files.end());
         std::unique_ptr<platform::Process> p;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
             p = korvex_test::StartProgram(kProgram, args);
             if (!p)
                 return p;

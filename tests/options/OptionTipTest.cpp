@@ -8,7 +8,6 @@
 #include <vector>
 
 using korvex_test::PointerDisplay;
-using korvex_test::StartPointerDisplay;
 
 namespace {
 
@@ -19,10 +18,8 @@ QPoint CentreOf(CWnd* wnd)
     return wnd->GetWidget()->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
-class OptionTipFixture : public options_test::OptionFixture {
+class OptionTipFixture : public korvex_test::PointerDisplayTest<options_test::OptionFixture> {
 protected:
-    static void SetUpTestSuite() { display = StartPointerDisplay(); }
-    static void TearDownTestSuite() { display.reset(); }
     void SetUp() override
     {
         if (!display)
@@ -37,14 +34,6 @@ protected:
         OptionFixture::TearDown();
         Dialog::BindWindowSettings({});
     }
-    void Expect(QPoint at, const std::vector<std::wstring>& tips, const std::string& where)
-    {
-        ASSERT_TRUE(PointerDisplay::MoveTo(at)) << where;
-        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return PointerDisplay::ShownTips() == tips; }))
-            << where << ": " << PointerDisplay::DescribeTips();
-    }
-
-    static inline std::unique_ptr<PointerDisplay> display;
 };
 
 constexpr UINT kTree = 1380, kDevice = 1349, kDefaults = 1242;

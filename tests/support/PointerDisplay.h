@@ -146,4 +146,23 @@ inline std::unique_ptr<PointerDisplay> StartPointerDisplay()
     return display;
 }
 
+// A fixture base whose suite has a server of its own (null without Xvfb or
+// xdotool: the fixture's SetUp skips then).
+template <class Base = ::testing::Test>
+class PointerDisplayTest : public Base {
+protected:
+    static void SetUpTestSuite() { display = StartPointerDisplay(); }
+    static void TearDownTestSuite() { display.reset(); }
+
+    // Moves the pointer there and waits until exactly the tips named show.
+    static void Expect(QPoint at, const std::vector<std::wstring>& tips, const std::string& where)
+    {
+        ASSERT_TRUE(PointerDisplay::MoveTo(at)) << where;
+        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return PointerDisplay::ShownTips() == tips; }))
+            << where << ": " << PointerDisplay::DescribeTips();
+    }
+
+    static inline std::unique_ptr<PointerDisplay> display;
+};
+
 } // namespace korvex_test

@@ -1,5 +1,7 @@
 // The tool tips of a dialog's controls under a pointer that a person moves:
 // an X server of the program's own, the pointer moved on it from outside.
+#include "TestSupport.h"
+
 #include "platform/core/Resource.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TreeView.h"
@@ -19,7 +21,6 @@
 #include <vector>
 
 using korvex_test::PointerDisplay;
-using korvex_test::StartPointerDisplay;
 
 namespace {
 
@@ -58,12 +59,7 @@ const platform::ResourceRegistrar kRegisterStrings{kStrings};
 
 const platform::ui::ResourceFile& Resources()
 {
-    static platform::ui::ResourceFile res = [] {
-        platform::ui::ResourceFile r;
-        std::string error;
-        EXPECT_TRUE(r.Parse(kResources, &error)) << error;
-        return r;
-    }();
+    static platform::ui::ResourceFile res = testing_support::ParseResources(kResources);
     return res;
 }
 
@@ -103,10 +99,8 @@ QPoint CentreOf(CWnd& wnd)
     return CentreOf(wnd, r);
 }
 
-class ControlTipFixture : public ::testing::Test {
+class ControlTipFixture : public korvex_test::PointerDisplayTest<> {
 protected:
-    static void SetUpTestSuite() { display = StartPointerDisplay(); }
-    static void TearDownTestSuite() { display.reset(); }
     void SetUp() override
     {
         if (!display)
@@ -128,15 +122,7 @@ protected:
         Dialog::BindWindowSettings({});
         platform::ui::SetResources(nullptr);
     }
-    // Moves the pointer there and waits until exactly the tips named show.
-    void Expect(QPoint at, const std::vector<std::wstring>& tips, const std::string& where)
-    {
-        ASSERT_TRUE(PointerDisplay::MoveTo(at)) << where;
-        EXPECT_TRUE(PointerDisplay::WaitFor([&] { return PointerDisplay::ShownTips() == tips; }))
-            << where << ": " << PointerDisplay::DescribeTips();
-    }
 
-    static inline std::unique_ptr<PointerDisplay> display;
     std::unique_ptr<TipDialog> dlg;
 };
 

@@ -47,12 +47,7 @@ const platform::ResourceRegistrar kRegisterStrings{kStrings};
 
 const platform::ui::ResourceFile& Resources()
 {
-    static platform::ui::ResourceFile res = [] {
-        platform::ui::ResourceFile r;
-        std::string error;
-        EXPECT_TRUE(r.Parse(kResources, &error)) << error;
-        return r;
-    }();
+    static platform::ui::ResourceFile res = testing_support::ParseResources(kResources);
     return res;
 }
 

@@ -67,12 +67,7 @@ end
 
 const ResourceFile& Resources()
 {
-    static ResourceFile res = [] {
-        ResourceFile r;
-        std::string error;
-        EXPECT_TRUE(r.Parse(kResources, &error)) << error;
-        return r;
-    }();
+    static ResourceFile res = testing_support::ParseResources(kResources);
     return res;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/fast_stl/fast_vector.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/MemoryCanvas.h"
 
@@ -18,6 +19,16 @@
 namespace testing_support {
 
 inline void EnsureApp() { platform::ui::EnsureApplication(); }
+
+// A test's resource text, read into the form the layer loads; a text that
+// does not parse fails the test that reads it.
+inline platform::ui::ResourceFile ParseResources(const char* text)
+{
+    platform::ui::ResourceFile r;
+    std::string error;
+    EXPECT_TRUE(r.Parse(text, &error)) << error;
+    return r;
+}
 
 // A memory context with a compatible bitmap of the size given, filled with one colour.
 struct Canvas : MemoryCanvas {
