@@ -1,0 +1,242 @@
+// The analyser on an X server of its own (Xvfb), driven from outside as a
+// person and a desktop session drive it: keys and the pointer through
+// xdotool, windows found as the server lists them, the close by signal as a
+// session ends it. Each suite derives its own fixture from Desktop.
+#pragma once
+
+#include "WorkFolder.h"
+#include "platform/core/Profile.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktop_test {
+
+inline const std::string kProgram = std::string(KORVEX_BIN_DIR) + "/Korvex";
+constexpr int kGuardMs = 120000; // a bound against hangs only
+
+inline bool OnPath(const std::string& tool)
+{
+    return korvex_test::RunProgram("/bin/sh", {"-c", "command -v " + tool}).code == 0;
+}
+
+// How long a file dialog may take to close after its Return before the
+// path is typed again, and how often it is typed.
+constexpr int kFileDialogGuardMs = 20000;
+constexpr int kFileDialogAttempts = 3;
+// How often a start the X server refused is tried.
+constexpr int kStartAttempts = 3;
+
+// Polls until done() holds; false after the guard.
+inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
+{
+    for (int waited = 0; waited < guardMs; waited += 50) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+class Desktop : public korvex_test::TempFolderTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+            return;
+        display = new korvex_test::TempFolder("korvex-xvfb");
+        const std::string number = display->File("number");
+        // The server picks a free display and writes its number.
+        server = korvex_test::StartProgram("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten "
+                                                             "tcp 3>'" +
+                                                                 number + "'"})
+                     .release();
+        std::string n;
+        WaitFor([&] {
+            std::ifstream(number) >> n;
+            return !n.empty();
+        });
+        if (!n.empty())
+            ::setenv("DISPLAY", (":" + n).c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        if (server) {
+            server->Kill(SIGTERM);
+            server->Wait(kGuardMs);
+        }
+        delete server;
+        server = nullptr;
+        delete display;
+        display = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server || !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        korvex_test::TempFolderTest::SetUp();
+        const std::string runtime = Folder().string() + "/run";
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (Folder().string() + "/config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
+        ini = Folder().string() + "/Korvex.ini";
+        // Each data tab's title on standard output.
+        ::setenv("KORVEX_REPORT_TABS", "1", 1);
+        // The programs' work folders go here, never into the real temporary folder.
+        tmp = Folder().string() + "/tmp";
+        ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+        tmpVariable.Set(tmp);
+    }
+    std::string WorkFolder(const platform::Process& p) const { return tmp + "/" + app_test::WorkFolderName(p.Id()); }
+    static korvex_test::ProgramRun Xdotool(const std::vector<std::string>& args)
+    {
+        return korvex_test::RunProgram("/usr/bin/env", [&] {
+            std::vector<std::string> all{"xdotool"};
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        }());
+    }
+
+    static std::vector<std::string> Words(const std::string& text)
+    {
+        std::istringstream in(text);
+        std::vector<std::string> out;
+        for (std::string w; in >> w;)
+            out.push_back(w);
+        return out;
+    }
+    // The program's windows that are on the screen now, as the server lists them.
+    static std::vector<std::string> Windows(const platform::Process& p)
+    {
+        return Words(Xdotool({"search", "--onlyvisible", "--pid", std::to_string(p.Id())}).out);
+    }
+
+    // Starts the analyser on the INI file and waits until its main window shows.
+    // A busy X server now and then refuses a connection: a program that could
+    // not open the display is started again.
+    std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
+    {
+        std::vector<std::string> args{"-I", ini};
+        args.insert(args.end(), files.begin(), files.end());
+        std::unique_ptr<platform::Process> p;
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+            p = korvex_test::StartProgram(kProgram, args);
+            if (!p)
+                return p;
+            std::vector<std::string> shown;
+            WaitFor([&] {
+                shown = Windows(*p);
+                return shown.size() == 1 || p->Wait(0) == WAIT_OBJECT_0;
+            });
+            if (shown.size() == 1) {
+                mainWindow = shown.front();
+                return p;
+            }
+            if (p->Errors().find("cannot open the display") == std::string::npos)
+                break;
+        }
+        ADD_FAILURE() << "the main window never showed; the program wrote: " << p->Errors();
+        return p;
+    }
+
+    // Keys go where a person's would: to the window with the focus.
+    void PressOnMainWindow(const std::string& key)
+    {
+        Xdotool({"windowfocus", "--sync", mainWindow});
+        Xdotool({"key", key});
+    }
+
+    void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+
+    // Waits for a window of the program besides those it shows already.
+    static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)
+    {
+        std::string found;
+        WaitFor([&] {
+            for (const std::string& w : Windows(p))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    found = w;
+            return !found.empty();
+        });
+        return found;
+    }
+    // Types a full path into the file dialog the program opened and accepts it.
+    // On a busy machine the dialog now and then takes the folder alone and
+    // shows that folder instead of closing: the path then goes in again.
+    void AnswerFileDialog(const platform::Process& p, const std::string& path)
+    {
+        const std::string dialog = NewWindow(p, {mainWindow});
+        ASSERT_FALSE(dialog.empty()) << "no file dialog";
+        const auto shows = [&] {
+            const std::vector<std::string> now = Windows(p);
+            return std::find(now.begin(), now.end(), dialog) != now.end();
+        };
+        for (int attempt = 0; attempt < kFileDialogAttempts && shows(); ++attempt) {
+            if (Xdotool({"windowfocus", "--sync", dialog}).code != 0)
+                break; // gone meanwhile: keys must not reach another window
+            Xdotool({"key", "--clearmodifiers", "ctrl+a"});
+            Xdotool({"type", "--delay", "5", path});
+            Xdotool({"key", "--clearmodifiers", "Return"});
+            WaitFor([&] { return !shows(); }, kFileDialogGuardMs);
+        }
+        EXPECT_FALSE(shows()) << "the file dialog stayed";
+    }
+    // Waits until the program's output holds the text (output is read while waiting).
+    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    {
+        const auto holds = [&] { return p.Output().find(text) != std::string::npos; };
+        for (int waited = 0; waited < kGuardMs; waited += 20) {
+            if (holds())
+                return true;
+            if (p.Wait(20) == WAIT_OBJECT_0)
+                break;
+        }
+        return holds();
+    }
+    // Closes the window as a person does, answering No to saving the new data.
+    korvex_test::ProgramRun CloseWithoutSaving(platform::Process* p)
+    {
+        PressOnMainWindow("Escape");
+        const std::string question = NewWindow(*p, {mainWindow});
+        EXPECT_FALSE(question.empty()) << "no save question";
+        if (!question.empty()) {
+            Xdotool({"windowfocus", "--sync", question});
+            Xdotool({"key", "--clearmodifiers", "n"});
+        }
+        return korvex_test::FinishProgram(p);
+    }
+
+    static korvex_test::ProgramRun Close(platform::Process* p)
+    {
+        if (p)
+            p->Kill(SIGTERM);
+        return korvex_test::FinishProgram(p);
+    }
+
+    static inline korvex_test::TempFolder* display = nullptr;
+    static inline platform::Process* server = nullptr;
+    std::string ini;
+    std::string mainWindow;
+    std::string tmp;
+    app_test::TemporaryFolderVariable tmpVariable;
+};
+
+} // namespace desktop_test
