@@ -89,8 +89,8 @@ protected:
     }
     bool WaitUntil(const std::function<bool()>& done) { return WaitFor(done, kDragGuardMs); }
 
-    void Pointer(const std::vector<std::string>& args) { EXPECT_EQ(Xdotool(args).code, 0) << args.front(); }
-    void MoveTo(int x, int y) { Pointer({"mousemove", std::to_string(x), std::to_string(y)}); }
+    void Input(const std::vector<std::string>& args) { EXPECT_EQ(Xdotool(args).code, 0) << args.front(); }
+    void MoveTo(int x, int y) { Input({"mousemove", std::to_string(x), std::to_string(y)}); }
     // Moves in steps, as a hand does: each step is a motion of its own.
     void MoveInSteps(int fromX, int fromY, int toX, int toY)
     {
@@ -125,7 +125,7 @@ protected:
     void SelectLiveView()
     {
         MoveTo(kLiveTabX, kTabRowY);
-        Pointer({"click", "1"});
+        Input({"click", "1"});
         ASSERT_EQ(CopiedMaxTime(), "0");
     }
 
@@ -156,11 +156,11 @@ TEST_F(DesktopDrag, ADataTabDroppedOnAnotherProgramArrivesThereAsItsWavFile)
     size_t drops = 0;
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SelectLiveView();
+        ASSERT_NO_FATAL_FAILURE(SelectLiveView());
         const size_t overs = Said("over");
         const size_t leaves = Said("leave");
         MoveTo(kDataTabX, kTabRowY);
-        Pointer({"mousedown", "1"});
+        Input({"mousedown", "1"});
         if (c.ending == Ending::OntoOwnWindow) {
             MoveInSteps(kDataTabX, kTabRowY, kOwnWindowX, kOwnWindowY);
         } else if (c.ending != Ending::Click) {
@@ -168,10 +168,10 @@ TEST_F(DesktopDrag, ADataTabDroppedOnAnotherProgramArrivesThereAsItsWavFile)
             ASSERT_TRUE(WaitUntil([&] { return Said("over") > overs; })) << "the drag never reached the other program";
         }
         if (c.ending == Ending::Escape)
-            Pointer({"key", "Escape"});
+            Input({"key", "Escape"});
         if (c.ending == Ending::OtherButton)
-            Pointer({"click", "3"});
-        Pointer({"mouseup", "1"});
+            Input({"click", "3"});
+        Input({"mouseup", "1"});
 
         if (c.ending == Ending::Drop) {
             ++drops;

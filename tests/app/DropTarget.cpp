@@ -1,7 +1,6 @@
 // Another program's window that takes file drops, as a file manager's does:
 // drop_target <x> <y> <width> <height> shows such a window there and writes
 // on standard output, one line each:
-//   "ready"                 once the window is up;
 //   "over"                  when a drag offering URIs first moves over it,
 //                           after the window has answered that it takes them;
 //   "leave"                 when that drag leaves or is cancelled;
@@ -81,6 +80,5 @@ int main(int argc, char** argv)
     target.setWindowTitle(QStringLiteral("drop target"));
     target.setGeometry(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     target.show();
-    QTimer::singleShot(0, [] { Say("ready"); });
     return app.exec();
 }
