@@ -1,5 +1,7 @@
 #include "platform/ui/DragSource.h"
 
+#include "platform/ui/Monitor.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
@@ -126,6 +128,14 @@ struct COleDataSource::Render {
         }
         return decision == Decision::Dropped;
     }
+    // The drag is over and its drop source gone: a target that asks only
+    // now gets what was decided, and nothing when nothing was dropped.
+    void Close()
+    {
+        if (decision == Decision::Open)
+            decision = Decision::Cancelled;
+        source = nullptr;
+    }
 };
 
 namespace {
@@ -171,6 +181,30 @@ private:
     std::shared_ptr<COleDataSource::Render> render;
 };
 
+// During a drag: the drop source is asked at every button pressed, as the
+// window system's own drag asks it; its cancel ends the drag. Esc and the
+// drop button's release are the drag's own.
+class CancelWatch : public QObject {
+public:
+    explicit CancelWatch(COleDropSource& s) : source(s) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto* press = static_cast<QMouseEvent*>(e);
+        if (source.QueryContinueDrag(false, platform::ui::MouseKeyState(press->buttons(), press->modifiers())) !=
+            DRAGDROP_S_CANCEL)
+            return false;
+        QDrag::cancel();
+        return true;
+    }
+
+private:
+    COleDropSource& source;
+};
+
 DROPEFFECT ToEffect(Qt::DropAction a)
 {
     switch (a) {
@@ -209,8 +243,12 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
     if (!source)
         source = &plain;
     CWnd* wnd = CWnd::GetCapture();
-    if (!wnd)
-        wnd = CWnd::FromWidget(QApplication::widgetAt(QCursor::pos()));
+    if (!wnd) {
+        // The layer's window under the pointer, also when a part of it that
+        // is no window of its own (a tab of a tab control) was pressed.
+        const QPoint at = QCursor::pos();
+        wnd = WindowFromPoint(POINT{at.x(), at.y()});
+    }
     if (startRect) {
         source->m_rectStartDrag = *startRect;
         if (!source->OnBeginDrag(wnd))
@@ -235,9 +273,18 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
         QObject* owner = wnd && wnd->GetWidget() ? static_cast<QObject*>(wnd->GetWidget()) : qApp;
         auto* drag = new QDrag(owner); // Qt deletes it when the drag ends
         drag->setMimeData(data.release());
+        CancelWatch watch(*source);
+        qApp->installEventFilter(&watch);
         done = ToEffect(drag->exec(actions, (allowed & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction));
+        qApp->removeEventFilter(&watch);
     }
     qApp->removeEventFilter(&gate);
+    // A window of another program asks for the data only after the drag has
+    // ended here with its drop: the drop source decides now, before any event
+    // is handled, so the target's request finds the files ready.
+    if (done != DROPEFFECT_NONE)
+        render->Allows();
+    render->Close();
     // A target that took the drop without the data got nothing.
     return WasRendered() ? done & allowed : DROPEFFECT_NONE;
 }

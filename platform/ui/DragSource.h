@@ -2,13 +2,17 @@
 // on QDrag.
 //
 // COleDataSource offers files as text/uri-list. The data is rendered late:
-// only when a drop target first asks for it does the data source ask the
-// drop source whether this is a drop (QueryContinueDrag with the buttons
-// up); the answer is kept, so whatever the drop source does for a drop (the
-// caller may write the file there) happens once. A target inside this
-// process is asked for its drop the same way, when it is dropped on, and a
-// refusal cancels that drop. The drag's result is an effect only when the
-// data was handed over and the target took it.
+// only when a drop target first asks for it, or when the drag ends with a
+// drop on another program's window (which asks only after the drag has
+// ended here), does the data source ask the drop source whether this is a
+// drop (QueryContinueDrag with the buttons up); the answer is kept, so
+// whatever the drop source does for a drop (the caller may write the file
+// there) happens once, before any target reads the names. A target inside
+// this process is asked for its drop the same way, when it is dropped on,
+// and a refusal cancels that drop. While the drag runs, a button pressed
+// asks the drop source too, and its cancel ends the drag. The drag's result
+// is an effect only when the drop source let the drop go and the target
+// took it.
 #pragma once
 
 #include "platform/ui/Window.h"

@@ -258,6 +258,15 @@ struct Performer {
         outcome = first.empty() ? "empty" : first.front();
         return !first.empty() && first == second ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
+    // Drops onto another program that takes the drop and asks for the data
+    // only once the drag has ended here, as one does on X.
+    DROPEFFECT AsksAfterTheDrag(QMimeData&, DROPEFFECT)
+    {
+        QCursor::setPos(790, 590);
+        QTest::mouseRelease(f.source.Native(), Qt::LeftButton, {}, QPoint(50, 50));
+        outcome = "asks later";
+        return DROPEFFECT_COPY;
+    }
 };
 
 struct PerformerScope {
@@ -269,24 +278,34 @@ struct PerformerScope {
 
 TEST_F(DragFixture, DragDropFile)
 {
+    enum class Onto { Elsewhere, OwnWindow, AskingLater };
     struct Case {
         const char* what;
         bool escapeFirst;
-        bool ontoOwnWindow;
+        Onto onto;
         bool result;
         int writes;
         const char* outcome;
     } cases[] = {
-        {"onto another program: written once", false, false, true, 1, nullptr},
-        {"onto our own window: refused, nothing written", false, true, false, 0, "refused"},
-        {"escape before the drag starts", true, false, false, 0, ""},
+        {"onto another program: written once", false, Onto::Elsewhere, true, 1, nullptr},
+        {"onto another program that asks after the drag: written at the drop", false, Onto::AskingLater, true, 1,
+         "asks later"},
+        {"onto our own window: refused, nothing written", false, Onto::OwnWindow, false, 0, "refused"},
+        {"escape before the drag starts", true, Onto::Elsewhere, false, 0, ""},
     };
     for (const auto& c : cases) {
         writes = 0;
         QFile::remove(QString::fromStdString(path));
         Performer performer{*this, ""};
         PerformerScope scope([&](QMimeData& data, DROPEFFECT allowed) {
-            return c.ontoOwnWindow ? performer.OntoTarget(data, allowed) : performer.Elsewhere(data, allowed);
+            switch (c.onto) {
+            case Onto::OwnWindow:
+                return performer.OntoTarget(data, allowed);
+            case Onto::AskingLater:
+                return performer.AsksAfterTheDrag(data, allowed);
+            default:
+                return performer.Elsewhere(data, allowed);
+            }
         });
         const POINT press = Screen(50, 50);
         QCursor::setPos(press.x, press.y);
