@@ -3,6 +3,8 @@
 // edit shows into it: the text must show whole beside its up-down, since a
 // number scrolled inside its edit reads as another number (333.334 as
 // 33.334).
+#include "ShownTemplate.h"
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+using fitting_test::ShownTemplate;
 using platform::ui::ControlTemplate;
 using platform::ui::DialogTemplate;
 using platform::ui::ResourceFile;
@@ -98,26 +101,6 @@ int TextRoom(QLineEdit* e)
         e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e).marginsRemoved(e->textMargins());
     return r.width() - 2 * 2 - e->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, e);
 }
-
-// A template's controls in a shown window, up-downs beside their edits.
-struct ShownTemplate {
-    explicit ShownTemplate(const DialogTemplate& t)
-    {
-        shown = window.Create(nullptr, RECT{0, 0, 1200, 900});
-        if (!shown)
-            return;
-        platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
-        window.ShowWindow(true);
-        platform::ui::PumpEvents();
-    }
-    ~ShownTemplate()
-    {
-        if (shown)
-            window.DestroyWindow();
-    }
-    CWnd window;
-    bool shown = false;
-};
 
 class NumberFit : public ::testing::Test {
 protected:
