@@ -45,6 +45,7 @@ std::wstring CSequentialRecordingDlg::FailureMessage() const
 
 bool CSequentialRecordingDlg::OnInitDialog()
 {
+    opened = {prefix, folder, fileNumber};
     if (prefix.empty())
         prefix = LoadToolString(kDefaultPrefix, L"録音データ");
     if (folder.empty()) {
@@ -71,6 +72,14 @@ bool CSequentialRecordingDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return true;
     }
     return CPrefixFolderDlg::OnCommand(wParam, lParam);
+}
+
+void CSequentialRecordingDlg::OnCancel()
+{
+    prefix = opened.prefix;
+    folder = opened.folder;
+    fileNumber = opened.fileNumber;
+    CPrefixFolderDlg::OnCancel();
 }
 
 } // namespace Dialog

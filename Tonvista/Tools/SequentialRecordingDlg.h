@@ -34,6 +34,15 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnCancel() override;
+
+private:
+    // What the dialog opened with: a Cancel leaves it so, even after an edit
+    // that lost the focus has been read.
+    struct Values {
+        std::wstring prefix, folder;
+        int fileNumber = 0;
+    } opened;
 };
 
 } // namespace Dialog

@@ -3,6 +3,8 @@
 // dialog font against its box: a check box or radio button with its box and
 // spacing, a push button with its margins, a group box with its title's
 // indent, a label on one line or wrapped over the lines its box holds.
+#include "ShownTemplate.h"
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resource.h"
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+using fitting_test::ShownTemplate;
 using platform::ui::ControlTemplate;
 using platform::ui::DialogTemplate;
 using platform::ui::ResourceFile;
@@ -73,29 +76,6 @@ std::optional<Fit> Measure(QWidget* w)
     }
     return std::nullopt;
 }
-
-// One template's controls in a shown window, as a dialog shows them: labels
-// settle their wrapping when sized.
-struct ShownTemplate {
-    explicit ShownTemplate(const DialogTemplate& t)
-    {
-        if (!window.Create(nullptr, RECT{0, 0, 800, 600}))
-            return;
-        platform::ui::CreateTemplateControls(window.GetSafeHwnd(), t);
-        window.ShowWindow(true);
-        platform::ui::PumpEvents();
-        made = window.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        shown = true;
-    }
-    ~ShownTemplate()
-    {
-        if (shown)
-            window.DestroyWindow();
-    }
-    CWnd window;
-    QList<QWidget*> made;
-    bool shown = false;
-};
 
 // The controls of one template whose text does not fit, one line each.
 std::string CutControls(const std::string& where, const DialogTemplate& t)

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace Dialog {
 
@@ -121,22 +120,24 @@ void CTonvistaDlg::OnSoundPause()
 void CTonvistaDlg::OnSoundRecordSequential()
 {
     ShowLevelMeterDlg(true);
-    auto dialog = std::make_shared<CSequentialRecordingDlg>(this);
-    dialog->lastVisitedFolder = GetLastVisitedFolder();
-    if (dialog->DoModal() != IDOK)
+    // Kept for the window's life: prefix, folder and number carry over.
+    CSequentialRecordingDlg& dialog = toolOwner.GetSequentialRecordingDlg();
+    dialog.lastVisitedFolder = GetLastVisitedFolder();
+    if (dialog.DoModal() != IDOK)
         return;
     ShowLevelMeterDlg(true);
-    StartSequentialRecording(dialog->fileNumber, [dialog](int& number) {
-        dialog->fileNumber = number;
-        const std::string path = GenericUtility::WideToUtf8(dialog->NextFileName());
-        number = dialog->fileNumber;
+    StartSequentialRecording(dialog.fileNumber, [&dialog](int& number) {
+        dialog.fileNumber = number;
+        const std::string path = GenericUtility::WideToUtf8(dialog.NextFileName());
+        number = dialog.fileNumber;
         return path;
     });
 }
 
 void CTonvistaDlg::OnSoundClear()
 {
-    // A recording in progress is not cut off by a clear.
+    // Greyed while a take runs: its question would offer to save a take that
+    // grows under it, and saving ends the take. An accelerator still comes.
     if (captureControl.IsRecording())
         return;
     if (!QuerySaveUnsavedData(SaveQueryKind::Listed))
@@ -213,6 +214,8 @@ void CTonvistaDlg::StartRecording()
     UpdateTabModifiedMark(true);
     if (tab.GetCurSel() == kRecordingTab) {
         EnableDataCommands(false);
+        // The emptied target, not the last take, until the first bytes come.
+        statusBar.SetFormatText(captureControl.GetFormat(), 0);
         graph.ClearCursor();
         // The emptied target has its own span (and maybe another rate).
         ApplyFrequencyBinRange();
@@ -403,6 +406,7 @@ void CTonvistaDlg::AppendRecordData(const WAVEFORMATEX& format, const unsigned c
         graph.ClearGraphs(kAnalysedGraphs);
         RefreshRecordingTab(kTimeGraphs);
         EnableDataCommands(target->HasData());
+        statusBar.SetFormatText(target->GetFormat(), target->GetDataSize());
     }
     // Fed after the bytes are stored: the meter may end this take, and then
     // the chunk belongs to it and the next take starts clean.
@@ -621,6 +625,7 @@ void CTonvistaDlg::UpdateSoundCommands()
     EnableCommand(MainMenu::Popup::Sound, kSoundPause, playable);
     EnableCommand(MainMenu::Popup::Sound, kSoundRecord, idle);
     EnableCommand(MainMenu::Popup::Sound, kSoundRecordSequential, idle);
+    EnableCommand(MainMenu::Popup::Sound, kSoundClear, !captureControl.IsRecording());
 }
 
 void CTonvistaDlg::UpdateCopyCommands()

@@ -6,6 +6,7 @@
 #include "Tools/DataListDlg.h"
 #include "Tools/MorlapDlg.h"
 #include "Tools/PickUpDlg.h"
+#include "Tools/SequentialRecordingDlg.h"
 #include "Tools/SineWaveDlg.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/GenericUtility/AppUtility.h"
@@ -169,6 +170,13 @@ CCopySettingDlg& ToolOwner::GetCopySettingDlg()
     if (!copySetting)
         copySetting = std::make_unique<CCopySettingDlg>(dlg, this);
     return *copySetting;
+}
+
+CSequentialRecordingDlg& ToolOwner::GetSequentialRecordingDlg()
+{
+    if (!sequentialRecording)
+        sequentialRecording = std::make_unique<CSequentialRecordingDlg>(dlg);
+    return *sequentialRecording;
 }
 
 } // namespace Dialog

@@ -15,6 +15,7 @@ namespace Dialog {
 class CDataListDlg;
 class CMorlapDlg;
 class CPickUpDlg;
+class CSequentialRecordingDlg;
 class CSineWaveDlg;
 
 class ToolOwner : public DlgInternal, public IMorlapToolOwner, public ICopySettingDlgOwner {
@@ -46,6 +47,7 @@ public:
     CSineWaveDlg& GetSineWaveDlg();
     CPickUpDlg& GetPickUpDlg();
     CCopySettingDlg& GetCopySettingDlg();
+    CSequentialRecordingDlg& GetSequentialRecordingDlg();
 
     // Adds one row per recording holding data (the recording target as 0),
     // each with its tab name; the current recording stays current.
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<CSineWaveDlg> sineWave;
     std::unique_ptr<CPickUpDlg> pickUp;
     std::unique_ptr<CCopySettingDlg> copySetting;
+    std::unique_ptr<CSequentialRecordingDlg> sequentialRecording;
 };
 
 } // namespace Dialog
