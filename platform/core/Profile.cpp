@@ -1,7 +1,6 @@
 #include "platform/core/Profile.h"
 
 #include "platform/core/AtomicFile.h"
-#include "platform/core/FileReader.h"
 
 #include <climits>
 
