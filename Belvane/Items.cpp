@@ -12,18 +12,22 @@ constexpr int kShortcutItems = 5;
 
 } // namespace
 
-ItemFlags ScanItems(Release release)
+ItemFlags ScanItems()
 {
     ItemFlags present{};
     for (int k = 0; k < kShortcutItems; ++k)
-        present[k] = Exists(ShortcutPath(static_cast<Item>(k), release)) ? 1 : 0;
+        present[k] = Exists(ShortcutPath(static_cast<Item>(k))) ? 1 : 0;
     present[static_cast<int>(Item::OpenWith)] = HasVerb(kWav) && HasVerb(kMp3) ? 1 : 0;
     return present;
 }
 
 ItemFlags ScanOldItems()
 {
-    ItemFlags present = ScanItems(Release::Older);
+    // Only what RemoveOldItems would take counts: a user's own file of an
+    // old name stays, so asking about it would come back at every start.
+    ItemFlags present{};
+    for (int k = 0; k < kShortcutItems; ++k)
+        present[k] = IsMarked(ShortcutPath(static_cast<Item>(k), Release::Older)) ? 1 : 0;
     present[static_cast<int>(Item::OpenWith)] = HasOldVerb(kWav) || HasOldVerb(kMp3) ? 1 : 0;
     return present;
 }

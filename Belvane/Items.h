@@ -16,8 +16,10 @@ using ItemFlags = std::array<int, platform::shell::kItemCount>;
 
 // Items 0-4: the item's file exists; item 5: the open-with entry covers both
 // .wav and .mp3 (one of them alone counts as absent).
-ItemFlags ScanItems(platform::shell::Release release = platform::shell::Release::Current);
-// The older release's items: its files, and its open-with entry for either type.
+ItemFlags ScanItems();
+// The older release's items that RemoveOldItems takes, and no others: its
+// files that carry Belvane's mark, and its marked open-with entry for either
+// type.
 ItemFlags ScanOldItems();
 // Deletes the older release's files and its open-with entry, never the current one.
 void RemoveOldItems();

@@ -40,6 +40,12 @@ std::string& ProfileFileName()
     return name;
 }
 
+bool& ProfileWritable()
+{
+    static bool writable = true;
+    return writable;
+}
+
 // A list that is filled when empty is asked again at every look-up while
 // the system has no devices, and each asking is a round trip to the sound
 // server; the pages normalise the record at every keystroke. An empty list
@@ -109,6 +115,8 @@ void CSystemProfile::SetEnvironment(Environment env) { Env() = WithDefaults(std:
 const CSystemProfile::Environment& CSystemProfile::GetEnvironment() { return Env(); }
 void CSystemProfile::SetProfileFileName(std::string path) { ProfileFileName() = std::move(path); }
 const std::string& CSystemProfile::GetProfileFileName() { return ProfileFileName(); }
+void CSystemProfile::SetProfileWritable(bool writable) { ProfileWritable() = writable; }
+bool CSystemProfile::IsProfileWritable() { return ProfileWritable(); }
 
 CSystemProfile::ProfileNameGuard::ProfileNameGuard(const char* path)
 {
@@ -284,6 +292,8 @@ void CSystemProfile::Load(int flags, const char* path)
 
 bool CSystemProfile::Save(int flags, const char* path)
 {
+    if (!path && !IsProfileWritable())
+        return false;
     ProfileNameGuard guard(path);
     if (GetProfileFileName().empty())
         return false;

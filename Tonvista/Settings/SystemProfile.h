@@ -58,6 +58,12 @@ public:
     // profile file name). Empty: loads and saves do nothing.
     static void SetProfileFileName(std::string path);
     static const std::string& GetProfileFileName();
+    // Whether saves without a path may write the profile file (they may
+    // until told otherwise). A run whose file exists but could not be read
+    // never writes it, neither at the end nor on the way: the defaults
+    // standing in for it would replace what the user had.
+    static void SetProfileWritable(bool writable);
+    static bool IsProfileWritable();
 
     // PCM, 1 channel, 44100 Hz, 16 bits: FFT line counts and milliseconds are
     // converted in this format whatever is really captured.
@@ -326,8 +332,8 @@ public:
     // Reads the sections of the groups from `path`, or from the profile file
     // when path is null. A missing file or key leaves the fields as they were.
     void Load(int flags, const char* path = nullptr);
-    // Writes them; false when the file could not be written (nothing of it
-    // is then changed on disk).
+    // Writes them; false when the file could not be written or, without a
+    // path, may not be (nothing of it is then changed on disk).
     bool Save(int flags, const char* path = nullptr);
     bool IsEqual(const CSystemProfile& other) const;
 

@@ -3,8 +3,8 @@
 #include "Startup/CommandLine.h"
 
 #include "common/GenericUtility/AppUtility.h"
-#include "platform/core/FileReader.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Profile.h"
 
 namespace Startup {
 
@@ -29,17 +29,39 @@ std::string ResolveIniPath(const std::string* iniArgument, const std::string& mo
 
 IniState GetIniState(const std::string& path)
 {
-    // The reader's open never blocks, so a FIFO in the file's place cannot
-    // hang the start.
-    platform::CFileReader file;
-    switch (file.Open(path)) {
-    case platform::OpenFileResult::Opened:
+    // Read as the settings read it: never blocking on a FIFO, never beyond
+    // the settings' bound.
+    switch (platform::CIniFile(path).GetReadResult()) {
+    case platform::ReadFileResult::Read:
         return IniState::Readable;
-    case platform::OpenFileResult::Missing:
+    case platform::ReadFileResult::Missing:
         return IniState::Missing;
-    default:
-        return IniState::Unreadable;
+    case platform::ReadFileResult::NotRegular:
+        return IniState::NotRegular;
+    case platform::ReadFileResult::TooLarge:
+        return IniState::TooLarge;
+    case platform::ReadFileResult::Failed:
+        break;
     }
+    return IniState::Unreadable;
+}
+
+bool MayLoad(IniState state) { return state == IniState::Missing || state == IniState::Readable; }
+
+const char* DescribeIniState(IniState state)
+{
+    switch (state) {
+    case IniState::Unreadable:
+        return "it cannot be read";
+    case IniState::NotRegular:
+        return "it is not a regular file";
+    case IniState::TooLarge:
+        return "it is larger than a settings file can be";
+    case IniState::Missing:
+    case IniState::Readable:
+        break;
+    }
+    return "";
 }
 
 } // namespace Startup

@@ -37,22 +37,24 @@ void InstallWindowEnvironment()
 }
 
 // Reads the INI file and the -i files. A file that exists but cannot be
-// read (no permission, a folder or a FIFO in its place) is reported and
-// skipped; false when that is the INI file, so that the defaults standing in
-// for it are never saved over it.
+// read (no permission, a folder, a FIFO or a device in its place, one far too
+// large) is reported and skipped; false when that is the INI file, so that the
+// defaults standing in for it are never saved over it.
 bool LoadSettings(CSystemProfile& profile, const Startup::CommandLine& commandLine)
 {
     const auto readable = [](const std::string& path) {
-        if (Startup::GetIniState(path) != Startup::IniState::Unreadable)
+        const Startup::IniState state = Startup::GetIniState(path);
+        if (Startup::MayLoad(state))
             return true;
-        std::fprintf(stderr, "Korvex: cannot read the settings file %s\n", path.c_str());
+        std::fprintf(stderr, "Korvex: cannot read the settings file %s: %s\n", path.c_str(),
+                     Startup::DescribeIniState(state));
         return false;
     };
     const bool iniReadable = readable(CSystemProfile::GetProfileFileName());
     if (iniReadable)
         profile.Load(CSystemProfile::kAll);
     else
-        std::fprintf(stderr, "Korvex: the defaults are used, and the settings are not saved at the end\n");
+        std::fprintf(stderr, "Korvex: the defaults are used, and the settings are not saved in this run\n");
     for (const std::string& extra : commandLine.ExtraIniFiles)
         if (readable(extra))
             profile.Load(CSystemProfile::kViewGraphFlags | CSystemProfile::kSections, extra.c_str());
@@ -118,6 +120,7 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     GenericUtility::InstallWaitCursor();
     CSystemProfile& profile = CSystemProfile::GetCurrent();
     const bool maySave = LoadSettings(profile, commandLine);
+    CSystemProfile::SetProfileWritable(maySave);
     // The recent files live in the same INI file, and only where the
     // settings may be written: an unreadable file is never replaced.
     if (maySave)

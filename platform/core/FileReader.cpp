@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -48,6 +49,42 @@ bool CFileReader::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, s
         got += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+ReadFileResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    CFileReader file;
+    switch (file.Open(path)) {
+    case OpenFileResult::Opened:
+        break;
+    case OpenFileResult::Missing:
+        return ReadFileResult::Missing;
+    case OpenFileResult::NotRegular:
+        return ReadFileResult::NotRegular;
+    case OpenFileResult::Failed:
+        return ReadFileResult::Failed;
+    }
+    if (file.Size() > maxBytes)
+        return ReadFileResult::TooLarge;
+    // Up to one byte past the bound tells a file that grew beyond it.
+    std::string text;
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (;;) {
+        const std::size_t at = text.size();
+        const std::size_t want = std::min(kChunk, maxBytes + 1 - at);
+        text.resize(at + want);
+        std::size_t got = 0;
+        if (!file.ReadAt(at, text.data() + at, want, got))
+            return ReadFileResult::Failed;
+        text.resize(at + got);
+        if (text.size() > maxBytes)
+            return ReadFileResult::TooLarge;
+        if (got < want)
+            break;
+    }
+    out = std::move(text);
+    return ReadFileResult::Read;
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
-// A regular file opened for reading at any offset. Only regular files are
-// taken, and the open never blocks, so that a FIFO or a device put in a
-// file's place cannot hang the reader.
+// Reading regular files: opened for reading at any offset, or read whole.
+// Only regular files are taken, and the open never blocks, so that a FIFO or
+// a device put in a file's place cannot hang the reader.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +39,21 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
+
+// Far beyond any settings file, far below what a machine could not hold.
+constexpr std::size_t kMaxSettingsFileBytes = 4 << 20;
+
+enum class ReadFileResult {
+    Read,
+    Missing,
+    NotRegular,
+    Failed,   // not readable for this user, or a read error
+    TooLarge, // more than the bound: nothing is kept
+};
+
+// The whole of a file that is small by nature (settings, lists). No more than
+// maxBytes are ever held, also when the file grows while it is read or
+// claims no size (as files of /proc do). `out` is empty unless Read.
+ReadFileResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& out);
 
 } // namespace platform

@@ -2,9 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -35,28 +33,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-// False when the file cannot be read; `missing` tells a file that does not
-// exist (an empty profile) from one that exists but could not be read.
-bool ReadWholeFile(const std::string& path, std::string& out, bool* missing = nullptr)
-{
-    out.clear();
-    if (missing)
-        *missing = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (missing)
-            *missing = errno == ENOENT;
-        return false;
-    }
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 } // namespace
@@ -204,7 +180,7 @@ std::string CIniText::ToString() const
 CIniFile::CIniFile(std::string path) : path_(std::move(path))
 {
     std::string text;
-    ReadWholeFile(path_, text);
+    readResult_ = ReadWholeFile(path_, kMaxSettingsFileBytes, text);
     snapshot_ = CIniText(text);
 }
 
@@ -250,8 +226,9 @@ bool CIniFile::Save()
     // Rebuilt from what the file holds now; a file that exists but cannot be
     // read is left alone, since replacing it would keep only these writes.
     std::string current;
-    bool missing = false;
-    if (!ReadWholeFile(path_, current, &missing) && !missing)
+    const ReadFileResult read = ReadWholeFile(path_, kMaxSettingsFileBytes, current);
+    const bool missing = read == ReadFileResult::Missing;
+    if (read != ReadFileResult::Read && !missing)
         return false;
     CIniText text(current);
     for (const IniWrite& w : pending_)

@@ -8,10 +8,16 @@
 // writes do not touch (comments, unknown keys, unknown sections, blank lines,
 // line-ending style, byte-order mark) stays as it was.
 //
+// Only regular files are read, and no more than kMaxSettingsFileBytes of them: a
+// FIFO, a device or a huge file in the profile's place reads as nothing and is
+// never replaced.
+//
 // Section and key names match without regard to ASCII case. Values are UTF-8
 // text, trimmed of surrounding blanks. Numbers never depend on the user's
 // locale.
 #pragma once
+
+#include "platform/core/FileReader.h"
 
 #include <optional>
 #include <string>
@@ -67,6 +73,8 @@ public:
     explicit CIniFile(std::string path);
 
     const std::string& GetPath() const { return path_; }
+    // How the file read when it was opened.
+    ReadFileResult GetReadResult() const { return readResult_; }
 
     // The value of the key, or nullopt when the section or key is missing.
     // A key written with an empty value gives "".
@@ -93,6 +101,7 @@ public:
 
 private:
     std::string path_;
+    ReadFileResult readResult_ = ReadFileResult::Missing;
     CIniText snapshot_; // the file as read, with the recorded writes applied
     std::vector<IniWrite> pending_;
 };

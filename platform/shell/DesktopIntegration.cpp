@@ -1,6 +1,7 @@
 #include "platform/shell/DesktopIntegration.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileReader.h"
 #include "platform/core/Process.h"
 #include "platform/core/System.h"
 #include "platform/shell/DesktopEntry.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -36,14 +36,13 @@ bool IsDesktopEntryPath(const std::string& path)
     return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Entries are small files: anything else in their place reads as none.
 std::optional<std::string> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (ReadWholeFile(path, kMaxSettingsFileBytes, text) != ReadFileResult::Read)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return text;
 }
 
 // Makes the folder and its missing parents readable by everybody, as the
@@ -178,16 +177,32 @@ bool WriteVerbTypes(const VerbEntry& entry, const std::vector<std::string>& rema
     return ok;
 }
 
+// What taking the extension's types out of the entry meets: none of them
+// (for onlyOld: none under the older caption), an entry that is not Belvane's
+// and stays, or types it takes.
+enum class VerbRemoval { Nothing, NotOurs, Types };
+
+VerbRemoval RemovalOf(const VerbEntry& entry, const std::vector<std::string>& types, bool onlyOld)
+{
+    if (!ListsAny(entry, types) || (onlyOld && entry.caption.rfind(kOldCaptionPrefix, 0) != 0))
+        return VerbRemoval::Nothing;
+    return entry.marked ? VerbRemoval::Types : VerbRemoval::NotOurs;
+}
+
 bool RemoveVerbTypes(std::string_view extension, bool onlyOld)
 {
     const std::optional<VerbEntry> entry = ReadVerbEntry();
     if (!entry)
         return true;
     const std::vector<std::string> types = VerbTypes(extension);
-    if (!ListsAny(*entry, types) || (onlyOld && entry->caption.rfind(kOldCaptionPrefix, 0) != 0))
+    switch (RemovalOf(*entry, types, onlyOld)) {
+    case VerbRemoval::Nothing:
         return true;
-    if (!entry->marked)
+    case VerbRemoval::NotOurs:
         return false;
+    case VerbRemoval::Types:
+        break;
+    }
     std::vector<std::string> remaining;
     for (const std::string& t : entry->types)
         if (std::find(types.begin(), types.end(), t) == types.end())
@@ -330,7 +345,7 @@ bool HasVerb(std::string_view extension)
 bool HasOldVerb(std::string_view extension)
 {
     const std::optional<VerbEntry> entry = ReadVerbEntry();
-    return entry && ListsAny(*entry, VerbTypes(extension)) && entry->caption.rfind(kOldCaptionPrefix, 0) == 0;
+    return entry && RemovalOf(*entry, VerbTypes(extension), true) == VerbRemoval::Types;
 }
 
 bool CreateVerb(std::string_view extension, const std::string& target)

@@ -51,6 +51,7 @@ bool CreateShortcut(Item item, const std::string& path, const std::string& targe
 // Deletes a marked file; true also when there is none. An unmarked file is
 // kept and gives false.
 bool DeleteShortcut(const std::string& path);
+// A regular file carrying Belvane's mark: one DeleteShortcut removes.
 bool IsMarked(const std::string& path);
 bool Exists(const std::string& path);
 
@@ -58,7 +59,8 @@ bool Exists(const std::string& path);
 std::vector<std::string> VerbTypes(std::string_view extension);
 // The entry lists one of the extension's types.
 bool HasVerb(std::string_view extension);
-// The same, with the older release's caption.
+// The same, with the older release's caption and Belvane's mark: what
+// DeleteOldVerb takes out, so a user's own entry of that caption never counts.
 bool HasOldVerb(std::string_view extension);
 // Adds the extension's types to the entry (written anew for target); false
 // when the database knows no type for it or the entry cannot be written.

@@ -1,8 +1,8 @@
 #include "platform/shell/ShellFolders.h"
 
+#include "platform/core/FileReader.h"
 #include "platform/core/System.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <pwd.h>
@@ -30,10 +30,9 @@ std::string AbsoluteOr(const char* variable, const std::string& fallback)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    ReadWholeFile(path, kMaxSettingsFileBytes, text);
+    return text;
 }
 
 // Whether this user may make or write the folder: the nearest part of the

@@ -134,11 +134,14 @@ protected:
     // not open the display is started again.
     std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
     {
-        std::vector<std::string> args{"-I", ini};
+        std::vector<std::string> args = launcher;
+        args.insert(args.end(), {kProgram, "-I", ini});
         args.insert(args.end(), files.begin(), files.end());
+        const std::string program = args.front();
+        args.erase(args.begin());
         std::unique_ptr<platform::Process> p;
         for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-            p = korvex_test::StartProgram(kProgram, args);
+            p = korvex_test::StartProgram(program, args);
             if (!p)
                 return p;
             std::vector<std::string> shown;
@@ -234,6 +237,9 @@ protected:
     static inline korvex_test::TempFolder* display = nullptr;
     static inline platform::Process* server = nullptr;
     std::string ini;
+    // What the analyser is started through (a program that execs it, so the
+    // process stays the analyser's); empty: the analyser itself.
+    std::vector<std::string> launcher;
     std::string mainWindow;
     std::string tmp;
     app_test::TemporaryFolderVariable tmpVariable;

@@ -74,7 +74,7 @@ TEST_F(IniLocation, StateOfTheFile)
     // A folder in the file's place cannot be read as one, even by root.
     const std::string folder = Folder().string() + "/d.ini";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    EXPECT_EQ(Startup::GetIniState(folder), Startup::IniState::Unreadable);
+    EXPECT_EQ(Startup::GetIniState(folder), Startup::IniState::NotRegular);
     if (::geteuid() != 0) {
         ::chmod(file.c_str(), 0);
         EXPECT_EQ(Startup::GetIniState(file), Startup::IniState::Unreadable);

@@ -157,4 +157,41 @@ TEST_F(BelvaneDialog, OlderReleaseItemsAreOfferedForRemoval)
     }
 }
 
+// The user's own file with the old menu entry's name stays whatever is
+// answered, so it alone is never asked about; beside an old item of
+// Belvane's, Yes removes that one and the next start asks nothing.
+TEST_F(BelvaneDialog, OnlyWhatYesRemovesIsAskedAboutAndNotAgain)
+{
+    const std::string own = platform::shell::ShortcutPath(Item::ProgramsUser, platform::shell::Release::Older);
+    const std::string oldScript = platform::shell::ShortcutPath(Item::SendTo, platform::shell::Release::Older);
+    WriteText(own, "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %F\n");
+    struct Start {
+        const char* what;
+        bool oldScriptThere;
+        bool asked;
+    };
+    const Start starts[] = {
+        {"the user's file alone", false, false},
+        {"with Belvane's old script", true, true},
+        {"after Yes", false, false},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        if (s.oldScriptThere) {
+            ASSERT_TRUE(platform::shell::CreateShortcut(Item::SendTo, oldScript, target));
+        }
+        bool asked = false;
+        SetMessageBoxChooser([&](const platform::ui::MessageBoxRequest&) {
+            asked = true;
+            return IDYES;
+        });
+        SetDialogDriver([](CDialog& d) { d.EndDialog(IDCANCEL); });
+        CBelvaneDlg dialog;
+        dialog.DoModal();
+        EXPECT_EQ(asked, s.asked);
+        EXPECT_FALSE(platform::shell::Exists(oldScript));
+        EXPECT_TRUE(IsFile(own));
+    }
+}
+
 } // namespace

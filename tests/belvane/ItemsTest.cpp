@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,43 @@ TEST_F(Items, OldItemsAreFoundAndRemovedWithoutTheCurrentOnes)
     RemoveOldItems();
     EXPECT_EQ(ScanOldItems(), none);
     EXPECT_EQ(ScanItems(), current);
+}
+
+// Yes to the question about old items removes only what Belvane marked, so
+// only that counts: a user's own file of an old name would otherwise bring
+// the question back at every start.
+TEST_F(Items, OldItemsCountOnlyWhereTheirRemovalTakesThem)
+{
+    const std::string oldMenu = ShortcutPath(Item::ProgramsUser, Release::Older);
+    const std::string oldScript = ShortcutPath(Item::SendTo, Release::Older);
+    const std::string verb = platform::shell::OpenWithEntryPath();
+    const std::string ownEntry = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %F\n";
+    const std::string oldVerb = "[Desktop Entry]\nType=Application\nName=Kor Vex で開く\nExec=old %F\n"
+                                "MimeType=audio/mpeg;\n";
+    const char* mark = "X-Korvex-Belvane=true\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string text;
+        ItemFlags found;
+    };
+    const Case cases[] = {
+        {"the user's own menu entry", oldMenu, ownEntry, none},
+        {"the user's own script", oldScript, "#!/bin/sh\nexec mine \"$@\"\n", none},
+        {"the user's own open-with entry with the old caption", verb, oldVerb, none},
+        {"Belvane's old menu entry", oldMenu, ownEntry + mark, {0, 1, 0, 0, 0, 0}},
+        {"Belvane's old script", oldScript, "#!/bin/sh\n# X-Korvex-Belvane=true\nexec old\n", {0, 0, 0, 0, 1, 0}},
+        {"Belvane's old open-with entry", verb, oldVerb + mark, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(c.path, c.text);
+        EXPECT_EQ(ScanOldItems(), c.found);
+        RemoveOldItems();
+        EXPECT_EQ(ScanOldItems(), none) << "nothing is asked about twice";
+        EXPECT_EQ(IsFile(c.path), c.found == none) << "the user's own file stays";
+        std::remove(c.path.c_str());
+    }
 }
 
 } // namespace

@@ -296,13 +296,73 @@ TEST_F(GraphListeners, ValueRangesAreClampedAndBrokenOnesRefused)
             EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(), c.fmin) << c.what;
             EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), c.fmax) << c.what;
         }
-        bool follows = false;
-        dlg.ResetValueRangeToOptions(Graph::kTimeMax | Graph::kFrequencyMax);
-        EXPECT_DOUBLE_EQ(g.GetTimeGraphMaxValue(&follows), 1);
-        EXPECT_TRUE(follows);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMaxValue(), 0.1);
-        EXPECT_DOUBLE_EQ(g.GetFrequencyGraphMinValue(&follows), 1e-8); // not in the mask
-        EXPECT_FALSE(follows);
+    });
+}
+
+// Back to the range of the options: the limits asked for take the options'
+// values and follow the options again; the others stay where they were moved.
+TEST_F(GraphListeners, TheRangeOfTheOptionsPutsBackEveryLimitAskedForAndFollowsThem)
+{
+    Run([&](CTonvistaDlg& dlg) {
+        OpenSecond(dlg);
+        Graph& g = dlg.GetGraph();
+        CSystemProfile& options = CSystemProfile::GetCurrent();
+        struct Limit {
+            const char* name;
+            std::uint32_t type;
+            double moved;
+            double (Graph::*shown)(bool*) const;
+            double* option;
+        };
+        const Limit limits[] = {
+            {"time maximum", Graph::kTimeMax, 0.25, &Graph::GetTimeGraphMaxValue, &options.TimeGraph.MaxValue},
+            {"frequency minimum", Graph::kFrequencyMin, 0.002, &Graph::GetFrequencyGraphMinValue,
+             &options.FrequencyGraph.MinValue},
+            {"frequency maximum", Graph::kFrequencyMax, 0.2, &Graph::GetFrequencyGraphMaxValue,
+             &options.FrequencyGraph.MaxValue},
+            {"lowest colour", Graph::kSonographMin, 0.003, &Graph::GetSonographMinValue, &options.Sonograph.MinValue},
+            {"highest colour", Graph::kSonographMax, 0.3, &Graph::GetSonographMaxValue, &options.Sonograph.MaxValue},
+        };
+        const auto moveAll = [&] {
+            dlg.SetValueRange(Graph::kTimeMax, 0, 0.25);
+            dlg.SetValueRange(Graph::kFrequencyMin | Graph::kFrequencyMax, 0.002, 0.2);
+            dlg.SetValueRange(Graph::kSonographMin | Graph::kSonographMax, 0.003, 0.3);
+        };
+        struct Case {
+            const char* what;
+            std::function<void()> reset;
+            std::uint32_t restored;
+        } cases[] = {
+            {"the maxima of the time and frequency graphs",
+             [&] { dlg.ResetValueRangeToOptions(Graph::kTimeMax | Graph::kFrequencyMax); },
+             Graph::kTimeMax | Graph::kFrequencyMax},
+            {"both colour limits from the sonograph's menu",
+             [&] {
+                 ListenerOf(dlg, Graph::kSonograph).OnContextMenuCommand(35001, Graph::kSonograph, POINT{0, 0});
+             },
+             Graph::kSonographMin | Graph::kSonographMax},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            moveAll();
+            c.reset();
+            for (const Limit& l : limits) {
+                const bool restored = (c.restored & l.type) != 0;
+                bool follows = !restored;
+                EXPECT_DOUBLE_EQ((g.*l.shown)(&follows), restored ? *l.option : l.moved) << l.name;
+                EXPECT_EQ(follows, restored) << l.name;
+            }
+            // The options change: what was put back follows, the rest stays.
+            const CSystemProfile previous = options;
+            for (const Limit& l : limits)
+                *l.option *= 0.5;
+            dlg.ApplySystemProfile(previous, options);
+            for (const Limit& l : limits) {
+                const bool restored = (c.restored & l.type) != 0;
+                EXPECT_DOUBLE_EQ((g.*l.shown)(nullptr), restored ? *l.option : l.moved)
+                    << l.name << ", options changed";
+            }
+        }
     });
 }
 

@@ -1,8 +1,8 @@
 // The stored sonograph's picture follows its colour range, whoever changes
 // it: the range edits and spins, pasted ranges, the context menu's ranges,
 // the Shift+drag colour editor and the display-range window. The picture a
-// change leaves must be the one the tab shows when it is left and shown
-// again, which analyses the data afresh with the new colours.
+// change leaves, and the one the tab shows when it is left and shown again,
+// must be the one a fresh start draws with that range in the settings.
 #include "MainWindowFixture.h"
 
 #include "MainWindow/Graphs/DisplayRangeText.h"
@@ -16,6 +16,9 @@
 #include "ui/WindowUtility/WindowGeometry.h"
 
 #include <QImage>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -72,17 +75,45 @@ void DragColours(CTonvistaDlg& dlg, UINT endMessage)
     ShiftMouse(dlg, endMessage, POINT{start.x - 30, start.y + 40}, MK_SHIFT);
 }
 
-using SonographColours = MainWindowFixture;
+class SonographColours : public MainWindowFixture {
+protected:
+    // What a fresh start draws for the file with the colour range in the
+    // settings: known good, whatever path a change took.
+    QImage FreshPicture(const std::string& file, double lo, double hi)
+    {
+        CSystemProfile& settings = CSystemProfile::GetCurrent();
+        settings = CSystemProfile();
+        settings.Sonograph.MinValue = lo;
+        settings.Sonograph.MaxValue = hi;
+        QImage picture;
+        Run([&](CTonvistaDlg& dlg) {
+            dlg.OpenWaveFiles({file});
+            bool follows = false;
+            EXPECT_DOUBLE_EQ(dlg.GetGraph().GetSonographMinValue(&follows), lo);
+            EXPECT_TRUE(follows);
+            picture = Picture(dlg.GetGraph());
+        });
+        settings = CSystemProfile();
+        return picture;
+    }
+};
+
+using Range = std::pair<double, double>;
+constexpr double kDefaultLo = 1e-4, kDefaultHi = 0.1;
 
 TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
 {
     struct Case {
         const char* name;
         std::function<void(CTonvistaDlg&)> change;
+        // The range the user set, where the change names it; else the one
+        // the window shows afterwards.
+        std::optional<Range> range;
         bool restored = false; // the picture the data had before
     };
     const Case cases[] = {
-        {"typed minimum", [](CTonvistaDlg& dlg) { TypeAndLeave(dlg, dlg.GetGraph().sonographMinValueEdit, "0.001"); }},
+        {"typed minimum", [](CTonvistaDlg& dlg) { TypeAndLeave(dlg, dlg.GetGraph().sonographMinValueEdit, "0.001"); },
+         Range{0.001, kDefaultHi}},
         {"spun maximum, after its delay",
          [](CTonvistaDlg& dlg) {
              CSpinButtonCtrl& spin = dlg.GetGraph().sonographMaxValueSpin;
@@ -90,7 +121,8 @@ TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
              spin.SetPos32(pos);
              dlg.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos),
                              reinterpret_cast<LPARAM>(spin.GetSafeHwnd()));
-         }},
+         },
+         std::nullopt},
         {"pasted ranges",
          [](CTonvistaDlg& dlg) {
              auto ranges = Dialog::ParseDisplayRanges(GenericUtility::WideToUtf8(dlg.CopyDisplayRangeText()));
@@ -99,15 +131,19 @@ TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
              ranges->sonographMaxValue = 0.02;
              WindowUtility::SetClipboardText(GenericUtility::Utf8ToWide(Dialog::FormatDisplayRanges(*ranges)));
              dlg.SendMessage(WM_COMMAND, kPasteRange);
-         }},
-        {"auto range from the menu", [](CTonvistaDlg& dlg) { ChooseFromSonographMenu(dlg.GetGraph(), kAutoRange); }},
+         },
+         Range{0.002, 0.02}},
+        {"auto range from the menu", [](CTonvistaDlg& dlg) { ChooseFromSonographMenu(dlg.GetGraph(), kAutoRange); },
+         std::nullopt},
         {"fitted to the frequency graph",
          [](CTonvistaDlg& dlg) {
              TypeAndLeave(dlg, dlg.GetGraph().frequencyMinValueEdit, "0.003");
              ChooseFromSonographMenu(dlg.GetGraph(), kFitToFrequencyGraph);
-         }},
-        {"colour editor, kept", [](CTonvistaDlg& dlg) { DragColours(dlg, WM_LBUTTONUP); }},
-        {"colour editor, undone", [](CTonvistaDlg& dlg) { DragColours(dlg, WM_RBUTTONUP); }, true},
+         },
+         Range{0.003, kDefaultHi}},
+        {"colour editor, kept", [](CTonvistaDlg& dlg) { DragColours(dlg, WM_LBUTTONUP); }, std::nullopt},
+        {"colour editor, undone", [](CTonvistaDlg& dlg) { DragColours(dlg, WM_RBUTTONUP); },
+         Range{kDefaultLo, kDefaultHi}, true},
         {"display-range window",
          [](CTonvistaDlg& dlg) {
              dlg.SendMessage(WM_COMMAND, kViewDisplayRange);
@@ -116,18 +152,22 @@ TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
              auto* edit = static_cast<CEdit*>(window->GetDlgItem(kCodomainSonographMinEdit));
              ASSERT_NE(edit, nullptr);
              TypeAndLeave(*window, *edit, "0.0005");
-         }},
+         },
+         Range{0.0005, kDefaultHi}},
         {"typed into the main window while the display-range window is open",
          [](CTonvistaDlg& dlg) {
              dlg.SendMessage(WM_COMMAND, kViewDisplayRange);
              TypeAndLeave(dlg, dlg.GetGraph().sonographMaxValueEdit, "0.01");
-         }},
+         },
+         Range{kDefaultLo, 0.01}},
     };
     // The fixture the issue names: a sweep lights rows across the whole span.
     const std::string sweep = Folder().string() + "/sweep.wav";
     ASSERT_TRUE(korvex_test::WriteSweepWav(sweep, 44100, 3 * 44100, 200, 8000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QImage after, shownAgain;
+        Range shown;
         Run([&](CTonvistaDlg& dlg) {
             dlg.OpenWaveFiles({sweep});
             Graph& graph = dlg.GetGraph();
@@ -135,7 +175,6 @@ TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
             ASSERT_FALSE(before.isNull());
             c.change(dlg);
             // A spin applies 500 ms after its last turn.
-            QImage after;
             const bool changed = korvex_test::PumpUntil(
                 [&] {
                     after = Picture(graph);
@@ -146,10 +185,19 @@ TEST_F(SonographColours, EveryChangeOfTheColourRangeRecoloursTheStoredSonograph)
             // Analysed afresh with the range now in force.
             dlg.GetTabPart().SetCurSel(0, true);
             dlg.GetTabPart().SetCurSel(2, true);
-            const QImage shownAgain = Picture(graph);
-            EXPECT_TRUE(after == shownAgain);
+            shownAgain = Picture(graph);
             EXPECT_EQ(shownAgain == before, c.restored);
+            shown = {graph.GetSonographMinValue(), graph.GetSonographMaxValue()};
         });
+        if (c.range) {
+            EXPECT_DOUBLE_EQ(shown.first, c.range->first);
+            EXPECT_DOUBLE_EQ(shown.second, c.range->second);
+        }
+        const Range range = c.range.value_or(shown);
+        const QImage fresh = FreshPicture(sweep, range.first, range.second);
+        ASSERT_FALSE(fresh.isNull());
+        EXPECT_TRUE(after == fresh) << "the picture the change left";
+        EXPECT_TRUE(shownAgain == fresh) << "the picture shown again";
     }
 }
 

@@ -119,6 +119,46 @@ TEST_F(FileSystem, ReaderReadsAtAnyOffsetUpToTheEnd)
     EXPECT_EQ(reader.Size(), 0u);
 }
 
+// A whole file is read only when it is a regular one, and never beyond the
+// bound: not when the file says it is larger, not when it grows while read,
+// not when it claims no size at all as the files of /proc do.
+TEST_F(FileSystem, ReadingAWholeFileTakesRegularFilesUpToTheBound)
+{
+    using platform::ReadFileResult;
+    MakeFixture();
+    constexpr std::size_t kChunk = 64 * 1024; // the reader's step: a file of two ends on one
+    std::ofstream(At("two steps")) << std::string(2 * kChunk, 'a');
+    fs::create_symlink(At("file"), At("file link"));
+    struct Case {
+        std::string path;
+        std::size_t bound;
+        ReadFileResult result;
+        std::size_t size; // of what was read
+    };
+    const Case cases[] = {
+        {At("file"), 1, ReadFileResult::Read, 1},
+        {At("file link"), 1, ReadFileResult::Read, 1},
+        {At("file"), 0, ReadFileResult::TooLarge, 0},
+        {At("two steps"), 2 * kChunk, ReadFileResult::Read, 2 * kChunk},
+        {At("two steps"), 2 * kChunk - 1, ReadFileResult::TooLarge, 0},
+        {"/proc/self/status", 16, ReadFileResult::TooLarge, 0},
+        {At("folder"), 100, ReadFileResult::NotRegular, 0},
+        {At("fifo"), 100, ReadFileResult::NotRegular, 0}, // no writer ever comes
+        {"/dev/zero", 100, ReadFileResult::NotRegular, 0},
+        {At("missing"), 100, ReadFileResult::Missing, 0},
+        {At("file/below"), 100, ReadFileResult::Failed, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = "left over";
+        EXPECT_EQ(platform::ReadWholeFile(c.path, c.bound, text), c.result) << c.path << " " << c.bound;
+        EXPECT_EQ(text.size(), c.size) << c.path << " " << c.bound;
+    }
+    std::string status;
+    ASSERT_EQ(platform::ReadWholeFile("/proc/self/status", platform::kMaxSettingsFileBytes, status),
+              ReadFileResult::Read);
+    EXPECT_EQ(status.rfind("Name:", 0), 0u) << status;
+}
+
 TEST_F(FileSystem, MakingFolders)
 {
     std::ofstream(Folder() / "file") << "x";

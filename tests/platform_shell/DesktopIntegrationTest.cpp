@@ -179,7 +179,9 @@ TEST_F(DesktopIntegration, UnmarkedOpenWithEntryStays)
         EXPECT_TRUE(HasVerb(".wav"));
         EXPECT_FALSE(CreateVerb(".mp3", target));
         EXPECT_FALSE(DeleteVerb(".wav"));
-        const bool oldCaption = HasOldVerb(".wav");
+        // Not ours, so never an old item to offer for removal.
+        EXPECT_FALSE(HasOldVerb(".wav"));
+        const bool oldCaption = text.rfind(old, 0) == 0;
         EXPECT_EQ(DeleteOldVerb(".wav"), !oldCaption); // refused for an old caption, else nothing to do
         EXPECT_EQ(ReadText(path), text);
     }

@@ -355,6 +355,42 @@ TEST_F(TempDir, SaveLeavesAnUnreadableFileAlone)
     EXPECT_EQ(ReadFileText(p), kFixture);
 }
 
+// In the profile's place a FIFO (no writer ever comes), a device that never
+// ends, a folder, or a file far larger than settings are: each reads as
+// empty at once, and a save leaves it as it is.
+TEST_F(TempDir, WhatIsNoSettingsFileIsNeitherWaitedOnNorReplaced)
+{
+    const fs::path fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.ini";
+    fs::create_directory(folder);
+    const fs::path huge = dir / "huge.ini";
+    std::string hugeText = "[System]\nVersion=3.0\n";
+    hugeText.resize(platform::kMaxSettingsFileBytes + 1, ';');
+    WriteFileText(huge, hugeText);
+    struct Case {
+        std::string path;
+        platform::ReadFileResult read;
+    };
+    const Case cases[] = {
+        {fifo.string(), platform::ReadFileResult::NotRegular},
+        {"/dev/zero", platform::ReadFileResult::NotRegular},
+        {folder.string(), platform::ReadFileResult::NotRegular},
+        {huge.string(), platform::ReadFileResult::TooLarge},
+    };
+    for (const Case& c : cases) {
+        CIniFile ini(c.path);
+        EXPECT_EQ(ini.GetReadResult(), c.read) << c.path;
+        EXPECT_EQ(ini.Find("System", "Version"), std::nullopt) << c.path;
+        ini.WriteString("System", "Version", "9.9");
+        EXPECT_FALSE(ini.Save()) << c.path;
+        EXPECT_TRUE(ini.HasPendingWrites()) << c.path;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+    EXPECT_TRUE(ReadFileText(huge) == hugeText) << "the large file was replaced";
+}
+
 TEST_F(TempDir, LineBreaksInValuesCannotInjectKeys)
 {
     const fs::path p = dir / "a.ini";

@@ -60,6 +60,7 @@ protected:
     {
         Current() = CSystemProfile();
         CSystemProfile::SetProfileFileName("");
+        CSystemProfile::SetProfileWritable(true);
     }
 
     static CSystemProfile& Current() { return CSystemProfile::GetCurrent(); }

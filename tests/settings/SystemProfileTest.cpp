@@ -106,6 +106,27 @@ TEST_F(SettingsTest, SaveReportsAFileThatCannotBeWritten)
     EXPECT_FALSE(p.Save(P::kAll)); // no profile file at all
 }
 
+// A run that may not write its settings file (it could not read it) writes
+// nothing to it on the way either; a copy saved to a file the user names is
+// written as always.
+TEST_F(SettingsTest, AProfileThatMayNotBeWrittenIsNeverWritten)
+{
+    const std::string before = "[Record]\nMaxTime=1234\n";
+    Write(before);
+    CSystemProfile p;
+    CSystemProfile::SetProfileWritable(false);
+    for (const int flags : {P::kSections, P::kViewGraphFlags, P::kAll})
+        EXPECT_FALSE(p.Save(flags)) << flags;
+    EXPECT_EQ(Read(), before);
+    const auto copy = dir / "copy.ini";
+    EXPECT_TRUE(p.Save(P::kSections, copy.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(Read(), before);
+    CSystemProfile::SetProfileWritable(true);
+    EXPECT_TRUE(p.Save(P::kSections));
+    EXPECT_NE(Read().find("MaxTime=10000"), std::string::npos);
+}
+
 // One INI text, loaded at start-up into fresh current settings, and what the
 // record holds afterwards.
 struct LoadCase {
