@@ -168,9 +168,104 @@ bool PreTranslateChain(MSG& msg)
             break;
         if (WindowAccess::PreTranslate(r->Object(), &msg))
             return true;
+        // An owner held by a modal run takes nothing of the windows over it
+        // (a graph of the main window must not turn with a wheel over a box).
+        if (!r->parent && !AcceptsInput(r->owner))
+            break;
         h = r->parent ? r->parent : r->owner;
     }
     return false;
+}
+
+namespace {
+
+// The layer window a Qt widget's input belongs to: its own record or its
+// nearest ancestor's, through the popups that stand for that window (its
+// menu bar's menus, a drop-down list), not through Qt's dialogs, which are
+// windows of their own.
+WindowRecord* InputRecordOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (WindowRecord* r = RecordOfWidgetExactly(w))
+            return r;
+        if (w->isWindow() && w->windowType() != Qt::Popup)
+            break;
+    }
+    return nullptr;
+}
+
+// Whether the widget lies in a disabled top-level window of the layer (one a
+// modal run holds): no part of it takes input then.
+bool InHeldWindow(const QWidget* widget)
+{
+    const WindowRecord* r = InputRecordOf(widget);
+    const WindowRecord* top = r ? Lookup(TopLevelOf(r->handle)) : nullptr;
+    return top && !top->enabled;
+}
+
+bool IsPointerInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The pointer half of input blocking for the Qt widgets inside a window that
+// are not windows of the layer (the menu bar strip and its menus, scroll
+// bars, a control's inner parts): the layer's own windows drop their input
+// when routing it, but these take theirs from Qt directly. Keys all pass the
+// keyboard filter, which drops them for a disabled window.
+class InputGate : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!IsPointerInput(e->type()) || !watched->isWidgetType() || !InHeldWindow(static_cast<QWidget*>(watched)))
+            return false;
+        e->ignore(); // a drop is refused
+        return true;
+    }
+};
+
+// A popup of a window that stops taking input would keep the pointer and
+// the keys with nothing left to close it.
+void ClosePopupsOf(HWND top)
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        const WindowRecord* r = popup ? InputRecordOf(popup) : nullptr;
+        if (!r || TopLevelOf(r->handle) != top)
+            return;
+        popup->close();
+    }
+}
+
+} // namespace
+
+void InstallInputGate()
+{
+    static InputGate* gate = nullptr;
+    if (gate || !QApplication::instance())
+        return;
+    gate = new InputGate;
+    gate->setParent(QApplication::instance());
+    QApplication::instance()->installEventFilter(gate);
 }
 
 DispatchResult DispatchSystem(MSG& msg, bool translate)
@@ -797,7 +892,9 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
                   const std::wstring& text, DWORD style)
 {
     EnsureApplication();
-    InstallKeyboardFilter(); // for programs that made their own application object
+    // For programs that made their own application object.
+    InstallKeyboardFilter();
+    InstallInputGate();
     WindowRecord* parentRec = Lookup(parent);
     if (parent && !parentRec)
         return nullptr;
@@ -1207,6 +1304,8 @@ bool CWnd::EnableWindow(bool enable)
         // so a modal dialog leaves its owner's look and other windows alone.
         if (rec->cls->FiltersEvents() && rec->parent)
             rec->widget->setEnabled(enable);
+        if (!enable && !rec->parent)
+            ClosePopupsOf(rec->handle);
         SendMessage(WM_ENABLE, enable ? 1 : 0);
     }
     return wasDisabled;
@@ -1643,6 +1742,7 @@ void EnsureApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
     InstallKeyboardFilter();
+    InstallInputGate();
     ApplyThemeAppProperties();
     InstallQtTranslations();
 }
