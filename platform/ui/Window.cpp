@@ -179,26 +179,11 @@ bool PreTranslateChain(MSG& msg)
 
 namespace {
 
-// The layer window a Qt widget's input belongs to: its own record or its
-// nearest ancestor's, through the popups that stand for that window (its
-// menu bar's menus, a drop-down list), not through Qt's dialogs, which are
-// windows of their own.
-WindowRecord* InputRecordOf(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (WindowRecord* r = RecordOfWidgetExactly(w))
-            return r;
-        if (w->isWindow() && w->windowType() != Qt::Popup)
-            break;
-    }
-    return nullptr;
-}
-
 // Whether the widget lies in a disabled top-level window of the layer (one a
 // modal run holds): no part of it takes input then.
 bool InHeldWindow(const QWidget* widget)
 {
-    const WindowRecord* r = InputRecordOf(widget);
+    const WindowRecord* r = RecordOf(widget);
     const WindowRecord* top = r ? Lookup(TopLevelOf(r->handle)) : nullptr;
     return top && !top->enabled;
 }
@@ -242,19 +227,6 @@ protected:
         return true;
     }
 };
-
-// A popup of a window that stops taking input would keep the pointer and
-// the keys with nothing left to close it.
-void ClosePopupsOf(HWND top)
-{
-    for (int guard = 0; guard < 16; ++guard) {
-        QWidget* popup = QApplication::activePopupWidget();
-        const WindowRecord* r = popup ? InputRecordOf(popup) : nullptr;
-        if (!r || TopLevelOf(r->handle) != top)
-            return;
-        popup->close();
-    }
-}
 
 } // namespace
 
@@ -1304,8 +1276,6 @@ bool CWnd::EnableWindow(bool enable)
         // so a modal dialog leaves its owner's look and other windows alone.
         if (rec->cls->FiltersEvents() && rec->parent)
             rec->widget->setEnabled(enable);
-        if (!enable && !rec->parent)
-            ClosePopupsOf(rec->handle);
         SendMessage(WM_ENABLE, enable ? 1 : 0);
     }
     return wasDisabled;
