@@ -21,23 +21,13 @@
 #include <string>
 #include <vector>
 
+using testing_support::Click;
 using testing_support::EnsureApp;
 using namespace platform::ui;
 
 namespace {
 
 constexpr UINT kOpenCommand = 100;
-
-// A press and release on the widget, through the application as the window
-// system's input goes.
-void Click(QWidget* w, QPoint at)
-{
-    const QPointF p(at);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 // A main window with a menu bar strip and a control that was disabled
 // before any run; it notes the commands and the presses its pre-translation sees.
