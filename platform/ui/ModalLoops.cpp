@@ -2,7 +2,7 @@
 
 #include "platform/ui/WindowRecord.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -80,9 +80,7 @@ HWND ModalOwnerOf(const CWnd* parent)
     for (auto it = g_loops.rbegin(); it != g_loops.rend(); ++it)
         if (Lookup((*it)->Window()))
             return (*it)->Window();
-    EnsureApplication();
-    const CWnd* active = CWnd::FromWidget(QApplication::activeWindow());
-    return active ? TopLevelOf(active->GetSafeHwnd()) : nullptr;
+    return nullptr;
 }
 
 ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std::function<bool()> ending)

@@ -25,8 +25,8 @@ bool ModalLoopsClosing();
 
 // The top-level window a modal run over parent holds: parent's own, or for
 // a run given none, the window of the innermost modal run that has one (the
-// window a person answers now, which is the program's main window when it
-// runs as a dialog), else the active window.
+// window a person answers now; the program's main window, which runs as a
+// dialog, when nothing else is open), else none.
 HWND ModalOwnerOf(const CWnd* parent);
 
 // Held by each modal loop of the layer while it runs: end() makes the loop
