@@ -212,7 +212,7 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
 
 INT_PTR CDialog::DoModal()
 {
-    CWnd* owner = parentWnd ? FromHandle(TopLevelOf(parentWnd->GetSafeHwnd())) : nullptr;
+    CWnd* owner = FromHandle(ModalOwnerOf(parentWnd));
     // The program is closing: the dialog would only be cancelled.
     if (ModalLoopsClosing())
         return IDCANCEL;
@@ -220,27 +220,25 @@ INT_PTR CDialog::DoModal()
     result = -1;
     if (!CreateFromTemplate(owner, false))
         return -1;
-    // The owner only is disabled (input blocking per window), not other windows of the program.
-    const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
-    if (ownerWasEnabled)
-        owner->EnableWindow(false);
     QEventLoop nested;
     QPointer<QWidget> widget = GetWidget();
     if (!ended && widget) {
-        ShowWindow(true);
-        if (focusFirst)
-            FocusFirstControl();
-        loop = &nested;
-        modalRunning = true;
-        // Ended as the user's Cancel ends it; a dialog that refuses is ended anyway.
+        // Ended as the user's Cancel ends it; a dialog that refuses is ended
+        // anyway. The owner's window only is held, not the program's other
+        // windows (its tool windows go on working).
         const ModalLoopScope scope(
-            m_hWnd,
+            m_hWnd, owner ? owner->GetSafeHwnd() : nullptr,
             [this] {
                 SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 if (!ended)
                     EndDialog(IDCANCEL);
             },
             [this] { return ended; });
+        ShowWindow(true);
+        if (focusFirst)
+            FocusFirstControl();
+        loop = &nested;
+        modalRunning = true;
         QObject::connect(widget.data(), &QObject::destroyed, &nested, &QEventLoop::quit);
         if (g_driver) {
             QMetaObject::invokeMethod(
@@ -256,8 +254,6 @@ INT_PTR CDialog::DoModal()
         modalRunning = false;
         loop = nullptr;
     }
-    if (ownerWasEnabled && owner->GetSafeHwnd())
-        owner->EnableWindow(true);
     DestroyWindow();
     return result;
 }

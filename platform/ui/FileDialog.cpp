@@ -77,7 +77,8 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     }
     if (platform::ui::ModalLoopsClosing())
         return std::nullopt;
-    const platform::ui::ModalLoopScope scope(nullptr, [&dialog] { dialog.reject(); });
+    const platform::ui::ModalLoopScope scope(nullptr, platform::ui::ModalOwnerOf(r.parent),
+                                             [&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;

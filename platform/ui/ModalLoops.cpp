@@ -1,5 +1,7 @@
 #include "platform/ui/ModalLoops.h"
 
+#include "platform/ui/WindowRecord.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -71,15 +73,32 @@ void EndModalLoopsAbove(HWND window, std::function<void()> then)
 
 bool ModalLoopsClosing() { return g_closing.has_value(); }
 
-ModalLoopScope::ModalLoopScope(HWND w, std::function<void()> e, std::function<bool()> ending)
+HWND ModalOwnerOf(const CWnd* parent)
+{
+    if (parent)
+        return TopLevelOf(parent->GetSafeHwnd());
+    for (auto it = g_loops.rbegin(); it != g_loops.rend(); ++it)
+        if (Lookup((*it)->Window()))
+            return (*it)->Window();
+    return nullptr;
+}
+
+ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std::function<bool()> ending)
     : window(w), end(std::move(e)), ending(std::move(ending))
 {
     g_loops.push_back(this);
+    CWnd* top = CWnd::FromHandle(owner);
+    if (top && top->IsWindowEnabled()) {
+        held = top->GetSafeHwnd();
+        top->EnableWindow(false);
+    }
 }
 
 ModalLoopScope::~ModalLoopScope()
 {
     std::erase(g_loops, this);
+    if (CWnd* top = CWnd::FromHandle(held))
+        top->EnableWindow(true);
     if (!g_closing)
         return;
     if (!g_closing->baseEnding)

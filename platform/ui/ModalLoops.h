@@ -23,12 +23,22 @@ void EndModalLoopsAbove(HWND window, std::function<void()> then);
 // answer (the program is closing).
 bool ModalLoopsClosing();
 
+// The top-level window a modal run over parent holds: parent's own, or for
+// a run given none, the window of the innermost modal run that has one (the
+// window a person answers now; the program's main window, which runs as a
+// dialog, when nothing else is open), else none.
+HWND ModalOwnerOf(const CWnd* parent);
+
 // Held by each modal loop of the layer while it runs: end() makes the loop
 // return with its Cancel answer; ending(), when given, tells whether the
-// loop has been asked to end already.
+// loop has been asked to end already. A run over an owner (a dialog, a
+// message box, a file dialog; not a popup menu) holds that top-level window
+// (ModalOwnerOf) disabled while it runs, so that nothing in it (menu bar, bars,
+// controls, accelerators) changes what the run is asking about, and gives it
+// back as it was: a window that was disabled before stays so.
 class ModalLoopScope {
 public:
-    ModalLoopScope(HWND window, std::function<void()> end, std::function<bool()> ending = {});
+    ModalLoopScope(HWND window, HWND owner, std::function<void()> end, std::function<bool()> ending = {});
     ~ModalLoopScope();
     ModalLoopScope(const ModalLoopScope&) = delete;
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
@@ -39,6 +49,7 @@ public:
 
 private:
     HWND window;
+    HWND held = nullptr; // the owner's top-level window this run disabled
     std::function<void()> end;
     std::function<bool()> ending;
 };

@@ -168,9 +168,76 @@ bool PreTranslateChain(MSG& msg)
             break;
         if (WindowAccess::PreTranslate(r->Object(), &msg))
             return true;
+        // An owner held by a modal run takes nothing of the windows over it
+        // (a graph of the main window must not turn with a wheel over a box).
+        if (!r->parent && !AcceptsInput(r->owner))
+            break;
         h = r->parent ? r->parent : r->owner;
     }
     return false;
+}
+
+namespace {
+
+// Whether the widget lies in a disabled top-level window of the layer (one a
+// modal run holds): no part of it takes input then.
+bool InHeldWindow(const QWidget* widget)
+{
+    const WindowRecord* r = RecordOf(widget);
+    const WindowRecord* top = r ? Lookup(TopLevelOf(r->handle)) : nullptr;
+    return top && !top->enabled;
+}
+
+bool IsPointerInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The pointer half of input blocking for the Qt widgets inside a window that
+// are not windows of the layer (the menu bar strip and its menus, scroll
+// bars, a control's inner parts): the layer's own windows drop their input
+// when routing it, but these take theirs from Qt directly. Keys all pass the
+// keyboard filter, which drops them for a disabled window.
+class InputGate : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!IsPointerInput(e->type()) || !watched->isWidgetType() || !InHeldWindow(static_cast<QWidget*>(watched)))
+            return false;
+        e->ignore(); // a drop is refused
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallInputGate()
+{
+    static InputGate* gate = nullptr;
+    if (gate || !QApplication::instance())
+        return;
+    gate = new InputGate;
+    gate->setParent(QApplication::instance());
+    QApplication::instance()->installEventFilter(gate);
 }
 
 DispatchResult DispatchSystem(MSG& msg, bool translate)
@@ -797,7 +864,9 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
                   const std::wstring& text, DWORD style)
 {
     EnsureApplication();
-    InstallKeyboardFilter(); // for programs that made their own application object
+    // For programs that made their own application object.
+    InstallKeyboardFilter();
+    InstallInputGate();
     WindowRecord* parentRec = Lookup(parent);
     if (parent && !parentRec)
         return nullptr;
@@ -1643,6 +1712,7 @@ void EnsureApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
     InstallKeyboardFilter();
+    InstallInputGate();
     ApplyThemeAppProperties();
     InstallQtTranslations();
 }

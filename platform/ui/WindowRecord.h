@@ -140,6 +140,9 @@ LRESULT NotifyScroll(HWND control, UINT message, int code, int pos);
 
 // Whether input may reach the window: it and its ancestors are enabled.
 bool AcceptsInput(HWND h);
+// Keeps pointer input from the Qt widgets of a disabled top-level window
+// that are not windows of the layer (its menu bar strip, its menus).
+void InstallInputGate();
 // Mouse input of a window (hit test, the move/size loop, set-cursor, the
 // message). True when the event was taken, false when it is the Qt widget's.
 bool RouteMouse(HWND h, QMouseEvent* e);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+using testing_support::Click;
 using testing_support::EnsureApp;
 using namespace platform::ui;
 
@@ -146,15 +147,6 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     QKeyEvent press(QEvent::KeyPress, key, mods, scan, 0, 0, text);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, scan, 0, 0, text);
-    QApplication::sendEvent(w, &release);
-}
-
-void Click(QWidget* w, QPoint at)
-{
-    const QPointF p(at);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 

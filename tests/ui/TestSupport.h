@@ -7,7 +7,10 @@
 #include "platform/ui/Window.h"
 #include "tests/ui/MemoryCanvas.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,17 @@
 namespace testing_support {
 
 inline void EnsureApp() { platform::ui::EnsureApplication(); }
+
+// A left press and release on the widget, sent through the application (its
+// event filters see them as they see the window system's input).
+inline void Click(QWidget* w, QPoint at)
+{
+    const QPointF p(at);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 // A test's resource text, read into the form the layer loads; a text that
 // does not parse fails the test that reads it.

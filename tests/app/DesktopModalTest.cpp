@@ -1,0 +1,161 @@
+// The main window while a modal window of the analyser is open over it, as
+// a person meets it: clicks on its menu bar and its accelerator keys do
+// nothing until the modal window closes, and work again after.
+#include "DesktopFixture.h"
+#include "tests/support/WavData.h"
+
+#include <map>
+
+namespace {
+
+using desktop_test::Desktop;
+using desktop_test::kProgram;
+using desktop_test::WaitFor;
+
+// Places in the main window (its corner is the client area's; the menu bar
+// is the top strip): the titles ファイル and 再生/録音, 録音 in the 再生/録音
+// menu when it is open, and the recording tab. A click there that does nothing once the
+// modal window has closed fails the test, so a wrong place cannot pass.
+struct Point {
+    int x, y;
+};
+constexpr Point kFileTitle{34, 8};
+constexpr Point kSoundTitle{222, 8};
+constexpr Point kRecordItem{223, 91};
+constexpr Point kRecordingTab{138, 106};
+// How long a window may take to go after the key that closes it.
+constexpr int kCloseGuardMs = 20000;
+
+class DesktopModal : public Desktop {
+protected:
+    static void Click(const std::string& window, Point at)
+    {
+        // The server takes the move before the click (one connection); a
+        // synchronised move waits long when the pointer stands there already.
+        Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
+    }
+    // Esc to the window, as a person closes a box or dialog.
+    void CloseWithEscape(const platform::Process& p, const std::string& window)
+    {
+        if (Xdotool({"windowfocus", "--sync", window}).code == 0)
+            Xdotool({"key", "--clearmodifiers", "Escape"});
+        EXPECT_TRUE(OnlyTheMainWindowShows(p)) << "the window stays, or another showed over the main window";
+    }
+    // The program's window with the title once it shows (a window some
+    // dialogs show for a moment on their way is not it).
+    std::string ShownWindow(const platform::Process& p, const std::string& title)
+    {
+        std::string found;
+        WaitFor([&] {
+            for (const std::string& w : Windows(p))
+                if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
+                    found = w;
+            return !found.empty();
+        });
+        return found;
+    }
+    bool OnlyTheMainWindowShows(const platform::Process& p)
+    {
+        return WaitFor([&] { return Windows(p) == std::vector<std::string>{mainWindow}; }, kCloseGuardMs);
+    }
+};
+
+struct ModalCase {
+    const char* name;
+    const char* title;
+    // Opens the modal window over the main window.
+    std::function<void()> open;
+};
+
+TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen)
+{
+    const ModalCase cases[] = {
+        {"a message box", "Korvex",
+         [&] {
+             // A second instance hands over a file that cannot be read:
+             // the running one says so in a box.
+             const korvex_test::ProgramRun second = korvex_test::RunProgram(
+                 kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
+             EXPECT_EQ(second.code, 0) << second.err;
+         }},
+        {"the About box", "バージョン情報", [&] { PressOnMainWindow("F2"); }},
+        {"a file dialog", "開く", [&] { PressOnMainWindow("F4"); }},
+        {"a tool dialog", "設定画面コピー", [&] { PressOnMainWindow("F5"); }},
+    };
+    // F2 opens the About box: under a modal window it must open nothing.
+    Write("[Accelerator]\nHelpVersion=F2\nFileOpen=F4\nEditCopySetting=F5\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    for (const ModalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        const std::string modal = ShownWindow(*p, c.title);
+        ASSERT_FALSE(modal.empty()) << c.name << " never showed";
+        // Both reach the program before the Esc that closes the modal
+        // window: a menu they opened would take that Esc, a window they
+        // opened would stay.
+        Click(mainWindow, kFileTitle);
+        PressOnMainWindow("F2");
+        CloseWithEscape(*p, modal);
+
+        // Given back: the menu opens, and so does the About box.
+        Click(mainWindow, kFileTitle);
+        const std::string menu = NewWindow(*p, {mainWindow});
+        EXPECT_FALSE(menu.empty()) << "the menu did not open after " << c.name << " closed";
+        Xdotool({"key", "Escape"});
+        EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the menu stays";
+        PressOnMainWindow("F2");
+        const std::string about = ShownWindow(*p, "バージョン情報");
+        EXPECT_FALSE(about.empty()) << "the accelerator did nothing after " << c.name << " closed";
+        CloseWithEscape(*p, about);
+    }
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// With the question of Clear open, 再生/録音 > 録音 clicked on the menu bar
+// must neither start a take under the question nor ask a question of its own.
+TEST_F(DesktopModal, AMenuClickUnderTheClearQuestionLeavesTheTakeAndTheTarget)
+{
+    // A take of one second that stops itself.
+    Write("[Accelerator]\nSoundRecord=F7\nSoundClear=F9\nFileSaveAs=F3\n"
+          "[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=1000\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("F7");
+    // Clear asks only once the take has ended.
+    std::string question;
+    ASSERT_TRUE(WaitFor([&] {
+        PressOnMainWindow("F9");
+        WaitFor([&] { return Windows(*p).size() > 1; }, 2000);
+        question = Windows(*p).size() > 1 ? Windows(*p).back() : "";
+        return !question.empty();
+    }));
+    Click(mainWindow, kSoundTitle);
+    Click(mainWindow, kRecordItem);
+    // Cancelled: the take stays in the target, unsaved.
+    CloseWithEscape(*p, question);
+
+    // The same clicks reach 録音 now: it asks about the unsaved take first.
+    Click(mainWindow, kSoundTitle);
+    const std::string menu = NewWindow(*p, {mainWindow});
+    ASSERT_FALSE(menu.empty()) << "the menu did not open";
+    Click(mainWindow, kRecordItem);
+    const std::string recordQuestion = NewWindow(*p, {mainWindow, menu});
+    ASSERT_FALSE(recordQuestion.empty()) << "録音 asked nothing";
+    CloseWithEscape(*p, recordQuestion);
+
+    // The target still holds the one-second take.
+    const std::string saved = Folder().string() + "/take.wav";
+    Click(mainWindow, kRecordingTab);
+    PressOnMainWindow("F3");
+    AnswerFileDialog(*p, saved);
+    ASSERT_TRUE(WaitFor([&] { return app_test::Exists(saved); }));
+    WAVEFORMATEX format{};
+    const std::vector<unsigned char> bytes = korvex_test::ReadWavData(saved, format);
+    EXPECT_EQ(bytes.size(), format.nAvgBytesPerSec) << "a take of one second";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+} // namespace
