@@ -38,6 +38,16 @@ protected:
         OptionFixture::TearDown();
         Dialog::BindWindowSettings({});
     }
+    // The option window with its capture page on the screen, the pointer off it.
+    bool ShowCapturePage()
+    {
+        Dialog::COptionDlg& dlg = Open();
+        dlg.MoveWindow(RECT{100, 100, 100 + 700, 100 + 640});
+        dlg.ShowWindow(true);
+        auto& capture = Page(0);
+        return PointerDisplay::WaitFor([&] { return capture.GetWidget()->isVisible(); }) &&
+               PointerDisplay::MoveTo(QPoint(20, 20));
+    }
 };
 
 constexpr UINT kTree = 1380, kDevice = 1349, kDefaults = 1242;
@@ -66,12 +76,9 @@ QPoint Label(CWnd& page, const QString& words)
 
 TEST_F(OptionTipFixture, PageTipsComeAndGoWithThePointerAndThePage)
 {
-    Dialog::COptionDlg& dlg = Open();
-    dlg.MoveWindow(RECT{100, 100, 100 + 700, 100 + 640});
-    dlg.ShowWindow(true);
+    ASSERT_TRUE(ShowCapturePage());
+    Dialog::COptionDlg& dlg = *sheet;
     auto& capture = Page(0);
-    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return capture.GetWidget()->isVisible(); }));
-    ASSERT_TRUE(PointerDisplay::MoveTo(QPoint(20, 20)));
 
     const std::wstring device = L"録音に使用するキャプチャーデバイスを選択します。";
     Expect(CentreOf(dlg.GetDlgItem(kTree)), {L"オプションページを選択します。"}, "page tree");
@@ -93,12 +100,9 @@ TEST_F(OptionTipFixture, PageTipsComeAndGoWithThePointerAndThePage)
 TEST_F(OptionTipFixture, APageTipGoesWhenThePointerLeavesItsControl)
 {
     Dialog::BindWindowSettings({[] { return true; }, [] { return true; }});
-    Dialog::COptionDlg& dlg = Open();
-    dlg.MoveWindow(RECT{100, 100, 100 + 700, 100 + 640});
-    dlg.ShowWindow(true);
+    ASSERT_TRUE(ShowCapturePage());
+    Dialog::COptionDlg& dlg = *sheet;
     auto& capture = Page(0);
-    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return capture.GetWidget()->isVisible(); }));
-    ASSERT_TRUE(PointerDisplay::MoveTo(QPoint(20, 20)));
 
     // Onto the tree first: Qt takes no move to where it saw the pointer last.
     Expect(CentreOf(dlg.GetDlgItem(kTree)), {L"オプションページを選択します。"}, "page tree");
