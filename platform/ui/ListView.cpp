@@ -2,15 +2,15 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/HeaderHost.h"
+#include "platform/ui/ToolTip.h"
 
-#include <QHelpEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -40,8 +40,10 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 public:
     explicit CustomDrawDelegate(ListHost* list);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+    // Whether a cell's text is cut short, and where its text starts as drawn
+    // (after a check box, inside the style's margin), in viewport coordinates.
+    bool IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QRect TextRect(QStyleOptionViewItem option, const QModelIndex& index) const;
 
 private:
     ListHost* list;
@@ -93,8 +95,21 @@ public:
         --batch;
     }
 
+    // LVS_EX_LABELTIP: the cell at a point of the viewport whose text is cut
+    // short, or an invalid index.
+    QModelIndex CutCellAt(QPoint at);
+
 protected:
-    bool viewportEvent(QEvent* e) override { return TakeViewportMouse(handle, e) || QTreeWidget::viewportEvent(e); }
+    bool viewportEvent(QEvent* e) override
+    {
+        // An in-place tip shown under the pointer makes Qt tell the rows the
+        // pointer left them: only a pointer off the rows ends it.
+        const bool left =
+            e->type() == QEvent::Leave && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()));
+        if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress || left)
+            TrackLabelTip(e);
+        return TakeViewportMouse(handle, e) || QTreeWidget::viewportEvent(e);
+    }
     void paintEvent(QPaintEvent* e) override
     {
         CellColors colors{textColor, textBkColor};
@@ -157,6 +172,13 @@ public:
 private:
     bool pressedNowhere = false;
     void Clicked(const QModelIndex& index, QPoint at);
+    void TrackLabelTip(QEvent* e);
+    bool MakeLabelTip();
+
+    // The whole text of a cut cell, laid over the cell while the pointer is on it.
+    CToolTipCtrl labelTip;
+    CWnd* labelTipOwner = nullptr; // the object the tip was made with
+    QPersistentModelIndex tipCell;
 };
 
 CustomDrawDelegate::CustomDrawDelegate(ListHost* l) : QStyledItemDelegate(l), list(l) {}
@@ -176,18 +198,17 @@ void CustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyledItemDelegate::paint(painter, option, index);
 }
 
-// LVS_EX_LABELTIP: a cell too narrow for its text shows the whole text in a tip.
-bool CustomDrawDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
+bool CustomDrawDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (event->type() != QEvent::ToolTip || !(list->exStyle & LVS_EX_LABELTIP))
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width())
-        QToolTip::showText(view->viewport()->mapToGlobal(option.rect.topLeft()), text, view->viewport(), option.rect);
-    else
-        QToolTip::hideText();
-    return true;
+    return !index.data(Qt::DisplayRole).toString().isEmpty() && sizeHint(option, index).width() > option.rect.width();
+}
+
+QRect CustomDrawDelegate::TextRect(QStyleOptionViewItem option, const QModelIndex& index) const
+{
+    initStyleOption(&option, index);
+    const QStyle* style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &option, list).adjusted(margin, 0, -margin, 0);
 }
 
 LRESULT ListHost::CustomDraw(DWORD stage, int row, int column, const QRect& rect, CellColors& colors)
@@ -237,6 +258,70 @@ void ListHost::Clicked(const QModelIndex& index, QPoint at)
     const QPoint p = viewport()->mapTo(this, at);
     nm.ptAction = POINT{p.x(), p.y()};
     NotifyParent(handle, nm.hdr);
+}
+
+QModelIndex ListHost::CutCellAt(QPoint at)
+{
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || !(exStyle & LVS_EX_LABELTIP))
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<CustomDrawDelegate*>(itemDelegate())->IsCut(option, index) ? index : QModelIndex();
+}
+
+// The tip belongs to the list's present object (a dialog subclasses the list
+// after it was made).
+bool ListHost::MakeLabelTip()
+{
+    CWnd* owner = CWnd::FromHandle(handle);
+    if (owner != labelTipOwner || !labelTip.GetSafeHwnd()) {
+        labelTip.DestroyWindow();
+        labelTipOwner = labelTip.Create(owner) ? owner : nullptr;
+        labelTip.SetDelayTime(TTDT_INITIAL, 0);
+        labelTip.SetDelayTime(TTDT_RESHOW, 0);
+        labelTip.SetDelayTime(TTDT_AUTOPOP, 32767);
+    }
+    return labelTipOwner != nullptr;
+}
+
+void ListHost::TrackLabelTip(QEvent* e)
+{
+    const auto* mouse = e->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(e) : nullptr;
+    const QPoint at = mouse ? mouse->position().toPoint() : QPoint();
+    const QModelIndex cell = mouse && mouse->buttons() == Qt::NoButton ? CutCellAt(at) : QModelIndex();
+    if (!MakeLabelTip())
+        return;
+    MSG msg{handle, WM_MOUSEMOVE, 0, MAKELPARAM(at.x(), at.y()), 0, POINT{0, 0}};
+    if (mouse) {
+        const QPoint g = mouse->globalPosition().toPoint();
+        msg.pt = POINT{g.x(), g.y()};
+    }
+    if (cell != tipCell) {
+        MSG leave = msg;
+        leave.message = WM_MOUSELEAVE;
+        labelTip.RelayEvent(&leave);
+        tipCell = cell;
+        if (cell.isValid()) {
+            TOOLINFOW tool;
+            tool.hwnd = handle;
+            tool.uId = 1;
+            tool.rect = ToRect(visualRect(cell));
+            const std::wstring text = ToW(cell.data(Qt::DisplayRole).toString());
+            tool.lpszText = const_cast<wchar_t*>(text.c_str());
+            labelTip.AddTool(tool);
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(cell);
+            const QRect textRect = static_cast<CustomDrawDelegate*>(itemDelegate())->TextRect(option, cell);
+            const QPoint topLeft = viewport()->mapToGlobal(textRect.topLeft());
+            labelTip.SetInPlaceText(
+                RECT{topLeft.x(), topLeft.y(), topLeft.x() + textRect.width(), topLeft.y() + textRect.height()});
+        }
+    }
+    if (cell.isValid())
+        labelTip.RelayEvent(&msg);
 }
 
 UINT StateOf(ListHost* list, int row)
@@ -615,6 +700,10 @@ public:
             return reinterpret_cast<LRESULT>(Lookup(list->headerWindow) ? list->headerWindow : nullptr);
         case LVM_GETTOOLTIPS:
             return 0; // label tips are the view's own; there is no tool-tip window to tune
+        case WM_HASOWNTIPAT: {
+            const QPoint at(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return list->CutCellAt(at - list->viewport()->geometry().topLeft()).isValid() ? 1 : 0;
+        }
         case LVM_HITTEST:
             return HitTest(list, reinterpret_cast<LVHITTESTINFO*>(lParam));
         case LVM_SCROLL:

@@ -1,6 +1,8 @@
 #include "platform/ui/ToolTip.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -17,20 +19,28 @@ QString ColorCss(COLORREF c) { return QString::asprintf("#%02x%02x%02x", GetRVal
 
 // The tip is a window of its own, which Qt leaves on the screen when its owner
 // is hidden (a page switched away, the dialog closed) and which no move over
-// another window reaches: it goes when the owner is hidden or the pointer leaves it.
+// another window reaches: it goes when the owner is hidden or the pointer
+// leaves the owner. An in-place tip lies under the pointer, so the pointer
+// leaves the owner for the tip, and later the tip: what counts is whether
+// it is still over the owner.
 class OwnerWatch : public QObject {
 public:
-    OwnerWatch(QObject* parent, std::function<void()> hide) : QObject(parent), hide(std::move(hide)) {}
+    OwnerWatch(QWidget* owner, QObject* parent, std::function<void()> hide)
+        : QObject(parent), owner(owner), hide(std::move(hide))
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Leave)
+        if (e->type() == QEvent::Hide ||
+            (e->type() == QEvent::Leave && !owner->rect().contains(owner->mapFromGlobal(QCursor::pos()))))
             hide();
         return false;
     }
 
 private:
+    QWidget* owner;
     std::function<void()> hide;
 };
 
@@ -45,7 +55,10 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     if (popup || !ownerWnd || !ownerWnd->GetWidget())
         return false;
     owner = ownerWnd;
-    popup = new QLabel(ownerWnd->GetWidget(), Qt::ToolTip | Qt::FramelessWindowHint);
+    // The tip takes no input: an in-place tip lies under the pointer, which
+    // stays the window's beneath.
+    popup = new QLabel(ownerWnd->GetWidget(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    popup->setAttribute(Qt::WA_TransparentForMouseEvents);
     popup->setTextFormat(Qt::PlainText);
     popup->setMargin(3);
     initialTimer = new QTimer(popup);
@@ -54,7 +67,9 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     popTimer = new QTimer(popup);
     popTimer->setSingleShot(true);
     QObject::connect(popTimer, &QTimer::timeout, popup, [this] { Hide(); });
-    ownerWnd->GetWidget()->installEventFilter(new OwnerWatch(popup, [this] { Hide(); }));
+    auto* watch = new OwnerWatch(ownerWnd->GetWidget(), popup, [this] { Hide(); });
+    ownerWnd->GetWidget()->installEventFilter(watch);
+    popup->installEventFilter(watch);
     SetTipTextColor(textColor);
     return true;
 }
@@ -180,8 +195,12 @@ void CToolTipCtrl::Show(POINT screen)
     popup->setText(QString::fromStdWString(text));
     if (maxWidth > 0)
         popup->setMaximumWidth(maxWidth);
+    popup->setFont(inPlace ? owner->GetWidget()->font() : QFont());
     popup->adjustSize();
-    Place(screen);
+    if (inPlace)
+        PlaceOver(*inPlace);
+    else
+        Place(screen);
     popup->show();
     shown = true;
     if (delayAutopop > 0)
@@ -204,6 +223,16 @@ void CToolTipCtrl::Place(POINT pointer)
     }
     popup->move(pos);
 }
+
+// The tip's text where the cut text starts: the label's frame and margin
+// stand left of it.
+void CToolTipCtrl::PlaceOver(const RECT& cut)
+{
+    const int inset = popup->contentsRect().left() + popup->margin();
+    popup->move(cut.left - inset, (cut.top + cut.bottom) / 2 - popup->height() / 2);
+}
+
+void CToolTipCtrl::SetInPlaceText(std::optional<RECT> screen) { inPlace = screen; }
 
 void CToolTipCtrl::Hide()
 {
@@ -236,7 +265,8 @@ void CToolTipCtrl::RelayEvent(const MSG* msg)
         if (!inside) {
             Hide();
         } else if (shown) {
-            Place(msg->pt);
+            if (!inPlace)
+                Place(msg->pt);
         } else if (delayInitial <= 0) {
             Show(msg->pt);
         } else if (!initialTimer->isActive()) {

@@ -11,12 +11,20 @@
 
 #include <QTimer>
 
+#include <optional>
+
 constexpr UINT TTF_IDISHWND = 0x0001;
 constexpr UINT TTN_GETDISPINFOW = static_cast<UINT>(-530);
 constexpr UINT TTDT_AUTOMATIC = 0;
 constexpr UINT TTDT_RESHOW = 1;
 constexpr UINT TTDT_AUTOPOP = 2;
 constexpr UINT TTDT_INITIAL = 3;
+
+// Asked of a control by the tips of the dialog it sits in, lParam the point in
+// the control's client coordinates: nonzero where the control shows a tip of
+// its own (a list's label tip over a cut cell), so that the dialog's stands
+// back there. Controls without tips of their own answer 0.
+constexpr UINT WM_HASOWNTIPAT = 0x037E;
 
 // Marks a tool whose text is asked for when it is shown.
 inline wchar_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<wchar_t*>(static_cast<std::intptr_t>(-1));
@@ -71,6 +79,11 @@ public:
     void RelayEvent(const MSG* msg);
     // Asks for the text again and shows it when the tip is up.
     void Update();
+    // An in-place tip over a cut text (screen coordinates): the whole text in
+    // the owner's font starts where the cut one does, centred on its line, and
+    // stays there while the pointer moves. Without one the tip shows below the
+    // pointer and follows it.
+    void SetInPlaceText(std::optional<RECT> screen);
 
     bool IsShown() const { return shown; }
     const std::wstring& GetShownText() const { return text; }
@@ -81,6 +94,7 @@ private:
     void KeepTool(const TOOLINFOW& info);
     void Show(POINT screen);
     void Place(POINT pointer);
+    void PlaceOver(const RECT& text);
     void Hide();
     bool RequestText();
 
@@ -99,5 +113,6 @@ private:
     COLORREF bkColor = 0xE1FFFF;
     std::wstring text;
     POINT lastScreen{0, 0};
+    std::optional<RECT> inPlace;
     int requests = 0;
 };

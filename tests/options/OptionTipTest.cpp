@@ -4,6 +4,10 @@
 #include "tests/support/PointerDisplay.h"
 #include "ui/Dialog/WindowSettings.h"
 
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,20 +38,47 @@ protected:
         OptionFixture::TearDown();
         Dialog::BindWindowSettings({});
     }
+    // The option window with its capture page on the screen, the pointer off it.
+    bool ShowCapturePage()
+    {
+        Dialog::COptionDlg& dlg = Open();
+        dlg.MoveWindow(RECT{100, 100, 100 + 700, 100 + 640});
+        dlg.ShowWindow(true);
+        auto& capture = Page(0);
+        return PointerDisplay::WaitFor([&] { return capture.GetWidget()->isVisible(); }) &&
+               PointerDisplay::MoveTo(QPoint(20, 20));
+    }
 };
 
 constexpr UINT kTree = 1380, kDevice = 1349, kDefaults = 1242;
+
+// A point of a page that no control covers: its bare background.
+QPoint Background(CWnd& page)
+{
+    QWidget* w = page.GetWidget();
+    for (int y = w->height() - 10; y > 0; y -= 10)
+        for (int x = 10; x < w->width(); x += 10)
+            if (!w->childAt(x, y))
+                return w->mapToGlobal(QPoint(x, y));
+    return {};
+}
+
+// The middle of a page's label whose text holds the words.
+QPoint Label(CWnd& page, const QString& words)
+{
+    for (QLabel* label : page.GetWidget()->findChildren<QLabel*>())
+        if (label->text().contains(words))
+            return label->mapToGlobal(label->rect().center());
+    return {};
+}
 
 } // namespace
 
 TEST_F(OptionTipFixture, PageTipsComeAndGoWithThePointerAndThePage)
 {
-    Dialog::COptionDlg& dlg = Open();
-    dlg.MoveWindow(RECT{100, 100, 100 + 700, 100 + 640});
-    dlg.ShowWindow(true);
+    ASSERT_TRUE(ShowCapturePage());
+    Dialog::COptionDlg& dlg = *sheet;
     auto& capture = Page(0);
-    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return capture.GetWidget()->isVisible(); }));
-    ASSERT_TRUE(PointerDisplay::MoveTo(QPoint(20, 20)));
 
     const std::wstring device = L"録音に使用するキャプチャーデバイスを選択します。";
     Expect(CentreOf(dlg.GetDlgItem(kTree)), {L"オプションページを選択します。"}, "page tree");
@@ -61,4 +92,31 @@ TEST_F(OptionTipFixture, PageTipsComeAndGoWithThePointerAndThePage)
     dlg.SelectPage(1);
     EXPECT_TRUE(PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); }))
         << PointerDisplay::DescribeTips();
+}
+
+// A page passes the pointer over its background and its labels on to the
+// option window beneath (so that dragging it drags the window): the tip still
+// goes as soon as the pointer is off its control, as in every dialog.
+TEST_F(OptionTipFixture, APageTipGoesWhenThePointerLeavesItsControl)
+{
+    Dialog::BindWindowSettings({[] { return true; }, [] { return true; }});
+    ASSERT_TRUE(ShowCapturePage());
+    Dialog::COptionDlg& dlg = *sheet;
+    auto& capture = Page(0);
+
+    // Onto the tree first: Qt takes no move to where it saw the pointer last.
+    Expect(CentreOf(dlg.GetDlgItem(kTree)), {L"オプションページを選択します。"}, "page tree");
+    const std::wstring device = L"録音に使用するキャプチャーデバイスを選択します。";
+    const struct {
+        const char* onto;
+        std::function<QPoint()> at;
+    } cases[] = {
+        {"the page's background", [&] { return Background(capture); }},
+        {"a label", [&] { return Label(capture, QStringLiteral("キャプチャーデバイス")); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.at().isNull()) << c.onto;
+        Expect(CentreOf(capture.GetDlgItem(kDevice)), {device}, std::string("device list before ") + c.onto);
+        Expect(c.at(), {}, c.onto);
+    }
 }

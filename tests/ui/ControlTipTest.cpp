@@ -11,6 +11,7 @@
 #include "ui/Dialog/WindowSettings.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
@@ -40,6 +41,7 @@ id IDC_UP 307
 dialog IDD_TIPS 0 0 260 170 "Tips"
   font "MS UI Gothic" 9
   style WS_CAPTION|WS_SYSMENU
+  control Button 0xFFFF 3 76 70 42 "枠" BS_GROUPBOX
   control Edit IDC_NAME 7 7 80 12 "" WS_TABSTOP|WS_BORDER
   control Button IDC_KEEP 7 25 80 10 "残す" BS_AUTOCHECKBOX|WS_TABSTOP
   control Button IDC_RESET 7 42 60 14 "戻す" WS_TABSTOP
@@ -63,7 +65,9 @@ const platform::ui::ResourceFile& Resources()
     return res;
 }
 
-// A dialog with one control of each kind; its list has a column whose title is cut.
+// A dialog with one control of each kind; its list has a column whose title is
+// cut. A group frame without an id, first in the layout as on the option
+// pages, holds a push button without a tip and a disabled one.
 class TipDialog : public Dialog::CDlgWithToolTipEx<CDialog> {
 public:
     TipDialog() : CDlgWithToolTipEx(IDD_TIPS, nullptr) {}
@@ -142,6 +146,10 @@ TEST_F(ControlTipFixture, EveryKindOfControlShowsItsOwnTipAndTheTipFollowsThePoi
         return CentreOf(*d.list.GetHeader(), r);
     };
     auto firstTreeItem = [&] { return d.tree.GetWidget()->mapToGlobal(QPoint(30, 10)); };
+    auto frameEdge = [&] {
+        const QWidget* frame = d.GetWidget()->findChild<QGroupBox*>();
+        return frame->mapToGlobal(QPoint(1, frame->height() / 2)); // its left edge
+    };
     const struct {
         const char* kind;
         std::function<QPoint()> at;
@@ -152,7 +160,8 @@ TEST_F(ControlTipFixture, EveryKindOfControlShowsItsOwnTipAndTheTipFollowsThePoi
         {"push button", [&] { return CentreOf(*d.GetDlgItem(IDC_RESET)); }, {L"戻すの説明"}},
         {"drop-down list", [&] { return CentreOf(*d.GetDlgItem(IDC_RATE)); }, {L"周波数の説明"}},
         {"control without a tip", [&] { return CentreOf(*d.GetDlgItem(IDC_PLAIN)); }, {}},
-        {"disabled push button", [&] { return CentreOf(*d.GetDlgItem(IDC_UP)); }, {L"上への説明"}},
+        {"disabled push button in the frame", [&] { return CentreOf(*d.GetDlgItem(IDC_UP)); }, {L"上への説明"}},
+        {"group frame", frameEdge, {}},
         {"tree", firstTreeItem, {L"ページの説明"}},
         {"list row", [&] { return item(1); }, {L"一覧の説明"}},
         // A cut title shows whole, and the list's own tip stands back.
@@ -217,4 +226,49 @@ TEST_F(ControlTipFixture, NarrowingAColumnByItsDividerShowsItsCutTitleWhole)
     header.GetItemRect(0, &first);
     Expect(header.GetWidget()->mapToGlobal(QPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2)),
            {L"名前"}, "narrowed title");
+}
+
+// A text cut short by its cell or its column title shows whole in a tip laid
+// over the cut text itself; a cell whose text fits shows the list's help.
+TEST_F(ControlTipFixture, ACutTextShowsWholeOverItselfAndAnUncutCellTheListsHelp)
+{
+    Control::CListCtrlEx& list = dlg->list;
+    const std::wstring longName = L"とても長い名前の録音データ.wav";
+    const int cut = list.InsertItem(2, longName);
+    Control::CHeaderCtrlEx& header = *list.GetHeader();
+    // Where each text starts, on the screen.
+    auto cellText = [&](int row) {
+        RECT r;
+        list.GetSubItemRect(row, 0, LVIR_LABEL, r);
+        return list.GetWidget()->mapToGlobal(QPoint(r.left + 4, (r.top + r.bottom) / 2));
+    };
+    auto titleText = [&](int column) {
+        RECT r;
+        header.GetItemRect(column, &r);
+        return header.GetWidget()->mapToGlobal(QPoint(r.left + 4, (r.top + r.bottom) / 2));
+    };
+    const struct {
+        const char* text;
+        std::function<QPoint()> start;
+        std::wstring tip;
+        bool over; // the tip lies over the text
+    } cases[] = {
+        {"cut cell", [&] { return cellText(cut); }, longName, true},
+        {"cell that fits", [&] { return cellText(0); }, L"一覧の説明", false},
+        {"cut column title", [&] { return titleText(1); }, L"サンプリング周波数", true},
+        {"cut cell again", [&] { return cellText(cut); }, longName, true},
+    };
+    for (const auto& c : cases) {
+        const QPoint start = c.start();
+        Expect(start + QPoint(8, 0), {c.tip}, c.text);
+        const std::vector<QLabel*> tips = PointerDisplay::TipWindows();
+        if (!c.over || tips.size() != 1)
+            continue;
+        // The whole text starts where the cut one does: the tip covers its start.
+        const QRect tip = tips[0]->geometry();
+        EXPECT_TRUE(tip.contains(start)) << c.text << ": tip at " << tip.x() << "," << tip.y() << " size "
+                                         << tip.width() << "x" << tip.height() << ", text at " << start.x() << ","
+                                         << start.y();
+        EXPECT_LE(start.x() - tip.left(), 8) << c.text;
+    }
 }

@@ -10,14 +10,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QToolTip>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -372,18 +370,18 @@ TEST_F(ListViewFixture, ColumnsSizedToTheirContentsAndTipsForCutCells)
 {
     const std::wstring longText = L"a value far too long for its column of eighty pixels";
     list.SetItemText(3, 1, longText);
+    // The tip that a move without a button over the cell brings up.
     const auto tipAt = [&](int row, int column) -> std::wstring {
-        // A tip fades out after it is hidden: the probe starts without one.
-        QToolTip::hideText();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (QToolTip::isVisible() && std::chrono::steady_clock::now() < end)
-            PumpEvents();
         RECT r{};
         list.GetSubItemRect(row, column, LVIR_BOUNDS, r);
-        const QPoint at = Viewport()->mapFrom(list.GetWidget(), QPoint(r.left + 3, (r.top + r.bottom) / 2));
-        QHelpEvent help(QEvent::ToolTip, at, Viewport()->mapToGlobal(at));
-        QApplication::sendEvent(Viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text().toStdWString() : std::wstring();
+        const QPointF at = Viewport()->mapFrom(list.GetWidget(), QPoint(r.left + 3, (r.top + r.bottom) / 2));
+        QMouseEvent move(QEvent::MouseMove, at, Viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* tip = qobject_cast<QLabel*>(w); tip && w->windowType() == Qt::ToolTip && w->isVisible())
+                return tip->text().toStdWString();
+        return {};
     };
     EXPECT_EQ(tipAt(3, 1), L""); // cut, but the style asks for no tips
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_LABELTIP);
@@ -405,7 +403,6 @@ TEST_F(ListViewFixture, ColumnsSizedToTheirContentsAndTipsForCutCells)
     list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
     EXPECT_GE(list.GetColumnWidth(0) + list.GetColumnWidth(1), Viewport()->width());
     EXPECT_GT(list.GetColumnWidth(1), contents);
-    QToolTip::hideText();
 }
 
 // A list whose style asks for no column header shows no header bar and its

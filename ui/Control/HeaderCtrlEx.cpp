@@ -62,6 +62,8 @@ bool CHeaderCtrlEx::PreTranslateMessage(MSG* msg)
             leave.message = WM_MOUSELEAVE;
             toolTip.RelayEvent(&leave);
         } else {
+            if (now != shownTool)
+                toolTip.SetInPlaceText(TitleOnScreen(now));
             toolTip.RelayEvent(msg);
             // Moving from one cut title to another shows the other's text.
             if (now != shownTool && toolTip.IsShown())
@@ -114,6 +116,21 @@ bool CHeaderCtrlEx::UpdateToolTips()
         toolTip.AddTool(info);
     }
     return allRead;
+}
+
+// Where a cut title's text lies on the screen: the tip shows the whole
+// title over it.
+RECT CHeaderCtrlEx::TitleOnScreen(UINT_PTR id)
+{
+    RECT r{0, 0, 0, 0};
+    for (const Tool& t : tools)
+        if (t.id == id)
+            r = t.rect;
+    r.left += GetTipOffset().x;
+    POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+    ClientToScreen(&topLeft);
+    ClientToScreen(&bottomRight);
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 std::wstring CHeaderCtrlEx::GetToolText(POINT point) const

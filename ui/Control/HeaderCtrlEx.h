@@ -1,5 +1,5 @@
 // The header of a report list that shows the whole title of a column too
-// narrow for it in a tool tip over the title.
+// narrow for it in a tool tip laid over the cut title.
 #pragma once
 
 #include "platform/ui/Header.h"
@@ -28,6 +28,8 @@ protected:
     bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    RECT TitleOnScreen(UINT_PTR id);
+
     // One tool per item whose title is cut: id = item index + 1.
     struct Tool {
         UINT_PTR id;

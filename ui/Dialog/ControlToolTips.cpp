@@ -4,12 +4,29 @@
 
 namespace Dialog {
 
+namespace {
+
+// The tips that set a tool last. Each window tips its own controls, but a
+// move can reach another window's tips alone: over the background of a page
+// that passes the pointer through to the window beneath, the page never sees
+// it. Like the one tip of a thread, a tip goes when another window's tips
+// take a move that its own do not see.
+CControlToolTips* g_lastTips = nullptr;
+
+} // namespace
+
+CControlToolTips::~CControlToolTips()
+{
+    if (g_lastTips == this)
+        g_lastTips = nullptr;
+}
+
 bool CControlToolTips::Enable(CWnd* wnd)
 {
-    if (tips)
-        return true;
     if (!wnd || !wnd->GetSafeHwnd())
         return false;
+    tips.reset();
+    current = nullptr;
     auto made = std::make_unique<CToolTipCtrl>();
     if (!made->Create(wnd))
         return false;
@@ -17,8 +34,14 @@ bool CControlToolTips::Enable(CWnd* wnd)
     made->SetDelayTime(TTDT_AUTOPOP, 32767);
     made->SetMaxTipWidth(1000);
     owner = wnd;
+    window = wnd->GetSafeHwnd();
     tips = std::move(made);
     return true;
+}
+
+CToolTipCtrl* CControlToolTips::GetControl() const
+{
+    return tips && tips->GetSafeHwnd() && owner->GetSafeHwnd() == window ? tips.get() : nullptr;
 }
 
 // The control a message is for: a direct child of the owner. A window inside
@@ -43,23 +66,49 @@ HWND CControlToolTips::ToolWindowOf(const MSG* msg) const
     return parent && parent->GetSafeHwnd() == self ? msg->hwnd : nullptr;
 }
 
+// The owner's window is the target's or one of its ancestors: the move
+// reaches the owner's pre-translation too.
+bool CControlToolTips::Sees(const MSG& move) const
+{
+    for (CWnd* w = CWnd::FromHandle(move.hwnd); w; w = w->GetParent())
+        if (w->GetSafeHwnd() == window)
+            return true;
+    // A move the control left to the windows beneath is still over it.
+    CWnd* control = current ? CWnd::FromHandle(current) : nullptr;
+    RECT r;
+    if (control)
+        control->GetWindowRect(&r);
+    return control && PtInRect(r, move.pt);
+}
+
+void CControlToolTips::Leave(const MSG& move)
+{
+    MSG leave = move;
+    leave.message = WM_MOUSELEAVE;
+    tips->RelayEvent(&leave);
+    current = nullptr;
+}
+
 void CControlToolTips::Relay(const MSG* msg)
 {
-    if (!tips || !msg || !owner->GetSafeHwnd())
+    if (!msg || !GetControl())
         return;
     const bool mouse = (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONUP) || msg->message == WM_MOUSELEAVE;
     if (!mouse)
         return;
     if (msg->message == WM_MOUSEMOVE) {
-        const HWND control = ToolWindowOf(msg);
-        if (control != current) {
-            MSG leave = *msg;
-            leave.message = WM_MOUSELEAVE;
-            tips->RelayEvent(&leave); // the previous control's tip goes
-            current = control;
-        }
+        if (g_lastTips && g_lastTips != this && g_lastTips->GetControl() && !g_lastTips->Sees(*msg))
+            g_lastTips->Leave(*msg);
+        HWND control = ToolWindowOf(msg);
+        // Over a cut cell of a list the list's own label tip shows its text.
+        if (control && control == msg->hwnd && CWnd::FromHandle(control)->SendMessage(WM_HASOWNTIPAT, 0, msg->lParam))
+            control = nullptr;
+        if (control != current)
+            Leave(*msg); // the previous control's tip goes
+        current = control;
         if (!control)
             return;
+        g_lastTips = this;
         CWnd* target = CWnd::FromHandle(msg->hwnd);
         TOOLINFOW tool;
         tool.uFlags = TTF_IDISHWND;

@@ -17,19 +17,29 @@ constexpr UINT kStatusBarId = 0xE801;
 
 class CControlToolTips {
 public:
-    // Makes the tip control (once); false when the window has none yet.
+    CControlToolTips() = default;
+    CControlToolTips(const CControlToolTips&) = delete;
+    CControlToolTips& operator=(const CControlToolTips&) = delete;
+    ~CControlToolTips();
+
+    // Makes the tip control of the owner's present window, once per window
+    // made; false when the window has none yet. A dialog object kept between
+    // openings gets a new window each time, and a tip control of its own.
     bool Enable(CWnd* owner);
-    bool IsEnabled() const { return tips != nullptr; }
+    bool IsEnabled() const { return GetControl() != nullptr; }
     // A mouse message from the window's pre-translation: picks the tool of the
     // child control under the pointer and passes the message on; over any
     // other window the tip goes.
     void Relay(const MSG* msg);
-    CToolTipCtrl* GetControl() const { return tips.get(); }
+    CToolTipCtrl* GetControl() const;
 
 private:
     HWND ToolWindowOf(const MSG* msg) const;
+    bool Sees(const MSG& move) const;
+    void Leave(const MSG& move);
 
     CWnd* owner = nullptr;
+    HWND window = nullptr; // the owner's window the tip control belongs to
     std::unique_ptr<CToolTipCtrl> tips;
     HWND current = nullptr; // the control whose tool is set
 };
