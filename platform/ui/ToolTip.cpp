@@ -31,10 +31,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Hide ||
-            (e->type() == QEvent::Leave && !owner->rect().contains(owner->mapFromGlobal(QCursor::pos()))))
+        // Only the owner's hiding counts: the tip hides itself also while it
+        // is being destroyed, when it must not be touched any more.
+        const bool ownerHidden = e->type() == QEvent::Hide && watched == owner;
+        const bool left = e->type() == QEvent::Leave && static_cast<QWidget*>(watched)->isVisible() &&
+                          !owner->rect().contains(owner->mapFromGlobal(QCursor::pos()));
+        if (ownerHidden || left)
             hide();
         return false;
     }
