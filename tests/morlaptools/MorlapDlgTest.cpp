@@ -7,6 +7,8 @@
 #include "common/DSP/WaveFormat.h"
 #include "tests/support/ListFit.h"
 
+#include <QAbstractItemView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,7 +92,7 @@ TEST_F(MorlapDlgTest, OkFollowsTheTicksAndTheCurrentRecordingStartsTicked)
 // The thumb jumps to where the pointer is, as the slider draws it, also
 // after a resize; the list shows the whole text of a cut cell in a tip.
 // At its first opening the list's columns end inside its rows, each title
-// whole, with a few recordings and with more than it can show at once.
+// and cell whole, with a few recordings and with more than it can show at once.
 TEST_F(MorlapDlgTest, ColumnsFitAtTheFirstOpening)
 {
     for (const int more : {0, 40}) {
@@ -109,6 +111,10 @@ TEST_F(MorlapDlgTest, ColumnsFitAtTheFirstOpening)
                 item.cchTextMax = 80;
                 ASSERT_TRUE(list.GetHeaderCtrl()->GetItem(c, &item));
                 EXPECT_GE(list.GetColumnWidth(c), dc.GetTextExtent(title).cx) << c << " more " << more;
+                // The widest cell as the view lays it out, padding included.
+                const auto* view = qobject_cast<const QAbstractItemView*>(list.GetWidget());
+                ASSERT_NE(view, nullptr);
+                EXPECT_GE(list.GetColumnWidth(c), view->sizeHintForColumn(c)) << "cells of " << c;
             }
         });
     }
