@@ -5,6 +5,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Window.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
@@ -43,6 +44,22 @@ inline std::string ColumnsPastTheRows(CListCtrl& list)
         out << ' ' << list.GetColumnWidth(c);
     out << " = " << columnsWidth() << " px in rows " << area->viewport()->width() << " px wide"
         << (area->verticalScrollBar()->isVisible() ? " beside the vertical bar" : "");
+    return out.str();
+}
+
+// The shown lists and trees of a window that show a horizontal scroll bar,
+// one line each, once laid out; "" when none does.
+inline std::string HorizontalBarsIn(CWnd& window)
+{
+    platform::ui::PumpEvents();
+    std::ostringstream out;
+    for (QAbstractItemView* view : window.GetWidget()->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible())
+            continue;
+        if (view->horizontalScrollBar()->isVisible())
+            out << view->metaObject()->className() << ' ' << view->viewport()->width() << " px wide, contents "
+                << view->viewport()->width() + view->horizontalScrollBar()->maximum() << " px\n";
+    }
     return out.str();
 }
 
