@@ -76,11 +76,8 @@ bool CCopySettingDlg::OnInitDialog()
     preview->Invalidate(false);
 
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
-    if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0) {
-        RECT client;
-        list.GetClientRect(&client);
-        list.InsertColumn(0, L"", LVCFMT_LEFT, client.right);
-    }
+    if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0)
+        list.InsertColumn(0, L"", LVCFMT_LEFT, 0);
     list.DeleteAllItems();
     COptionDlg* sheet = owner ? owner->GetOptionDlg() : nullptr;
     for (int page = 0; page < kPageCount; ++page) {
@@ -88,6 +85,9 @@ bool CCopySettingDlg::OnInitDialog()
         list.SetItemData(page, page);
         list.SetCheck(page, kCheckedAtFirst[page]);
     }
+    // The names take the rows' width, inside the frame and besides the
+    // vertical scroll bar the rows will need: the client width is wider.
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER);
     WindowUtility::RestoreWindowPlacement(this, windowRect, SW_SHOWNORMAL);
     Capture();
     return true;

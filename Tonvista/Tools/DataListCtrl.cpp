@@ -37,29 +37,31 @@ std::wstring CDataListCtrl::SecondsText(std::uint64_t bytes, const WAVEFORMATEX&
 
 void CDataListCtrl::MakeColumns()
 {
+    for (int c = 0; c < 6; ++c)
+        InsertColumn(c, LoadToolString(kHeaderIds[c], kHeaderFallbacks[c]), kFormats[c]);
+}
+
+void CDataListCtrl::SizeColumns()
+{
     CClientDC dc(this);
     auto textWidth = [&](const std::wstring& text) { return dc.GetTextExtent(text).cx + kCellMargin; };
     std::vector<int> widths(6);
-    for (int c = 0; c < 6; ++c) {
-        const std::wstring header = LoadToolString(kHeaderIds[c], kHeaderFallbacks[c]);
-        InsertColumn(c, header, kFormats[c]);
-        widths[c] = textWidth(header);
-    }
+    for (int c = 0; c < 6; ++c)
+        widths[c] = textWidth(LoadToolString(kHeaderIds[c], kHeaderFallbacks[c]));
     WAVEFORMATEX widest{};
     widest.wFormatTag = 3;
     widest.nChannels = 2;
     widest.nSamplesPerSec = 192000;
     widest.wBitsPerSample = 64;
     widths[2] = textWidth(FormatText(widest));
-    RECT client;
-    GetClientRect(&client);
     int others = 0;
     for (int c = 0; c < 6; ++c)
         if (c != kNameColumn)
             others += widths[c];
-    // In a list too narrow for the other columns the name keeps a readable
-    // width, and the list scrolls.
-    widths[kNameColumn] = std::max<int>(client.right - others, kMinNameWidth);
+    // The name takes the rest of the rows' width, besides the vertical scroll
+    // bar the rows need; in a list too narrow for the other columns it keeps
+    // a readable width, and the list scrolls.
+    widths[kNameColumn] = std::max<int>(GetRowsWidth() - others, kMinNameWidth);
     for (int c = 0; c < 6; ++c)
         SetColumnWidth(c, widths[c]);
 }
@@ -94,7 +96,8 @@ void CDataListCtrl::Fill(std::int64_t currentId)
             ReadOnlyRows().push_back(0); // the recording target keeps its name
     }
     ModifyStyle(manage ? LVS_SINGLESEL : 0, manage ? 0 : LVS_SINGLESEL);
-    if (GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0)
+    const bool firstFill = GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0;
+    if (firstFill)
         MakeColumns();
     if (GetHeader())
         GetHeader()->UpdateToolTips();
@@ -102,6 +105,8 @@ void CDataListCtrl::Fill(std::int64_t currentId)
     DeleteAllItems();
     for (std::size_t i = 0; i < rows->size(); ++i)
         InsertRow(static_cast<int>(i), static_cast<int>(i), (*rows)[i].name);
+    if (firstFill)
+        SizeColumns(); // once the rows tell whether a vertical scroll bar comes
     for (std::size_t i = 0; i < rows->size(); ++i)
         if ((*rows)[i].dataId == currentId)
             Select(static_cast<int>(i));

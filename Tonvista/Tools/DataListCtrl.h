@@ -47,6 +47,7 @@ public:
 
 private:
     void MakeColumns();
+    void SizeColumns();
     void InsertRow(int position, int row, const std::wstring& name);
     void Select(int position);
 

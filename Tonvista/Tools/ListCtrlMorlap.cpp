@@ -32,7 +32,8 @@ void CListCtrlMorlap::Fill()
         AddEditableColumn(column);
     // Added to the label tips of the base, which show a cut cell's whole text.
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
-    if (GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0) {
+    const bool makeColumns = GetHeaderCtrl() && GetHeaderCtrl()->GetItemCount() == 0;
+    if (makeColumns) {
         RECT client{};
         GetClientRect(&client);
         const double w = client.right - client.left;
@@ -85,6 +86,20 @@ void CListCtrlMorlap::Fill()
             SetItemText(item, kBackSamples, Unsigned(row.backCut));
             SetItemText(item, kSamples, Unsigned(row.length));
         }
+    }
+    if (makeColumns)
+        WidenToTheCells();
+}
+
+// A column narrower than its widest cell at first grows to it, so that the
+// formats and names read whole.
+void CListCtrlMorlap::WidenToTheCells()
+{
+    for (int c = 0; c < GetHeaderCtrl()->GetItemCount(); ++c) {
+        const int share = GetColumnWidth(c);
+        SetColumnWidth(c, LVSCW_AUTOSIZE);
+        if (GetColumnWidth(c) < share)
+            SetColumnWidth(c, share);
     }
 }
 

@@ -59,6 +59,7 @@ protected:
 private:
     const MorlapRow* RowOf(int item);
     std::uint64_t CutFrames(int item, int secondsColumn, int samplesColumn);
+    void WidenToTheCells();
 
     const std::vector<MorlapRow>* rows;
     bool showSamples;

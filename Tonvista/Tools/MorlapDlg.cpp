@@ -9,6 +9,7 @@
 #include "platform/ui/Controls.h"
 #include "ui/DialogUtility/ClampedExchange.h"
 #include "ui/WindowUtility/ListViewUtility.h"
+#include "ui/WindowUtility/Monitors.h"
 #include "ui/WindowUtility/Placement.h"
 
 #include <algorithm>
@@ -231,9 +232,34 @@ bool CMorlapDlg::OnInitDialog()
     UpdateData(false);
     EnableOk();
     EnableGroups();
+    const bool firstOpening = IsRectEmpty(windowRect);
     WindowUtility::RestoreWindowPlacement(this, windowRect, SW_SHOW);
     WindowUtility::SetColumnWidths(columnWidths, list.get());
+    if (firstOpening)
+        WidenToTheColumns();
     return true;
+}
+
+// The columns are never narrower than their titles, which together are wider
+// than the list at the template's size: at the first opening the window
+// widens, within the work area, until they end inside the rows; the layout
+// stretches the list with it.
+void CMorlapDlg::WidenToTheColumns()
+{
+    int columns = 0;
+    for (int c = 0; c < list->GetHeaderCtrl()->GetItemCount(); ++c)
+        columns += list->GetColumnWidth(c);
+    const int overflow = columns - list->GetRowsWidth();
+    if (overflow <= 0)
+        return;
+    RECT r{};
+    GetWindowRect(&r);
+    r.right += overflow;
+    RECT area{};
+    if (WindowUtility::NearestWorkArea(r, area))
+        r.right = std::min(r.right, r.left + (area.right - area.left));
+    WindowUtility::FitRectToMonitor(r);
+    MoveWindow(r);
 }
 
 void CMorlapDlg::SetupLayout(DialogUtility::CDialogSizeHelper* helper)

@@ -64,6 +64,7 @@ protected:
 
 private:
     void MakeList();
+    void WidenToTheColumns();
     void EnableOk();
     void EnableGroups();
     void EnableFilter();

@@ -1003,6 +1003,12 @@ bool CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect)
     return SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect)) != 0;
 }
 
+int CListCtrl::GetRowsWidth()
+{
+    auto* host = dynamic_cast<ListHost*>(GetWidget());
+    return host ? RowsAreaWidth(host) : 0;
+}
+
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()
 {
     const auto h = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));

@@ -183,6 +183,9 @@ public:
         return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
     }
     bool SetColumnWidth(int column, int cx);
+    // The width the rows may fill: inside the frame, besides the vertical
+    // scroll bar when the rows present need one.
+    int GetRowsWidth();
     int InsertItem(int index, const std::wstring& text);
     bool SetItemText(int index, int subItem, const std::wstring& text);
     std::wstring GetItemText(int index, int subItem);

@@ -5,6 +5,9 @@
 #include "DialogFixture.h"
 #include "common/DSP/DiracLibrary.h"
 #include "common/DSP/WaveFormat.h"
+#include "tests/support/ListFit.h"
+
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,35 @@ TEST_F(MorlapDlgTest, OkFollowsTheTicksAndTheCurrentRecordingStartsTicked)
 
 // The thumb jumps to where the pointer is, as the slider draws it, also
 // after a resize; the list shows the whole text of a cut cell in a tip.
+// At its first opening the list's columns end inside its rows, each title
+// and cell whole, with a few recordings and with more than it can show at once.
+TEST_F(MorlapDlgTest, ColumnsFitAtTheFirstOpening)
+{
+    for (const int more : {0, 40}) {
+        NewDialog();
+        for (int i = 0; i < more; ++i)
+            dialog->AddRow(4 + i, L"r" + std::to_wstring(i), DSP::MakeWaveFormat(2, 44100, 16), 441000);
+        Run(*dialog, [&](CDialog&) {
+            CListCtrlMorlap& list = *dialog->GetList();
+            EXPECT_EQ(korvex_test::ColumnsPastTheRows(list), "") << more << " more rows";
+            CClientDC dc(&list);
+            for (int c = 0; c < list.GetHeaderCtrl()->GetItemCount(); ++c) {
+                wchar_t title[80] = {};
+                HDITEMW item{};
+                item.mask = HDI_TEXT;
+                item.pszText = title;
+                item.cchTextMax = 80;
+                ASSERT_TRUE(list.GetHeaderCtrl()->GetItem(c, &item));
+                EXPECT_GE(list.GetColumnWidth(c), dc.GetTextExtent(title).cx) << c << " more " << more;
+                // The widest cell as the view lays it out, padding included.
+                const auto* view = qobject_cast<const QAbstractItemView*>(list.GetWidget());
+                ASSERT_NE(view, nullptr);
+                EXPECT_GE(list.GetColumnWidth(c), view->sizeHintForColumn(c)) << "cells of " << c;
+            }
+        });
+    }
+}
+
 TEST_F(MorlapDlgTest, EqualizerThumbJumpsUnderThePointerAndCutCellsHaveTips)
 {
     Run(*dialog, [&](CDialog& d) {

@@ -6,6 +6,7 @@
 #include "common/Sound/DeviceList.h"
 #include "platform/ui/ListView.h"
 #include "res/AnalyserResources.h"
+#include "tests/support/ListFit.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
@@ -489,4 +490,15 @@ TEST_F(OptionFixture, KeyboardColumnsFitTheirTextsAndTheToolBarListHasNoHeader)
     RECT first{};
     ASSERT_TRUE(bar->GetItemRect(0, &first, LVIR_BOUNDS));
     EXPECT_EQ(first.top, bar->GetHeaderCtrl()->GetWidget()->geometry().top()) << "the rows start at the top";
+}
+
+// The page tree and each page's lists at the sheet's first opening: every
+// name and column ends inside its list, with no horizontal scroll bar.
+TEST_F(OptionFixture, NoListOrTreeShowsAHorizontalBarAtTheFirstOpening)
+{
+    Open().ShowWindow(true);
+    for (int number = 0; number <= 10; ++number) {
+        Page(number);
+        EXPECT_EQ(korvex_test::HorizontalBarsIn(*sheet), "") << "page " << number;
+    }
 }

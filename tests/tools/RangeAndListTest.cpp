@@ -9,6 +9,7 @@
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/WindowCapture.h"
+#include "tests/support/ListFit.h"
 #include "tests/tools/ToolFixture.h"
 #include "ui/WindowUtility/SpinValues.h"
 
@@ -191,14 +192,15 @@ protected:
         ToolFixture::SetUp();
         ASSERT_TRUE(owner.Create(nullptr, RECT{0, 0, 400, 300}));
     }
-    void Fill(Dialog::DataListMode mode, std::int64_t current)
+    void Fill(Dialog::DataListMode mode, std::int64_t current) { Fill(dlg, mode, current); }
+    static void Fill(Dialog::CDataListDlg& d, Dialog::DataListMode mode, std::int64_t current)
     {
         const WAVEFORMATEX f = DSP::MakeWaveFormat(1, 8000, 16);
-        dlg.Reset(L"録音データ一覧", current, mode);
-        dlg.AddRow(0, L"録音データ", f, 16000, 16000, L"");
-        dlg.AddRow(1, L"a", f, 8000, 16000, L"/t/a.wav");
-        dlg.AddRow(2, L"b", f, 8000, 16000, L"/t/b.wav");
-        dlg.AddRow(3, L"c", f, 8000, 16000, L"/t/c.wav");
+        d.Reset(L"録音データ一覧", current, mode);
+        d.AddRow(0, L"録音データ", f, 16000, 16000, L"");
+        d.AddRow(1, L"a", f, 8000, 16000, L"/t/a.wav");
+        d.AddRow(2, L"b", f, 8000, 16000, L"/t/b.wav");
+        d.AddRow(3, L"c", f, 8000, 16000, L"/t/c.wav");
     }
     static void SelectOnly(Dialog::CDataListCtrl& list, int position)
     {
@@ -313,6 +315,28 @@ TEST_F(RecordingList, AColumnNarrowedByItsDividerShowsItsTitleWholeInATip)
     });
 }
 
+// At its first opening the list's columns end inside its rows, with a few
+// recordings and with more than it can show at once, in both modes.
+TEST_F(RecordingList, ColumnsFitAtTheFirstOpening)
+{
+    const struct {
+        Dialog::DataListMode mode;
+        int more;
+    } cases[] = {
+        {Dialog::DataListMode::Manage, 0}, {Dialog::DataListMode::Manage, 40}, {Dialog::DataListMode::Choose, 40}};
+    for (const auto& c : cases) {
+        Dialog::CDataListDlg first{&owner}; // no widths kept from an earlier opening
+        Fill(first, c.mode, 1);
+        const WAVEFORMATEX f = DSP::MakeWaveFormat(2, 44100, 16);
+        for (int i = 0; i < c.more; ++i)
+            first.AddRow(4 + i, L"r" + std::to_wstring(i), f, 44100, 441000, L"/t/r.wav");
+        RunModal<Dialog::CDataListDlg>(first, [&](Dialog::CDataListDlg& d) {
+            EXPECT_EQ(korvex_test::ColumnsPastTheRows(*d.GetList()), "") << c.more << " more rows";
+            Click(d, IDCANCEL);
+        });
+    }
+}
+
 TEST(RecordingListText, FormatAndSeconds)
 {
     struct Case {
@@ -423,6 +447,14 @@ TEST_F(SettingsImageWindow, CapturesTheCheckedPagesAndLeavesTheSheetAsItWas)
     EXPECT_EQ(image.width(), composed.cx);
     EXPECT_EQ(image.height(), composed.cy);
     EXPECT_GT(composed.cx, 0);
+}
+
+TEST_F(SettingsImageWindow, PageNamesFitWithoutAHorizontalBar)
+{
+    RunModal<Dialog::CCopySettingDlg>(dlg, [&](Dialog::CCopySettingDlg& d) {
+        EXPECT_EQ(korvex_test::ColumnsPastTheRows(d.GetList()), "");
+        Click(d, IDCANCEL);
+    });
 }
 
 TEST_F(SettingsImageWindow, NothingCheckedPutsNothingOnTheClipboard)
