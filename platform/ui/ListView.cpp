@@ -291,6 +291,9 @@ void ListHost::TrackLabelTip(QEvent* e)
     const auto* mouse = e->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(e) : nullptr;
     const QPoint at = mouse ? mouse->position().toPoint() : QPoint();
     const QModelIndex cell = mouse && mouse->buttons() == Qt::NoButton ? CutCellAt(at) : QModelIndex();
+    // Nothing shown and nothing cut here: no tip to make or to move.
+    if (!cell.isValid() && !tipCell.isValid())
+        return;
     if (!MakeLabelTip())
         return;
     MSG msg{handle, WM_MOUSEMOVE, 0, MAKELPARAM(at.x(), at.y()), 0, POINT{0, 0}};
