@@ -15,7 +15,7 @@ PACKAGES=(cmake g++ ninja-build pkg-config ccache
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils
-  clang libclang-rt-14-dev xdotool xclip x11-apps netpbm
+  clang libclang-rt-14-dev xdotool xclip x11-apps x11-utils openbox netpbm
   qt6-translations-l10n)
 
 # Each line tells the seconds since the start: the phases' times in CI logs.
