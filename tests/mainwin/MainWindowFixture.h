@@ -15,6 +15,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +30,16 @@ namespace mainwin_test {
 
 using Dialog::CTonvistaDlg;
 using Dialog::Tab;
+
+// A turn of the wheel as the pointer device sends it, over the centre of a control.
+inline void TurnWheel(CWnd* over, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* widget = over->GetWidget();
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+}
 
 class MainWindowFixture : public korvex_test::TempFolderTest {
 protected:
@@ -43,6 +57,7 @@ protected:
     {
         korvex_test::TempFolderTest::SetUp();
         CSystemProfile::GetCurrent() = CSystemProfile();
+        ReleaseModifierKeys();
         // The live view captures from the start: a device that is always there,
         // so that the only messages are the ones a test provokes.
         setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
@@ -61,6 +76,16 @@ protected:
     }
 
     void Run(const std::function<void(CTonvistaDlg&)>& body) { EXPECT_TRUE(korvex_test::RunMainWindow(body)); }
+
+    // The application keeps the modifiers of the last key press a test sent
+    // as held (a release does not clear them): each test starts as a fresh
+    // program would, with no key held, or its clicks would take another mode.
+    static void ReleaseModifierKeys()
+    {
+        QWidget receiver;
+        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QApplication::sendEvent(&receiver, &none);
+    }
 
     std::string Wav(const std::string& name, int frames = 400) const
     {

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QWheelEvent>
 
 #include <map>
 #include <optional>
@@ -400,16 +399,6 @@ TEST_F(MainWindowStates, TheDrawnThresholdLinesFollowTheOverRangeSettings)
             EXPECT_NEAR(after.front() + after.back(), before.front() + before.back(), 2);
         });
     }
-}
-
-// A turn of the wheel as the pointer device sends it, over the centre of a control.
-void TurnWheel(CWnd* over, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* widget = over->GetWidget();
-    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &e);
 }
 
 TEST_F(MainWindowStates, TheWheelStepsTheShownCursorThroughTheData)

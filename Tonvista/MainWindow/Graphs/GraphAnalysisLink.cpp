@@ -212,7 +212,7 @@ void Graph::SetSonographTimeRange(std::uint64_t n)
     Control::CSonographCtrl& s = *sonograph;
     const Analysis::GraphAnalysisSettings settings = MakeAnalysisSettings();
     const bool limited = analysis.IsSonographTimeLimited(settings);
-    const double oldLo = s.timeLo, oldHi = s.timeHi;
+    const double oldLo = s.timeLo, oldHi = s.timeHi, oldStep = s.secondsPerColumn;
     if (storedDataShown && !limited) {
         const Analysis::SonographDivision d =
             Analysis::GetSonographDivision(analysis.timing, n, analysis.sonograph.Columns(settings.sonograph));
@@ -227,15 +227,16 @@ void Graph::SetSonographTimeRange(std::uint64_t n)
     } else if (limited && cursorSet) {
         const double end = Analysis::GetLookAheadEnd(analysis.timing, dataStart, dataEnd, cursorTime,
                                                      sonographSettings.LookAheadSizeOnTimeLimited, false);
+        // Only the columns around the cursor are computed: the newest ends at
+        // the right edge and each keeps its own width, so their times stay true.
         s.secondsPerColumn = interval;
-        s.timeLo = -1;
-        s.timeHi = end;
+        s.timeLo = s.timeHi = end;
     } else {
         if (interval > 0)
             s.secondsPerColumn = interval;
         s.ResetTimeRange(false);
     }
-    if (oldLo != s.timeLo || oldHi != s.timeHi)
+    if (oldLo != s.timeLo || oldHi != s.timeHi || oldStep != s.secondsPerColumn)
         s.InvalidateAxis();
     if (IsGraphVisible(kSonograph))
         RedrawGraph(kSonograph, false, false);
