@@ -50,6 +50,35 @@ TEST(FitRectToMonitor, KeepsTwentyPixelsReachable)
     EXPECT_EQ(RectText(r), "100,10,300,20");
 }
 
+TEST(KeepRectInsideWorkArea, MovesAndNarrowsAWindowIntoTheWorkArea)
+{
+    // A work area beside a panel on the left and above one at the bottom.
+    const WorkAreaLookup work = [](const RECT&, RECT& area) {
+        area = RECT{40, 0, 1280, 990};
+        return true;
+    };
+    struct Case {
+        RECT in;
+        RECT out;
+    } cases[] = {
+        {{342, 205, 1520, 855}, {102, 205, 1280, 855}}, // widened past the right edge: moved left
+        {{20, 205, 600, 855}, {40, 205, 620, 855}},     // over the panel: moved right
+        {{342, 205, 1700, 855}, {40, 205, 1280, 855}},  // wider than the work area: as wide as it
+        {{100, 500, 400, 1100}, {100, 390, 400, 990}},  // below the bottom edge: moved up
+        {{100, -50, 400, 1100}, {100, 0, 400, 990}},    // higher than the work area
+        {{100, 100, 400, 300}, {100, 100, 400, 300}},   // inside: left alone
+        {{40, 0, 1280, 990}, {40, 0, 1280, 990}},       // the whole work area
+    };
+    for (const auto& c : cases) {
+        RECT r = c.in;
+        EXPECT_EQ(KeepRectInsideWorkArea(r, work), !EqualRect(c.in, c.out)) << RectText(c.in);
+        EXPECT_EQ(RectText(r), RectText(c.out)) << RectText(c.in);
+    }
+    RECT r{2000, 10, 2100, 20};
+    EXPECT_FALSE(KeepRectInsideWorkArea(r, [](const RECT&, RECT&) { return false; }));
+    EXPECT_EQ(RectText(r), "2000,10,2100,20");
+}
+
 TEST(FitRectToMonitor, UsesTheNearestScreensWorkArea)
 {
     testing_support::EnsureApp();

@@ -1,0 +1,87 @@
+// The tool dialogs of the running program as a person meets them on a
+// 1280 x 1024 screen: where the X server shows them.
+#include "DesktopFixture.h"
+#include "tests/support/SineWav.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using desktop_test::Desktop;
+using desktop_test::WaitFor;
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string Text() const
+    {
+        return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+               std::to_string(bottom);
+    }
+};
+
+class DesktopDialogs : public Desktop {
+protected:
+    // The window's rectangle on the screen, as the X server has it.
+    static Rect Geometry(const std::string& window)
+    {
+        const std::string out = korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out;
+        const auto number = [&](const std::string& label) {
+            const auto at = out.find(label);
+            return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+        };
+        const int x = number("Absolute upper-left X:"), y = number("Absolute upper-left Y:");
+        return Rect{x, y, x + number("Width:"), y + number("Height:")};
+    }
+    static Rect Screen()
+    {
+        const std::vector<std::string> size = Words(Xdotool({"getdisplaygeometry"}).out);
+        return size.size() == 2 ? Rect{0, 0, std::atoi(size[0].c_str()), std::atoi(size[1].c_str())} : Rect{};
+    }
+    // Opens a dialog by its key on the main window; the dialog's window.
+    std::string Open(const platform::Process& p, const std::string& key)
+    {
+        PressOnMainWindow(key);
+        return NewWindow(p, {mainWindow});
+    }
+    bool Gone(const platform::Process& p, const std::string& window)
+    {
+        return WaitFor([&] {
+            const std::vector<std::string> now = Windows(p);
+            return std::find(now.begin(), now.end(), window) == now.end();
+        });
+    }
+};
+
+// A recording whose 90-character name widens the WAV-processing window
+// beyond the screen's right edge where the window opens: at the first
+// opening and at the next the whole window shows.
+TEST_F(DesktopDialogs, WaveProcessingOpensWhollyOnTheScreen)
+{
+    Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\n");
+    const std::string name = std::string(40, 'a') + "_long_recording_name_" + std::string(29, 'b');
+    ASSERT_EQ(name.size(), 90u);
+    const std::string wav = Folder().string() + "/" + name + ".wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 " + name + "\n")) << p->Errors();
+    const Rect screen = Screen();
+    ASSERT_GT(screen.right, 0);
+    for (const char* opening : {"first", "second"}) {
+        const std::string dialog = Open(*p, "ctrl+shift+m");
+        ASSERT_FALSE(dialog.empty()) << "no WAV processing window at the " << opening << " opening";
+        const Rect r = Geometry(dialog);
+        EXPECT_TRUE(r.left >= screen.left && r.top >= screen.top && r.right <= screen.right &&
+                    r.bottom <= screen.bottom)
+            << "the " << opening << " opening at " << r.Text() << " on a screen of " << screen.Text();
+        EXPECT_GT(r.right - r.left, 900) << "the window was widened for the name";
+        Xdotool({"windowfocus", "--sync", dialog});
+        Xdotool({"key", "--clearmodifiers", "Escape"});
+        ASSERT_TRUE(Gone(*p, dialog));
+    }
+    EXPECT_EQ(Close(p.get()).code, 0);
+}
+
+} // namespace
