@@ -1,5 +1,6 @@
 // The tool dialogs of the running program as a person meets them on a
-// 1280 x 1024 screen: where the X server shows them.
+// 1280 x 1024 screen: where the X server shows them, and what the values
+// typed into them make.
 #include "DesktopFixture.h"
 #include "tests/support/SineWav.h"
 
@@ -82,6 +83,30 @@ TEST_F(DesktopDialogs, WaveProcessingOpensWhollyOnTheScreen)
         ASSERT_TRUE(Gone(*p, dialog));
     }
     EXPECT_EQ(Close(p.get()).code, 0);
+}
+
+// A frequency typed with more digits than its number holds is one above the
+// highest the rate allows: the sine is made at that frequency (half of the
+// default 44100 Hz), not at 0 Hz.
+TEST_F(DesktopDialogs, ATestSignalFrequencyTooLongForItsNumberIsTheHighest)
+{
+    Write("[Accelerator]\nToolSineWave=Ctrl+Shift+S\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    const std::string dialog = Open(*p, "ctrl+shift+s");
+    ASSERT_FALSE(dialog.empty()) << "no test-signal window";
+    Xdotool({"windowfocus", "--sync", dialog});
+    // 周波数(&F): the frequency edit; Tab leaves it (the name follows the
+    // value read), Return is OK.
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"key", "--clearmodifiers", "alt+f"},
+                                                 {"key", "--clearmodifiers", "ctrl+a"},
+                                                 {"type", "99999999999"},
+                                                 {"key", "--clearmodifiers", "Tab"},
+                                                 {"key", "--clearmodifiers", "Return"}})
+        Xdotool(keys);
+    EXPECT_TRUE(WaitForOutput(*p, "tab 2 <正弦波 22050Hz> *\n")) << p->Output() << p->Errors();
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 } // namespace
