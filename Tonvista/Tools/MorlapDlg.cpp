@@ -235,30 +235,32 @@ bool CMorlapDlg::OnInitDialog()
     const bool firstOpening = IsRectEmpty(windowRect);
     WindowUtility::RestoreWindowPlacement(this, windowRect, SW_SHOW);
     WindowUtility::SetColumnWidths(columnWidths, list.get());
-    if (firstOpening)
-        WidenToTheColumns();
+    WidenToTheColumns(firstOpening);
     return true;
 }
 
 // The columns are never narrower than their titles, which together are wider
 // than the list at the template's size: at the first opening the window
-// widens, within the work area, until they end inside the rows; the layout
-// stretches the list with it.
-void CMorlapDlg::WidenToTheColumns()
+// widens until they end inside the rows. At a later opening the kept columns
+// get back what the rows lost since the window closed (the vertical bar that
+// more rows bring), so the last one is not cut. The layout stretches the
+// list with the window, which stays inside the work area: it moves left when
+// the right has no room, and on a screen too narrow the list scrolls.
+void CMorlapDlg::WidenToTheColumns(bool firstOpening)
 {
     int columns = 0;
     for (int c = 0; c < list->GetHeaderCtrl()->GetItemCount(); ++c)
         columns += list->GetColumnWidth(c);
-    const int overflow = columns - list->GetRowsWidth();
-    if (overflow <= 0)
+    const int rowsWidth = list->GetRowsWidth();
+    int widen = columns - rowsWidth;
+    if (!firstOpening)
+        widen = std::min(widen, keptRowsWidth - rowsWidth);
+    if (widen <= 0)
         return;
     RECT r{};
     GetWindowRect(&r);
-    r.right += overflow;
-    RECT area{};
-    if (WindowUtility::NearestWorkArea(r, area))
-        r.right = std::min(r.right, r.left + (area.right - area.left));
-    WindowUtility::FitRectToMonitor(r);
+    r.right += widen;
+    WindowUtility::KeepRectInsideWorkArea(r);
     MoveWindow(r);
 }
 
@@ -452,6 +454,7 @@ void CMorlapDlg::KeepPlacement()
 {
     WindowUtility::StoreNormalPosition(windowRect, this);
     WindowUtility::GetColumnWidths(columnWidths, list.get());
+    keptRowsWidth = list ? list->GetRowsWidth() : 0;
 }
 
 void CMorlapDlg::OnOK()

@@ -64,7 +64,7 @@ protected:
 
 private:
     void MakeList();
-    void WidenToTheColumns();
+    void WidenToTheColumns(bool firstOpening);
     void EnableOk();
     void EnableGroups();
     void EnableFilter();
@@ -83,6 +83,7 @@ private:
     MorlapPlan plan;
     RECT windowRect{};
     std::vector<int> columnWidths;
+    int keptRowsWidth = 0; // the rows' width when the window closed
 };
 
 } // namespace Dialog

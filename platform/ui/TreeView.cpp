@@ -4,10 +4,13 @@
 #include "platform/ui/HeaderHost.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTreeWidget>
 
 #include <unordered_set>
@@ -63,6 +66,17 @@ public:
         if (r && !r->quiet)
             Changed(to, before);
     }
+    // Selects an item as the user's input does: asked for first, then
+    // made current and reported.
+    void Select(QTreeWidgetItem* to, UINT how)
+    {
+        if (to != Caret() && !MayChange(to, how))
+            return;
+        action = how;
+        setCurrentItem(to);
+        Settle(to);
+        action = TVC_UNKNOWN;
+    }
     void Changed(QTreeWidgetItem* now, QTreeWidgetItem* before);
     void BeginDrag(QTreeWidgetItem* item, QPoint at);
 
@@ -81,8 +95,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QTreeWidgetItem* to = itemAt(e->position().toPoint());
-        // The expand button beside an item opens or closes it and selects nothing.
-        if (to && e->position().x() < visualItemRect(to).left()) {
+        // The expand button beside an item opens or closes it and selects
+        // nothing; a press anywhere else on the row, its indentation and
+        // lines included, selects the row as a press on its text does.
+        if (to && OnExpandButton(to, e->position().toPoint())) {
             QTreeWidget::mousePressEvent(e);
             return;
         }
@@ -119,18 +135,62 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        const QModelIndex to = moveCursor(CursorFor(e->key()), e->modifiers());
-        QTreeWidgetItem* item = itemFromIndex(to);
-        if (CursorFor(e->key()) != kNoMove && item && item != Caret() && !MayChange(item, TVC_BYKEYBOARD))
+        const CursorAction move = CursorFor(e->key());
+        if (move == kNoMove) {
+            QTreeWidget::keyPressEvent(e);
             return;
-        action = TVC_BYKEYBOARD;
-        QTreeWidget::keyPressEvent(e);
-        if (CursorFor(e->key()) != kNoMove)
-            Settle(currentItem());
-        action = TVC_UNKNOWN;
+        }
+        // moveCursor opens or closes a group itself (Left, Right), so it
+        // runs once; the item it names is selected as a press selects one.
+        QTreeWidgetItem* to = itemFromIndex(moveCursor(move, e->modifiers()));
+        e->accept();
+        if (to)
+            Select(to, TVC_BYKEYBOARD);
+    }
+    // Typing selects the next shown item whose text begins with what was
+    // typed, asked for as a key move is (Qt's own search would make the
+    // item current unasked). Keys typed in quick succession make one word,
+    // searched from the selected item on; one key repeated steps through
+    // the items it begins.
+    void keyboardSearch(const QString& text) override
+    {
+        if (text.isEmpty())
+            return;
+        const bool more = typing.isValid() && !typing.hasExpired(QApplication::keyboardInputInterval());
+        typed = more ? typed + text : text;
+        typing.start();
+        const bool repeated = typed.count(typed.front()) == typed.size();
+        const QString word = repeated ? QString(typed.front()) : typed;
+        const auto below = [this](QTreeWidgetItem* item) {
+            QTreeWidgetItem* next = itemBelow(item);
+            return next ? next : topLevelItem(0);
+        };
+        QTreeWidgetItem* item = Caret() ? (repeated ? below(Caret()) : Caret()) : topLevelItem(0);
+        for (std::size_t n = 0; item && n < live.size(); ++n, item = below(item))
+            if (item->text(0).startsWith(word, Qt::CaseInsensitive)) {
+                Select(item, TVC_BYKEYBOARD);
+                return;
+            }
     }
 
 private:
+    // Where Qt takes a press for the item's expand button: the indentation
+    // cell before its text, for an item that shows one.
+    bool OnExpandButton(QTreeWidgetItem* item, QPoint at) const
+    {
+        if (!item->parent() && !rootIsDecorated())
+            return false;
+        bool children = item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+        for (int i = 0; !children && i < item->childCount(); ++i)
+            children = !item->child(i)->isHidden();
+        if (!children)
+            return false;
+        const QRect row = visualItemRect(item);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = QRect(row.left() - indentation(), row.top(), indentation(), row.height());
+        return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, this).contains(at);
+    }
     void DrawLines(QPainter* painter, const QRect& rect, const QModelIndex& index) const
     {
         const int indent = indentation();
@@ -159,6 +219,8 @@ private:
 
     QPersistentModelIndex dragFrom; // the item pressed, until a drag begins or the button is released
     QPoint pressedAt;
+    QString typed;        // the word typed so far
+    QElapsedTimer typing; // since its last key
     static constexpr CursorAction kNoMove = static_cast<CursorAction>(-1);
     static CursorAction CursorFor(int key)
     {

@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 #include "common/DSP/DiracLibrary.h"
 #include "common/DSP/WaveFormat.h"
+#include "platform/ui/Monitor.h"
 #include "tests/support/ListFit.h"
 
 #include <QAbstractItemView>
@@ -116,6 +117,72 @@ TEST_F(MorlapDlgTest, ColumnsFitAtTheFirstOpening)
                 ASSERT_NE(view, nullptr);
                 EXPECT_GE(list.GetColumnWidth(c), view->sizeHintForColumn(c)) << "cells of " << c;
             }
+        });
+    }
+}
+
+// The dialog's rectangle where it places itself as it opens (the frame a
+// window manager adds once it shows is the desktop's).
+class PlacedMorlapDlg : public CMorlapDlg {
+public:
+    using CMorlapDlg::CMorlapDlg;
+    RECT placed{};
+
+protected:
+    bool OnInitDialog() override
+    {
+        const bool result = CMorlapDlg::OnInitDialog();
+        GetWindowRect(&placed);
+        return result;
+    }
+};
+
+// The window the columns widen stays inside the work area at every opening:
+// a long name moves it left where the right has no room, on a screen too
+// narrow the list scrolls instead; at a later opening, rows that now need the
+// vertical bar still leave the last column whole.
+TEST_F(MorlapDlgTest, TheWidenedWindowStaysInsideTheWorkAreaAtEveryOpening)
+{
+    struct MonitorScope {
+        explicit MonitorScope(RECT work) { platform::ui::SetMonitorLayout({{RECT{0, 0, work.right, 1024}, work}}); }
+        ~MonitorScope() { platform::ui::SetMonitorLayout({}); }
+    };
+    const std::wstring longName = std::wstring(40, L'a') + L"_long_recording_name_" + std::wstring(29, L'b');
+    const auto inside = [](const RECT& r, const RECT& work) {
+        return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    };
+    const auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const struct {
+        const char* screen;
+        RECT work;
+        bool fits; // else the list scrolls
+    } screens[] = {{"1280 px", {0, 0, 1280, 990}, true}, {"1024 px", {0, 0, 1024, 990}, false}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        MonitorScope monitors(screen.work);
+        owner.MoveWindow(RECT{700, 300, 900, 500}); // the dialog opens right of the middle
+        PlacedMorlapDlg dlg(&owner);
+        dlg.AddRow(0, longName, DSP::MakeWaveFormat(2, 44100, 16), 441000);
+        dlg.currentDataIndex = 0;
+        Run(dlg, [&](CDialog& d) {
+            EXPECT_TRUE(inside(dlg.placed, screen.work)) << text(dlg.placed);
+            EXPECT_GT(dlg.placed.right - dlg.placed.left, 1000) << "widened for the name";
+            EXPECT_EQ(korvex_test::ColumnsPastTheRows(*dlg.GetList()) == "", screen.fits)
+                << korvex_test::ColumnsPastTheRows(*dlg.GetList());
+            Click(d, IDCANCEL);
+        });
+        if (!screen.fits)
+            continue;
+        // Opened again with rows enough to scroll.
+        for (int i = 1; i <= 40; ++i)
+            dlg.AddRow(i, L"r" + std::to_wstring(i), DSP::MakeWaveFormat(2, 44100, 16), 441000);
+        Run(dlg, [&](CDialog& d) {
+            EXPECT_TRUE(inside(dlg.placed, screen.work)) << text(dlg.placed);
+            EXPECT_EQ(korvex_test::ColumnsPastTheRows(*dlg.GetList()), "");
+            Click(d, IDCANCEL);
         });
     }
 }

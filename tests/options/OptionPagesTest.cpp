@@ -228,6 +228,35 @@ TEST_F(OptionFixture, WholeSecondsAndClampsOnLeavingAnEdit)
     EXPECT_EQ(Text(record, 1058), L"0");
 }
 
+// Every integer edit of the pages reads a number too long for its type as
+// one above its maximum, as a person who typed too many digits means it.
+TEST_F(OptionFixture, AnIntegerTooLongForItsTypeReadsAsTheFieldsMaximum)
+{
+    settings.System.EnableHiddenProfile = true;
+    settings.Record.LimitTime = true;
+    auto& dlg = Open();
+    const struct {
+        int page;
+        UINT edit;
+    } edits[] = {{1, 1053}, {2, 1068}, {3, 1170},  {3, 1173},  {3, 1176},  {3, 1178},  {6, 1035},
+                 {6, 1037}, {6, 1039}, {11, 1119}, {11, 1399}, {11, 1122}, {12, 1253}, {13, 1329}};
+    for (const auto& e : edits) {
+        auto& page = Page(e.page);
+        Type(page, e.edit, L"100000"); // above every maximum, and well inside int
+        const std::wstring maximum = Text(page, e.edit);
+        for (const std::wstring& text :
+             {std::wstring(L"2147483648"), std::wstring(L"4294967296"), std::wstring(20, L'9')}) {
+            Type(page, e.edit, L"3");
+            Type(page, e.edit, text);
+            EXPECT_EQ(Text(page, e.edit), maximum)
+                << "page " << e.page << ", edit " << e.edit << ": " << QString::fromStdWString(text).toStdString();
+        }
+    }
+    // The time limit as it is applied: the maximum of 120 s.
+    Type(Page(1), 1053, L"2147483648");
+    EXPECT_EQ(dlg.CollectPageSettings().Record.MaxTime, 120000);
+}
+
 TEST_F(OptionFixture, AnalysisFiguresOfShortBlocksWithLargeOverlap)
 {
     settings.Analysis.FFTLine = 256;

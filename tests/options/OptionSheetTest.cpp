@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -119,6 +120,24 @@ TEST_F(OptionFixture, GroupsCollapseAndExpandByTheirButtons)
     EXPECT_EQ(dlg.GetActivePosition(), dlg.GetPageNumbers().at(8));
     click();
     EXPECT_TRUE(group->isExpanded());
+}
+
+// Typing the first letter of a row selects the next row it begins, and the
+// page follows, as with the arrow keys.
+TEST_F(OptionFixture, ATypedLetterSelectsARowAndItsPage)
+{
+    auto& dlg = Open();
+    owner.window.ShowWindow(true);
+    dlg.ShowWindow(true);
+    dlg.SelectPage(1);
+    auto* tree = static_cast<QTreeWidget*>(dlg.GetDlgItem(1380)->GetWidget());
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdWString(L"マ"));
+    QApplication::sendEvent(tree, &press);
+    const QList<QTreeWidgetItem*> rows = tree->selectedItems();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->text(0).toStdWString(), L"マウス");
+    EXPECT_TRUE(dlg.GetPropertySheet().IsWindowVisible());
+    EXPECT_EQ(dlg.GetActivePosition(), dlg.GetPageNumbers().at(8));
 }
 
 TEST_F(OptionFixture, ApplyGoesThroughOnePathAndOnlyWhenSomethingChanged)

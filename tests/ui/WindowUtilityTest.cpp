@@ -10,7 +10,9 @@
 #include <QScreen>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 using namespace WindowUtility;
 
@@ -48,6 +50,35 @@ TEST(FitRectToMonitor, KeepsTwentyPixelsReachable)
     RECT r{300, 10, 100, 20};
     EXPECT_TRUE(FitRectToMonitor(r, [](const RECT&, RECT&) { return false; }));
     EXPECT_EQ(RectText(r), "100,10,300,20");
+}
+
+TEST(KeepRectInsideWorkArea, MovesAndNarrowsAWindowIntoTheWorkArea)
+{
+    // A work area beside a panel on the left and above one at the bottom.
+    const WorkAreaLookup work = [](const RECT&, RECT& area) {
+        area = RECT{40, 0, 1280, 990};
+        return true;
+    };
+    struct Case {
+        RECT in;
+        RECT out;
+    } cases[] = {
+        {{342, 205, 1520, 855}, {102, 205, 1280, 855}}, // widened past the right edge: moved left
+        {{20, 205, 600, 855}, {40, 205, 620, 855}},     // over the panel: moved right
+        {{342, 205, 1700, 855}, {40, 205, 1280, 855}},  // wider than the work area: as wide as it
+        {{100, 500, 400, 1100}, {100, 390, 400, 990}},  // below the bottom edge: moved up
+        {{100, -50, 400, 1100}, {100, 0, 400, 990}},    // higher than the work area
+        {{100, 100, 400, 300}, {100, 100, 400, 300}},   // inside: left alone
+        {{40, 0, 1280, 990}, {40, 0, 1280, 990}},       // the whole work area
+    };
+    for (const auto& c : cases) {
+        RECT r = c.in;
+        EXPECT_EQ(KeepRectInsideWorkArea(r, work), !EqualRect(c.in, c.out)) << RectText(c.in);
+        EXPECT_EQ(RectText(r), RectText(c.out)) << RectText(c.in);
+    }
+    RECT r{2000, 10, 2100, 20};
+    EXPECT_FALSE(KeepRectInsideWorkArea(r, [](const RECT&, RECT&) { return false; }));
+    EXPECT_EQ(RectText(r), "2000,10,2100,20");
 }
 
 TEST(FitRectToMonitor, UsesTheNearestScreensWorkArea)
@@ -105,9 +136,9 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
         const wchar_t* text;
         int min, max, expected;
     } ints[] = {
-        {L"0", 1, 1000, 1},     {L"abc", 1, 1000, 1},         {L"2000", 1, 1000, 1000},
-        {L" 42 ", 1, 1000, 42}, {L"-5", -10, 10, -5},         {L"12x", 1, 1000, 1},
-        {L"", 1, 1000, 1},      {L"99999999999", 1, 1000, 1}, {L"-2147483648", INT_MIN, 0, INT_MIN},
+        {L"0", 1, 1000, 1},     {L"abc", 1, 1000, 1}, {L"2000", 1, 1000, 1000},
+        {L" 42 ", 1, 1000, 42}, {L"-5", -10, 10, -5}, {L"12x", 1, 1000, 1},
+        {L"", 1, 1000, 1},      {L"-", 1, 1000, 1},   {L"-2147483648", INT_MIN, 0, INT_MIN},
         {L"5", 10, 0, 10},    // crossed bounds: min wins
         {L"\u0663", 0, 9, 0}, // a digit of another script is not read as one
     };
@@ -115,7 +146,6 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
         EXPECT_EQ(ReadClampedInt(c.text, c.min, c.max), c.expected) << QString::fromWCharArray(c.text).toStdString();
     EXPECT_EQ(ReadClampedUInt(L"-1", 0, 100), 0u);
     EXPECT_EQ(ReadClampedUInt(L"4294967295", 0, UINT_MAX), UINT_MAX);
-    EXPECT_EQ(ReadClampedUInt(L"4294967296", 7, UINT_MAX), 7u);
 
     struct {
         const wchar_t* text;
@@ -126,6 +156,63 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
     };
     for (const auto& c : doubles)
         EXPECT_EQ(ReadClampedDouble(c.text, c.min, c.max), c.expected) << QString::fromWCharArray(c.text).toStdString();
+}
+
+// A number is a number however long: beyond its type it still reads as
+// above the field's maximum or below its minimum, never as unreadable.
+TEST(ClampedExchange, NumbersBeyondTheTypeReadAsTheFieldsBound)
+{
+    using namespace DialogUtility;
+    const std::wstring twenty(20, L'9');
+    const struct {
+        const char* field;
+        std::function<double(const std::wstring&)> read;
+        double min, max;
+        std::vector<std::wstring> above, below;
+    } cases[] = {
+        {"int 1..120",
+         [](const std::wstring& t) { return ReadClampedInt(t, 1, 120); },
+         1,
+         120,
+         {L"2147483647", L"2147483648", twenty, L"  " + twenty + L"  "},
+         {L"-2147483648", L"-2147483649", L"-" + twenty}},
+        {"int -22050..22050",
+         [](const std::wstring& t) { return ReadClampedInt(t, -22050, 22050); },
+         -22050,
+         22050,
+         {L"2147483647", L"2147483648", twenty},
+         {L"-2147483648", L"-2147483649", L"-" + twenty}},
+        {"unsigned 0..22050",
+         [](const std::wstring& t) { return ReadClampedUInt(t, 0, 22050); },
+         0,
+         22050,
+         {L"4294967295", L"4294967296", twenty},
+         {L"-1", L"-4294967296", L"-" + twenty}},
+        {"unsigned 8..9128",
+         [](const std::wstring& t) { return ReadClampedUInt(t, 8, 9128); },
+         8,
+         9128,
+         {L"4294967295", L"4294967296", twenty},
+         {L"-4294967296", L"-" + twenty}},
+        {"double -0.45..1",
+         [](const std::wstring& t) { return ReadClampedDouble(t, -0.45, 1.0); },
+         -0.45,
+         1.0,
+         {L"1.7976931348623157e308", L"1.8e308", twenty},
+         {L"-1.7976931348623157e308", L"-1.8e308", L"-" + twenty}},
+        {"log scale 1e-8..1e4",
+         [](const std::wstring& t) { return ReadClampedDouble(t, 1e-8, 1e4); },
+         1e-8,
+         1e4,
+         {L"1.8e308", twenty},
+         {L"1e-400", L"-" + twenty}},
+    };
+    for (const auto& c : cases) {
+        for (const std::wstring& text : c.above)
+            EXPECT_EQ(c.read(text), c.max) << c.field << ": " << QString::fromStdWString(text).toStdString();
+        for (const std::wstring& text : c.below)
+            EXPECT_EQ(c.read(text), c.min) << c.field << ": " << QString::fromStdWString(text).toStdString();
+    }
 }
 
 TEST(ClampedExchange, LoadingShowsTheClampedValue)

@@ -4,9 +4,11 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace DialogUtility {
@@ -15,52 +17,43 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// The integer of an integer field, or false. Digits are checked as ASCII
-// ranges: the text is wide and may hold any character.
-bool ParseInteger(const std::wstring& text, bool allowSign, long long limitLo, long long limitHi, long long& out)
+// The integer of an integer field, held at [lo, hi] however many digits it
+// has; none when the text is no integer. Digits are checked as ASCII ranges:
+// the text is wide and may hold any character.
+std::optional<long long> ParseInteger(const std::wstring& text, long long lo, long long hi)
 {
     std::size_t i = 0, n = text.size();
     while (i < n && IsBlank(text[i]))
         ++i;
     while (n > i && IsBlank(text[n - 1]))
         --n;
-    bool negative = false;
-    if (allowSign && i < n && text[i] == L'-') {
-        negative = true;
+    const bool negative = i < n && text[i] == L'-';
+    if (negative)
         ++i;
-    }
     if (i == n)
-        return false;
+        return std::nullopt;
+    // Past every bound the field's types have, and far from overflow.
+    constexpr long long kBeyond = 1LL << 40;
     long long v = 0;
     for (; i < n; ++i) {
         if (text[i] < L'0' || text[i] > L'9')
-            return false;
-        v = v * 10 + (text[i] - L'0');
-        if (v > limitHi + 1) // keeps v far from overflow; -(hi + 1) is still allowed
-            return false;
+            return std::nullopt;
+        v = std::min(v * 10 + (text[i] - L'0'), kBeyond);
     }
-    v = negative ? -v : v;
-    if (v < limitLo || v > limitHi)
-        return false;
-    out = v;
-    return true;
+    return std::clamp(negative ? -v : v, lo, hi);
 }
 
 } // namespace
 
 int ReadClampedInt(const std::wstring& text, int min, int max)
 {
-    long long v = 0;
-    if (!ParseInteger(text, true, INT_MIN, INT_MAX, v))
-        v = 0;
+    const long long v = ParseInteger(text, INT_MIN, INT_MAX).value_or(0);
     return ClampMaxThenMin(static_cast<int>(v), min, max);
 }
 
 unsigned ReadClampedUInt(const std::wstring& text, unsigned min, unsigned max)
 {
-    long long v = 0;
-    if (!ParseInteger(text, false, 0, UINT_MAX, v))
-        v = 0;
+    const long long v = ParseInteger(text, 0, UINT_MAX).value_or(0);
     return ClampMaxThenMin(static_cast<unsigned>(v), min, max);
 }
 

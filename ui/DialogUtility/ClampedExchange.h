@@ -19,10 +19,11 @@ void DDX_ClampedUInt(CDataExchange* pDX, int id, unsigned& value, unsigned min, 
 void DDX_ClampedDouble(CDataExchange* pDX, int id, double& value, double min, double max);
 
 // Text as a dialog reads an integer field: optional blanks around an
-// optionally signed run of digits; anything else, or a number out of range,
-// reads as 0.
+// optionally signed run of digits, a number however long (one beyond the
+// type reads as the type's nearest bound, so it clamps to min or max);
+// anything else reads as 0.
 int ReadClampedInt(const std::wstring& text, int min, int max);
-// As above without a sign.
+// As above; a negative number reads as 0.
 unsigned ReadClampedUInt(const std::wstring& text, unsigned min, unsigned max);
 // The leading number of the text in the "C" locale, 0 when there is none; a
 // text that reads as not-a-number gives min.

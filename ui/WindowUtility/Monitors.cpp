@@ -100,4 +100,21 @@ bool FitRectToMonitor(RECT& rect, const WorkAreaLookup& workAreaOf)
     return changed();
 }
 
+bool KeepRectInsideWorkArea(RECT& rect, const WorkAreaLookup& workAreaOf)
+{
+    const RECT original = rect;
+    RECT work;
+    if (IsRectEmpty(rect) || !workAreaOf(rect, work))
+        return false;
+    auto keep = [](LONG& lo, LONG& hi, LONG workLo, LONG workHi) {
+        hi = std::min(hi, lo + (workHi - workLo));
+        const LONG d = lo < workLo ? workLo - lo : std::min<LONG>(0, workHi - hi);
+        lo += d;
+        hi += d;
+    };
+    keep(rect.left, rect.right, work.left, work.right);
+    keep(rect.top, rect.bottom, work.top, work.bottom);
+    return !EqualRect(rect, original);
+}
+
 } // namespace WindowUtility

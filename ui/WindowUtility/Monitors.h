@@ -28,4 +28,9 @@ bool NearestWorkArea(const RECT& rect, RECT& workArea);
 // moves a corner at exactly (0, 0) to (1, 1). True when rect changed.
 bool FitRectToMonitor(RECT& rect, const WorkAreaLookup& workAreaOf = NearestWorkArea);
 
+// Brings rect wholly inside the nearest work area, for a window the program
+// itself makes larger: no wider or higher than the work area (keeping its
+// left and top edges), then shifted inside on each axis. True when rect changed.
+bool KeepRectInsideWorkArea(RECT& rect, const WorkAreaLookup& workAreaOf = NearestWorkArea);
+
 } // namespace WindowUtility
