@@ -1,7 +1,8 @@
 // The analyser's boxes and dialogs as a window manager sees them: each is a
 // dialog transient for the main window, and modal to it while it holds it,
 // so that a manager keeps it above the window it belongs to and out of the
-// task bar, and gives it the keys the held window would take.
+// task bar, and gives it the keys the held window would take; a box the
+// program gives no caption carries the program's title.
 #include "DesktopFixture.h"
 #include "WindowManager.h"
 
@@ -157,6 +158,32 @@ TEST_F(DesktopOwnedWindows, AToolWindowTakesClicksWhileAModalWindowHoldsTheMainW
         Escape(modal);
         EXPECT_TRUE(Gone(*p, modal)) << m.name << " stays";
     }
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// A machine whose sound server does not answer: capture fails as the window
+// opens, and the box that says so is the program's, over its window.
+TEST_F(DesktopOwnedWindows, TheCaptureFailureBoxAtStartCarriesTheProgramsTitleOverTheMainWindow)
+{
+    launcher = {"/usr/bin/env", "-u", "KORVEX_VIRTUAL_SOUND", "PULSE_SERVER=unix:/nonexistent/korvex-no-server"};
+    std::vector<std::string> shown;
+    auto p = StartShowing(2, shown);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(shown.size(), 2u);
+    // The main window is the large one.
+    const auto area = [](const std::string& w) {
+        const Rect r = ClientArea(w);
+        return r.width * r.height;
+    };
+    if (area(shown[0]) < area(shown[1]))
+        std::swap(shown[0], shown[1]);
+    const std::string& main = shown[0];
+    const std::string& box = shown[1];
+    EXPECT_EQ(PropertyValue(box, "_NET_WM_NAME"), "\"Korvex\"");
+    EXPECT_EQ(NamedWindows(box, "WM_TRANSIENT_FOR"), std::vector<std::string>{main});
+    Escape(box);
+    EXPECT_TRUE(Gone(*p, box)) << "the box stays";
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
 }
