@@ -182,7 +182,7 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
     WindowRecord* rec = Lookup(m_hWnd);
     rec->widget->setFont(font);
     if (!child) {
-        rec->owner = owner ? TopLevelOf(owner->GetSafeHwnd()) : nullptr;
+        SetWindowOwner(*rec, owner ? TopLevelOf(owner->GetSafeHwnd()) : nullptr);
         SetDialogWindow(m_hWnd, true);
         // Centred on the owner, or on the screen.
         RECT area{0, 0, 0, 0};
@@ -234,6 +234,8 @@ INT_PTR CDialog::DoModal()
                     EndDialog(IDCANCEL);
             },
             [this] { return ended; });
+        if (owner)
+            MarkModal(Outer(Lookup(m_hWnd)));
         ShowWindow(true);
         if (focusFirst)
             FocusFirstControl();

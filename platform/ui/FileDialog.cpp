@@ -1,7 +1,9 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/ui/ModalLoops.h"
+#include "platform/ui/WindowRecord.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QWidget>
 
@@ -49,9 +51,16 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
 {
     using platform::ui::FileDialogKind;
     platform::ui::EnsureApplication();
-    QWidget* parent = r.parent && r.parent->GetWidget() ? r.parent->GetWidget()->window() : nullptr;
+    // The window the run holds (the parent's, or the innermost modal run's)
+    // owns the dialog, which is transient for it.
+    const HWND held = platform::ui::ModalOwnerOf(r.parent);
+    const platform::ui::WindowRecord* owner = platform::ui::Lookup(held);
+    QWidget* parent = owner ? platform::ui::Outer(owner) : nullptr;
     QFileDialog dialog(parent, QString::fromStdWString(r.title), QString::fromStdString(r.folder));
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // The run holds the owner's window alone, as every modal run does: Qt's
+    // window modality would also block the owner's tool windows, which are
+    // transient for it too. With no owner the whole program waits.
+    dialog.setWindowModality(parent ? Qt::NonModal : Qt::ApplicationModal);
     if (r.kind == FileDialogKind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -77,9 +86,14 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     }
     if (platform::ui::ModalLoopsClosing())
         return std::nullopt;
-    const platform::ui::ModalLoopScope scope(nullptr, platform::ui::ModalOwnerOf(r.parent),
-                                             [&dialog] { dialog.reject(); });
-    if (dialog.exec() != QDialog::Accepted)
+    const platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.reject(); });
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (parent)
+        platform::ui::MarkModal(&dialog);
+    dialog.show();
+    loop.exec();
+    if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& p : dialog.selectedFiles())

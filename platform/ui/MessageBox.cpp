@@ -175,7 +175,8 @@ std::vector<int> MessageBoxButtons(UINT type)
 
 int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& caption, UINT type)
 {
-    const MessageBoxRequest request{owner, text, caption, type};
+    // A box given no caption carries the program's title, as every box does.
+    const MessageBoxRequest request{owner, text, caption.empty() ? g_appName : caption, type};
     if (g_chooser) {
         const int answer = g_chooser(request);
         const std::vector<int> b = MessageBoxButtons(type);

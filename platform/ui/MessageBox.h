@@ -29,6 +29,7 @@ constexpr UINT MB_DEFBUTTON3 = 0x0200;
 constexpr UINT MB_DEFMASK = 0x0F00;
 
 // Returns the id of the button chosen (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE).
+// An empty caption shows the program's name (SetApplicationName).
 int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& caption, UINT type = MB_OK);
 // With the program's name as the caption and the active window as owner.
 int AfxMessageBox(const std::wstring& text, UINT type = MB_OK);

@@ -1073,7 +1073,7 @@ CWnd* CWnd::GetOwner() const
 void CWnd::SetOwner(CWnd* owner)
 {
     if (WindowRecord* rec = Rec())
-        rec->owner = owner ? owner->GetSafeHwnd() : nullptr;
+        SetWindowOwner(*rec, owner ? owner->GetSafeHwnd() : nullptr);
 }
 
 UINT CWnd::GetDlgCtrlID() const

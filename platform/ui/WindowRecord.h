@@ -128,6 +128,13 @@ struct DispatchResult {
 DispatchResult DispatchSystem(MSG& msg, bool translate = true);
 bool PreTranslateChain(MSG& msg);
 HWND TopLevelOf(HWND h);
+// Records the window's owner; an owned top-level window becomes a dialog
+// transient for the owner's top-level window (one without an owner, a
+// normal window).
+void SetWindowOwner(WindowRecord& rec, HWND owner);
+// Tells the window manager that a window transient for its owner, about to
+// show, holds that owner: the manager keeps the activation with it.
+void MarkModal(QWidget* window);
 // Marks the message being handled as passed on to the Qt widget.
 void PassToQt();
 bool InDispatch();

@@ -130,9 +130,20 @@ protected:
     }
 
     // Starts the analyser on the INI file and waits until its main window shows.
+    std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
+    {
+        std::vector<std::string> shown;
+        auto p = StartShowing(1, shown, files);
+        if (shown.size() == 1)
+            mainWindow = shown.front();
+        return p;
+    }
+    // Starts the analyser on the INI file and waits until it shows that many
+    // windows (the main window and those the start opens over it).
     // A busy X server now and then refuses a connection: a program that could
     // not open the display is started again.
-    std::unique_ptr<platform::Process> Start(const std::vector<std::string>& files = {})
+    std::unique_ptr<platform::Process> StartShowing(std::size_t count, std::vector<std::string>& shown,
+                                                    const std::vector<std::string>& files = {})
     {
         std::vector<std::string> args = launcher;
         args.insert(args.end(), {kProgram, "-I", ini});
@@ -144,19 +155,16 @@ protected:
             p = korvex_test::StartProgram(program, args);
             if (!p)
                 return p;
-            std::vector<std::string> shown;
             WaitFor([&] {
                 shown = Windows(*p);
-                return shown.size() == 1 || p->Wait(0) == WAIT_OBJECT_0;
+                return shown.size() == count || p->Wait(0) == WAIT_OBJECT_0;
             });
-            if (shown.size() == 1) {
-                mainWindow = shown.front();
+            if (shown.size() == count)
                 return p;
-            }
             if (p->Errors().find("cannot open the display") == std::string::npos)
                 break;
         }
-        ADD_FAILURE() << "the main window never showed; the program wrote: " << p->Errors();
+        ADD_FAILURE() << "the windows never showed; the program wrote: " << p->Errors();
         return p;
     }
 
@@ -168,6 +176,20 @@ protected:
     }
 
     void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+
+    // The program's window with the title once it shows, the main window
+    // aside (a window some dialogs show for a moment on their way is not it).
+    std::string ShownWindow(const platform::Process& p, const std::string& title) const
+    {
+        std::string found;
+        WaitFor([&] {
+            for (const std::string& w : Windows(p))
+                if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
+                    found = w;
+            return !found.empty();
+        });
+        return found;
+    }
 
     // Waits for a window of the program besides those it shows already.
     static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace desktop_test {
 
@@ -21,6 +22,33 @@ inline std::string WindowProperty(const std::string& window, const std::string& 
         args.insert(args.end(), {"-id", window});
     args.push_back(property);
     return korvex_test::RunProgram("/usr/bin/env", args).out;
+}
+
+// The value of one property as xprop prints it after "= "; empty when the
+// window has none.
+inline std::string PropertyValue(const std::string& window, const std::string& property)
+{
+    const std::string out = WindowProperty(window, property);
+    const std::size_t at = out.find(" = ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = out.find('\n', at);
+    return out.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+}
+
+// The windows a property names (WM_TRANSIENT_FOR, the root's client lists
+// bottom first), in xdotool's decimal form.
+inline std::vector<std::string> NamedWindows(const std::string& window, const std::string& property)
+{
+    // "NAME(WINDOW): window id # 0x.., 0x.."
+    std::vector<std::string> out;
+    const std::string value = WindowProperty(window, property);
+    const std::size_t ids = value.find(" # ");
+    if (ids == std::string::npos)
+        return out;
+    for (std::size_t at = value.find("0x", ids); at != std::string::npos; at = value.find("0x", at + 2))
+        out.push_back(std::to_string(std::stoul(value.substr(at), nullptr, 16)));
+    return out;
 }
 
 // openbox with its built-in defaults (no user configuration), running until
@@ -60,6 +88,18 @@ public:
     {
         return process_ && process_->Wait(0) != WAIT_OBJECT_0 &&
                WindowProperty("-root", "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    }
+
+    // Returns once the manager has handled the input and requests the server
+    // gave it before (a click it raises or focuses a window on): it handles
+    // them in turn, and a request for another number of desktops after them
+    // shows on the root window once it is handled.
+    bool Settle() const
+    {
+        const auto desktops = [] { return PropertyValue("-root", "_NET_NUMBER_OF_DESKTOPS"); };
+        const std::string next = desktops() == "2" ? "3" : "2";
+        korvex_test::RunProgram("/usr/bin/env", {"xdotool", "set_num_desktops", next});
+        return WaitFor([&] { return desktops() == next; });
     }
 
 private:

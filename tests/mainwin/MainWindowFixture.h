@@ -63,6 +63,7 @@ protected:
         setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
         platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
             messages.push_back(r.text);
+            captions.push_back(r.caption);
             return IDOK;
         });
     }
@@ -119,6 +120,8 @@ protected:
     static LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
 
     std::vector<std::wstring> messages;
+    // The title of each box, as it shows.
+    std::vector<std::wstring> captions;
 };
 
 } // namespace mainwin_test

@@ -32,6 +32,7 @@ protected:
         CSystemProfile::GetCurrent().Record.DiscardTimeOnStartCapturing = 0;
         platform::ui::SetMessageBoxChooser([this](const platform::ui::MessageBoxRequest& r) {
             messages.push_back(r.text);
+            captions.push_back(r.caption);
             return (r.type & MB_TYPEMASK) == MB_YESNOCANCEL ? answer : IDOK;
         });
     }
@@ -200,6 +201,7 @@ TEST_F(RecordingTakes, SequentialRunsContinueThePrefixFolderAndNumber)
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"take_0005.wav", "take_0006.wav"}));
     ASSERT_EQ(messages.size(), 2u) << "one summary for each run";
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Korvex", L"Korvex"})) << "the program's title on each summary";
 }
 
 } // namespace

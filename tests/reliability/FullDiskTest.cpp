@@ -195,6 +195,7 @@ TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
+        captions.clear();
         Run([&](Dialog::CTonvistaDlg& dlg) {
             int fed = 0;
             dlg.levelMeter = [&](double, double) {
@@ -221,6 +222,7 @@ TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
         EXPECT_TRUE(Listing(Folder()).empty());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(L"連続録音中にファイルの書き込みに失敗しまし"), std::wstring::npos);
+        EXPECT_EQ(captions[0], L"Korvex") << "the program's title on the box";
     }
 }
 
