@@ -1,6 +1,7 @@
 #include "ChildTools/EditJobRun.h"
 
 #include "ChildTools/ToolFile.h"
+#include "ChildTools/WorkFiles.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/FileSystem.h"
@@ -152,6 +153,11 @@ EditJobReport RunEditJob(CMorlapJob& job, IEditJobData& data, IRunProgress& prog
     if (refusal != CMorlapJob::Refusal::None) {
         report.message = RefusalMessage(refusal, job);
         return report;
+    }
+    if (job.UsesWorkFolder()) {
+        report.message = PrepareWorkFolder(job.workFolder);
+        if (!report.message.empty())
+            return report;
     }
     InputBlocks inputs;
     std::string failedName;

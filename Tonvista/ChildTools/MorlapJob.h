@@ -52,6 +52,9 @@ public:
     Refusal Check() const;
 
     bool IsProgressMemoryOpen() const { return progressMemory.GetData() != nullptr; }
+    // Files go through the work folder: the equaliser's curve, and the
+    // results when there is no shared memory for them.
+    bool UsesWorkFolder() const { return equalizerFilter || !IsProgressMemoryOpen(); }
     // The number of commands: arguments after the options.
     std::size_t GetCommandCount() const;
 

@@ -2,6 +2,7 @@
 
 #include "ChildTools/PathList.h"
 #include "ChildTools/ToolFile.h"
+#include "ChildTools/WorkFiles.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "platform/core/FileSystem.h"
 
@@ -86,6 +87,10 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
                            bool console, IImportData& data, IRunProgress& progress)
 {
     ImportReport report;
+    // Dastrel could only fail to write, and the file would be blamed.
+    report.message = PrepareWorkFolder(workFolder);
+    if (!report.message.empty())
+        return report;
     const std::string base = UffOutputBase(workFolder);
     const ChildRunOutcome outcome =
         RunMorlapProcess(MakeDastrelCommand(toolPath, uffPath, base), console, progress, nullptr, nullptr);

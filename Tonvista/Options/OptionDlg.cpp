@@ -1,9 +1,9 @@
 #include "Options/OptionDlg.h"
 
+#include "ChildTools/WorkFiles.h"
 #include "Options/OptionPages.h"
 #include "Options/OptionResources.h"
 #include "common/GenericUtility/AppUtility.h"
-#include "common/ui/GenericUtility/DragDropFile.h"
 #include "ui/Dialog/FileDialogEx.h"
 
 #include <filesystem>
@@ -344,8 +344,9 @@ void COptionDlg::OnLoadFromFile()
 void COptionDlg::OnTreeBeginDrag()
 {
     // Written only when a drop target of another process asks for the file.
-    const std::string path = (std::filesystem::path(GenericUtility::GetWorkDirectory()) / kExportFileName).string();
-    GenericUtility::DragDropFile(path, [this, path] { SaveToFile(path); });
+    const GenericUtility::CSplitPath name(kExportFileName);
+    Utils::DragWorkFileOut(this, name.name, name.extension,
+                           [this](const std::string& path) { return SaveToFile(path); });
 }
 
 void COptionDlg::OnOK() { OnApply(); }

@@ -5,6 +5,7 @@
 #include "platform/core/Resource.h"
 #include "platform/core/System.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -157,6 +158,17 @@ std::string MakeValidFileName(std::string_view name)
         if (std::strchr("\\/:*?\"<>|", c) && c != '\0')
             c = '_';
     return out;
+}
+
+std::string FitFileName(std::string_view name, std::string_view extension)
+{
+    const std::size_t room =
+        extension.size() < platform::kMaxFileNameBytes ? platform::kMaxFileNameBytes - extension.size() : 0;
+    std::size_t cut = std::min(name.size(), room);
+    // Never inside a character: its continuation bytes are 10xxxxxx.
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(name.substr(0, cut)) + std::string(extension);
 }
 
 CSplitPath::CSplitPath(std::string_view path)

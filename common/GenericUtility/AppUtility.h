@@ -43,6 +43,10 @@ std::string GetWorkDirectory();
 
 // Each of \ / : * ? " < > | becomes "_".
 std::string MakeValidFileName(std::string_view name);
+// name + extension as one file name the file system takes: the name cut
+// between two UTF-8 characters so that the whole is at most
+// platform::kMaxFileNameBytes long; the extension is kept.
+std::string FitFileName(std::string_view name, std::string_view extension);
 // Deletes a folder tree without following links (see there).
 using platform::DeleteDirectoryTree;
 

@@ -67,6 +67,14 @@ CWorkDirectory::~CWorkDirectory()
     m_lock.reset();
 }
 
+bool RestoreWorkDirectory(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return platform::MakeFolder(folder) != platform::MakeFolderResult::Failed && platform::IsOwnFolder(folder);
+}
+
 namespace {
 
 // rootName + 1..8 upper- or lower-case hex digits, optionally "-" + digits.

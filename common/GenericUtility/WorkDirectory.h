@@ -58,6 +58,12 @@ private:
     std::unique_ptr<CWorkDirectoryLock> m_lock;
 };
 
+// Makes the work folder again when it has gone while the program runs (a
+// cleaner of temporary files may remove it in a long session): the same
+// path, private to the user, deleted at the end like the first. True when
+// it is there, a real folder of this user.
+bool RestoreWorkDirectory(const std::string& folder);
+
 // Deletes the folders tempFolder/rootName<hex pid>[-n] of this user whose
 // process is no longer alive (ownPid counts as dead: this process has not
 // made its folder yet, so such a folder is a predecessor's). Entries that are

@@ -3,6 +3,7 @@
 // with "/" separators.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct FileStatus {
     // Owned by the user this process runs as (its real user id).
     bool ownedByUser = false;
 };
+
+// The longest name of one entry of a folder, in bytes (NAME_MAX of the
+// Linux file systems).
+inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // What is at `path` itself: a symbolic link is reported as a link, never
 // followed.

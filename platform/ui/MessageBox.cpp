@@ -1,12 +1,16 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Keyboard.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 using namespace platform::ui;
 
@@ -48,12 +52,38 @@ int CancelAnswer(UINT type)
     return b.size() == 1 ? b[0] : 0;
 }
 
+// The box as text, framed the way a person pastes a box into a report.
+std::string BoxText(const MessageBoxRequest& r)
+{
+    const std::string rule = "---------------------------\n";
+    std::wstring buttons;
+    for (int id : MessageBoxButtons(r.type)) {
+        std::wstring label = ButtonText(id);
+        std::erase(label, L'&');
+        buttons += (buttons.empty() ? L"" : L"   ") + label;
+    }
+    const auto utf8 = [](const std::wstring& w) { return QString::fromStdWString(w).toStdString(); };
+    return rule + utf8(r.caption) + "\n" + rule + utf8(r.text) + "\n" + rule + utf8(buttons) + "\n" + rule;
+}
+
 class MessageBoxDialog : public CDialog {
 public:
-    MessageBoxDialog(CWnd* owner, UINT type) : CDialog(0, owner), type(type) {}
+    MessageBoxDialog(CWnd* owner, const MessageBoxRequest& request)
+        : CDialog(0, owner), type(request.type), text(BoxText(request))
+    {
+    }
     UINT type;
 
 protected:
+    // Ctrl+C copies the box's text.
+    bool PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam == 'C' && GetKeyState(VK_CONTROL) < 0) {
+            Copy();
+            return true;
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
     bool OnInitDialog() override
     {
         const std::vector<int> b = MessageBoxButtons(type);
@@ -84,6 +114,24 @@ protected:
     }
 
 private:
+    std::string text;
+
+    void Copy()
+    {
+        if (!OpenClipboard(this))
+            return;
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        if (void* bytes = block ? GlobalLock(block) : nullptr) {
+            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            GlobalUnlock(block);
+            if (SetClipboardData(CF_TEXT, block))
+                block = nullptr;
+        }
+        if (block)
+            GlobalFree(block);
+        CloseClipboard();
+    }
     void DrawIcon(DRAWITEMSTRUCT& dis) const
     {
         static constexpr struct {
@@ -183,7 +231,7 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
         return std::find(b.begin(), b.end(), answer) != b.end() ? answer : CancelAnswer(type);
     }
     const DialogTemplate t = MakeTemplate(request);
-    MessageBoxDialog box(owner, type);
+    MessageBoxDialog box(owner, request);
     box.UseTemplate(&t);
     // A box that could not be made, or one ended from outside (the program
     // closing), answers as closed: a Yes/No box gives 0, neither answer.

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace platform::ui {
 namespace {
 
 std::vector<ModalLoopScope*> g_loops; // innermost last
+// Per depth, how long the runs that ended there were up.
+std::vector<std::uint64_t> g_upMilliseconds;
+
+std::uint64_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 struct Closing {
     HWND base = nullptr;
@@ -83,8 +92,14 @@ HWND ModalOwnerOf(const CWnd* parent)
     return nullptr;
 }
 
+std::uint64_t ModalRunMilliseconds()
+{
+    const std::size_t depth = g_loops.size();
+    return depth < g_upMilliseconds.size() ? g_upMilliseconds[depth] : 0;
+}
+
 ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std::function<bool()> ending)
-    : window(w), end(std::move(e)), ending(std::move(ending))
+    : window(w), depth(g_loops.size()), started(SteadyMilliseconds()), end(std::move(e)), ending(std::move(ending))
 {
     g_loops.push_back(this);
     CWnd* top = CWnd::FromHandle(owner);
@@ -97,6 +112,9 @@ ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std:
 ModalLoopScope::~ModalLoopScope()
 {
     std::erase(g_loops, this);
+    if (g_upMilliseconds.size() <= depth)
+        g_upMilliseconds.resize(depth + 1, 0);
+    g_upMilliseconds[depth] += SteadyMilliseconds() - started;
     if (CWnd* top = CWnd::FromHandle(held))
         top->EnableWindow(true);
     if (!g_closing)

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Window.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace platform::ui {
@@ -29,6 +30,13 @@ bool ModalLoopsClosing();
 // dialog, when nothing else is open), else none.
 HWND ModalOwnerOf(const CWnd* parent);
 
+// How long, in milliseconds, the modal runs opened from the loop that runs
+// now (not those nested in them) have been up, in all, since the program
+// started. Two readings in that same loop differ by the time the runs opened
+// between them waited: a person reading a box is no work of the code that
+// opened it.
+std::uint64_t ModalRunMilliseconds();
+
 // Held by each modal loop of the layer while it runs: end() makes the loop
 // return with its Cancel answer; ending(), when given, tells whether the
 // loop has been asked to end already. A run over an owner (a dialog, a
@@ -50,6 +58,8 @@ public:
 private:
     HWND window;
     HWND held = nullptr; // the owner's top-level window this run disabled
+    std::size_t depth;   // the number of runs around this one
+    std::uint64_t started;
     std::function<void()> end;
     std::function<bool()> ending;
 };

@@ -1,9 +1,13 @@
 // A data tab dragged out of the analyser onto another program's window, with
 // the pointer and the keys from outside, as a person drags it.
+#include "../dastrel/UffFixture.h"
 #include "DesktopFixture.h"
 #include "tests/support/WavData.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -23,10 +27,8 @@ constexpr int kDataTabX = 280;
 // main window away from the tabs.
 constexpr int kTargetX = 1000, kTargetY = 700, kTargetSide = 250;
 constexpr int kOwnWindowX = 600, kOwnWindowY = 450;
-// Bounds only: a drag that never reaches the target fails, not hangs; a
-// copy key lost to a busy server is pressed again.
+// A bound only: a drag that never reaches the target fails, not hangs.
 constexpr int kDragGuardMs = 30000;
-constexpr int kCopyWaitMs = 2000;
 
 enum class Ending { Click, Drop, Escape, OtherButton, OntoOwnWindow };
 
@@ -100,21 +102,10 @@ protected:
     }
 
     // The end of the time range that the shown tab copies: "1" for the
-    // one-second file, "0" for the live view. The clipboard is emptied first,
-    // so that the text read is this copy's.
+    // one-second file, "0" for the live view.
     std::string CopiedMaxTime()
     {
-        korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
-        std::string text;
-        WaitFor([&] {
-            PressOnMainWindow("ctrl+shift+c");
-            return WaitFor(
-                [&] {
-                    text = korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard 2>/dev/null"}).out;
-                    return !text.empty();
-                },
-                kCopyWaitMs);
-        });
+        const std::string text = Copied(mainWindow, "ctrl+shift+c");
         const std::string key = "\nMaxTime=";
         const size_t at = text.find(key, text.find("[TimeGraph]"));
         if (at == std::string::npos)
@@ -127,6 +118,16 @@ protected:
         MoveTo(kLiveTabX, kTabRowY);
         Input({"click", "1"});
         ASSERT_EQ(CopiedMaxTime(), "0");
+    }
+    // Presses on the data tab, carries it over the other program and lets go.
+    void DropDataTabOnTarget()
+    {
+        const size_t overs = Said("over");
+        MoveTo(kDataTabX, kTabRowY);
+        Input({"mousedown", "1"});
+        MoveInSteps(kDataTabX, kTabRowY, kTargetX + kTargetSide / 2, kTargetY + kTargetSide / 2);
+        EXPECT_TRUE(WaitUntil([&] { return Said("over") > overs; })) << "the drag never reached the other program";
+        Input({"mouseup", "1"});
     }
 
     std::filesystem::path wav;
@@ -202,4 +203,83 @@ TEST_F(DesktopDrag, ADataTabDroppedOnAnotherProgramArrivesThereAsItsWavFile)
     EXPECT_EQ(run.code, 0) << run.err;
     // Nothing opened: the analyser's window took no drop of its own tab.
     EXPECT_EQ(run.out, "tab 2 " + kTabName + "\n");
+}
+
+// The file a drop carries cannot always be made under the name it would
+// have: a tab name longer than a file name may be is shortened, a work
+// folder removed meanwhile is made again, and where the file cannot be
+// written the drop is refused and a box says which file and why.
+TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefusedWithAMessage)
+{
+    if (!StartUnderFileModes())
+        GTEST_SKIP() << "setpriv is needed to take the super-user's rights away";
+    Write("[Accelerator]\nEditCopyRange=Ctrl+Shift+C\nFileImportUff=Ctrl+Shift+U\n");
+    // As long as a file name may be; its dataset's tab "<name 0>" is longer.
+    const std::string stem(251, 'u');
+    const std::string uff = Folder().string() + "/" + stem + ".uff";
+    uff_fixture::Dataset dataset;
+    for (int i = 0; i < 8000; ++i)
+        dataset.values.push_back(0.5 * std::sin(i * 0.3));
+    std::ofstream(uff, std::ios::binary) << uff_fixture::Render(dataset);
+    ASSERT_TRUE(StartTarget()) << "the other program's window never showed";
+    auto p = Start();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(Xdotool({"windowmove", "--sync", mainWindow, "0", "0"}).code, 0);
+    PressOnMainWindow("ctrl+shift+u");
+    AnswerFileDialog(*p, uff);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 <" + stem + " 0> *\n")) << p->Output() << p->Errors();
+    // The tab is selected, and so wide that the row shows it alone: wherever
+    // the press lands on the row, it lands on that tab.
+    const std::string work = WorkFolder(*p);
+    // "<" and ">" become "_", and the name loses what does not fit beside ".wav".
+    const std::string dropped = work + "/_" + std::string(250, 'u') + ".wav";
+
+    enum class Folder { AsMade, Removed, Unwritable, WritableAgain };
+    const struct {
+        const char* what;
+        Folder folder;
+        bool drops;
+    } cases[] = {
+        {"a name too long for a file: shortened", Folder::AsMade, true},
+        {"the work folder removed meanwhile: made again", Folder::Removed, true},
+        {"no right to write there: nothing handed over, a message", Folder::Unwritable, false},
+        {"the right back: the drop goes", Folder::WritableAgain, true},
+    };
+    size_t drops = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dropped);
+        if (c.folder == Folder::Removed)
+            std::filesystem::remove_all(work);
+        if (c.folder == Folder::Unwritable)
+            ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
+        if (c.folder == Folder::WritableAgain)
+            ASSERT_EQ(::chmod(work.c_str(), 0700), 0);
+        DropDataTabOnTarget();
+        if (c.drops) {
+            ++drops;
+            ASSERT_TRUE(WaitUntil([&] { return Drops().size() >= drops; })) << "nothing dropped";
+            std::error_code ec;
+            EXPECT_EQ(Drops().back(),
+                      "drop " + std::to_string(std::filesystem::file_size(dropped, ec)) + " " + dropped);
+            WAVEFORMATEX format{};
+            const std::vector<unsigned char> samples = korvex_test::ReadWavData(dropped, format);
+            ASSERT_GT(format.nBlockAlign, 0);
+            EXPECT_EQ(samples.size() / format.nBlockAlign, dataset.values.size()) << "every sample of the dataset";
+            EXPECT_TRUE(app_test::IsPrivateFolder(work));
+        } else {
+            const std::string box = NewWindow(*p, {mainWindow});
+            ASSERT_FALSE(box.empty()) << "the refused drop was not told";
+            const std::string text = Copied(box, "ctrl+c");
+            EXPECT_NE(text.find("\"" + dropped + "\""), std::string::npos) << text;
+            Xdotool({"key", "--clearmodifiers", "Return"});
+            EXPECT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the box stayed";
+            EXPECT_FALSE(app_test::Exists(dropped));
+        }
+        // A refused drop hands the other program no name; the next one shows it had its chance.
+        EXPECT_EQ(Drops().size(), drops);
+    }
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(app_test::Exists(work));
 }

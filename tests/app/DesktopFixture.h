@@ -41,6 +41,9 @@ constexpr int kFileDialogGuardMs = 20000;
 constexpr int kFileDialogAttempts = 3;
 // How often a start the X server refused is tried.
 constexpr int kStartAttempts = 3;
+// How long a copy key may take to reach the clipboard before it is pressed
+// again (a busy server now and then loses one).
+constexpr int kCopyWaitMs = 2000;
 
 // Polls until done() holds; false after the guard.
 inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
@@ -191,6 +194,20 @@ protected:
         return found;
     }
 
+    // The program is started so that file modes hold for it: the super-user
+    // writes anywhere, so it runs without that right. False when setpriv,
+    // which takes the right away, is missing.
+    bool StartUnderFileModes()
+    {
+        if (::geteuid() != 0)
+            return true;
+        if (!OnPath("setpriv"))
+            return false;
+        launcher = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                    "--bounding-set=-dac_override,-dac_read_search"};
+        return true;
+    }
+
     // Waits for a window of the program besides those it shows already.
     static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)
     {
@@ -224,23 +241,46 @@ protected:
         }
         EXPECT_FALSE(shows()) << "the file dialog stayed";
     }
-    // Waits until the program's output holds the text (output is read while waiting).
-    static bool WaitForOutput(platform::Process& p, const std::string& text)
+    // Waits until the program's output holds the text (output is read while
+    // waiting), or until `instead` holds.
+    static bool WaitForOutput(platform::Process& p, const std::string& text, const std::function<bool()>& instead = {})
     {
         const auto holds = [&] { return p.Output().find(text) != std::string::npos; };
         for (int waited = 0; waited < kGuardMs; waited += 20) {
-            if (holds())
-                return true;
+            if (holds() || (instead && instead()))
+                break;
             if (p.Wait(20) == WAIT_OBJECT_0)
                 break;
         }
         return holds();
     }
-    // Closes the window as a person does, answering No to saving the new data.
-    korvex_test::ProgramRun CloseWithoutSaving(platform::Process* p)
+    // The text the keys put on the clipboard in the window (xclip reads it);
+    // the clipboard is emptied first, so that the text is this copy's.
+    std::string Copied(const std::string& window, const std::string& keys)
     {
+        korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
+        std::string text;
+        WaitFor([&] {
+            Xdotool({"windowfocus", "--sync", window});
+            Xdotool({"key", "--clearmodifiers", keys});
+            return WaitFor(
+                [&] {
+                    text = korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard 2>/dev/null"}).out;
+                    return !text.empty();
+                },
+                kCopyWaitMs);
+        });
+        return text;
+    }
+    // Closes the window as a person does, answering No to saving the new
+    // data; `shown` are the program's windows besides the question (the main
+    // window when none are given).
+    korvex_test::ProgramRun CloseWithoutSaving(platform::Process* p, std::vector<std::string> shown = {})
+    {
+        if (shown.empty())
+            shown.push_back(mainWindow);
         PressOnMainWindow("Escape");
-        const std::string question = NewWindow(*p, {mainWindow});
+        const std::string question = NewWindow(*p, shown);
         EXPECT_FALSE(question.empty()) << "no save question";
         if (!question.empty()) {
             Xdotool({"windowfocus", "--sync", question});

@@ -4,7 +4,10 @@
 #include "DesktopFixture.h"
 #include "tests/support/SineWav.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -96,24 +99,61 @@ TEST_F(Desktop, ClosedByItsUserTheProgramTakesItsWorkFolderAlong)
     EXPECT_FALSE(app_test::Exists(work));
 }
 
+// The child programs run through the window: the equaliser by Morlap, the
+// UFF import by Dastrel.
+class ChildRuns : public Desktop {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        if (IsSkipped())
+            return;
+        Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\nFileImportUff=Ctrl+Shift+U\n");
+        wav = Folder().string() + "/tone.wav";
+        ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    }
+    // The equaliser on the shown tab: every band at -20 dB, then OK from a
+    // slider (Enter on a button would click that button).
+    void RunEqualiser(const platform::Process& p)
+    {
+        PressOnMainWindow("ctrl+shift+m");
+        const std::string dialog = NewWindow(p, {mainWindow});
+        ASSERT_FALSE(dialog.empty()) << "no WAV processing dialog";
+        Xdotool({"windowfocus", "--sync", dialog});
+        for (const char* key : {"alt+e", "alt+0", "Tab", "space", "Tab", "Return"})
+            Xdotool({"key", "--clearmodifiers", key});
+    }
+    // A UFF file of `count` datasets in the test's folder.
+    std::string WriteUff(const std::string& name, int count)
+    {
+        std::string text;
+        for (int d = 0; d < count; ++d) {
+            uff_fixture::Dataset dataset;
+            for (int i = 0; i < 400; ++i)
+                dataset.values.push_back(0.25 * (d + 1) * std::sin(i * 0.2));
+            text += uff_fixture::Render(dataset);
+        }
+        const std::string uff = Folder().string() + "/" + name + ".uff";
+        std::ofstream(uff, std::ios::binary) << text;
+        return uff;
+    }
+    void ImportUff(platform::Process& p, const std::string& uff)
+    {
+        PressOnMainWindow("ctrl+shift+u");
+        AnswerFileDialog(p, uff);
+    }
+
+    std::string wav;
+};
+
 // The equaliser's curve goes to Morlap as a file in the work folder: with a
 // band away from 0 dB the job only runs where the program made its folder.
-TEST_F(Desktop, AnEqualiserJobRunsThroughTheWindowInTheProgramsOwnFolder)
+TEST_F(ChildRuns, AnEqualiserJobRunsThroughTheWindowInTheProgramsOwnFolder)
 {
-    Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\n");
-    const std::string wav = Folder().string() + "/tone.wav";
-    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
     auto p = Start({wav});
     ASSERT_TRUE(p);
     ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
-    PressOnMainWindow("ctrl+shift+m");
-    const std::string dialog = NewWindow(*p, {mainWindow});
-    ASSERT_FALSE(dialog.empty()) << "no WAV processing dialog";
-    // The equaliser on, every band at -20 dB, then OK from a slider (Enter
-    // on a button would click that button).
-    Xdotool({"windowfocus", "--sync", dialog});
-    for (const char* key : {"alt+e", "alt+0", "Tab", "space", "Tab", "Return"})
-        Xdotool({"key", "--clearmodifiers", key});
+    ASSERT_NO_FATAL_FAILURE(RunEqualiser(*p));
     EXPECT_TRUE(WaitForOutput(*p, "tab 3 <加工データ 1> *\n")) << p->Output() << p->Errors();
     const std::string work = WorkFolder(*p);
     EXPECT_TRUE(app_test::IsPrivateFolder(work));
@@ -127,22 +167,12 @@ TEST_F(Desktop, AnEqualiserJobRunsThroughTheWindowInTheProgramsOwnFolder)
 
 // Dastrel writes one WAV file per dataset into the work folder; each becomes
 // an unsaved tab named by the UFF file and the dataset's position, and goes.
-TEST_F(Desktop, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
+TEST_F(ChildRuns, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
 {
-    Write("[Accelerator]\nFileImportUff=Ctrl+Shift+U\n");
-    std::string text;
-    for (int d = 0; d < 3; ++d) {
-        uff_fixture::Dataset dataset;
-        for (int i = 0; i < 400; ++i)
-            dataset.values.push_back(0.25 * (d + 1) * std::sin(i * 0.2));
-        text += uff_fixture::Render(dataset);
-    }
-    const std::string uff = Folder().string() + "/three.uff";
-    std::ofstream(uff, std::ios::binary) << text;
+    const std::string uff = WriteUff("three", 3);
     auto p = Start();
     ASSERT_TRUE(p);
-    PressOnMainWindow("ctrl+shift+u");
-    AnswerFileDialog(*p, uff);
+    ImportUff(*p, uff);
     EXPECT_TRUE(WaitForOutput(*p, "tab 4 <three 2> *\n")) << p->Output() << p->Errors();
     const std::string work = WorkFolder(*p);
     EXPECT_TRUE(app_test::IsPrivateFolder(work));
@@ -152,6 +182,64 @@ TEST_F(Desktop, AUffImportThroughTheWindowOpensEveryDatasetAndLeavesNothing)
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "tab 2 <three 0> *\ntab 3 <three 1> *\ntab 4 <three 2> *\n");
     EXPECT_FALSE(app_test::Exists(work));
+}
+
+// A cleaner of temporary files may take the work folder from a running
+// program: each use makes it again, and where it cannot be made the box
+// says so and names the folder, not the file the user chose.
+TEST_F(ChildRuns, AWorkFolderRemovedMeanwhileIsMadeAgainOrNamedWhereItCannotBe)
+{
+    enum class Use { UffImport, Equaliser };
+    const struct {
+        const char* what;
+        Use use;
+        bool parentLocked;
+        const char* tab;
+    } cases[] = {
+        {"UFF import, the folder removed", Use::UffImport, false, "tab 3 <one 0> *\n"},
+        {"equaliser, the folder removed", Use::Equaliser, false, "tab 3 <加工データ 1> *\n"},
+        {"UFF import, no right to make it again", Use::UffImport, true, nullptr},
+        {"equaliser, no right to make it again", Use::Equaliser, true, nullptr},
+    };
+    const std::string uff = WriteUff("one", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher.clear();
+        if (c.parentLocked && !StartUnderFileModes())
+            GTEST_SKIP() << "setpriv is needed to take the super-user's rights away";
+        auto p = Start({wav});
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
+        const std::string work = WorkFolder(*p);
+        std::filesystem::remove_all(work);
+        if (c.parentLocked)
+            ASSERT_EQ(::chmod(tmp.c_str(), 0500), 0);
+        if (c.use == Use::UffImport)
+            ImportUff(*p, uff);
+        else
+            ASSERT_NO_FATAL_FAILURE(RunEqualiser(*p));
+
+        if (c.tab) {
+            // A box in its place would hold the window: nothing more to walk.
+            ASSERT_TRUE(WaitForOutput(*p, c.tab, [&] { return Windows(*p).size() > 1; })) << p->Output() << p->Errors();
+            EXPECT_TRUE(app_test::IsPrivateFolder(work));
+            EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "work files stay";
+        } else {
+            const std::string box = NewWindow(*p, {mainWindow});
+            ASSERT_FALSE(box.empty()) << "nothing said";
+            const std::string text = Copied(box, "ctrl+c");
+            EXPECT_NE(text.find("作業フォルダーを作成できませんでした"), std::string::npos) << text;
+            EXPECT_NE(text.find(work + "/\n"), std::string::npos) << text;
+            Xdotool({"key", "--clearmodifiers", "Return"});
+            EXPECT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the box stayed";
+            EXPECT_FALSE(app_test::Exists(work));
+            EXPECT_EQ(::chmod(tmp.c_str(), 0700), 0);
+        }
+        const korvex_test::ProgramRun run = c.tab ? CloseWithoutSaving(p.get()) : Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("tab 2 tone\n") + (c.tab ? c.tab : ""));
+        EXPECT_FALSE(app_test::Exists(work)) << "the folder made again goes at the end too";
+    }
 }
 
 } // namespace

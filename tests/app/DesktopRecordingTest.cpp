@@ -1,12 +1,14 @@
 // Recording in the analyser as a person walks it on the desktop: sequential
 // runs one after the other through the dialog the window keeps, typed into
-// and answered with real keys.
+// and answered with real keys, and a failing run whose box a person reads.
 #include "DesktopFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -71,6 +73,11 @@ protected:
         std::snprintf(name, sizeof name, "take_%04d.wav", n);
         return (takes / name).string();
     }
+    // The window's picture as the X server shows it.
+    static std::string Picture(const std::string& window)
+    {
+        return korvex_test::RunProgram("/usr/bin/env", {"xwd", "-silent", "-id", window}).out;
+    }
     std::set<std::string> Files(const fs::path& folder) const
     {
         std::set<std::string> names;
@@ -117,6 +124,62 @@ TEST_F(DesktopRecording, ASecondSequentialRunContinuesTheFirstAfterACancel)
     // Every take went to its file: the window closes without a question.
     PressOnMainWindow("Escape");
     const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+TEST_F(DesktopRecording, ABoxOfAFailedTakeReadAtLeisureIsNoSlownessAndTheLiveViewRunsOn)
+{
+    if (!desktop_test::OnPath("xwd"))
+        GTEST_SKIP() << "xwd is needed";
+    // Takes of 0.3 s that end themselves, into a folder nobody can make.
+    Write("[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=300\n"
+          "[Accelerator]\nSoundRecordSequential=F7\n");
+    // A tone whose period does not divide the display step: every tick draws
+    // the wave at another phase.
+    ::setenv("KORVEX_VIRTUAL_SOUND", "sine:333", 1);
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("F7");
+    const std::string dialog = WindowNamed(*p, "連続録音");
+    ASSERT_FALSE(dialog.empty()) << "no sequential-recording dialog";
+    // The level meter shows with the dialog, and stays.
+    std::vector<std::string> before = Windows(*p);
+    std::erase(before, dialog);
+    std::sort(before.begin(), before.end());
+    Keys(dialog, {"alt+s", "ctrl+a", "type:/proc/nonexistent", "Return"});
+    std::vector<std::string> known = before;
+    known.push_back(dialog);
+    const std::string box = NewWindow(*p, known);
+    ASSERT_FALSE(box.empty()) << "the failed save was never told";
+    const auto shown = std::chrono::steady_clock::now();
+
+    // Read as a person reads it before pressing OK.
+    std::this_thread::sleep_until(shown + std::chrono::seconds(2));
+    Keys(box, {"Return"});
+    ASSERT_TRUE(WaitFor([&] { return !Shows(*p, box); })) << "the box stayed";
+
+    // No other box follows, and the live view goes on drawing what comes in.
+    const auto shownNow = [&] {
+        std::vector<std::string> w = Windows(*p);
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    constexpr int kRedraws = 5;
+    int redraws = 0;
+    std::string last = Picture(mainWindow);
+    WaitFor([&] {
+        if (shownNow() != before)
+            return true;
+        const std::string now = Picture(mainWindow);
+        redraws += now != last;
+        last = now;
+        return redraws >= kRedraws;
+    });
+    // Nothing would answer the close past another box.
+    ASSERT_EQ(shownNow(), before) << "a box followed the failed save's";
+    EXPECT_GE(redraws, kRedraws) << "the live view stood still";
+    // The take that could not be saved is still there to be saved.
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get(), before);
     EXPECT_EQ(run.code, 0) << run.err;
 }
 

@@ -22,6 +22,9 @@ public:
     void AppendRecordData(const WAVEFORMATEX&, const unsigned char* bytes, std::size_t size) override
     {
         recorded.emplace_back(bytes, bytes + size);
+        // A box of the recording (a failed save) read for a while.
+        if (timers)
+            timers->HoldBox(boxHeldMs);
     }
     void DisplayRealtimeData(const WAVEFORMATEX&, const unsigned char*, std::size_t size) override
     {
@@ -40,6 +43,7 @@ public:
     std::vector<UINT> failures;
     LiveTest::FakeTimers* timers = nullptr;
     std::uint64_t tickCost = 0;
+    std::uint64_t boxHeldMs = 0;
     CaptureControl* control = nullptr;
 };
 
@@ -126,17 +130,29 @@ TEST_F(CaptureTick, EmptyTickKeepsTheFirstChunkFlag)
     EXPECT_TRUE(sink.displayed.empty());
 }
 
-TEST_F(CaptureTick, TickLimitIsStrictlyMoreThan1500Ms)
+TEST_F(CaptureTick, OnlyTheTicksOwnWorkCountsAgainstTheLimit)
 {
-    for (std::uint64_t cost : {std::uint64_t{1500}, std::uint64_t{1501}}) {
+    struct Case {
+        const char* name;
+        std::uint64_t workMs;
+        std::uint64_t boxHeldMs;
+        bool tooSlow;
+    };
+    const Case cases[] = {
+        {"1500 ms of work is in time", 1500, 0, false},    {"1501 ms of work is too slow", 1501, 0, true},
+        {"a box read for 2 s is no work", 0, 2000, false}, {"work in time beside a box held long", 1500, 60000, false},
+        {"work too slow beside a box", 1501, 2000, true},
+    };
+    for (const Case& c : cases) {
         sink = RecordingSink{};
         Open();
-        sink.tickCost = cost;
+        control.SetRecording(true);
+        sink.tickCost = c.workMs;
+        sink.boxHeldMs = c.boxHeldMs;
         Tick(100);
-        if (cost > CaptureControl::kTickLimitMs)
-            EXPECT_EQ(sink.failures, std::vector<UINT>{CaptureControl::kTooSlow});
-        else
-            EXPECT_TRUE(sink.failures.empty());
+        EXPECT_EQ(sink.failures, c.tooSlow ? std::vector<UINT>{CaptureControl::kTooSlow} : std::vector<UINT>{})
+            << c.name;
+        EXPECT_EQ(control.IsCapturing(), !c.tooSlow) << c.name;
         control.StartCapture(false);
     }
 }

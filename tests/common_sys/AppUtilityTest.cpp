@@ -121,6 +121,34 @@ TEST(ValidFileName, NineCharactersReplaced)
     EXPECT_EQ(MakeValidFileName("録音 1 (copy).wav"), "録音 1 (copy).wav");
 }
 
+TEST(ValidFileName, ALongNameIsCutBetweenCharactersAndKeepsItsExtension)
+{
+    const std::string kana = "録"; // three bytes in UTF-8
+    std::string japanese;
+    for (int i = 0; i < 90; ++i)
+        japanese += kana;
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string extension;
+        std::string fitted;
+    } cases[] = {
+        {"short: as it is", "take 1", ".wav", "take 1.wav"},
+        {"exactly 255 bytes: as it is", std::string(251, 'a'), ".wav", std::string(251, 'a') + ".wav"},
+        {"one byte over: one byte less", std::string(252, 'a'), ".wav", std::string(251, 'a') + ".wav"},
+        // 270 bytes: 251 would end one byte into the 84th character.
+        {"three-byte characters: whole ones only", japanese, ".wav", japanese.substr(0, 83 * 3) + ".wav"},
+        {"a character ending exactly at the limit stays", "ab" + japanese, ".wav",
+         ("ab" + japanese).substr(0, 2 + 83 * 3) + ".wav"},
+        {"four-byte characters too", std::string(248, 'a') + "\U0001F3B5", ".wav", std::string(248, 'a') + ".wav"},
+    };
+    for (const Case& c : cases) {
+        const std::string fitted = FitFileName(c.name, c.extension);
+        EXPECT_EQ(fitted, c.fitted) << c.what;
+        EXPECT_LE(fitted.size(), 255u) << c.what;
+    }
+}
+
 TEST(ModulePaths, ProgramFolderAndWorkFolder)
 {
     const std::string path = GetModulePath();

@@ -209,6 +209,47 @@ TEST_F(WorkDirectoryTest, DeleteTreeIgnoresTrailingSlashesAndNeverFollowsLinks)
     EXPECT_TRUE(Exists("/tmp"));
 }
 
+TEST_F(WorkDirectoryTest, AFolderGoneMeanwhileIsMadeAgainPrivateButNothingElseIsTaken)
+{
+    const std::string work = Work(::getpid());
+    const std::string kept = work + "kept";
+    enum class Before { Gone, There, Link, NoParent };
+    const struct {
+        const char* what;
+        Before before;
+        bool restored;
+    } cases[] = {
+        {"gone: made again", Before::Gone, true},
+        {"there: kept with what it holds", Before::There, true},
+        {"a link planted at its name: not followed", Before::Link, false},
+        {"its parent gone: nothing made", Before::NoParent, false},
+    };
+    for (const auto& c : cases) {
+        GenericUtility::DeleteDirectoryTree(work);
+        std::string folder = work;
+        if (c.before == Before::There) {
+            ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+            WriteFile(kept);
+        }
+        if (c.before == Before::Link) {
+            ::mkdir((root + "/elsewhere").c_str(), 0700);
+            ASSERT_EQ(::symlink((root + "/elsewhere").c_str(), work.substr(0, work.size() - 1).c_str()), 0);
+        }
+        if (c.before == Before::NoParent)
+            folder = root + "/none/$Korvex$1/";
+        EXPECT_EQ(GenericUtility::RestoreWorkDirectory(folder), c.restored) << c.what;
+        struct stat st {};
+        // Without the slash, which would follow a link.
+        const std::string named = folder.substr(0, folder.size() - 1);
+        const bool made = ::lstat(named.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        EXPECT_EQ(made, c.restored) << c.what;
+        if (made)
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        EXPECT_EQ(Exists(kept), c.before == Before::There) << c.what;
+    }
+    GenericUtility::DeleteDirectoryTree(work);
+}
+
 // The work folder's name is worked out once per process, so this runs in a
 // fresh copy of the test program with its own temporary folder.
 TEST(WorkFolderName, APlantedLinkUnderOurIdIsAvoided)

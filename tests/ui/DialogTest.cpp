@@ -3,6 +3,7 @@
 // notifications each control family sends, exactly when Windows sends them.
 #include "TestSupport.h"
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
@@ -546,6 +547,29 @@ TEST_F(DialogFixture, MessageBoxesAnswerWithTheirButtons)
         EXPECT_EQ(shown, L"ファイルを保存できません。");
         EXPECT_TRUE(owner.IsWindowEnabled());
     }
+}
+
+// Ctrl+C in a box copies it as text, as a person quotes a box in a report.
+TEST_F(DialogFixture, CtrlCInABoxCopiesItsCaptionTextAndButtons)
+{
+    CWnd owner;
+    owner.Create(nullptr, RECT{0, 0, 200, 100});
+    SetDialogDriver([&](CDialog& d) {
+        const UINT def = static_cast<UINT>(LOWORD(d.SendMessage(DM_GETDEFID)));
+        Key(d.GetDlgItem(def)->GetWidget(), Qt::Key_C, Qt::ControlModifier, "\x03", 54);
+        EXPECT_TRUE(d.IsWindowVisible()) << "the copy answers nothing";
+    });
+    EXPECT_EQ(::MessageBox(&owner, L"保存できません。\n\n/tmp/a.wav", L"Korvex", MB_YESNOCANCEL | MB_ICONERROR),
+              IDCANCEL);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL block = GetClipboardData(CF_TEXT);
+    const std::string text = block ? static_cast<const char*>(GlobalLock(block)) : "";
+    if (block)
+        GlobalUnlock(block);
+    CloseClipboard();
+    EXPECT_EQ(text, "---------------------------\nKorvex\n---------------------------\n"
+                    "保存できません。\n\n/tmp/a.wav\n---------------------------\n"
+                    "はい(Y)   いいえ(N)   キャンセル\n---------------------------\n");
 }
 
 TEST_F(DialogFixture, TabNotificationsAndRefusedChanges)

@@ -98,12 +98,14 @@ public:
         return p;
     }
     void Move(int x, int y) { QTest::mouseMove(source.Native(), QPoint(x, y)); }
-    void WriteFile()
+    // As the caller makes the file at the drop; false when it cannot.
+    bool WriteFile()
     {
         ++writes;
+        if (unwritable)
+            return false;
         QFile f(QString::fromStdString(path));
-        f.open(QIODevice::WriteOnly);
-        f.write("RIFF");
+        return f.open(QIODevice::WriteOnly) && f.write("RIFF") == 4;
     }
 
     PressWindow source;
@@ -111,6 +113,7 @@ public:
     QTemporaryDir dir;
     std::string path;
     int writes = 0;
+    bool unwritable = false;
 };
 
 } // namespace
@@ -190,7 +193,7 @@ TEST_F(DragFixture, TheFileIsWrittenOnceWhenATargetFirstAsks)
 {
     COleDataSource data;
     data.CacheFiles({path});
-    GenericUtility::COleDropSourceEx drop([this] { WriteFile(); });
+    GenericUtility::COleDropSourceEx drop([this] { return WriteFile(); });
     std::unique_ptr<QMimeData> mime = data.CreateMimeData(&drop);
     ASSERT_TRUE(mime->hasUrls());
 
@@ -216,7 +219,7 @@ TEST_F(DragFixture, ADropOverOurOwnWindowIsRefusedForGood)
 {
     COleDataSource data;
     data.CacheFiles({path});
-    GenericUtility::COleDropSourceEx drop([this] { WriteFile(); });
+    GenericUtility::COleDropSourceEx drop([this] { return WriteFile(); });
     std::unique_ptr<QMimeData> mime = data.CreateMimeData(&drop);
     const POINT over = Screen(20, 20);
     QCursor::setPos(over.x, over.y);
@@ -283,18 +286,23 @@ TEST_F(DragFixture, DragDropFile)
         const char* what;
         bool escapeFirst;
         Onto onto;
+        bool unwritable;
         bool result;
         int writes;
         const char* outcome;
     } cases[] = {
-        {"onto another program: written once", false, Onto::Elsewhere, true, 1, nullptr},
-        {"onto another program that asks after the drag: written at the drop", false, Onto::AskingLater, true, 1,
+        {"onto another program: written once", false, Onto::Elsewhere, false, true, 1, nullptr},
+        {"onto another program that asks after the drag: written at the drop", false, Onto::AskingLater, false, true, 1,
          "asks later"},
-        {"onto our own window: refused, nothing written", false, Onto::OwnWindow, false, 0, "refused"},
-        {"escape before the drag starts", true, Onto::Elsewhere, false, 0, ""},
+        {"onto our own window: refused, nothing written", false, Onto::OwnWindow, false, false, 0, "refused"},
+        {"escape before the drag starts", true, Onto::Elsewhere, false, false, 0, ""},
+        {"onto another program, the file cannot be made: refused, no name handed over", false, Onto::Elsewhere, true,
+         false, 1, "empty"},
+        {"the same onto one that asks after the drag", false, Onto::AskingLater, true, false, 1, "asks later"},
     };
     for (const auto& c : cases) {
         writes = 0;
+        unwritable = c.unwritable;
         QFile::remove(QString::fromStdString(path));
         Performer performer{*this, ""};
         PerformerScope scope([&](QMimeData& data, DROPEFFECT allowed) {
@@ -315,14 +323,14 @@ TEST_F(DragFixture, DragDropFile)
                 Script({[this] { QTest::keyClick(source.Native(), Qt::Key_Escape); }});
             else
                 Script({[this] { Move(60, 90); }}); // out of the start rectangle: the drag starts
-            result = GenericUtility::DragDropFile(path, [this] { WriteFile(); });
+            result = GenericUtility::DragDropFile(path, [this] { return WriteFile(); });
         };
         QTest::mousePress(source.Native(), Qt::LeftButton, {}, QPoint(50, 50));
         if (QGuiApplication::mouseButtons() & Qt::LeftButton)
             QTest::mouseRelease(source.Native(), Qt::LeftButton, {}, QPoint(50, 50));
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(writes, c.writes) << c.what;
-        EXPECT_EQ(QFile::exists(QString::fromStdString(path)), c.writes > 0) << c.what;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path)), c.writes > 0 && !c.unwritable) << c.what;
         EXPECT_EQ(performer.outcome, c.outcome ? std::string(c.outcome) : path) << c.what;
         EXPECT_TRUE(target.dropped.empty()) << c.what;
     }

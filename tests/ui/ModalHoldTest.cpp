@@ -9,6 +9,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarStrip.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalLoops.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -18,7 +19,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing_support::Click;
@@ -207,6 +210,44 @@ TEST_F(ModalHold, AHeldOwnerSeesNothingOfTheWindowsOverIt)
             std::find(main.pressesSeen.begin(), main.pressesSeen.end(), pressed) != main.pressesSeen.end();
         EXPECT_EQ(seen, c.seenByOwner);
     }
+}
+
+// A person reading a box is no work of the code that opened it: the runs'
+// time, read in one loop, grows while a run opened from that loop is up
+// (what runs inside it counted with it, once), and at no other time.
+TEST_F(ModalHold, TheRunsTimeGrowsOnlyWhileARunOpenedFromTheReadingLoopIsUp)
+{
+    using namespace std::chrono;
+    using Clock = steady_clock;
+    // The holds are what is measured: a box kept up, work done outside any box.
+    const auto hold = [](milliseconds ms) { std::this_thread::sleep_until(Clock::now() + ms); };
+    MainWindow main;
+    const std::uint64_t start = ModalRunMilliseconds();
+    hold(milliseconds(50));
+    EXPECT_EQ(ModalRunMilliseconds(), start) << "work outside any run";
+
+    std::uint64_t innerUp = 0;
+    bool inOuter = false;
+    SetDialogDriver([&](CDialog& d) {
+        if (!inOuter) {
+            inOuter = true;
+            const std::uint64_t here = ModalRunMilliseconds();
+            MessageBox(nullptr, L"inner", L"t", MB_OK);
+            innerUp = ModalRunMilliseconds() - here;
+            hold(milliseconds(40));
+        } else {
+            hold(milliseconds(60));
+        }
+        d.EndDialog(IDOK);
+    });
+    const Clock::time_point opened = Clock::now();
+    MessageBox(&main, L"outer", L"t", MB_OK);
+    const auto outerUp = static_cast<std::uint64_t>(duration_cast<milliseconds>(Clock::now() - opened).count());
+    const std::uint64_t up = ModalRunMilliseconds() - start;
+    EXPECT_GE(innerUp, 60u) << "the inner box, read inside the outer one";
+    EXPECT_GE(up, 100u) << "the outer box with the inner one inside it";
+    // Within a millisecond of rounding: the inner box is not counted twice.
+    EXPECT_LE(up, outerUp + 1);
 }
 
 } // namespace

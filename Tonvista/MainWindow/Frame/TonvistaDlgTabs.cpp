@@ -2,11 +2,11 @@
 // data tabs and dragging one out as a WAV file.
 #include "MainWindow/Frame/TonvistaDlg.h"
 
+#include "ChildTools/WorkFiles.h"
 #include "Options/OptionDlg.h"
 #include "Settings/SystemProfile.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
-#include "common/ui/GenericUtility/DragDropFile.h"
 #include "platform/ui/Gdi.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -109,16 +109,15 @@ bool CTonvistaDlg::DragDataTabOut(int tabIndex)
     const SoundData::CRecordDataCore* element = recordings.GetAt(index);
     if (!element || !element->HasData())
         return false;
-    const std::string path = GenericUtility::GetWorkDirectory() +
-                             GenericUtility::MakeValidFileName(GenericUtility::WideToUtf8(tab.GetTabName(tabIndex))) +
-                             ".wav";
     // Written only when a target takes the drop; the element keeps its mark.
-    return GenericUtility::DragDropFile(path, [this, index, path] {
-        const std::size_t remembered = recordings.GetCurrentIndex();
-        recordings.Select(index);
-        recordings.SaveCurrent(path, true, nullptr);
-        recordings.Select(remembered);
-    });
+    return Utils::DragWorkFileOut(this, GenericUtility::WideToUtf8(tab.GetTabName(tabIndex)), ".wav",
+                                  [this, index](const std::string& path) {
+                                      const std::size_t remembered = recordings.GetCurrentIndex();
+                                      recordings.Select(index);
+                                      const bool saved = recordings.SaveCurrent(path, true, nullptr);
+                                      recordings.Select(remembered);
+                                      return saved;
+                                  });
 }
 
 bool CTonvistaDlg::OnEraseBkgnd(CDC* dc)

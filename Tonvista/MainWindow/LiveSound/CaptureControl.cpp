@@ -66,8 +66,7 @@ void CaptureControl::OnTick()
         threadStarted = false;
         failed = exitCode != 0;
     }
-    ITimerHost& timers = Timers();
-    const std::uint64_t start = timers.Now();
+    const TickStart start = StartTickWork();
     listener.TakeData(chunk);
     const WAVEFORMATEX format = runner.GetFormat();
     if (!chunk.empty() && sink) {
@@ -90,7 +89,7 @@ void CaptureControl::OnTick()
             sink->OnCaptureFailed(kCaptureFailed);
         return;
     }
-    if (timers.Now() - start > kTickLimitMs && sink)
+    if (TickWorkTooLong(start) && sink)
         sink->OnCaptureFailed(kTooSlow);
 }
 

@@ -30,7 +30,6 @@ class CaptureControl : public DisplayControl, public SoundData::CDataProfile {
 public:
     static constexpr UINT_PTR kTimerId = 1;
     static constexpr UINT_PTR kMonitorTimerId = 3;
-    static constexpr std::uint64_t kTickLimitMs = 1500;
     static constexpr UINT kStartFailed = 13, kCaptureFailed = 14, kTooSlow = 15;
 
     CaptureControl();

@@ -1,6 +1,7 @@
 #include "MainWindow/LiveSound/DisplayControl.h"
 
 #include "MainWindow/Frame/TonvistaDlg.h"
+#include "platform/ui/ModalLoops.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@ public:
         using namespace std::chrono;
         return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
+    std::uint64_t ModalMilliseconds() override { return platform::ui::ModalRunMilliseconds(); }
 
 private:
     CWnd* window;
@@ -111,6 +113,20 @@ void DisplayControl::SetRunning(bool on)
     running = on;
     if (monitorOn)
         monitor.ResetCounters();
+}
+
+DisplayControl::TickStart DisplayControl::StartTickWork()
+{
+    ITimerHost& timers = Timers();
+    return TickStart{timers.Now(), timers.ModalMilliseconds()};
+}
+
+bool DisplayControl::TickWorkTooLong(const TickStart& start)
+{
+    ITimerHost& timers = Timers();
+    const std::uint64_t passed = timers.Now() - start.now;
+    const std::uint64_t waited = timers.ModalMilliseconds() - start.modal;
+    return passed > waited && passed - waited > kTickLimitMs;
 }
 
 void DisplayControl::SetBoost(bool on)

@@ -19,12 +19,17 @@ public:
     virtual void SetTimer(UINT_PTR id, UINT ms) = 0;
     virtual void KillTimer(UINT_PTR id) = 0;
     virtual std::uint64_t Now() = 0;
+    // Of Now()'s milliseconds, how many the modal runs (boxes, dialogs)
+    // opened from the running loop have been up, in all.
+    virtual std::uint64_t ModalMilliseconds() = 0;
 };
 
 class DisplayControl : public DlgInternal {
 public:
     // Nothing shorter reaches the window timer.
     static constexpr UINT kMinTimerMs = 10;
+    // A tick whose own work takes longer shows that the machine cannot keep up.
+    static constexpr std::uint64_t kTickLimitMs = 1500;
 
     // max(round(interval × weight), ⌊1000 / (60 × interval)⌋ × interval): the
     // weighted interval, but never faster than 60 updates a second.
@@ -65,6 +70,17 @@ public:
 protected:
     // The running flag with the monitor's counters started over.
     void SetRunning(bool on);
+
+    // A tick's own work, timed from its start: a box or dialog the tick
+    // opened (a failed save, the level meter's automatic stop) waits for a
+    // person, and that time is no slowness of the tick.
+    struct TickStart {
+        std::uint64_t now;
+        std::uint64_t modal;
+    };
+    TickStart StartTickWork();
+    // More than kTickLimitMs of work since start.
+    bool TickWorkTooLong(const TickStart& start);
 
     UINT interval = 0;
     double weight = 0;

@@ -65,8 +65,7 @@ void PlayControl::OnTick()
         }
         return;
     }
-    ITimerHost& timers = Timers();
-    const std::uint64_t start = timers.Now();
+    const TickStart start = StartTickWork();
     // The thread answers with the position the server has played, its
     // latency taken off, not with what was handed over.
     thread.SendCommand(1);
@@ -74,7 +73,7 @@ void PlayControl::OnTick()
     const DWORD align = format && format->nBlockAlign ? format->nBlockAlign : 1;
     if (sink)
         sink->UpdatePlayCursor((current + align - 1) / align);
-    if (timers.Now() - start > kTickLimitMs && sink)
+    if (TickWorkTooLong(start) && sink)
         sink->OnPlayFailed(kTooSlow);
 }
 

@@ -26,7 +26,6 @@ class PlayControl : public DisplayControl {
 public:
     static constexpr UINT_PTR kTimerId = 2;
     static constexpr UINT_PTR kMonitorTimerId = 4;
-    static constexpr std::uint64_t kTickLimitMs = 1500;
     static constexpr UINT kStartFailed = 28, kPlayFailed = 29, kTooSlow = 30;
 
     ~PlayControl() override;

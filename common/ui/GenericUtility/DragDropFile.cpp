@@ -26,8 +26,8 @@ HRESULT COleDropSourceEx::QueryContinueDrag(bool escapePressed, DWORD keyState)
         if (platform::ui::IsOwnWindowAt(p))
             return DRAGDROP_S_CANCEL;
     }
-    if (beforeDrop)
-        beforeDrop();
+    if (beforeDrop && !beforeDrop())
+        return DRAGDROP_S_CANCEL;
     return DRAGDROP_S_DROP;
 }
 

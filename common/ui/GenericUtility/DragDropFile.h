@@ -1,9 +1,10 @@
 // Dragging one file out of a window, as the file managers take it.
 //
 // The file is named when the drag starts but written only when a drop
-// target first asks for it: the before-drop action runs then, once. A drop
-// onto a window of this process is refused (the action does not run): a
-// file cannot be dropped onto the program it comes from.
+// target first asks for it: the before-drop action runs then, once, and
+// when it could not make the file the drop is refused (the target receives
+// nothing). A drop onto a window of this process is refused (the action
+// does not run): a file cannot be dropped onto the program it comes from.
 #pragma once
 
 #include "platform/ui/DragSource.h"
@@ -13,7 +14,8 @@
 
 namespace GenericUtility {
 
-using BeforeDropAction = std::function<void()>;
+// Makes the file; false when it could not.
+using BeforeDropAction = std::function<bool()>;
 
 // The pointer's position, 20 pixels to each side.
 void GetDragStartRect(RECT& rect);
@@ -24,7 +26,7 @@ public:
     ~COleDropSourceEx() override;
 
     // A drop over a window of this process is a cancel; any other drop runs
-    // the action first.
+    // the action first, and is a cancel when the action fails.
     HRESULT QueryContinueDrag(bool escapePressed, DWORD keyState) override;
 
     bool cancelOnOwnProcess = true;

@@ -1,0 +1,44 @@
+#include "ChildTools/WorkFiles.h"
+
+#include "common/GenericUtility/AppUtility.h"
+#include "common/GenericUtility/Utf8.h"
+#include "common/GenericUtility/WorkDirectory.h"
+#include "common/ui/GenericUtility/DragDropFile.h"
+#include "platform/ui/MessageBox.h"
+
+namespace Utils {
+
+namespace {
+
+enum : UINT { kWriteFailed = 42, kWorkFolderFailed = 930, kCheckSpaceAndRights = 931 };
+
+} // namespace
+
+std::string PrepareWorkFolder(const std::string& folder)
+{
+    if (GenericUtility::RestoreWorkDirectory(folder))
+        return {};
+    return GenericUtility::FormatResourceString(kWorkFolderFailed, folder.c_str());
+}
+
+bool DragWorkFileOut(CWnd* owner, const std::string& name, const std::string& extension,
+                     const std::function<bool(const std::string& path)>& write)
+{
+    const std::string folder = GenericUtility::GetWorkDirectory();
+    const std::string path = folder + GenericUtility::FitFileName(GenericUtility::MakeValidFileName(name), extension);
+    std::string failure;
+    const bool dropped = GenericUtility::DragDropFile(path, [&] {
+        failure = PrepareWorkFolder(folder);
+        if (failure.empty() && !write(path))
+            failure = GenericUtility::FormatResourceString(kWriteFailed, path.c_str()) + "\n\n" +
+                      GenericUtility::LoadResourceString(kCheckSpaceAndRights);
+        return failure.empty();
+    });
+    // Told once the drag is over: the box needs the pointer and the keys.
+    if (!failure.empty())
+        MessageBox(owner, GenericUtility::Utf8ToWide(failure), GenericUtility::Utf8ToWide(GenericUtility::kProductName),
+                   MB_OK | MB_ICONEXCLAMATION);
+    return dropped;
+}
+
+} // namespace Utils
