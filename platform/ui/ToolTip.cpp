@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,7 +49,16 @@ private:
     std::function<void()> hide;
 };
 
+// The tip controls that have a tip window, for taking every tip down at once.
+std::vector<CToolTipCtrl*> g_tips;
+
 } // namespace
+
+void platform::ui::PopToolTips()
+{
+    for (CToolTipCtrl* tip : g_tips)
+        tip->Pop();
+}
 
 CToolTipCtrl::CToolTipCtrl() = default;
 
@@ -81,11 +91,15 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     ownerWnd->GetWidget()->installEventFilter(watch);
     popup->installEventFilter(watch);
     SetTipTextColor(textColor);
+    // Once only: a tip whose window went with its owner's is made again.
+    std::erase(g_tips, this);
+    g_tips.push_back(this);
     return true;
 }
 
 void CToolTipCtrl::DestroyWindow()
 {
+    std::erase(g_tips, this);
     if (!popup)
         return;
     // The popup is a child of the owner's widget, which may already be gone

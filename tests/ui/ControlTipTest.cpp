@@ -370,3 +370,18 @@ TEST_F(ControlTipFixture, ATipGoesWithOneMoveOffItsControl)
         Expect(onto, c.tips, c.move);
     }
 }
+
+// A modal run that starts takes every tip down: the question stands alone.
+TEST_F(ControlTipFixture, ATipGoesWhenAModalDialogOpens)
+{
+    Expect(CentreOf(*dlg->GetDlgItem(IDC_RESET)), {L"戻すの説明"}, "push button");
+    bool gone = false;
+    platform::ui::SetDialogDriver([&](CDialog& box) {
+        gone = PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); });
+        box.EndDialog(IDCANCEL);
+    });
+    CDialog box(IDD_TIPS, dlg.get());
+    box.DoModal();
+    platform::ui::SetDialogDriver({});
+    EXPECT_TRUE(gone) << PointerDisplay::DescribeTips();
+}
