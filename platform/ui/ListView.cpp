@@ -102,8 +102,9 @@ public:
 protected:
     bool viewportEvent(QEvent* e) override
     {
-        // An in-place tip shown under the pointer makes Qt tell the rows the
-        // pointer left them: only a pointer off the rows ends it.
+        // Qt tells the rows the pointer left them also when a window of the
+        // program takes the pointer over them: only a pointer off the rows
+        // ends the tip.
         const bool left =
             e->type() == QEvent::Leave && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()));
         if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress || left)

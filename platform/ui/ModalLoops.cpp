@@ -1,5 +1,6 @@
 #include "platform/ui/ModalLoops.h"
 
+#include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std:
     : window(w), depth(g_loops.size()), started(SteadyMilliseconds()), end(std::move(e)), ending(std::move(ending))
 {
     g_loops.push_back(this);
+    PopToolTips(); // what a tip said of the window beneath must not stand beside the question
     CWnd* top = CWnd::FromHandle(owner);
     if (top && top->IsWindowEnabled()) {
         held = top->GetSafeHwnd();

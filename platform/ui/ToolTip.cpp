@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,9 +21,9 @@ QString ColorCss(COLORREF c) { return QString::asprintf("#%02x%02x%02x", GetRVal
 // The tip is a window of its own, which Qt leaves on the screen when its owner
 // is hidden (a page switched away, the dialog closed) and which no move over
 // another window reaches: it goes when the owner is hidden or the pointer
-// leaves the owner. An in-place tip lies under the pointer, so the pointer
-// leaves the owner for the tip, and later the tip: what counts is whether
-// it is still over the owner.
+// leaves the owner. Where a window system lets a tip take the pointer after
+// all, the pointer leaves the owner for the tip, and later the tip: what
+// counts is whether it is still over the owner.
 class OwnerWatch : public QObject {
 public:
     OwnerWatch(QWidget* owner, QObject* parent, std::function<void()> hide)
@@ -48,7 +49,16 @@ private:
     std::function<void()> hide;
 };
 
+// The tip controls that have a tip window, for taking every tip down at once.
+std::vector<CToolTipCtrl*> g_tips;
+
 } // namespace
+
+void platform::ui::PopToolTips()
+{
+    for (CToolTipCtrl* tip : g_tips)
+        tip->Pop();
+}
 
 CToolTipCtrl::CToolTipCtrl() = default;
 
@@ -60,8 +70,14 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
         return false;
     owner = ownerWnd;
     // The tip takes no input: an in-place tip lies under the pointer, which
-    // stays the window's beneath.
-    popup = new QLabel(ownerWnd->GetWidget(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    // stays the window's beneath, and a click on a control under a tip
+    // reaches the control. On X that is an empty input shape, set when the X
+    // window is made. xcb gives every tip the stays-on-top hint and, when the
+    // tip's own flags lack it, makes a new X window at the first show, which
+    // it leaves without the shape (it counts the input as set already): the
+    // flags hold the hint from the start.
+    popup = new QLabel(ownerWnd->GetWidget(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                  Qt::WindowTransparentForInput);
     popup->setAttribute(Qt::WA_TransparentForMouseEvents);
     popup->setTextFormat(Qt::PlainText);
     popup->setMargin(3);
@@ -75,11 +91,15 @@ bool CToolTipCtrl::Create(CWnd* ownerWnd)
     ownerWnd->GetWidget()->installEventFilter(watch);
     popup->installEventFilter(watch);
     SetTipTextColor(textColor);
+    // Once only: a tip whose window went with its owner's is made again.
+    std::erase(g_tips, this);
+    g_tips.push_back(this);
     return true;
 }
 
 void CToolTipCtrl::DestroyWindow()
 {
+    std::erase(g_tips, this);
     if (!popup)
         return;
     // The popup is a child of the owner's widget, which may already be gone

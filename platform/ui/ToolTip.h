@@ -79,6 +79,9 @@ public:
     void RelayEvent(const MSG* msg);
     // Asks for the text again and shows it when the tip is up.
     void Update();
+    // Takes a shown tip down (and one waiting to show) until the next move
+    // over its tool.
+    void Pop() { Hide(); }
     // An in-place tip over a cut text (screen coordinates): the whole text in
     // the owner's font starts where the cut one does, centred on its line, and
     // stays there while the pointer moves. Without one the tip shows below the
@@ -116,3 +119,12 @@ private:
     std::optional<RECT> inPlace;
     int requests = 0;
 };
+
+namespace platform::ui {
+
+// Takes down every tip of the program: a modal run that starts asks the
+// person something, and a tip of the window beneath (the pointer still on a
+// control when a key opened a box) must not stand beside it.
+void PopToolTips();
+
+} // namespace platform::ui

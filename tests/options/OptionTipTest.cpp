@@ -4,6 +4,7 @@
 #include "tests/support/PointerDisplay.h"
 #include "ui/Dialog/WindowSettings.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QWidget>
 
@@ -63,6 +64,25 @@ QPoint Background(CWnd& page)
     return {};
 }
 
+// A point of a page's bare background or of a group frame (both pass the
+// pointer on to the option window) that the one shown tip covers.
+QPoint BackgroundUnderTheTip(CWnd& page)
+{
+    const std::vector<QLabel*> tips = PointerDisplay::TipWindows();
+    QWidget* w = page.GetWidget();
+    if (tips.size() != 1)
+        return {};
+    const QRect tip = tips[0]->geometry();
+    for (int y = tip.top() + 2; y < tip.bottom(); y += 2)
+        for (int x = tip.left() + 2; x < tip.right(); x += 2)
+            if (const QPoint local = w->mapFromGlobal(QPoint(x, y)); w->rect().contains(local)) {
+                const QWidget* under = w->childAt(local);
+                if (!under || qobject_cast<const QGroupBox*>(under))
+                    return QPoint(x, y);
+            }
+    return {};
+}
+
 // The middle of a page's label whose text holds the words.
 QPoint Label(CWnd& page, const QString& words)
 {
@@ -107,16 +127,25 @@ TEST_F(OptionTipFixture, APageTipGoesWhenThePointerLeavesItsControl)
     // Onto the tree first: Qt takes no move to where it saw the pointer last.
     Expect(CentreOf(dlg.GetDlgItem(kTree)), {L"オプションページを選択します。"}, "page tree");
     const std::wstring device = L"録音に使用するキャプチャーデバイスを選択します。";
+    RECT list;
+    capture.GetDlgItem(kDevice)->GetWindowRect(&list);
+    // Resting on the list's lower edge, its tip lies below it, over the page.
+    const QPoint lowerEdge(list.left + 10, list.bottom - 2);
     const struct {
         const char* onto;
+        QPoint rest;
         std::function<QPoint()> at;
     } cases[] = {
-        {"the page's background", [&] { return Background(capture); }},
-        {"a label", [&] { return Label(capture, QStringLiteral("キャプチャーデバイス")); }},
+        {"the page's background", CentreOf(capture.GetDlgItem(kDevice)), [&] { return Background(capture); }},
+        {"a label", CentreOf(capture.GetDlgItem(kDevice)),
+         [&] { return Label(capture, QStringLiteral("キャプチャーデバイス")); }},
+        // One move onto the place the tip covers: the tip takes no pointer.
+        {"the page's background or a frame under the tip", lowerEdge, [&] { return BackgroundUnderTheTip(capture); }},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(c.at().isNull()) << c.onto;
-        Expect(CentreOf(capture.GetDlgItem(kDevice)), {device}, std::string("device list before ") + c.onto);
-        Expect(c.at(), {}, c.onto);
+        Expect(c.rest, {device}, std::string("device list before ") + c.onto);
+        const QPoint at = c.at();
+        ASSERT_FALSE(at.isNull()) << c.onto;
+        Expect(at, {}, c.onto);
     }
 }

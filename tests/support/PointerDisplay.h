@@ -83,6 +83,19 @@ public:
         return Xdotool({"mouseup", "1"}) && moved;
     }
 
+    // A click of the left button where the pointer is, as a person clicks.
+    static bool Click() { return Xdotool({"click", "1"}); }
+
+    // The top-level window the X server names under the pointer (what a
+    // click there reaches), 0 when it cannot be read.
+    static unsigned long WindowUnderPointer()
+    {
+        const std::string out = RunProgram("/usr/bin/env", {"xdotool", "getmouselocation", "--shell"}).out;
+        const std::string key = "WINDOW=";
+        const std::size_t at = out.find(key);
+        return at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + key.size(), nullptr, 10);
+    }
+
     // Runs the event loop until done() holds; false after the guard.
     static bool WaitFor(const std::function<bool()>& done)
     {

@@ -73,8 +73,15 @@ public:
     TipDialog() : CDlgWithToolTipEx(IDD_TIPS, nullptr) {}
     Control::CListCtrlEx list;
     CTreeCtrl tree;
+    std::vector<UINT> clicked; // the buttons pressed, in order
 
 protected:
+    bool OnCommand(WPARAM w, LPARAM l) override
+    {
+        if (HIWORD(w) == BN_CLICKED)
+            clicked.push_back(LOWORD(w));
+        return CDlgWithToolTipEx::OnCommand(w, l);
+    }
     bool OnInitDialog() override
     {
         const bool result = CDlgWithToolTipEx::OnInitDialog();
@@ -271,4 +278,110 @@ TEST_F(ControlTipFixture, ACutTextShowsWholeOverItselfAndAnUncutCellTheListsHelp
                                          << start.y();
         EXPECT_LE(start.x() - tip.left(), 8) << c.text;
     }
+}
+
+// A tip takes no pointer: it lies below the pointer, over whatever is there,
+// and the X server still names the dialog under it, so that a click there
+// presses the control beneath; the tip does not come along onto that control.
+TEST_F(ControlTipFixture, ATipTakesNoPointerAndAClickUnderItReachesTheControlBeneath)
+{
+    TipDialog& d = *dlg;
+    RECT rate, plain;
+    d.GetDlgItem(IDC_RATE)->GetWindowRect(&rate);
+    d.GetDlgItem(IDC_PLAIN)->GetWindowRect(&plain);
+    // The drop-down list's tip shows below the pointer resting on its lower
+    // edge, over the button below it, which has no tip of its own.
+    Expect(QPoint(rate.left + 10, rate.bottom - 2), {L"周波数の説明"}, "drop-down list");
+    const std::vector<QLabel*> tips = PointerDisplay::TipWindows();
+    ASSERT_EQ(tips.size(), 1u);
+    const QRect covered =
+        tips[0]->geometry() & QRect(QPoint(plain.left, plain.top), QPoint(plain.right - 1, plain.bottom - 1));
+    ASSERT_FALSE(covered.isEmpty()) << "the tip does not lie over the button";
+
+    ASSERT_TRUE(PointerDisplay::MoveTo(covered.center()));
+    EXPECT_EQ(PointerDisplay::WindowUnderPointer(), d.GetWidget()->winId()) << "another window takes the pointer";
+    EXPECT_TRUE(PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); }))
+        << "the tip came along onto the button: " << PointerDisplay::DescribeTips();
+    ASSERT_TRUE(PointerDisplay::Click());
+    EXPECT_TRUE(PointerDisplay::WaitFor([&] { return d.clicked == std::vector<UINT>{IDC_PLAIN}; }))
+        << d.clicked.size() << " buttons pressed";
+}
+
+// However the pointer leaves a control, one jump included, its tip goes; on
+// another control of the window only that control's tip may show.
+TEST_F(ControlTipFixture, ATipGoesWithOneMoveOffItsControl)
+{
+    TipDialog& d = *dlg;
+    Control::CListCtrlEx& list = d.list;
+    const int named = list.InsertItem(2, L"とても長い名前の録音データ.wav");
+    list.SetItemText(named, 1, L"44100 Hz");
+    Control::CHeaderCtrlEx& header = *list.GetHeader();
+    auto cell = [&](int column) {
+        RECT r;
+        list.GetSubItemRect(named, column, LVIR_LABEL, r);
+        return list.GetWidget()->mapToGlobal(QPoint(r.left + 12, (r.top + r.bottom) / 2));
+    };
+    auto titleAbove = [&](int column) {
+        RECT r;
+        header.GetItemRect(column, &r);
+        return QPoint(cell(column).x(), header.GetWidget()->mapToGlobal(QPoint(0, (r.top + r.bottom) / 2)).y());
+    };
+    // A point of the dialog's bare background that the shown tip covers.
+    auto backgroundUnderTheTip = [&] {
+        const std::vector<QLabel*> tips = PointerDisplay::TipWindows();
+        QWidget* w = d.GetWidget();
+        if (tips.size() == 1)
+            for (int y = tips[0]->geometry().top() + 2; y < tips[0]->geometry().bottom(); y += 2)
+                for (int x = tips[0]->geometry().left() + 2; x < tips[0]->geometry().right(); x += 2)
+                    if (!w->childAt(w->mapFromGlobal(QPoint(x, y))))
+                        return QPoint(x, y);
+        return QPoint();
+    };
+    RECT keep;
+    d.GetDlgItem(IDC_KEEP)->GetWindowRect(&keep);
+    const struct {
+        const char* move;
+        QPoint rest;
+        std::wstring restTip;
+        std::function<QPoint()> onto;
+        std::vector<std::wstring> tips; // after the move
+    } cases[] = {
+        {"from a cut cell up onto a cut title",
+         cell(1),
+         L"44100 Hz",
+         [&] { return titleAbove(1); },
+         {L"サンプリング周波数"}},
+        {"from a check box onto the background its tip covers",
+         QPoint(keep.left + 60, keep.bottom - 2),
+         L"残すの説明",
+         backgroundUnderTheTip,
+         {}},
+        {"from a cut cell up onto a title that fits",
+         cell(0),
+         L"とても長い名前の録音データ.wav",
+         [&] { return titleAbove(0); },
+         {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PointerDisplay::MoveTo(QPoint(20, 20))) << c.move;
+        Expect(c.rest, {c.restTip}, std::string(c.move) + ", before");
+        const QPoint onto = c.onto();
+        ASSERT_FALSE(onto.isNull()) << c.move << ": no such place";
+        Expect(onto, c.tips, c.move);
+    }
+}
+
+// A modal run that starts takes every tip down: the question stands alone.
+TEST_F(ControlTipFixture, ATipGoesWhenAModalDialogOpens)
+{
+    Expect(CentreOf(*dlg->GetDlgItem(IDC_RESET)), {L"戻すの説明"}, "push button");
+    bool gone = false;
+    platform::ui::SetDialogDriver([&](CDialog& box) {
+        gone = PointerDisplay::WaitFor([] { return PointerDisplay::ShownTips().empty(); });
+        box.EndDialog(IDCANCEL);
+    });
+    CDialog box(IDD_TIPS, dlg.get());
+    box.DoModal();
+    platform::ui::SetDialogDriver({});
+    EXPECT_TRUE(gone) << PointerDisplay::DescribeTips();
 }
