@@ -2,9 +2,13 @@
 // around the cursor. Whatever placed the cursor (a click on the time graph,
 // the wheel, playback), every column must stand at its data's time: read
 // here as the user reads it, from the colours drawn and the data tip over
-// them, against a tone whose pitch tells the time of each column.
+// them, against a tone whose pitch tells the time of each column. Around
+// the cursor and in the live view, only the columns the ring can show at
+// the column width are analysed.
 #include "MainWindowFixture.h"
 
+#include "MainWindow/Bars/DialogBarEx.h"
+#include "MainWindow/Bars/SettingsBar.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/ui/WindowCapture.h"
 #include "ui/GraphUtility/Palette.h"
@@ -178,6 +182,32 @@ void ExpectColumnsAtTheirTimes(const ShownSonograph& shown, const Staircase& ton
     EXPECT_GT(withTone, 0);
 }
 
+// The plot ends one column after the cursor's band, which starts a block
+// before the click; its left edge lies as many columns back as the plot
+// holds at their own width.
+void ExpectEndsAtTheCursor(const ShownSonograph& shown, const Graph& g)
+{
+    const double interval = g.GetInterval();
+    const double end = g.timeGraph->rangeCursors[0].start + interval;
+    const double width = CSystemProfile::GetCurrent().Sonograph.WidthPerData;
+    const double columns = (shown.plot.right - shown.plot.left) / width;
+    EXPECT_NEAR(shown.TipAtRight().time, end, interval / 2 + 1e-3);
+    EXPECT_NEAR(shown.TipAtLeft().time, end - columns * interval, interval);
+    EXPECT_TRUE(shown.columns.back().tone) << "the newest column at the right edge";
+}
+
+// The columns laid into the sonograph's ring since it was cleared: the
+// cleared image is white, every written pixel a palette colour.
+int ColumnsInRing(const Control::CSonographCtrl& s)
+{
+    const auto* pixels = static_cast<const std::uint32_t*>(s.columnImage.bits);
+    const int W = s.columnImage.size.cx, H = s.columnImage.size.cy;
+    int written = 0;
+    for (int x = 0; x < W; ++x)
+        written += (pixels[static_cast<std::size_t>(H - 1) * W + x] & 0xFFFFFFu) != 0xFFFFFFu;
+    return written;
+}
+
 class SonographTimes : public MainWindowFixture {
 protected:
     void SetUp() override
@@ -189,6 +219,21 @@ protected:
         CSystemProfile::GetCurrent().View.SonographHeight = 300;
     }
 
+    std::string WriteTone(const Staircase& tone) const
+    {
+        const std::string file = Folder().string() + "/staircase.wav";
+        EXPECT_TRUE(tone.Write(file));
+        return file;
+    }
+    // The file shown, longer than the sonograph's time limit.
+    static Graph& OpenLimited(CTonvistaDlg& dlg, const std::string& file)
+    {
+        dlg.OpenWaveFiles({file});
+        Graph& g = dlg.GetGraph();
+        EXPECT_TRUE(g.IsSonographTimeLimited());
+        return g;
+    }
+
     // A left click on the time graph at time t, in cursor mode.
     static void ClickTimeGraph(Graph& g, double t)
     {
@@ -198,6 +243,19 @@ protected:
                        (plot.top + plot.bottom) / 2};
         g.timeGraph->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(at));
         g.timeGraph->SendMessage(WM_LBUTTONUP, 0, At(at));
+    }
+
+    // Typed into the settings bar's column width and left for the next control.
+    static void TypeColumnWidth(CTonvistaDlg& dlg, int pixels)
+    {
+        CWnd* bar = dlg.GetSettingsBar().GetBarWindow();
+        ASSERT_NE(bar, nullptr);
+        CWnd* edit = bar->GetDlgItem(Dialog::CSettingsBar::kWidthPerDataId);
+        CWnd* next = bar->GetDlgItem(Dialog::CSettingsBar::kWindowFunctionId);
+        ASSERT_TRUE(edit && next);
+        edit->SetFocus();
+        edit->SetWindowText(std::to_wstring(pixels).c_str());
+        next->SetFocus();
     }
 };
 
@@ -222,8 +280,7 @@ TEST_F(SonographTimes, EveryColumnStandsAtItsDataTimeWhereverTheCursorIs)
         SCOPED_TRACE(c.name);
         CSystemProfile::GetCurrent().Sonograph.LimitTime = c.limited;
         const Staircase tone{c.seconds};
-        const std::string file = Folder().string() + "/staircase.wav";
-        ASSERT_TRUE(tone.Write(file));
+        const std::string file = WriteTone(tone);
         Run([&](CTonvistaDlg& dlg) {
             dlg.OpenWaveFiles({file});
             Graph& g = dlg.GetGraph();
@@ -238,24 +295,12 @@ TEST_F(SonographTimes, EveryColumnStandsAtItsDataTimeWhereverTheCursorIs)
             ASSERT_TRUE(g.HasCursor());
             const double interval = g.GetInterval();
             const double tolerance = interval + g.GetBlockSeconds();
-            const double width = CSystemProfile::GetCurrent().Sonograph.WidthPerData;
-
-            // The plot ends one column after the cursor's band, which starts a
-            // block before the click; its left edge lies as many columns back
-            // as the plot holds at their own width.
-            const auto expectEnds = [&](const ShownSonograph& shown) {
-                const double end = g.timeGraph->rangeCursors[0].start + interval;
-                const double columns = (shown.plot.right - shown.plot.left) / width;
-                EXPECT_NEAR(shown.TipAtRight().time, end, interval / 2 + 1e-3);
-                EXPECT_NEAR(shown.TipAtLeft().time, end - columns * interval, interval);
-                EXPECT_TRUE(shown.columns.back().tone) << "the newest column at the right edge";
-            };
             {
                 SCOPED_TRACE("clicked");
                 const ShownSonograph shown = ReadSonograph(*g.sonograph);
                 ExpectColumnsAtTheirTimes(shown, tone, tolerance);
                 if (c.limited) {
-                    expectEnds(shown);
+                    ExpectEndsAtTheCursor(shown, g);
                 } else {
                     EXPECT_NEAR(shown.TipAtLeft().time, 0, interval);
                     EXPECT_NEAR(shown.TipAtRight().time, c.seconds, tolerance);
@@ -269,7 +314,7 @@ TEST_F(SonographTimes, EveryColumnStandsAtItsDataTimeWhereverTheCursorIs)
                 const ShownSonograph shown = ReadSonograph(*g.sonograph);
                 ExpectColumnsAtTheirTimes(shown, tone, tolerance);
                 if (c.limited)
-                    expectEnds(shown);
+                    ExpectEndsAtTheCursor(shown, g);
             }
             // One back: drawn again from the data.
             TurnWheel(g.timeGraph.get(), WHEEL_DELTA);
@@ -278,7 +323,7 @@ TEST_F(SonographTimes, EveryColumnStandsAtItsDataTimeWhereverTheCursorIs)
                 const ShownSonograph shown = ReadSonograph(*g.sonograph);
                 ExpectColumnsAtTheirTimes(shown, tone, tolerance);
                 if (c.limited)
-                    expectEnds(shown);
+                    ExpectEndsAtTheCursor(shown, g);
             }
         });
     }
@@ -287,12 +332,9 @@ TEST_F(SonographTimes, EveryColumnStandsAtItsDataTimeWhereverTheCursorIs)
 TEST_F(SonographTimes, PlaybackAddsTheColumnsItPlaysAtTheirTimes)
 {
     const Staircase tone{60};
-    const std::string file = Folder().string() + "/staircase.wav";
-    ASSERT_TRUE(tone.Write(file));
+    const std::string file = WriteTone(tone);
     Run([&](CTonvistaDlg& dlg) {
-        dlg.OpenWaveFiles({file});
-        Graph& g = dlg.GetGraph();
-        ASSERT_TRUE(g.IsSonographTimeLimited());
+        Graph& g = OpenLimited(dlg, file);
         // Shortly before a step of the tone, and played past it.
         const double step = 21 * tone.StepSeconds();
         g.SetCursorTime(step - 0.3, Graph::kAllGraphs, 3, true, false);
@@ -305,6 +347,74 @@ TEST_F(SonographTimes, PlaybackAddsTheColumnsItPlaysAtTheirTimes)
         const ShownSonograph shown = ReadSonograph(*g.sonograph);
         ExpectColumnsAtTheirTimes(shown, tone, interval + g.GetBlockSeconds());
         EXPECT_NEAR(shown.TipAtRight().time, g.GetCursorTime() + interval, interval / 2 + 1e-3);
+    });
+}
+
+TEST_F(SonographTimes, AClickAnalysesOnlyTheColumnsTheRingShowsAtTheColumnWidth)
+{
+    // Long, and clicked late: the data before the cursor holds more columns
+    // than the ring has pixels.
+    const Staircase tone{240};
+    const std::string file = WriteTone(tone);
+    Run([&](CTonvistaDlg& dlg) {
+        Graph& g = OpenLimited(dlg, file);
+        ClickTimeGraph(g, 230);
+        ASSERT_TRUE(g.HasCursor());
+        const int ring = g.sonograph->columnImage.size.cx;
+        ASSERT_GT(g.GetCursorTime() / g.GetInterval(), ring);
+        const double tolerance = g.GetInterval() + g.GetBlockSeconds();
+        // The click at the first width; each other one typed into the
+        // settings bar analyses the data again.
+        ASSERT_EQ(CSystemProfile::GetCurrent().Sonograph.WidthPerData, 5);
+        for (const int width : {5, 1, 7}) {
+            SCOPED_TRACE(testing::Message() << width << " px columns");
+            if (CSystemProfile::GetCurrent().Sonograph.WidthPerData != width)
+                TypeColumnWidth(dlg, width);
+            ASSERT_EQ(CSystemProfile::GetCurrent().Sonograph.WidthPerData, width);
+            ASSERT_TRUE(g.HasCursor());
+            EXPECT_EQ(ColumnsInRing(*g.sonograph), (ring + width - 1) / width);
+            // Still enough to fill the plot, each column at its time.
+            const ShownSonograph shown = ReadSonograph(*g.sonograph);
+            ExpectColumnsAtTheirTimes(shown, tone, tolerance);
+            ExpectEndsAtTheCursor(shown, g);
+            EXPECT_TRUE(shown.columns.front().tone) << "the plot filled to its left edge";
+        }
+    });
+}
+
+TEST_F(SonographTimes, ALiveChunkFillsOnlyTheColumnsTheRingShowsAtTheColumnWidth)
+{
+    // Short steps: a chunk of more steps than the ring has pixels stays
+    // within the time limit.
+    CSystemProfile::GetCurrent().Capture.OverlapRatio = 0.9;
+    Run([&](CTonvistaDlg& dlg) {
+        Dialog::CaptureControl& capture = dlg.GetCaptureControl();
+        ASSERT_TRUE(capture.IsCapturing());
+        Graph& g = dlg.GetGraph();
+        const WAVEFORMATEX format = capture.GetFormat();
+        ASSERT_EQ(format.wBitsPerSample, 16);
+        const int ring = g.sonograph->columnImage.size.cx;
+        // A late capture tick hands on all captured since the last one.
+        const double seconds = (ring + 8) * g.GetInterval() + g.GetBlockSeconds();
+        ASSERT_LT(seconds * 1000, CSystemProfile::GetCurrent().Sonograph.MaxTime);
+        const auto frames = static_cast<std::size_t>(seconds * format.nSamplesPerSec);
+        std::vector<std::int16_t> chunk(frames * format.nChannels);
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<std::int16_t>(
+                16000 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i / format.nChannels) /
+                                 format.nSamplesPerSec));
+        for (const int width : {5, 1, 7}) {
+            SCOPED_TRACE(testing::Message() << width << " px columns");
+            if (CSystemProfile::GetCurrent().Sonograph.WidthPerData != width)
+                TypeColumnWidth(dlg, width);
+            ASSERT_EQ(CSystemProfile::GetCurrent().Sonograph.WidthPerData, width);
+            // Without the columns the ticks laid in meanwhile.
+            g.ClearGraphs(Graph::kSonograph);
+            capture.GetListener().OnData(reinterpret_cast<const unsigned char*>(chunk.data()),
+                                         static_cast<DWORD>(chunk.size() * sizeof(std::int16_t)));
+            capture.OnTick();
+            EXPECT_EQ(ColumnsInRing(*g.sonograph), (ring + width - 1) / width);
+        }
     });
 }
 

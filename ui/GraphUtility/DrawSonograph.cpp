@@ -344,6 +344,12 @@ double CDrawSonograph::TimeToPixel(const RECT& plot, double t) const
     return plot.left + (snapped - lo) * (plot.right - 1 - plot.left) / (hi - lo);
 }
 
+int CDrawSonograph::ColumnsAcross(int pixels) const
+{
+    const int w = std::max(1, static_cast<int>(columnWidth));
+    return pixels > 0 ? (pixels + w - 1) / w : 0;
+}
+
 SIZE CDrawSonograph::GetFittingBufferSize(const RECT& rect) const
 {
     const RECT plot = GetPlotRect(rect, true);
@@ -446,7 +452,7 @@ bool CDrawSonograph::DrawColumns(CDC& dc, const RECT& plot, int s, int n, bool x
         return true;
     }
     const int w = std::max(1, static_cast<int>(columnWidth));
-    const int u = (plotW + w - 1) / w;
+    const int u = ColumnsAcross(plotW);
     const int m = std::min(u, static_cast<int>(nextColumn));
     if (m > 0)
         blit(plot.right - m * w, m * w, nextColumn - m, m);

@@ -40,6 +40,8 @@ public:
     SIZE GetFittingBufferSize(const RECT& rect) const;
     int GetTimeView(int plotWidth, double& lo, double& hi) const;
     double TimeToPixel(const RECT& plot, double t) const;
+    // Columns that cover pixels at the column width, the last one perhaps cut.
+    int ColumnsAcross(int pixels) const;
 
     // The first visible row and the number of visible rows for R rows, and
     // the frequencies at their outer edges.

@@ -81,8 +81,10 @@ Analysis::SonographSource Graph::MakeSonographSource() const
 {
     Analysis::SonographSource source;
     source.storedData = storedDataShown;
-    const LONG ring = sonograph ? sonograph->columnImage.size.cx : 0;
-    source.ringColumns = static_cast<std::uint64_t>(std::max<LONG>(ring, 1));
+    // The widest plot shows the ring's width in pixels at the column width:
+    // columns beyond that would never be drawn.
+    const int ring = sonograph ? sonograph->ColumnsAcross(static_cast<int>(sonograph->columnImage.size.cx)) : 0;
+    source.ringColumns = static_cast<std::uint64_t>(std::max(ring, 1));
     source.width = static_cast<std::uint64_t>(std::max(sonographSettings.Width, 1));
     return source;
 }
