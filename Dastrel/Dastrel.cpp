@@ -85,6 +85,10 @@ int Run(const std::vector<std::string>& args)
     long long lastConverted = -1;
     for (std::size_t j = 0; j < uff.numbers.size(); ++j) {
         std::fprintf(stderr, "dataset %zu: ", j);
+        if (uff.forms[j] == DatasetForm::Damaged) {
+            std::fputs("invalid dataset\n", stderr);
+            continue;
+        }
         if (uff.forms[j] == DatasetForm::Binary) {
             std::fprintf(stderr, "binary dataset %lldb is not supported\n", static_cast<long long>(uff.numbers[j]));
             continue;

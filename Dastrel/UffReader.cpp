@@ -255,70 +255,122 @@ struct FreeText {
     void operator()(char* p) const { std::free(p); }
 };
 
-bool ReadWhole(std::FILE* file, LineStore& store)
-{
-    const long long remaining = RemainingBytes(file);
-    // One byte more than the file holds, so that its end is seen without
-    // growing the buffer; a stream of unknown size grows by doubling.
-    std::size_t capacity = remaining >= 0 ? static_cast<std::size_t>(remaining) + 1 : std::size_t{1} << 16;
-    std::unique_ptr<char, FreeText> text(static_cast<char*>(std::malloc(capacity)));
-    if (!text)
-        return false;
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (capacity > SIZE_MAX / 2)
-                return false;
-            char* grown = static_cast<char*>(std::realloc(text.get(), capacity * 2));
-            if (!grown)
-                return false;
-            (void)text.release();
-            text.reset(grown);
-            capacity *= 2;
-        }
-        const std::size_t want = capacity - size;
-        const std::size_t got = std::fread(text.get() + size, 1, want, file);
-        size += got;
-        if (got < want) {
-            if (std::ferror(file))
-                return false;
-            break;
-        }
-    }
-    store.text = text.get();
-    store.size = size;
-    store.owner = std::shared_ptr<char>(text.release(), FreeText());
-    return true;
-}
+// A line longer than this is no line of a UFF file, whose records are 80
+// columns: the text is damaged from there on, and no more of it is read. It
+// bounds what a stream that never ends a line (a device, a writer gone
+// wrong) makes the reader hold.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+// The most a stream's buffer starts with, whatever size the stream claims.
+constexpr std::size_t kFirstBufferBytes = std::size_t{64} << 20;
 
 } // namespace
 
 // Walks the text line by line the way the C library's line reader into a
 // buffer of 256 characters would, so that every file splits into the same
-// lines as it always did.
+// lines as it always did. A stream is read into one buffer only as far as
+// the walk needs it.
 class UffTextReader {
 public:
+    // The text there whole, in the store (a mapped file).
     explicit UffTextReader(std::shared_ptr<LineStore> store)
-        : store_(std::move(store)), text_(store_->text), size_(store_->size)
+        : store_(std::move(store)), text_(store_->text), size_(store_->size), streamEnded_(true)
     {
     }
+    // A stream; what is read of it goes to the store.
+    UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream) : store_(std::move(store)), stream_(stream) {}
 
+    // False when the file ends inside a dataset or cannot be read. A line
+    // far too long ends the walk: a dataset it is in is kept as damaged.
     bool Read(UffFile& out);
 
 private:
     static constexpr std::size_t kPiece = 255;
 
+    // Whether `count` bytes from the position are there, reading more of
+    // the stream when they are not yet.
+    bool Have(std::size_t count);
+    bool ReadMore();
     bool ReadLine(std::string_view& line);
+    bool IsOverlong();
     bool SkipToDelimiter();
     bool ReadDatasetLines(Lines& lines);
     bool SkipBytes(std::uint64_t count);
     bool SkipBinaryDataset(const char* header);
+    bool Walk(UffFile& out);
 
     std::shared_ptr<LineStore> store_;
-    const char* text_;
-    std::size_t size_;
+    const char* text_ = nullptr;
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
+    // The stream and the buffer it is read into.
+    std::FILE* stream_ = nullptr;
+    std::unique_ptr<char, FreeText> buffer_;
+    std::size_t capacity_ = 0;
+    bool streamEnded_ = false;
+    bool streamFailed_ = false;
+    bool atLineStart_ = true;
+    bool damaged_ = false; // a line far too long came
 };
+
+bool UffTextReader::ReadMore()
+{
+    if (streamEnded_)
+        return false;
+    if (size_ == capacity_) {
+        std::size_t grown = capacity_;
+        if (grown == 0) {
+            const long long remaining = RemainingBytes(stream_);
+            // One byte more than the file holds, so that its end is seen
+            // without growing the buffer; a stream of unknown size grows by
+            // doubling, and so does one past the first bound (the "end" a
+            // folder tells is no size at all).
+            grown = remaining >= 0 ? std::min(static_cast<std::size_t>(remaining), kFirstBufferBytes) + 1
+                                   : std::size_t{1} << 16;
+        } else if (grown > SIZE_MAX / 2) {
+            streamFailed_ = streamEnded_ = true;
+            return false;
+        } else {
+            grown *= 2;
+        }
+        char* bigger = static_cast<char*>(std::realloc(buffer_.get(), grown));
+        if (!bigger) {
+            streamFailed_ = streamEnded_ = true;
+            return false;
+        }
+        (void)buffer_.release();
+        buffer_.reset(bigger);
+        capacity_ = grown;
+        text_ = buffer_.get();
+    }
+    const std::size_t want = capacity_ - size_;
+    const std::size_t got = std::fread(buffer_.get() + size_, 1, want, stream_);
+    size_ += got;
+    if (got < want) {
+        streamEnded_ = true;
+        streamFailed_ = std::ferror(stream_) != 0;
+    }
+    return got > 0;
+}
+
+bool UffTextReader::Have(std::size_t count)
+{
+    while (size_ - pos_ < count)
+        if (!ReadMore())
+            return false;
+    return true;
+}
+
+bool UffTextReader::Read(UffFile& out)
+{
+    const bool walked = Walk(out);
+    if (stream_) {
+        store_->text = buffer_.get();
+        store_->size = size_;
+        store_->owner = std::shared_ptr<char>(buffer_.release(), FreeText());
+    }
+    return walked && !streamFailed_;
+}
 
 namespace {
 
@@ -348,25 +400,48 @@ std::size_t FirstEndOrNul(const char* p, std::size_t n)
 
 bool UffTextReader::ReadLine(std::string_view& line)
 {
+    if (damaged_)
+        return false;
+    Have(kPiece); // fewer at the end of the text
     if (pos_ == size_)
         return false;
-    const char* piece = text_ + pos_;
     const std::size_t room = std::min(kPiece, size_ - pos_);
+    const char* piece = text_ + pos_;
     std::size_t n = FirstEndOrNul(piece, room); // the characters of the line
     std::size_t length = n;                     // the bytes of the piece
+    bool ended = false;                         // the piece ends its line
     if (n < room && piece[n] == '\n') {
         length = n + 1;
+        ended = true;
     } else if (n < room) {
         // A NUL ends the line, not the piece: that still runs to its line end.
         const void* eol = std::memchr(piece + n, '\n', room - n);
         length = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1 : room;
+        ended = eol != nullptr;
     }
+    // Only a line longer than a piece is measured whole.
+    if (!ended && atLineStart_) {
+        if (IsOverlong()) {
+            damaged_ = true;
+            return false;
+        }
+        piece = text_ + pos_; // the measuring may have moved the text
+    }
+    atLineStart_ = ended;
     pos_ += length;
     // Files written on Windows end their lines in CR LF.
     if (n > 0 && piece[n - 1] == '\r')
         --n;
     line = std::string_view(piece, n);
     return true;
+}
+
+bool UffTextReader::IsOverlong()
+{
+    // The stream is read up to one byte past the bound, no further.
+    Have(kMaxLineBytes + 1);
+    const std::size_t look = std::min(size_ - pos_, kMaxLineBytes + 1);
+    return look > kMaxLineBytes && !std::memchr(text_ + pos_, '\n', look);
 }
 
 bool UffTextReader::SkipToDelimiter()
@@ -397,9 +472,24 @@ bool UffTextReader::ReadDatasetLines(Lines& lines)
 
 bool UffTextReader::SkipBytes(std::uint64_t count)
 {
-    if (count > size_ - pos_)
-        return false;
-    pos_ += static_cast<std::size_t>(count);
+    // Bytes of binary data are no lines: they may run long without a line
+    // end. Nothing of them is kept, so those of a stream are read past.
+    const std::size_t buffered = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - pos_));
+    pos_ += buffered;
+    count -= buffered;
+    atLineStart_ = true;
+    char scratch[1 << 16];
+    while (count > 0) {
+        if (streamEnded_)
+            return false;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
+        const std::size_t got = std::fread(scratch, 1, want, stream_);
+        count -= got;
+        if (got < want) {
+            streamEnded_ = true;
+            streamFailed_ = std::ferror(stream_) != 0;
+        }
+    }
     return true;
 }
 
@@ -426,11 +516,21 @@ bool UffTextReader::SkipBinaryDataset(const char* header)
     return SkipToDelimiter();
 }
 
-bool UffTextReader::Read(UffFile& out)
+bool UffTextReader::Walk(UffFile& out)
 {
-    // A line per 64 bytes is a guess that fits the fixed-width records; the
-    // index grows past it when the lines are shorter.
+    // A line per 64 bytes of what is there (the whole of a file, the first
+    // part of a pipe) is a guess that fits the fixed-width records; the
+    // index grows past it when there are more lines.
+    Have(1);
     store_->Reserve(size_ / 64);
+    // A dataset cut short by a line far too long: kept as damaged, and the
+    // walk ends there.
+    const auto cutShort = [&](std::int64_t number) {
+        out.numbers.push_back(number);
+        out.forms.push_back(DatasetForm::Damaged);
+        out.datasets.emplace_back();
+        return true;
+    };
     while (SkipToDelimiter()) {
         std::string_view piece;
         if (ReadLine(piece)) {
@@ -449,7 +549,7 @@ bool UffTextReader::Read(UffFile& out)
                 // "58b": the same dataset with its values in binary.
                 if (line[static_cast<std::size_t>(end)] == 'b') {
                     if (!SkipBinaryDataset(line.c_str() + end + 1))
-                        return false;
+                        return damaged_ && cutShort(number);
                     out.numbers.push_back(number);
                     out.forms.push_back(DatasetForm::Binary);
                     out.datasets.emplace_back();
@@ -457,7 +557,7 @@ bool UffTextReader::Read(UffFile& out)
                 }
                 Lines lines;
                 if (!ReadDatasetLines(lines))
-                    return false;
+                    return damaged_ && cutShort(number);
                 out.numbers.push_back(number);
                 out.forms.push_back(DatasetForm::Text);
                 out.datasets.push_back(std::move(lines));
@@ -466,18 +566,12 @@ bool UffTextReader::Read(UffFile& out)
         }
         // No dataset number here: skip the block up to its closing delimiter.
         if (!SkipToDelimiter())
-            return false;
+            return damaged_;
     }
     return true;
 }
 
-bool ReadUFFFile(std::FILE* file, UffFile& out)
-{
-    auto store = std::make_shared<LineStore>();
-    if (!ReadWhole(file, *store))
-        return false;
-    return UffTextReader(std::move(store)).Read(out);
-}
+bool ReadUFFFile(std::FILE* file, UffFile& out) { return UffTextReader(std::make_shared<LineStore>(), file).Read(out); }
 
 bool ReadUFFFile(const std::string& path, UffFile& out)
 {

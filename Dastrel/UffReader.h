@@ -47,7 +47,8 @@ private:
 
 enum class DatasetForm : std::uint8_t {
     Text,
-    Binary, // "58b": its lines are not kept
+    Binary,  // "58b": its lines are not kept
+    Damaged, // cut short by a line far longer than any record: its lines are not kept
 };
 
 struct UffFile {
@@ -62,9 +63,13 @@ bool IsDelimiter(std::string_view line);
 
 // Lines are read in pieces of at most 255 characters, as fixed-width UFF
 // records never exceed that; a longer line counts as several lines. A piece
-// ends at its first NUL character. The stream is read whole into one buffer,
-// sized from the file where it can tell its size. False when the file ends
-// inside a dataset or cannot be read.
+// ends at its first NUL character. A line longer than 1 MiB is no line of a
+// UFF file: reading ends there, and the dataset it stands in (if any) is
+// listed as damaged, so that a stream without line ends is not read on
+// without bound. The stream is read into one buffer as far as the datasets
+// go, sized from the file where it can tell its size; the data bytes of a
+// binary dataset are read past. False when the file ends inside a dataset or
+// cannot be read.
 bool ReadUFFFile(std::FILE* file, UffFile& out);
 // The same for a file by name. A regular file is read in place (mapped), not
 // copied; anything else is read as a stream.

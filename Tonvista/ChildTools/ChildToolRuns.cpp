@@ -60,8 +60,13 @@ void CChildToolRuns::ImportMp3Files(std::vector<std::string> paths)
     mp3Queue.Import(std::move(paths));
 }
 
-void CChildToolRuns::RunMp3Import(const std::vector<std::string>& paths)
+void CChildToolRuns::RunMp3Import(std::vector<std::string> paths)
 {
+    const std::string refused = Utils::TakeSpecialFiles(paths);
+    if (!refused.empty())
+        Show(Utils::OpenFailedMessage(refused));
+    if (paths.empty())
+        return;
     const std::string caption = GenericUtility::LoadResourceString(kImportMp3Caption);
     Utils::Mp3ImportSettings settings;
     settings.console = console();
@@ -90,6 +95,11 @@ void CChildToolRuns::ImportUffFile(std::string path)
         if (chosen.empty())
             return;
         path = chosen.front();
+    }
+    std::vector<std::string> paths{path};
+    if (const std::string refused = Utils::TakeSpecialFiles(paths); !refused.empty()) {
+        Show(Utils::OpenFailedMessage(refused));
+        return;
     }
     Utils::ImportReport report;
     {

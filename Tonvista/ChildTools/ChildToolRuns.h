@@ -35,11 +35,13 @@ public:
     void RunEditJob(const std::string& caption, const std::string& dataName1, const std::string& dataName2 = {});
     // Empty: the file dialog asks. A call while an import runs waits for it.
     void ImportMp3Files(std::vector<std::string> paths);
-    // Empty: the file dialog asks.
+    // Empty: the file dialog asks. A path that is no regular file is
+    // refused at once, as the WAV open refuses it.
     void ImportUffFile(std::string path);
 
 private:
-    void RunMp3Import(const std::vector<std::string>& paths);
+    // Paths that are no regular file are refused at once, as the WAV open refuses them.
+    void RunMp3Import(std::vector<std::string> paths);
     void Show(const std::string& text);
 
     CWnd& owner;

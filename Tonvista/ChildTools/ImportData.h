@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Utils {
 
@@ -38,5 +39,13 @@ struct ImportReport {
 
 // The file name of a path without folder and extension.
 std::string BareFileName(const std::string& path);
+
+// Takes the paths that are no regular file (a FIFO, a device, a folder) out
+// of the list, before a child would wait on them or read them without end;
+// the WAV open refuses them too. Gives them one per line, each after a
+// line feed, as the message of files that cannot be opened lists them.
+std::string TakeSpecialFiles(std::vector<std::string>& paths);
+// The message of the files that cannot be opened, listed as above.
+std::string OpenFailedMessage(const std::string& failed);
 
 } // namespace Utils

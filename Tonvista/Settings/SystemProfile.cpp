@@ -290,13 +290,19 @@ void CSystemProfile::Load(int flags, const char* path)
     Capture.Normalize();
 }
 
-bool CSystemProfile::Save(int flags, const char* path)
+bool CSystemProfile::Save(int flags, const char* path, platform::IniSaveFailure* failure)
 {
-    if (!path && !IsProfileWritable())
+    if (!path && !IsProfileWritable()) {
+        if (failure)
+            *failure = platform::IniSaveFailure::NotWritten;
         return false;
+    }
     ProfileNameGuard guard(path);
-    if (GetProfileFileName().empty())
+    if (GetProfileFileName().empty()) {
+        if (failure)
+            *failure = platform::IniSaveFailure::NotWritten;
         return false;
+    }
     CIniFile ini(GetProfileFileName());
     System.Save(flags, ini);
     ToolBar.Save(flags, ini);
@@ -309,7 +315,7 @@ bool CSystemProfile::Save(int flags, const char* path)
     FrequencyGraph.Save(flags, ini);
     Sonograph.Save(flags, ini);
     View.Save(flags, ini);
-    return ini.Save();
+    return ini.Save(failure);
 }
 
 bool CSystemProfile::IsEqual(const CSystemProfile& o) const

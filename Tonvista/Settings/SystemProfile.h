@@ -26,7 +26,8 @@
 
 namespace platform {
 class CIniFile;
-}
+enum class IniSaveFailure;
+} // namespace platform
 
 class CSystemProfile {
 public:
@@ -61,7 +62,8 @@ public:
     // Whether saves without a path may write the profile file (they may
     // until told otherwise). A run whose file exists but could not be read
     // never writes it, neither at the end nor on the way: the defaults
-    // standing in for it would replace what the user had.
+    // standing in for it would replace what the user had. Nor does a run
+    // that was told at its start that the file cannot be written.
     static void SetProfileWritable(bool writable);
     static bool IsProfileWritable();
 
@@ -333,8 +335,9 @@ public:
     // when path is null. A missing file or key leaves the fields as they were.
     void Load(int flags, const char* path = nullptr);
     // Writes them; false when the file could not be written or, without a
-    // path, may not be (nothing of it is then changed on disk).
-    bool Save(int flags, const char* path = nullptr);
+    // path, may not be (nothing of it is then changed on disk); `failure`,
+    // when given, tells why.
+    bool Save(int flags, const char* path = nullptr, platform::IniSaveFailure* failure = nullptr);
     bool IsEqual(const CSystemProfile& other) const;
 
     void LoadAccelerators(int flags, const platform::CIniFile& ini);

@@ -3,10 +3,41 @@
 #include "Startup/CommandLine.h"
 
 #include "common/GenericUtility/AppUtility.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Profile.h"
 
 namespace Startup {
+
+namespace {
+
+enum : UINT {
+    kNotReadText = 910,
+    kNotWrittenText = 911,
+    kUnreadableReason = 912,
+    kNotRegularReason = 913,
+    kTooLargeReason = 914,
+    kReadOnlyReason = 915,
+    kNoNewFileReason = 916,
+};
+
+UINT ReasonText(const SettingsNotice& notice)
+{
+    switch (notice.read) {
+    case IniState::Unreadable:
+        return kUnreadableReason;
+    case IniState::NotRegular:
+        return kNotRegularReason;
+    case IniState::TooLarge:
+        return kTooLargeReason;
+    case IniState::Missing:
+    case IniState::Readable:
+        break;
+    }
+    return notice.write == IniWriteState::ReadOnly ? kReadOnlyReason : kNoNewFileReason;
+}
+
+} // namespace
 
 std::string ResolveIniPath(const std::string* iniArgument, const std::string& modulePath)
 {
@@ -62,6 +93,42 @@ const char* DescribeIniState(IniState state)
         break;
     }
     return "";
+}
+
+IniWriteState GetIniWriteState(const std::string& path)
+{
+    switch (platform::CheckReplaceFileContents(path)) {
+    case platform::ReplaceCheck::Allowed:
+        return IniWriteState::Writable;
+    case platform::ReplaceCheck::NotRegular:
+    case platform::ReplaceCheck::ReadOnlyFile:
+        return IniWriteState::ReadOnly;
+    case platform::ReplaceCheck::NoNewFile:
+        break;
+    }
+    return IniWriteState::NoNewFile;
+}
+
+const char* DescribeIniWriteState(IniWriteState state)
+{
+    switch (state) {
+    case IniWriteState::ReadOnly:
+        return "it may not be written";
+    case IniWriteState::NoNewFile:
+        return "it is missing, and its folder takes no new file";
+    case IniWriteState::Writable:
+        break;
+    }
+    return "";
+}
+
+std::string SettingsNoticeText(const SettingsNotice& notice)
+{
+    if (notice.MaySave())
+        return {};
+    const std::string reason = GenericUtility::LoadResourceString(ReasonText(notice));
+    return GenericUtility::FormatResourceString(MayLoad(notice.read) ? kNotWrittenText : kNotReadText,
+                                                notice.path.c_str(), reason.c_str());
 }
 
 } // namespace Startup

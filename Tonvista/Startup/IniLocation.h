@@ -1,4 +1,4 @@
-// Where the analyser keeps its INI file.
+// Where the analyser keeps its INI file, and what a run can do with it.
 #pragma once
 
 #include <string>
@@ -25,5 +25,29 @@ IniState GetIniState(const std::string& path);
 bool MayLoad(IniState state);
 // Why the file cannot be read, for the user; empty when it can.
 const char* DescribeIniState(IniState state);
+
+// Whether the settings read from the file may be saved to it at the end:
+// the file must take writes, or, where it is missing, its folder new files.
+enum class IniWriteState {
+    Writable,
+    ReadOnly,  // the file may not be written (no right, or no write bit)
+    NoNewFile, // missing, and its folder is missing or takes no new file
+};
+IniWriteState GetIniWriteState(const std::string& path);
+// Why the file cannot be written, for the user; empty when it can.
+const char* DescribeIniWriteState(IniWriteState state);
+
+// How a run found its settings file at start. A run that will not save its
+// settings says so on standard error and, since a program started from the
+// desktop has nobody reading that, in a box once the main window shows.
+struct SettingsNotice {
+    std::string path;
+    IniState read = IniState::Readable;
+    IniWriteState write = IniWriteState::Writable;
+    bool MaySave() const { return MayLoad(read) && write == IniWriteState::Writable; }
+};
+// The box's text in the program's language: what the run does instead,
+// the file and why; empty when the run saves.
+std::string SettingsNoticeText(const SettingsNotice& notice);
 
 } // namespace Startup

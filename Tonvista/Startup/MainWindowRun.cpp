@@ -4,8 +4,10 @@
 #include "Settings/SystemProfile.h"
 #include "Startup/CloseOnSignal.h"
 #include "Startup/ForwardReceiver.h"
+#include "Startup/IniLocation.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/System.h"
+#include "platform/ui/MessageBox.h"
 #include "res/AnalyserResources.h"
 #include "ui/Dialog/WindowSettings.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace Startup {
 
@@ -52,14 +55,45 @@ void ReportTabsWhenAsked(Dialog::CTonvistaDlg& dlg)
     };
 }
 
+// The main window with the start-up notice in a box over it. The box is
+// posted as the window is made, so it opens once the window shows and its
+// loop runs: over the window, owned by it.
+class MainWindowWithNotice final : public Dialog::CTonvistaDlg {
+public:
+    explicit MainWindowWithNotice(std::wstring notice) : notice(std::move(notice)) {}
+
+protected:
+    static constexpr UINT kShowNotice = WM_APP + 1;
+
+    bool OnInitDialog() override
+    {
+        const bool result = CTonvistaDlg::OnInitDialog();
+        if (!notice.empty())
+            PostMessage(kShowNotice);
+        return result;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg != kShowNotice)
+            return CTonvistaDlg::WindowProc(msg, wParam, lParam);
+        const std::wstring text = std::exchange(notice, {});
+        if (!text.empty())
+            MessageBox(this, text, L"Korvex", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+
+private:
+    std::wstring notice;
+};
+
 } // namespace
 
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
-                   CloseOnSignal& closeOnSignal)
+                   CloseOnSignal& closeOnSignal, const SettingsNotice& notice)
 {
     InstallResources();
     BindWindowSettings();
-    Dialog::CTonvistaDlg dlg;
+    MainWindowWithNotice dlg(GenericUtility::Utf8ToWide(SettingsNoticeText(notice)));
     dlg.startupFileList = startupFileList;
     ReportTabsWhenAsked(dlg);
     std::optional<ForwardReceiver> receiver;

@@ -10,11 +10,13 @@ class LocalChannelServer;
 namespace Startup {
 
 class CloseOnSignal;
+struct SettingsNotice;
 
 // Runs the main window modally with the start-up list (names each followed
 // by "\n"); lists forwarded through the server (when given) reach it while
-// it runs, and the signals close it.
+// it runs, and the signals close it. A run that will not save its settings
+// says so in a box over the window once it shows.
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
-                   CloseOnSignal& closeOnSignal);
+                   CloseOnSignal& closeOnSignal, const SettingsNotice& notice);
 
 } // namespace Startup

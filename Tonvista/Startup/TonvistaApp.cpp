@@ -15,6 +15,7 @@
 #include "common/ui/GenericUtility/WaitCursor.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
+#include "platform/core/Profile.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,27 +39,51 @@ void InstallWindowEnvironment()
 
 // Reads the INI file and the -i files. A file that exists but cannot be
 // read (no permission, a folder, a FIFO or a device in its place, one far too
-// large) is reported and skipped; false when that is the INI file, so that the
-// defaults standing in for it are never saved over it.
-bool LoadSettings(CSystemProfile& profile, const Startup::CommandLine& commandLine)
+// large) is reported and skipped. The INI file must also take the save at
+// the end: one that cannot is reported too. The notice tells whether this
+// run may save: the defaults standing in for an unread file are never saved
+// over it.
+Startup::SettingsNotice LoadSettings(CSystemProfile& profile, const Startup::CommandLine& commandLine)
 {
-    const auto readable = [](const std::string& path) {
-        const Startup::IniState state = Startup::GetIniState(path);
+    const auto readable = [](const std::string& path, Startup::IniState state) {
         if (Startup::MayLoad(state))
             return true;
         std::fprintf(stderr, "Korvex: cannot read the settings file %s: %s\n", path.c_str(),
                      Startup::DescribeIniState(state));
         return false;
     };
-    const bool iniReadable = readable(CSystemProfile::GetProfileFileName());
-    if (iniReadable)
+    Startup::SettingsNotice notice;
+    notice.path = CSystemProfile::GetProfileFileName();
+    notice.read = Startup::GetIniState(notice.path);
+    if (readable(notice.path, notice.read)) {
         profile.Load(CSystemProfile::kAll);
-    else
+        notice.write = Startup::GetIniWriteState(notice.path);
+        if (notice.write != Startup::IniWriteState::Writable) {
+            std::fprintf(stderr, "Korvex: cannot write the settings file %s: %s\n", notice.path.c_str(),
+                         Startup::DescribeIniWriteState(notice.write));
+            std::fprintf(stderr, "Korvex: the settings are not saved in this run\n");
+        }
+    } else {
         std::fprintf(stderr, "Korvex: the defaults are used, and the settings are not saved in this run\n");
+    }
     for (const std::string& extra : commandLine.ExtraIniFiles)
-        if (readable(extra))
+        if (readable(extra, Startup::GetIniState(extra)))
             profile.Load(CSystemProfile::kViewGraphFlags | CSystemProfile::kSections, extra.c_str());
-    return iniReadable;
+    return notice;
+}
+
+// Why the save at the end wrote nothing: the file is as it was.
+const char* DescribeSaveFailure(platform::IniSaveFailure failure)
+{
+    switch (failure) {
+    case platform::IniSaveFailure::Unreadable:
+        return "it can no longer be read as settings; it is left as it was";
+    case platform::IniSaveFailure::TooLarge:
+        return "the settings would make it larger than a settings file can be; it is left as it was";
+    case platform::IniSaveFailure::NotWritten:
+        break;
+    }
+    return "the file or its folder refused the write; it is left as it was";
 }
 
 void UseLanguageLibrary(const CSystemProfile& profile)
@@ -119,7 +144,8 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     // Without it every wait-cursor guard of the program shows nothing.
     GenericUtility::InstallWaitCursor();
     CSystemProfile& profile = CSystemProfile::GetCurrent();
-    const bool maySave = LoadSettings(profile, commandLine);
+    const Startup::SettingsNotice notice = LoadSettings(profile, commandLine);
+    const bool maySave = notice.MaySave();
     CSystemProfile::SetProfileWritable(maySave);
     // The recent files live in the same INI file, and only where the
     // settings may be written: an unreadable file is never replaced.
@@ -152,14 +178,15 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     }
     // Names an earlier process with this id left would block the children's.
     Utils::RemoveStaleProcessNames();
-    Startup::RunMainWindow(joined, server.get(), closeOnSignal);
+    Startup::RunMainWindow(joined, server.get(), closeOnSignal, notice);
     server.reset();
 
     if (!maySave)
         return 0;
-    if (!profile.Save(CSystemProfile::kAll)) {
-        std::fprintf(stderr, "Korvex: cannot write the settings file %s\n",
-                     CSystemProfile::GetProfileFileName().c_str());
+    platform::IniSaveFailure failure = platform::IniSaveFailure::NotWritten;
+    if (!profile.Save(CSystemProfile::kAll, nullptr, &failure)) {
+        std::fprintf(stderr, "Korvex: the settings are not saved: cannot write the settings file %s: %s\n",
+                     CSystemProfile::GetProfileFileName().c_str(), DescribeSaveFailure(failure));
         return 1;
     }
     return 0;

@@ -5,7 +5,8 @@
 // one complete file of the two.
 //
 // A symbolic link is followed, so the link stays and the file it points to is
-// replaced. An existing target keeps its mode; a new one gets the umask's.
+// replaced; a link whose file is not there yet makes that file. An existing
+// target keeps its mode; a new one gets the umask's.
 // A target that is not a regular file is refused (renaming over a folder or a
 // device would replace it rather than write into it), and so is one that may
 // not be written: one this user has no write access to, and one with no write
@@ -32,6 +33,9 @@ public:
     // no temporary file can be made beside it.
     bool Begin(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
+    // After a Begin that failed: the folder refused the temporary file
+    // (no right to make files there).
+    bool FolderRefused() const { return folderRefused_; }
 
     // Appends. The disk writes of every few MiB are started at once, so that
     // Commit only waits for the tail.
@@ -53,9 +57,26 @@ private:
     std::string targetPath_;
     std::uint64_t size_ = 0;
     std::uint64_t writebackStart_ = 0;
+    bool folderRefused_ = false;
 };
 
 // Replaces `path` by `data` in one go; the rules are those of CAtomicFile.
 bool ReplaceFileAtomically(const std::string& path, std::string_view data);
+
+// As ReplaceFileAtomically; but where the folder refuses the temporary file
+// (a writable file in a read-only folder), the file itself is written over,
+// in place: a crash during that write may leave it part old, part new, so
+// it serves only where the replacement cannot.
+bool ReplaceFileContents(const std::string& path, std::string_view data);
+
+enum class ReplaceCheck {
+    Allowed,
+    NotRegular,   // a folder, a FIFO or a device in the file's place
+    ReadOnlyFile, // no write right to the file, or no write bit at all
+    NoNewFile,    // missing, and its folder takes no new file (or is missing)
+};
+// Whether ReplaceFileContents may write `path`, as far as the rights on the
+// file and its folder tell now.
+ReplaceCheck CheckReplaceFileContents(const std::string& path);
 
 } // namespace platform

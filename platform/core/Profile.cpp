@@ -217,27 +217,35 @@ void CIniFile::WriteInt(std::string_view section, std::string_view key, int valu
     WriteString(section, key, std::to_string(value));
 }
 
-bool CIniFile::Save()
+bool CIniFile::Save(IniSaveFailure* failure)
 {
+    const auto fail = [failure](IniSaveFailure why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     if (pending_.empty())
         return true;
     if (path_.empty())
-        return false;
+        return fail(IniSaveFailure::NotWritten);
     // Rebuilt from what the file holds now; a file that exists but cannot be
     // read is left alone, since replacing it would keep only these writes.
     std::string current;
     const ReadFileResult read = ReadWholeFile(path_, kMaxSettingsFileBytes, current);
     const bool missing = read == ReadFileResult::Missing;
     if (read != ReadFileResult::Read && !missing)
-        return false;
+        return fail(IniSaveFailure::Unreadable);
     CIniText text(current);
     for (const IniWrite& w : pending_)
         text.Apply(w);
     // Deleting keys of a file that is not there writes nothing, so nothing
     // is made: an empty file would stand for settings never saved.
     const std::string written = text.ToString();
-    if (!(missing && written.empty()) && !ReplaceFileAtomically(path_, written))
-        return false;
+    // A file the reader would refuse holds no settings for the next run.
+    if (written.size() > kMaxSettingsFileBytes)
+        return fail(IniSaveFailure::TooLarge);
+    if (!(missing && written.empty()) && !ReplaceFileContents(path_, written))
+        return fail(IniSaveFailure::NotWritten);
     snapshot_ = std::move(text);
     pending_.clear();
     return true;

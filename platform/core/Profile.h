@@ -4,13 +4,15 @@
 // snapshot. Writes are recorded and applied by Save(), which re-reads the file
 // as it is on disk at that moment (another program or an earlier save may
 // have changed it), applies the recorded writes in order and replaces the file
-// atomically (temporary file in the same folder, then rename). Everything the
+// atomically (temporary file in the same folder, then rename), or writes it in
+// place where the folder takes no new file (see AtomicFile.h). Everything the
 // writes do not touch (comments, unknown keys, unknown sections, blank lines,
 // line-ending style, byte-order mark) stays as it was.
 //
 // Only regular files are read, and no more than kMaxSettingsFileBytes of them: a
 // FIFO, a device or a huge file in the profile's place reads as nothing and is
-// never replaced.
+// never replaced. No more is ever written either: a save that would make the
+// file larger is refused, so that what one run saves the next one reads.
 //
 // Section and key names match without regard to ASCII case. Values are UTF-8
 // text, trimmed of surrounding blanks. Numbers never depend on the user's
@@ -66,6 +68,13 @@ private:
     bool finalNewline_ = true;
 };
 
+// Why a save wrote nothing.
+enum class IniSaveFailure {
+    Unreadable, // the file is there but cannot be read as settings: it stays
+    TooLarge,   // the text would be larger than the reader takes
+    NotWritten, // the file or its folder refused the write (or no path)
+};
+
 class CIniFile {
 public:
     CIniFile() = default;
@@ -94,10 +103,12 @@ public:
 
     bool HasPendingWrites() const { return !pending_.empty(); }
     // Applies the recorded writes to the file as it is now and replaces it
-    // atomically; a missing file that would stay empty is not made. False (and the file untouched) when it cannot be
-    // written, read-only files included (see AtomicFile.h). The writes stay recorded after a failure, so a later Save
-    // can retry.
-    bool Save();
+    // (ReplaceFileContents); a missing file that would stay empty is not made.
+    // False (and the file untouched) when it cannot be written, read-only
+    // files included (see AtomicFile.h), or would grow past the reader's
+    // bound; `failure`, when given, tells which. The writes stay recorded
+    // after a failure, so a later Save can retry.
+    bool Save(IniSaveFailure* failure = nullptr);
 
 private:
     std::string path_;

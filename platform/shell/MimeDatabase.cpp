@@ -1,9 +1,9 @@
 #include "platform/shell/MimeDatabase.h"
 
+#include "platform/core/FileReader.h"
 #include "platform/shell/ShellFolders.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -35,15 +35,27 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
+// A file of the database as text. Read as the desktop entries are: regular
+// files only and no more than a list can hold, so that a FIFO, a device or
+// an endless stream in its place reads as no file, at once.
+bool ReadDatabaseFile(const std::string& path, std::istringstream& in)
+{
+    std::string text;
+    if (ReadWholeFile(path, kMaxSettingsFileBytes, text) != ReadFileResult::Read)
+        return false;
+    in.str(std::move(text));
+    return true;
+}
+
 // The globs of one mime folder: globs2 ("weight:type:glob[:flags]"), else
 // the older globs ("type:glob", weight 50).
 std::vector<Glob> ReadGlobs(const std::string& folder)
 {
     std::vector<Glob> globs;
-    std::ifstream in(folder + "/globs2");
-    const bool weighted = in.is_open();
-    if (!weighted)
-        in.open(folder + "/globs");
+    std::istringstream in;
+    const bool weighted = ReadDatabaseFile(folder + "/globs2", in);
+    if (!weighted && !ReadDatabaseFile(folder + "/globs", in))
+        return globs;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -70,7 +82,9 @@ std::vector<Glob> ReadGlobs(const std::string& folder)
 std::vector<std::pair<std::string, std::string>> ReadAliases(const std::string& folder)
 {
     std::vector<std::pair<std::string, std::string>> aliases;
-    std::ifstream in(folder + "/aliases");
+    std::istringstream in;
+    if (!ReadDatabaseFile(folder + "/aliases", in))
+        return aliases;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string alias, canonical;

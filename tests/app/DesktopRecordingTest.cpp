@@ -95,8 +95,10 @@ TEST_F(DesktopRecording, ASecondSequentialRunContinuesTheFirstAfterACancel)
 {
     takes = Folder() / "takes";
     start = Folder() / "start";
+    const fs::path other = Folder() / "other";
     fs::create_directories(takes);
     fs::create_directories(start);
+    fs::create_directories(other);
     // Takes of 0.3 s that end themselves: each saved take starts the next.
     Write("[System]\nFileDialogLastVisited=" + start.string() +
           "/\n[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=300\n"
@@ -110,8 +112,10 @@ TEST_F(DesktopRecording, ASecondSequentialRunContinuesTheFirstAfterACancel)
     ASSERT_FALSE(firstRun.empty());
     const int last = std::stoi(firstRun.rbegin()->substr(5, 4));
 
-    // Typed over, read as the number edit loses the focus, then cancelled.
-    AnswerSequentialDialog(*p, {"alt+f", "ctrl+a", "type:other", "alt+n", "ctrl+a", "type:40", "Tab", "Escape"});
+    // Prefix, folder and number typed over, read as the number edit loses
+    // the focus, then cancelled: the next run goes on as the first left off.
+    AnswerSequentialDialog(*p, {"alt+f", "ctrl+a", "type:other", "alt+s", "ctrl+a", "type:" + other.string(), "alt+n",
+                                "ctrl+a", "type:40", "Tab", "Escape"});
     AnswerSequentialDialog(*p, {"Return"});
     StopAfterTake(*p, last + 1);
 
@@ -121,6 +125,7 @@ TEST_F(DesktopRecording, ASecondSequentialRunContinuesTheFirstAfterACancel)
         EXPECT_EQ(name, fs::path(Take(n++)).filename().string()) << "one run of numbers, nothing else";
     EXPECT_GT(all.size(), firstRun.size());
     EXPECT_TRUE(Files(start).empty()) << "nothing written where the dialog starts when it forgot";
+    EXPECT_TRUE(Files(other).empty()) << "nothing written where the cancelled dialog pointed";
     // Every take went to its file: the window closes without a question.
     PressOnMainWindow("Escape");
     const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());

@@ -1,19 +1,84 @@
 // Settings files that cannot be read as files, named by -I or by -i: a FIFO,
-// a device, a folder and a file this user may not read. The run says so,
-// goes on from what it could read, saves on the way as the user's choices
-// ask (the view settings are saved at once), writes nothing to them, and
-// ends on a signal as always.
+// a device, a folder and a file this user may not read. The run says so (in
+// a box over its window when it is the settings file, whose settings it will
+// not save), goes on from what it could read, saves on the way as the user's
+// choices ask (the view settings are saved at once), writes nothing to them,
+// and ends on a signal as always. Then settings files in read-only places,
+// and files near the size the reader takes.
 #include "DesktopFixture.h"
+#include "WindowManager.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
+namespace fs = std::filesystem;
 using desktop_test::Desktop;
+using desktop_test::NamedWindows;
 using desktop_test::OnPath;
 using desktop_test::WaitFor;
+
+// What the box at start says, the file and the reason filled in.
+std::string NotReadNotice(const std::string& path, const std::string& reason)
+{
+    return "設定ファイルを読み込めないため、既定の設定を使います。この実行で変更した設定は保存されません。\n\n" + path +
+           "\n(" + reason + ")";
+}
+std::string NotWrittenNotice(const std::string& path, const std::string& reason)
+{
+    return "設定ファイルに書き込めないため、この実行で変更した設定は保存されません。\n\n" + path + "\n(" + reason + ")";
+}
+
+// The analyser on a settings file, and the box it opens at start or not.
+// F2 opens the About box and F7 the view settings (keys from a file given
+// by -i, which is never written).
+class SettingsRun : public Desktop {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        keys = Folder().string() + "/keys.ini";
+        std::ofstream(keys) << "[Accelerator]\nHelpVersion=F2\nViewViewSetting=F7\n";
+    }
+    // Starts the analyser, which shows its main window and a box over it;
+    // the box's text (copied as a person copies a box) must hold `text`.
+    // The box, or empty when there is none.
+    std::string StartWithBox(std::unique_ptr<platform::Process>& p, const std::string& text,
+                             const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> shown;
+        p = StartShowing(2, shown, args);
+        if (!p || shown.size() != 2)
+            return {};
+        // The box is the one that stands for the other.
+        if (NamedWindows(shown[0], "WM_TRANSIENT_FOR") == std::vector<std::string>{shown[1]})
+            std::swap(shown[0], shown[1]);
+        mainWindow = shown[0];
+        const std::string box = shown[1];
+        EXPECT_EQ(NamedWindows(box, "WM_TRANSIENT_FOR"), std::vector<std::string>{mainWindow})
+            << "the box stands over the main window";
+        EXPECT_EQ(Words(Xdotool({"getwindowname", box}).out), std::vector<std::string>{"Korvex"});
+        const std::string copied = Copied(box, "ctrl+c");
+        EXPECT_NE(copied.find("\n" + text + "\n"), std::string::npos) << copied;
+        return box;
+    }
+    // No box holds the main window: its About box opens on F2, over it
+    // alone, and goes with Esc.
+    void ExpectNoBox(const platform::Process& p)
+    {
+        PressOnMainWindow("F2");
+        const std::string about = ShownWindow(p, "バージョン情報");
+        ASSERT_FALSE(about.empty()) << "a box held the window, or the About box never came";
+        EXPECT_EQ(Windows(p).size(), 2u);
+        Xdotool({"windowfocus", "--sync", about});
+        Xdotool({"key", "--clearmodifiers", "Escape"});
+        EXPECT_TRUE(WaitFor([&] { return Windows(p).size() == 1; })) << "the About box stayed";
+    }
+    std::string keys;
+};
 
 enum class Option { Settings, Extra }; // -I, -i
 
@@ -33,13 +98,13 @@ std::string Name(const testing::TestParamInfo<Case>& info)
 
 constexpr const char* kLockedText = "[Record]\nMaxTime=1234\n";
 
-class SettingsFile : public Desktop, public testing::WithParamInterface<Case> {
+class SettingsFile : public SettingsRun, public testing::WithParamInterface<Case> {
 protected:
     void TearDown() override
     {
         if (fifoReader >= 0)
             ::close(fifoReader);
-        Desktop::TearDown();
+        SettingsRun::TearDown();
     }
 
     // The target made in the test's folder (the device is the system's own).
@@ -63,9 +128,7 @@ protected:
             std::ofstream(path, std::ios::binary) << kLockedText;
             EXPECT_EQ(::chmod(path.c_str(), 0), 0);
             // The super-user reads any file: the program runs without those rights.
-            if (::geteuid() == 0)
-                launcher = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                            "--bounding-set=-dac_override,-dac_read_search"};
+            EXPECT_TRUE(StartUnderFileModes());
             return path;
         }
         return path;
@@ -111,16 +174,31 @@ TEST_P(SettingsFile, TheRunSaysSoWritesNothingThereAndEndsOnASignal)
     if (c.target == Target::Locked && ::geteuid() == 0 && !OnPath("setpriv"))
         GTEST_SKIP() << "the super-user reads any file, and setpriv is not there to take that right away";
     const std::string target = Make(c.target);
-    // A key for the view settings, whose choices are saved at once.
-    const std::string keys = Folder().string() + "/keys.ini";
-    std::ofstream(keys) << "[Accelerator]\nViewViewSetting=F7\n";
     std::vector<std::string> extra{"-i", keys};
     if (c.option == Option::Settings)
         ini = target;
     else
         extra.insert(extra.end(), {"-i", target});
 
-    auto p = Start(extra);
+    std::unique_ptr<platform::Process> p;
+    if (c.option == Option::Settings) {
+        // The settings will not be saved: a box over the window says so,
+        // naming the file and the reason.
+        const std::string box = StartWithBox(p,
+                                             NotReadNotice(target, c.target == Target::Locked
+                                                                       ? "読み込む権限がないか、読み込みに失敗しました"
+                                                                       : "通常のファイルではありません"),
+                                             extra);
+        ASSERT_FALSE(box.empty()) << "no box at start";
+        Xdotool({"windowfocus", "--sync", box});
+        Xdotool({"key", "--clearmodifiers", "Return"});
+        ASSERT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the box stayed";
+    } else {
+        p = Start(extra);
+        ASSERT_TRUE(p);
+        // Saved as always: nothing to say in a box.
+        ExpectNoBox(*p);
+    }
     ASSERT_TRUE(p);
     ASSERT_FALSE(mainWindow.empty());
     const std::string work = WorkFolder(*p);
@@ -156,5 +234,162 @@ INSTANTIATE_TEST_SUITE_P(Targets, SettingsFile,
                                          Case{Target::Fifo, Option::Extra}, Case{Target::Device, Option::Extra},
                                          Case{Target::Folder, Option::Extra}, Case{Target::Locked, Option::Extra}),
                          Name);
+
+struct Stat {
+    bool exists = false;
+    bool link = false;
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+Stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {true, S_ISLNK(st.st_mode), st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+enum class Place { ReadOnlyFolder, ReadOnlyFile, DanglingLink };
+
+std::string PlaceName(const testing::TestParamInfo<Place>& info)
+{
+    static const char* const names[] = {"WritableFileInAReadOnlyFolder", "ReadOnlyFile", "DanglingLink"};
+    return names[static_cast<int>(info.param)];
+}
+
+constexpr const char* kSettingsText = "[Record]\nMaxTime=1234\n";
+
+// A settings file where saving it needs more than a replacement: a writable
+// file in a folder that takes no new file (written in place), a read-only
+// file (said at start, not saved, and the run still ends with 0), a
+// symbolic link whose file is not there yet (the file is made, the link
+// stays). Each run ends on a signal, as a desktop session ends it.
+class ReadOnlyPlaces : public SettingsRun, public testing::WithParamInterface<Place> {};
+
+TEST_P(ReadOnlyPlaces, WhatIsWrittenWhereTheMessageAndTheExitStatus)
+{
+    if (!StartUnderFileModes())
+        GTEST_SKIP() << "the super-user writes anywhere, and setpriv is not there to take that right away";
+    const std::string folder = Folder().string() + "/settings";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::string file = folder + "/Korvex.ini"; // where the settings land
+    switch (GetParam()) {
+    case Place::ReadOnlyFolder:
+        ini = file;
+        std::ofstream(file, std::ios::binary) << kSettingsText;
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        break;
+    case Place::ReadOnlyFile:
+        ini = file;
+        std::ofstream(file, std::ios::binary) << kSettingsText;
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        break;
+    case Place::DanglingLink:
+        ini = Folder().string() + "/Korvex.ini";
+        ASSERT_EQ(::symlink("settings/Korvex.ini", ini.c_str()), 0);
+        break;
+    }
+    const Stat before = StatOf(file);
+    std::unique_ptr<platform::Process> p;
+    if (GetParam() == Place::ReadOnlyFile) {
+        // Said at start; the signal comes while the box is still open.
+        EXPECT_FALSE(StartWithBox(p, NotWrittenNotice(ini, "書き込みが許可されていません"), {"-i", keys}).empty())
+            << "no box at start";
+    } else {
+        p = Start({"-i", keys});
+        ASSERT_TRUE(p);
+        ExpectNoBox(*p);
+    }
+    ASSERT_TRUE(p);
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    const Stat after = StatOf(file);
+    ASSERT_TRUE(after.exists);
+    EXPECT_FALSE(after.link);
+    const platform::CIniFile saved(file);
+    if (GetParam() != Place::DanglingLink) {
+        EXPECT_EQ(saved.Find("Record", "MaxTime"), "1234") << "the settings read";
+    }
+    switch (GetParam()) {
+    case Place::ReadOnlyFolder:
+        EXPECT_EQ(run.err.find("not saved"), std::string::npos) << run.err;
+        EXPECT_EQ(saved.Find("System", "Version"), "3.0") << "saved";
+        EXPECT_EQ(after.inode, before.inode) << "the file itself was written";
+        EXPECT_EQ(after.mode, 0644u);
+        EXPECT_EQ(app_test::Names(folder), std::vector<std::string>{"Korvex.ini"}) << "nothing beside it";
+        break;
+    case Place::ReadOnlyFile:
+        EXPECT_NE(run.err.find("cannot write the settings file " + ini + ": it may not be written\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("the settings are not saved in this run"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(file), kSettingsText) << "written all the same";
+        EXPECT_EQ(after.mode, 0444u);
+        break;
+    case Place::DanglingLink:
+        EXPECT_EQ(run.err.find("not saved"), std::string::npos) << run.err;
+        EXPECT_TRUE(StatOf(ini).link) << "the link stays";
+        EXPECT_EQ(saved.Find("System", "Version"), "3.0") << "saved where the link leads";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyPlaces,
+                         testing::Values(Place::ReadOnlyFolder, Place::ReadOnlyFile, Place::DanglingLink), PlaceName);
+
+// A settings file near the size the reader takes (4 MiB), holding a setting
+// and comments. What a run saves the next run must read: a save that would
+// grow the file past the bound is refused, the file stays as it was, and
+// the end says so and exits with 1; well under the bound it is saved.
+TEST_F(SettingsRun, NoSaveWritesMoreThanTheReaderTakes)
+{
+    const struct {
+        const char* what;
+        std::size_t size;
+        bool saved;
+    } cases[] = {
+        {"at the bound", platform::kMaxSettingsFileBytes, false},
+        {"one byte under", platform::kMaxSettingsFileBytes - 1, false},
+        {"with room for the settings", platform::kMaxSettingsFileBytes - (64 << 10), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = kSettingsText;
+        const std::string comment = "; " + std::string(76, 'x') + "\n";
+        while (c.size - text.size() >= comment.size() + 4)
+            text += comment;
+        text += "; " + std::string(c.size - text.size() - 3, 'x') + "\n";
+        ASSERT_EQ(text.size(), c.size);
+        Write(text);
+        auto p = Start({"-i", keys});
+        ASSERT_TRUE(p);
+        // The file was read: nothing to say at start.
+        ExpectNoBox(*p);
+        const korvex_test::ProgramRun run = Close(p.get());
+        const platform::CIniFile next(ini);
+        EXPECT_EQ(next.GetReadResult(), platform::ReadFileResult::Read) << "the next run reads it";
+        EXPECT_EQ(next.Find("Record", "MaxTime"), "1234");
+        if (c.saved) {
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_EQ(next.Find("System", "Version"), "3.0");
+            continue;
+        }
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find("the settings are not saved: cannot write the settings file " + ini +
+                               ": the settings would make it larger than a settings file can be; it is left as it "
+                               "was\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(ReadText(ini) == text) << "the file changed";
+    }
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FakeListData.h"
 #include "TestResources.h"
 
+#include "common/GenericUtility/Utf8.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +118,49 @@ TEST_F(RunsFixture, OnlyEscAndCancelStopARunningChild)
         EXPECT_TRUE(shown.empty());
         EXPECT_TRUE(data.loaded.empty());
         EXPECT_TRUE(owner.IsWindowEnabled());
+    }
+}
+
+// Imports of what is no regular file: a FIFO no writer opens, an endless
+// device through a link, a folder. Each is refused at once with the message
+// the WAV open gives for a file it cannot read: no child runs, so no
+// progress window shows, and nothing is loaded. A progress window that shows
+// all the same is cancelled, so that the test ends where the import waits.
+TEST_F(RunsFixture, ImportsRefuseWhatIsNoRegularFileAtOnce)
+{
+    const korvex_test::TempFolder folder("kvx-special");
+    const std::string fifo = folder.File("sound.mp3"), zero = folder.File("zero.uff"), sounds = folder.File("sounds");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(::mkdir(sounds.c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> import;
+    } imports[] = {
+        {"MP3", [&](const std::string& path) { runs.ImportMp3Files({path}); }},
+        {"UFF", [&](const std::string& path) { runs.ImportUffFile(path); }},
+    };
+    for (const auto& import : imports) {
+        for (const std::string& path : {fifo, zero, sounds}) {
+            SCOPED_TRACE(std::string(import.name) + " import of " + path);
+            shown.clear();
+            bool progressShown = false;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                Dialog::CProgressDlg* progress = Dialog::CProgressDlg::Active();
+                if (!progress || !progress->IsShown())
+                    return;
+                progressShown = true;
+                progress->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+            });
+            timer.start(10);
+            import.import(path);
+            EXPECT_FALSE(progressShown) << "a child was started on it";
+            EXPECT_EQ(shown, std::vector<std::wstring>{L"録音データの読み込みに失敗しました。\n\n" +
+                                                       GenericUtility::Utf8ToWide(path)});
+            EXPECT_TRUE(data.loaded.empty());
+            EXPECT_TRUE(owner.IsWindowEnabled());
+        }
     }
 }
 

@@ -6,11 +6,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Far more than Dastrel needs here, far less than a stream read without
+// bound takes before it is ended. The address sanitizer reserves more than
+// any such bound at start: its builds run without one.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string kMemoryBound;
+#else
+const std::string kMemoryBound = "ulimit -v 262144 && ";
+#endif
+
 using uff_fixture::Dataset;
 using uff_fixture::Render;
 
@@ -102,6 +119,64 @@ TEST_F(DastrelProgram, UsageAndFileMessagesEndWithZero)
         const RunResult r = RunDastrel(c.args, dir);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+}
+
+// What is no UFF file in its place, each ended at once with its message:
+// a FIFO fed without end by a writer that never ends a line (the dataset it
+// opened is damaged), an endless device through a link, a folder. Dastrel
+// runs with its address space bounded, so that a reader that holds the
+// stream without bound fails there rather than filling the machine.
+TEST_F(DastrelProgram, EndlessStreamsAndFoldersEndAtOnceWithTheirMessage)
+{
+    enum class Target { Fifo, DevZero, Folder };
+    const struct {
+        const char* name;
+        Target target;
+        const char* message;
+    } cases[] = {
+        {"fifo.uff", Target::Fifo, "dataset 0: invalid dataset\n"},
+        {"zero.uff", Target::DevZero, "no dataset found in \""},
+        {"folder.uff", Target::Folder, "failed to read \""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path uff = dir / c.name;
+        std::atomic<bool> stop{false};
+        std::thread writer;
+        switch (c.target) {
+        case Target::Fifo: {
+            ASSERT_EQ(::mkfifo(uff.c_str(), 0600), 0);
+            // Both ends held here, so the FIFO never ends; full, it waits.
+            const int fd = ::open(uff.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            writer = std::thread([fd, &stop] {
+                const std::string head = uff_fixture::Delimiter() + "\n    58\n";
+                (void)!::write(fd, head.data(), head.size());
+                const std::string run(1 << 16, 'x');
+                while (!stop)
+                    if (::write(fd, run.data(), run.size()) < 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ::close(fd);
+            });
+            break;
+        }
+        case Target::DevZero:
+            fs::create_symlink("/dev/zero", uff);
+            break;
+        case Target::Folder:
+            fs::create_directory(uff);
+            break;
+        }
+        const korvex_test::ProgramRun r = korvex_test::RunProgram(
+            "/bin/sh",
+            {"-c", kMemoryBound + "exec \"$0\" \"$@\"", std::string(KORVEX_BIN_DIR) + "/Dastrel", uff.string()},
+            dir.string());
+        stop = true;
+        if (writer.joinable())
+            writer.join();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
 

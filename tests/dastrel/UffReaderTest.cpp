@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <span>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Dastrel;
 using uff_fixture::Dataset;
@@ -432,6 +434,69 @@ TEST(UffReader, FilesByNameEmptyMissingAndNotRegular)
     Dataset58 p;
     ASSERT_EQ(ParseDataset58(piped.datasets[0], p), kParseOk);
     ExpectValues(p.values, d.values, "piped");
+}
+
+// A line far longer than any record (more than 1 MiB) ends the read where it
+// stands, the dataset it is in kept as damaged, so that a stream without line
+// ends is not read on and on; one of 1 MiB is still read as pieces. The data
+// bytes of a binary dataset are no line, however long they run without a
+// line end. A stream, a pipe and a mapped file read alike.
+TEST(UffReader, ALineFarLongerThanAnyRecordEndsTheReadThere)
+{
+    constexpr std::size_t kLongest = std::size_t{1} << 20;
+    Dataset d;
+    d.values = Ramp(4);
+    const std::string good = Render(d);
+    const auto withLine = [](std::size_t length) {
+        return Delimiter() + "\n    58\n" + std::string(length, 'x') + "\n" + Delimiter() + "\n";
+    };
+    using F = DatasetForm;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<DatasetForm> forms;
+    } cases[] = {
+        {"a line of 1 MiB", good + withLine(kLongest) + good, {F::Text, F::Text, F::Text}},
+        {"a line one byte longer", good + withLine(kLongest + 1) + good, {F::Text, F::Damaged}},
+        {"before any dataset", std::string(kLongest + 1, '\0') + good, {}},
+        {"binary data without a line end",
+         good + uff_fixture::RenderBinary(d, std::string(2 * kLongest, '\0')) + good,
+         {F::Text, F::Binary, F::Text}},
+    };
+    // A pipe closed by a reader that stopped early must not end the test.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    korvex_test::TempFolder folder("dastrel-long-lines");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UffFile streamed;
+        ASSERT_TRUE(Read(c.text, streamed));
+        EXPECT_EQ(streamed.forms, c.forms);
+
+        const std::string fifo = folder.File("pipe.unv");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << c.text; });
+        UffFile piped;
+        const bool ok = ReadUFFFile(fifo, piped);
+        writer.join();
+        ::unlink(fifo.c_str());
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(piped.forms, c.forms);
+
+        const std::string path = folder.File("long.unv");
+        std::ofstream(path, std::ios::binary) << c.text;
+        UffFile mapped;
+        ASSERT_TRUE(ReadUFFFile(path, mapped));
+        EXPECT_EQ(mapped.forms, c.forms);
+        if (c.forms.size() == 3 && c.forms[2] == F::Text) {
+            Dataset58 p;
+            ASSERT_EQ(ParseDataset58(mapped.datasets[2], p), kParseOk);
+            ExpectValues(p.values, d.values, "the dataset after it");
+        }
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST(UffReader, LongDatasetsScanAlikeWhereverALineFails)

@@ -138,7 +138,9 @@ TEST_F(RecordingTakes, ClearIsGreyedWhileATakeRunsAndEmptiesTheTargetAfterIt)
 TEST_F(RecordingTakes, SequentialRunsContinueThePrefixFolderAndNumber)
 {
     const fs::path folder = Folder() / "takes";
+    const fs::path cancelledFolder = Folder() / "other";
     fs::create_directories(folder);
+    fs::create_directories(cancelledFolder);
     const std::wstring folderText = fs::path(folder.string() + "/").wstring();
     struct Shown {
         std::wstring prefix, folder, number;
@@ -174,9 +176,10 @@ TEST_F(RecordingTakes, SequentialRunsContinueThePrefixFolderAndNumber)
             };
             dlg.SendMessage(WM_COMMAND, kSoundRecordSequential);
             oneTake(dlg);
-            // Typed over and read, then cancelled: nothing changes.
+            // Each typed over and read, then cancelled: nothing changes.
             act = [&](CDialog& d) {
                 type(d, kPrefixEdit, L"other");
+                type(d, kFolderEdit, fs::path(cancelledFolder.string() + "/").wstring());
                 type(d, kNumberEdit, L"40");
                 d.SendMessage(WM_COMMAND, IDCANCEL);
             };
@@ -200,6 +203,7 @@ TEST_F(RecordingTakes, SequentialRunsContinueThePrefixFolderAndNumber)
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"take_0005.wav", "take_0006.wav"}));
+    EXPECT_TRUE(fs::is_empty(cancelledFolder)) << "the cancelled folder was used";
     ASSERT_EQ(messages.size(), 2u) << "one summary for each run";
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"Korvex", L"Korvex"})) << "the program's title on each summary";
 }

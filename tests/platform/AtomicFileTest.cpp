@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <sys/stat.h>
@@ -86,10 +87,13 @@ TEST_F(AtomicFile, TargetsAndWhatTheyKeep)
         }
         const std::size_t before = EntryCount(sub);
         EXPECT_EQ(platform::ReplaceFileAtomically(path.string(), "new contents"), c.replaced) << c.what;
-        // No temporary file stays behind, whatever happened.
-        EXPECT_EQ(EntryCount(sub), before + (c.kind == Kind::Missing && c.replaced ? 1 : 0)) << c.what;
-        const fs::path landed = c.kind == Kind::LinkToFile ? file : path;
-        if (c.kind == Kind::LinkToFile) {
+        // No temporary file stays behind, whatever happened; a file made is
+        // the one missing or the one a dangling link names.
+        const bool made = (c.kind == Kind::Missing || c.kind == Kind::DanglingLink) && c.replaced;
+        EXPECT_EQ(EntryCount(sub), before + (made ? 1 : 0)) << c.what;
+        const fs::path landed =
+            c.kind == Kind::LinkToFile ? file : (c.kind == Kind::DanglingLink ? sub / "nowhere" : path);
+        if (c.kind == Kind::LinkToFile || c.kind == Kind::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(path)) << c.what << ": the link stays";
         }
         if (c.kind == Kind::Folder || c.kind == Kind::Fifo) {
@@ -131,6 +135,86 @@ TEST_F(AtomicFile, AFileThisUserMayNotWriteIsRefused)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a file the user may not write was replaced";
     EXPECT_EQ(ReadFileText(path), "old");
     EXPECT_EQ(EntryCount(Folder()), 1u);
+}
+
+// A writable file in a folder that takes no new file: the replacement needs
+// a temporary file there, so the file itself is written over, in place (the
+// same file, its mode kept, nothing left beside it). A file that is not
+// there cannot be made in such a folder, nor is a read-only one written;
+// what the check foretells is what the write does. As root the writes run
+// in a child that drops to "nobody" (the folder's rights bind it, and the
+// file's write bit for all lets it write the file); a plain user meets a
+// folder of its own without its write bit.
+TEST_F(AtomicFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    const bool root = ::geteuid() == 0;
+    const fs::path folder = Folder() / "read-only";
+    fs::create_directory(folder);
+    struct Case {
+        const char* what;
+        const char* name;
+        mode_t mode; // 0: no such file
+        std::string contents;
+        platform::ReplaceCheck check;
+    } cases[] = {
+        {"shorter", "short.ini", mode_t(root ? 0666 : 0644), "new", platform::ReplaceCheck::Allowed},
+        {"longer", "long.ini", mode_t(root ? 0646 : 0600), std::string(100000, 'n'), platform::ReplaceCheck::Allowed},
+        {"empty", "empty.ini", mode_t(root ? 0666 : 0640), "", platform::ReplaceCheck::Allowed},
+        {"missing", "missing.ini", 0, "new", platform::ReplaceCheck::NoNewFile},
+        {"read-only", "locked.ini", 0444, "new", platform::ReplaceCheck::ReadOnlyFile},
+    };
+    std::map<std::string, ino_t> inodes;
+    for (const Case& c : cases) {
+        if (c.mode == 0)
+            continue;
+        WriteFileText(folder / c.name, "old contents of the file");
+        ASSERT_EQ(::chmod((folder / c.name).c_str(), c.mode), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / c.name).c_str(), &st), 0);
+        inodes[c.name] = st.st_ino;
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / c.name).string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(10);
+            if (::access(folder.c_str(), W_OK) == 0)
+                ::_exit(11);
+            const bool allowed = platform::CheckReplaceFileContents(path) == c.check;
+            const bool written = platform::ReplaceFileContents(path, c.contents);
+            ::_exit((allowed ? 0 : 1) | (written ? 2 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_LT(WEXITSTATUS(status), 10) << "the child could not drop its rights (10) or may write the folder (11)";
+        EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the check foretold another answer";
+        const bool expected = c.check == platform::ReplaceCheck::Allowed;
+        EXPECT_EQ((WEXITSTATUS(status) & 2) != 0, expected) << "what the write answered";
+        if (c.mode == 0) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        EXPECT_TRUE(ReadFileText(path) == (expected ? c.contents : "old contents of the file"))
+            << (expected ? "not written" : "written");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inodes[c.name]) << "the same file, written in place";
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(EntryCount(folder), inodes.size()) << "nothing left beside the files";
+    // The same files where the folder takes new ones are replaced as always.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(platform::ReplaceFileContents((folder / "short.ini").string(), "replaced"));
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "short.ini").c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inodes["short.ini"]) << "a new file renamed over the old one";
+    EXPECT_EQ(ReadFileText(folder / "short.ini"), "replaced");
 }
 
 // The streaming form: nothing reaches the target before Commit, sizes written

@@ -5,9 +5,6 @@
 #include "common/GenericUtility/Utf8.h"
 #include "common/Utils/SharedMemory.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -92,8 +89,7 @@ enum class KillPoint {
     AtStart,     // as soon as the program runs
     MidRun,      // while it works: its progress record shows the run under way and
                  // the watcher holds the channel's lock, so it cannot get further;
-                 // or, without a channel, it has read half its input from a FIFO
-                 // and waits for the rest
+                 // or, without a channel, it is stopped while writing its output
     HoldingLock, // stopped while it holds the progress channel's lock
     WithResult,  // once it has made its result (a new shared name or file)
 };
@@ -123,10 +119,10 @@ public:
         // MidRun with a channel: whether the record (read under the lock)
         // shows work done and the end not yet reached.
         std::function<bool(Utils::CSharedMemory&)> underWay;
-        // MidRun without a channel: the FIFO the child reads its input from,
-        // and the file whose first half is fed into it.
-        std::string fifo, fifoSource;
-        unsigned seed = 0; // HoldingLock: the random stops
+        // MidRun without a channel: whether the child (stopped) is in the
+        // middle of writing its output.
+        std::function<bool()> writing;
+        unsigned seed = 0; // HoldingLock, MidRun without a channel: the random stops
     };
 
     explicit ChildKiller(Plan p) : plan(std::move(p)), thread([this] { Watch(); }) {}
@@ -150,11 +146,6 @@ public:
 private:
     void Watch()
     {
-        // A feed whose reader died must fail its write, not end this process.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         pid_t pid = 0;
         for (int i = 0; i < 60000 && !quit && !pid; ++i) {
             pid = FindChild(plan.comm);
@@ -167,7 +158,7 @@ private:
         case KillPoint::AtStart:
             break;
         case KillPoint::MidRun:
-            killed = plan.fifo.empty() ? KillUnderWay(pid) : KillHalfFed(pid);
+            killed = plan.writing ? KillWhileWriting(pid) : KillUnderWay(pid);
             return;
         case KillPoint::HoldingLock:
             if (!StopHoldingLock(pid))
@@ -227,37 +218,21 @@ private:
         return false;
     }
 
-    // Feeds the first half of the source into the FIFO the child reads. The
-    // write returns once the pipe took it all, so the child has read most of
-    // it; it then waits for the rest, which never comes before the kill. A
-    // feed that fails still ends the child, which would otherwise wait for
-    // ever.
-    bool KillHalfFed(pid_t pid)
+    // Stops the child at random moments until one finds it writing its
+    // output (stopped, it stays as it is while that is looked at) and kills
+    // it there; a moment that finds it elsewhere lets it go on.
+    bool KillWhileWriting(pid_t pid)
     {
-        std::ifstream in(plan.fifoSource, std::ios::binary);
-        std::vector<char> half((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        half.resize(half.size() / 2);
-        // A non-blocking open fails until the child has opened its end.
-        int fd = -1;
-        while (fd < 0 && Alive(pid)) {
-            fd = ::open(plan.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0 && errno != ENXIO)
-                break;
-            if (fd < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::mt19937 random(plan.seed);
+        while (!quit && Alive(pid)) {
+            if (::kill(pid, SIGSTOP) != 0 || !Stopped(pid))
+                return false;
+            if (plan.writing())
+                return ::kill(pid, SIGKILL) == 0;
+            ::kill(pid, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
         }
-        bool fed = !half.empty() && fd >= 0 && ::fcntl(fd, F_SETFL, 0) == 0;
-        for (std::size_t done = 0; fed && done < half.size();) {
-            const ssize_t n = ::write(fd, half.data() + done, half.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            fed = n > 0;
-            done += fed ? static_cast<std::size_t>(n) : 0;
-        }
-        const bool killed = StopAndKill(pid) && fed;
-        if (fd >= 0)
-            ::close(fd);
-        return killed;
+        return false;
     }
 
     // Stops the child at random moments until one finds it inside the

@@ -15,7 +15,6 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <ctime>
@@ -90,18 +89,12 @@ protected:
         shortMp3 = MakeMp3(dir, "short", 1);
         longUff = MakeUff(dir, "long", 60, 40000);
         shortUff = MakeUff(dir, "short", 1, 800);
-        // Dastrel reads a pipe as a stream: fed from here, it waits for what
-        // is not fed yet.
-        fedUff = dir + "fed.uff";
-        if (::mkfifo(fedUff.c_str(), 0600) != 0)
-            fedUff.clear();
     }
     static void TearDownTestSuite() { inputs.reset(); }
 
     void SetUp() override
     {
         ASSERT_FALSE(longMp3.empty() || shortMp3.empty()) << "sox and lame make the MP3 files";
-        ASSERT_FALSE(fedUff.empty()) << "a FIFO for Dastrel's input";
         ASSERT_TRUE(owner.Create(nullptr, {0, 0, 300, 200}, 0, L"owner", WS_CAPTION));
         work = work_.Path().string() + "/";
         runs.Initialise(KORVEX_BIN_DIR "/", work);
@@ -116,8 +109,7 @@ protected:
     void TearDown() override { platform::ui::SetMessageBoxChooser({}); }
 
     // Starts a run of the tool, long or short, and returns when it ended.
-    // Dastrel killed mid-run reads the long file through the FIFO.
-    void RunTool(Tool tool, bool longRun, KillPoint point = KillPoint::AtStart)
+    void RunTool(Tool tool, bool longRun)
     {
         switch (tool) {
         case Tool::Morlap: {
@@ -136,7 +128,7 @@ protected:
             runs.ImportMp3Files({longRun ? longMp3 : shortMp3});
             break;
         case Tool::Dastrel:
-            runs.ImportUffFile(!longRun ? shortUff : point == KillPoint::MidRun ? fedUff : longUff);
+            runs.ImportUffFile(longRun ? longUff : shortUff);
             break;
         }
     }
@@ -182,8 +174,15 @@ protected:
             break;
         case Tool::Dastrel:
             plan.comm = "Dastrel";
-            plan.fifo = fedUff;
-            plan.fifoSource = longUff;
+            // Dastrel has no progress channel: mid-run is while the file of
+            // a dataset is being written (its temporary file is there).
+            if (c.point == KillPoint::MidRun)
+                plan.writing = [this] {
+                    for (const std::string& name : WorkFiles())
+                        if (name.front() == '.' && name.find(".wav.") != std::string::npos)
+                            return true;
+                    return false;
+                };
             plan.resultMade = [this] { return std::filesystem::exists(Utils::UffOutputBase(work) + "_0.wav"); };
             break;
         }
@@ -200,7 +199,7 @@ protected:
     }
 
     static std::unique_ptr<korvex_test::TempFolder> inputs;
-    static std::string longMp3, shortMp3, longUff, shortUff, fedUff;
+    static std::string longMp3, shortMp3, longUff, shortUff;
 
     korvex_test::TempFolder work_{"korvex-killed-work"};
     std::string work;
@@ -212,8 +211,7 @@ protected:
 };
 
 std::unique_ptr<korvex_test::TempFolder> KilledChild::inputs;
-std::string KilledChild::longMp3, KilledChild::shortMp3, KilledChild::longUff, KilledChild::shortUff,
-    KilledChild::fedUff;
+std::string KilledChild::longMp3, KilledChild::shortMp3, KilledChild::longUff, KilledChild::shortUff;
 
 TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
 {
@@ -231,7 +229,7 @@ TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
         shown.clear();
         data.loaded.clear();
         ChildKiller killer(plan);
-        RunTool(c.tool, true, c.point);
+        RunTool(c.tool, true);
         killed = killer.Killed();
     }
     ASSERT_TRUE(killed) << "every run ended before the child could be killed there";

@@ -453,3 +453,47 @@ TEST_F(TempDir, SaveRefusesAReadOnlyFile)
     // Nothing but the files and links of the cases is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 7);
 }
+
+// What one save writes the next run reads: a save that would grow the file
+// past the reader's bound is refused and leaves the file as it was; one that
+// lands on the bound itself is made and read back.
+TEST_F(TempDir, ASaveNeverWritesMoreThanTheReaderTakes)
+{
+    constexpr std::size_t kBound = platform::kMaxSettingsFileBytes;
+    const std::string head = "[Record]\nMaxTime=1234\n";
+    const std::string added = "K=v\n"; // what the write below adds to the section
+    struct Case {
+        const char* what;
+        std::size_t size;
+        bool saved;
+    } cases[] = {
+        {"the save lands on the bound", kBound - added.size(), true},
+        {"the save would pass it by a byte", kBound - added.size() + 1, false},
+        {"a file one byte under the bound", kBound - 1, false},
+        {"a file at the bound", kBound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path p = dir / "large.ini";
+        // A comment fills the section to the size.
+        const std::string text = head + ";" + std::string(c.size - head.size() - 2, 'x') + "\n";
+        ASSERT_EQ(text.size(), c.size);
+        WriteFileText(p, text);
+        CIniFile ini(p.string());
+        ASSERT_EQ(ini.GetReadResult(), platform::ReadFileResult::Read);
+        ini.WriteString("Record", "K", "v");
+        platform::IniSaveFailure failure = platform::IniSaveFailure::NotWritten;
+        EXPECT_EQ(ini.Save(&failure), c.saved);
+        const CIniFile next(p.string());
+        EXPECT_EQ(next.GetReadResult(), platform::ReadFileResult::Read) << "the next run reads what was saved";
+        EXPECT_EQ(next.Find("Record", "MaxTime"), "1234");
+        if (c.saved) {
+            EXPECT_EQ(fs::file_size(p), kBound);
+            EXPECT_EQ(next.Find("Record", "K"), "v");
+        } else {
+            EXPECT_EQ(failure, platform::IniSaveFailure::TooLarge);
+            EXPECT_TRUE(ini.HasPendingWrites());
+            EXPECT_TRUE(ReadFileText(p) == text) << "the file changed";
+        }
+    }
+}

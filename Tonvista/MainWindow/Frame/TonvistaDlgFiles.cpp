@@ -2,20 +2,20 @@
 // another instance or a drop; WAV files become recordings with tabs.
 #include "MainWindow/Frame/TonvistaDlg.h"
 
+#include "ChildTools/ImportData.h"
 #include "ChildTools/PathList.h"
 #include "ChildTools/ProgressDlg.h"
 #include "Options/OptionDlg.h"
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
-#include "platform/core/Resource.h"
 #include "platform/ui/MessageBox.h"
 
 namespace Dialog {
 
 namespace {
 
-enum : UINT { kOpenFailedText = 25, kLoadingText = 125, kOpenCaption = 57601 };
+enum : UINT { kLoadingText = 125, kOpenCaption = 57601 };
 
 // Where the window sends each kind of file of a path list.
 class WindowPathListTarget : public Utils::IPathListTarget {
@@ -91,11 +91,9 @@ void CTonvistaDlg::OpenWaveFiles(const std::vector<std::string>& paths, bool* ca
         GenericUtility::WriteRecentFileList();
         menu.UpdateRecentFileMenu();
     }
-    if (!failed.empty()) {
-        std::string text;
-        platform::LoadString(kOpenFailedText, text);
-        MessageBox(this, GenericUtility::Utf8ToWide(text + "\n" + failed), L"Korvex", MB_OK | MB_ICONWARNING);
-    }
+    if (!failed.empty())
+        MessageBox(this, GenericUtility::Utf8ToWide(Utils::OpenFailedMessage(failed)), L"Korvex",
+                   MB_OK | MB_ICONWARNING);
 }
 
 } // namespace Dialog
