@@ -181,6 +181,21 @@ protected:
         });
         return found;
     }
+    // The program's window with the title, besides the main window, once it
+    // shows (a window some dialogs show for a moment on their way is not it).
+    std::string ShownWindow(const platform::Process& p, const std::string& title, int guardMs = kGuardMs) const
+    {
+        std::string found;
+        WaitFor(
+            [&] {
+                for (const std::string& w : Windows(p))
+                    if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
+                        found = w;
+                return !found.empty();
+            },
+            guardMs);
+        return found;
+    }
     // Types a full path into the file dialog the program opened and accepts it.
     // On a busy machine the dialog now and then takes the folder alone and
     // shows that folder instead of closing: the path then goes in again.

@@ -41,19 +41,6 @@ protected:
             Xdotool({"key", "--clearmodifiers", "Escape"});
         EXPECT_TRUE(OnlyTheMainWindowShows(p)) << "the window stays, or another showed over the main window";
     }
-    // The program's window with the title once it shows (a window some
-    // dialogs show for a moment on their way is not it).
-    std::string ShownWindow(const platform::Process& p, const std::string& title)
-    {
-        std::string found;
-        WaitFor([&] {
-            for (const std::string& w : Windows(p))
-                if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
-                    found = w;
-            return !found.empty();
-        });
-        return found;
-    }
     bool OnlyTheMainWindowShows(const platform::Process& p)
     {
         return WaitFor([&] { return Windows(p) == std::vector<std::string>{mainWindow}; }, kCloseGuardMs);
@@ -102,7 +89,8 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
         Click(mainWindow, kFileTitle);
         const std::string menu = NewWindow(*p, {mainWindow});
         EXPECT_FALSE(menu.empty()) << "the menu did not open after " << c.name << " closed";
-        Xdotool({"key", "Escape"});
+        // The first Esc closes the menu, the second takes the keyboard from the menu bar.
+        Xdotool({"key", "Escape", "Escape"});
         EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the menu stays";
         PressOnMainWindow("F2");
         const std::string about = ShownWindow(*p, "バージョン情報");
