@@ -29,6 +29,11 @@ bool ModalLoopsClosing();
 // dialog, when nothing else is open), else none.
 HWND ModalOwnerOf(const CWnd* parent);
 
+// Brings the window of the innermost modal run (a dialog or message box of
+// the layer, or a file dialog) to the front with the keyboard: the window a
+// person must answer before a window it holds takes input again.
+void ActivateInnermostModalWindow();
+
 // Held by each modal loop of the layer while it runs: end() makes the loop
 // return with its Cancel answer; ending(), when given, tells whether the
 // loop has been asked to end already. A run over an owner (a dialog, a

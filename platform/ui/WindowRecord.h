@@ -109,6 +109,8 @@ WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
 HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
                   const std::wstring& text, DWORD style);
 void DestroyWindowHandle(HWND h);
+// Raises a top-level widget and gives it the keyboard.
+void BringToFront(QWidget* top);
 
 // WM_MOVE for a move of the window's outer widget; a move the window manager
 // made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
