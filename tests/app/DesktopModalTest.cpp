@@ -3,6 +3,7 @@
 // nothing until the modal window closes, and work again after; a click into
 // it leaves the keyboard with the modal window.
 #include "DesktopFixture.h"
+#include "WindowManager.h"
 #include "tests/support/WavData.h"
 
 #include <map>
@@ -140,39 +141,51 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
 
 // A click into an edit of the held main window leaves the keyboard with the
 // modal window: the Esc that follows closes it, and back in the main window
-// the edit shows neither the focus nor a letter typed after the click.
+// the edit shows neither the focus nor a letter typed after the click. With
+// no window manager, and under one, which gives a clicked window the keyboard
+// before the program sees the click.
 TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWindow)
 {
     Write(kModalKeys);
-    auto p = Start();
-    ASSERT_TRUE(p);
-    Xdotool({"windowfocus", "--sync", mainWindow});
-    // The edit as the window first paints it (before that, the server shows one colour).
-    std::string edit;
-    ASSERT_TRUE(WaitFor([&] {
-        edit = Picture(kTimeMaxEdit);
-        return Colours(edit) > 1;
-    }));
-    for (const ModalCase& c : ModalCases()) {
-        SCOPED_TRACE(c.name);
-        c.open();
-        const std::string modal = ShownWindow(*p, c.title);
-        ASSERT_FALSE(modal.empty()) << c.name << " never showed";
-        // The modal window has the keyboard, as a window manager gives it to a new window.
-        Xdotool({"windowfocus", "--sync", modal});
-        Click(mainWindow, {kTimeMaxEdit.x + kTimeMaxEdit.width / 2, kTimeMaxEdit.y + kTimeMaxEdit.height / 2});
-        // Keys go where the server sends them now.
-        Xdotool({"key", "q", "Escape"});
-        if (!OnlyTheMainWindowShows(*p)) {
-            ADD_FAILURE() << "the click took the keyboard from " << c.name;
-            CloseWithEscape(*p, modal);
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
+        std::unique_ptr<desktop_test::WindowManager> manager;
+        if (managed) {
+            if (!desktop_test::WindowManager::Available())
+                GTEST_SKIP() << "openbox and xprop are needed";
+            manager = std::make_unique<desktop_test::WindowManager>();
+            ASSERT_TRUE(manager->Running());
         }
+        auto p = Start();
+        ASSERT_TRUE(p);
         Xdotool({"windowfocus", "--sync", mainWindow});
-        EXPECT_TRUE(WaitFor([&] { return Picture(kTimeMaxEdit) == edit; }, kCloseGuardMs))
-            << "the edit shows the focus or the letter";
+        // The edit as the window first paints it (before that, the server shows one colour).
+        std::string edit;
+        ASSERT_TRUE(WaitFor([&] {
+            edit = Picture(kTimeMaxEdit);
+            return Colours(edit) > 1;
+        }));
+        for (const ModalCase& c : ModalCases()) {
+            SCOPED_TRACE(c.name);
+            c.open();
+            const std::string modal = ShownWindow(*p, c.title);
+            ASSERT_FALSE(modal.empty()) << c.name << " never showed";
+            // The modal window has the keyboard, as a window manager gives it to a new window.
+            Xdotool({"windowfocus", "--sync", modal});
+            Click(mainWindow, {kTimeMaxEdit.x + kTimeMaxEdit.width / 2, kTimeMaxEdit.y + kTimeMaxEdit.height / 2});
+            // Keys go where the server sends them now.
+            Xdotool({"key", "q", "Escape"});
+            if (!OnlyTheMainWindowShows(*p)) {
+                ADD_FAILURE() << "the click took the keyboard from " << c.name;
+                CloseWithEscape(*p, modal);
+            }
+            Xdotool({"windowfocus", "--sync", mainWindow});
+            EXPECT_TRUE(WaitFor([&] { return Picture(kTimeMaxEdit) == edit; }, kCloseGuardMs))
+                << "the edit shows the focus or the letter";
+        }
+        const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
     }
-    const korvex_test::ProgramRun run = Close(p.get());
-    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 // With the question of Clear open, 再生/録音 > 録音 clicked on the menu bar
