@@ -167,6 +167,15 @@ protected:
         Xdotool({"key", key});
     }
 
+    // A second instance hands over a file that cannot be read: the running
+    // one says so in a message box.
+    void OpenUnreadableFileBox() const
+    {
+        const korvex_test::ProgramRun second = korvex_test::RunProgram(
+            kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
+        EXPECT_EQ(second.code, 0) << second.err;
+    }
+
     void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
 
     // Waits for a window of the program besides those it shows already.

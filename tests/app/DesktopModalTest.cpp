@@ -89,14 +89,7 @@ protected:
     std::vector<ModalCase> ModalCases()
     {
         return {
-            {"a message box", "Korvex",
-             [&] {
-                 // A second instance hands over a file that cannot be read:
-                 // the running one says so in a box.
-                 const korvex_test::ProgramRun second = korvex_test::RunProgram(
-                     kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
-                 EXPECT_EQ(second.code, 0) << second.err;
-             }},
+            {"a message box", "Korvex", [&] { OpenUnreadableFileBox(); }},
             {"the About box", "バージョン情報", [&] { PressOnMainWindow("F2"); }},
             {"a file dialog", "開く", [&] { PressOnMainWindow("F4"); }},
             {"a tool dialog", "設定画面コピー", [&] { PressOnMainWindow("F5"); }},
