@@ -1,5 +1,6 @@
 #include "platform/ui/Frame.h"
 
+#include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget*) const override
     {
         auto* outer = new FrameHost(rec.handle);
-        outer->bar = new QMenuBar(outer);
+        outer->bar = new MenuBarWidget(outer, &rec);
         outer->bar->hide();
         rec.outer = outer;
         RegisterWidget(outer, rec.handle);
@@ -126,23 +127,6 @@ void LayOutFrame(WindowRecord& rec)
     const int barHeight = outer->bar->isHidden() ? 0 : outer->bar->sizeHint().height();
     outer->bar->setGeometry(0, 0, outer->width(), barHeight);
     outer->client->setGeometry(0, barHeight, outer->width(), std::max(0, outer->height() - barHeight));
-}
-
-bool OpenMenuByMnemonic(HWND top, wchar_t letter)
-{
-    WindowRecord* rec = Lookup(top);
-    auto* outer = rec ? dynamic_cast<FrameHost*>(rec->outer) : nullptr;
-    if (!outer || outer->bar->isHidden())
-        return false;
-    for (QAction* a : outer->bar->actions()) {
-        const QString t = a->text();
-        const qsizetype amp = t.indexOf(QLatin1Char('&'));
-        if (amp >= 0 && amp + 1 < t.size() && t[amp + 1].toUpper().unicode() == letter && a->isEnabled()) {
-            outer->bar->setActiveAction(a);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -329,6 +330,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::Wheel)
+            loneAlt = nullptr; // Alt held for the pointer is no lone Alt
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -347,13 +350,40 @@ protected:
         last = key;
         lastType = t;
         lastReceiver = widget;
+        const HWND top = TopLevelOf(rec->handle);
+        const bool lone = TrackLoneAlt(top, *key);
+        if (auto* bar = dynamic_cast<MenuBarWidget*>(widget)) {
+            // The bar has the keyboard: it takes every key, and one it
+            // ignores goes to no window under it (Esc must not close it).
+            lastResult = true;
+            if (!AcceptsInput(rec->handle))
+                return true;
+            if (!bar->HasKeyboard()) {
+                // The focus a bar keeps with no title highlighted (its window
+                // was activated while its menu was open, or the pointer left
+                // it) goes back to the control that had it.
+                bar->clearFocus();
+                return true;
+            }
+            if (lone || (t == QEvent::KeyPress && IsPlainF10(*key))) {
+                bar->ToggleKeyboard();
+                return true;
+            }
+            return false;
+        }
         const bool outer = g_inKey;
         const Qt::KeyboardModifiers outerMods = g_keyModifiers;
         g_inKey = true;
         g_keyModifiers = key->modifiers();
-        const bool result = Handle(rec->handle, *key);
+        bool result = Handle(rec->handle, *key);
         g_inKey = outer;
         g_keyModifiers = outerMods;
+        // Alt pressed and released alone gives the keyboard to the menu bar.
+        if (lone && AcceptsInput(rec->handle))
+            if (MenuBarWidget* bar = MenuBarOf(top)) {
+                bar->ToggleKeyboard();
+                result = true;
+            }
         lastResult = result;
         if (result)
             e->accept(); // taken: Qt offers it to no parent
@@ -361,6 +391,28 @@ protected:
     }
 
 private:
+    static bool IsPlainF10(const QKeyEvent& key)
+    {
+        return key.key() == Qt::Key_F10 &&
+               !(key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+    // True for the release of an Alt pressed in the same window with no key between.
+    bool TrackLoneAlt(HWND top, const QKeyEvent& key)
+    {
+        if (key.key() != Qt::Key_Alt) {
+            if (key.type() == QEvent::KeyPress)
+                loneAlt = nullptr;
+            return false;
+        }
+        if (key.type() == QEvent::KeyPress) {
+            if (!key.isAutoRepeat())
+                loneAlt = top;
+            return false;
+        }
+        const bool lone = loneAlt == top;
+        loneAlt = nullptr;
+        return lone;
+    }
     static bool Handle(HWND target, QKeyEvent& key)
     {
         if (!AcceptsInput(target))
@@ -380,7 +432,7 @@ private:
         MSG msg{target, message, vk, lParam, TickMs(), POINT{g.x(), g.y()}};
         if (PreTranslateChain(msg))
             return true;
-        if (down && RunLoopTranslation(target, msg))
+        if (down && RunLoopTranslation(target, msg, IsPlainF10(key)))
             return true;
         DispatchResult r = DispatchSystem(msg, false);
         bool toQt = r.toQt;
@@ -393,8 +445,10 @@ private:
         }
         return !toQt;
     }
-    // Accelerators of the top-level window (never its owner's), then the dialog manager.
-    static bool RunLoopTranslation(HWND target, MSG& msg)
+    // Accelerators of the top-level window (never its owner's), then the
+    // dialog manager, then the window's menu bar: Alt+letter opens the menu
+    // with that mnemonic, F10 gives the bar the keyboard.
+    static bool RunLoopTranslation(HWND target, MSG& msg, bool f10)
     {
         HWND top = TopLevelOf(target);
         WindowRecord* t = Lookup(top);
@@ -402,12 +456,18 @@ private:
             return true;
         if (t && t->dialog && IsDialogMessage(top, &msg))
             return true;
-        // Alt+letter opens the frame's menu with that mnemonic.
+        MenuBarWidget* bar = MenuBarOf(top);
+        if (!bar)
+            return false;
         const auto vk = static_cast<UINT>(msg.wParam);
-        return msg.message == WM_SYSKEYDOWN && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) &&
-               OpenMenuByMnemonic(top, static_cast<wchar_t>(vk));
+        if (msg.message == WM_SYSKEYDOWN && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+            return bar->OpenByMnemonic(static_cast<wchar_t>(vk));
+        if (f10)
+            bar->ToggleKeyboard();
+        return f10;
     }
 
+    HWND loneAlt = nullptr; // the top-level window where Alt went down alone
     const QKeyEvent* last = nullptr;
     QPointer<QWidget> lastReceiver;
     QEvent::Type lastType = QEvent::None;

@@ -1,6 +1,8 @@
 #include "platform/ui/MenuBarStrip.h"
 
+#include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowRecord.h"
 
 #include <QAction>
 #include <QMenu>
@@ -112,8 +114,7 @@ bool CMenuBarStrip::Create(CWnd* parent, CMenu* m)
         return false;
     menu = m;
     owner = parent->GetSafeHwnd();
-    auto* widget = new QMenuBar(host);
-    widget->setNativeMenuBar(false);
+    auto* widget = new platform::ui::MenuBarWidget(host, platform::ui::Lookup(platform::ui::TopLevelOf(owner)));
     widget->show();
     bar = std::make_unique<Bar>(Bar{widget});
     Update();

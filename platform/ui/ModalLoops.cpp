@@ -3,8 +3,9 @@
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowRecord.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -82,6 +83,18 @@ void EndModalLoopsAbove(HWND window, std::function<void()> then)
 }
 
 bool ModalLoopsClosing() { return g_closing.has_value(); }
+
+void ActivateInnermostModalWindow()
+{
+    if (g_loops.empty())
+        return;
+    const WindowRecord* r = Lookup(g_loops.back()->Window());
+    // A file dialog is Qt's own: its run names no window of the layer.
+    QWidget* window = r ? Outer(r)->window() : QApplication::activeModalWidget();
+    if (!window || !window->isVisible())
+        return;
+    BringToFront(window);
+}
 
 HWND ModalOwnerOf(const CWnd* parent)
 {

@@ -37,6 +37,11 @@ HWND ModalOwnerOf(const CWnd* parent);
 // opened it.
 std::uint64_t ModalRunMilliseconds();
 
+// Brings the window of the innermost modal run (a dialog or message box of
+// the layer, or a file dialog) to the front with the keyboard: the window a
+// person must answer before a window it holds takes input again.
+void ActivateInnermostModalWindow();
+
 // Held by each modal loop of the layer while it runs: end() makes the loop
 // return with its Cancel answer; ending(), when given, tells whether the
 // loop has been asked to end already. A run over an owner (a dialog, a

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -22,6 +23,7 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -212,16 +214,45 @@ bool IsPointerInput(QEvent::Type t)
     }
 }
 
+// Presses, and wheel turns, which Qt answers by giving the keyboard to the
+// widget under the pointer before any filter of the widget sees them.
+bool TakesFocus(QEvent::Type t)
+{
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::Wheel ||
+           t == QEvent::TabletPress || t == QEvent::TouchBegin;
+}
+
+// The top-level widget of the layer that shows in the window, if it is held.
+bool IsHeldWindow(const QWindow* window)
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(),
+                       [&](const QWidget* w) { return w->windowHandle() == window && InHeldWindow(w); });
+}
+
 // The pointer half of input blocking for the Qt widgets inside a window that
 // are not windows of the layer (the menu bar strip and its menus, scroll
 // bars, a control's inner parts): the layer's own windows drop their input
 // when routing it, but these take theirs from Qt directly. Keys all pass the
 // keyboard filter, which drops them for a disabled window.
+// A press on a held window is dropped where it reaches the window, before Qt
+// moves the keyboard to the widget under the pointer: the keyboard stays with
+// the modal window the held one waits for, which comes to the front.
 class InputGate : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (!IsPointerInput(e->type()) || !watched->isWidgetType() || !InHeldWindow(static_cast<QWidget*>(watched)))
+        const QEvent::Type t = e->type();
+        if (!IsPointerInput(t))
+            return false;
+        if (watched->isWindowType()) {
+            if (!TakesFocus(t) || !IsHeldWindow(static_cast<QWindow*>(watched)))
+                return false;
+            if (t != QEvent::Wheel)
+                ActivateInnermostModalWindow();
+            return true;
+        }
+        if (!watched->isWidgetType() || !InHeldWindow(static_cast<QWidget*>(watched)))
             return false;
         e->ignore(); // a drop is refused
         return true;
@@ -1263,6 +1294,18 @@ bool CWnd::IsWindowVisible() const
     return rec && rec->widget && Outer(rec)->isVisible();
 }
 
+namespace {
+
+void SetActivation(QWidget* top, bool takes)
+{
+    top->overrideWindowFlags(takes ? top->windowFlags() & ~Qt::WindowDoesNotAcceptFocus
+                                   : top->windowFlags() | Qt::WindowDoesNotAcceptFocus);
+    if (QWindow* window = top->windowHandle())
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+}
+
+} // namespace
+
 bool CWnd::EnableWindow(bool enable)
 {
     WindowRecord* rec = Rec();
@@ -1276,6 +1319,10 @@ bool CWnd::EnableWindow(bool enable)
         // so a modal dialog leaves its owner's look and other windows alone.
         if (rec->cls->FiltersEvents() && rec->parent)
             rec->widget->setEnabled(enable);
+        // Nor is it activated: the window system gives a clicked window the
+        // keyboard before any press reaches the layer.
+        if (!rec->parent)
+            SetActivation(Outer(rec), enable);
         SendMessage(WM_ENABLE, enable ? 1 : 0);
     }
     return wasDisabled;

@@ -67,6 +67,15 @@ RECT ClientRectOnScreen(CWnd* wnd)
     return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 
+void BringToFront(QWidget* top)
+{
+    // The offscreen platform has no stacking order and complains when asked.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    top->raise();
+    top->activateWindow();
+}
+
 bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath)
 {
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;
@@ -223,11 +232,7 @@ bool SetForegroundWindow(CWnd* wnd)
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;
     if (!w)
         return false;
-    // The offscreen platform has no stacking order and complains when asked.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        w->window()->raise();
-        w->window()->activateWindow();
-    }
+    platform::ui::BringToFront(w->window());
     return true;
 }
 

@@ -79,6 +79,8 @@ struct WindowRecord {
     bool layerTracksWidget = false;
     bool layerTracksViewport = false;
     const struct HACCEL__* accel = nullptr;
+    // A top-level window's menu bar (a MenuBarWidget), which the keyboard reaches.
+    QPointer<QWidget> menuBar;
     HCURSOR cursor = nullptr;
     struct Timer {
         int qtId;
@@ -98,8 +100,6 @@ WindowRecord* Lookup(HWND h);
 inline QWidget* Outer(const WindowRecord* r) { return r->outer ? r->outer : r->widget; }
 // Places a frame's menu bar and client inside its outer widget.
 void LayOutFrame(WindowRecord& rec);
-// Opens the menu of a frame's bar whose text has the mnemonic letter (upper case).
-bool OpenMenuByMnemonic(HWND top, wchar_t letter);
 // Registers another widget as standing for the window (a frame's outer widget).
 void RegisterWidget(QWidget* widget, HWND h);
 // The record of the widget or of its nearest ancestor that has one.
@@ -109,6 +109,8 @@ WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
 HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
                   const std::wstring& text, DWORD style);
 void DestroyWindowHandle(HWND h);
+// Raises a top-level widget and gives it the keyboard.
+void BringToFront(QWidget* top);
 
 // WM_MOVE for a move of the window's outer widget; a move the window manager
 // made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,

@@ -178,21 +178,16 @@ protected:
         Xdotool({"key", key});
     }
 
-    void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
-
-    // The program's window with the title once it shows, the main window
-    // aside (a window some dialogs show for a moment on their way is not it).
-    std::string ShownWindow(const platform::Process& p, const std::string& title) const
+    // A second instance hands over a file that cannot be read: the running
+    // one says so in a message box.
+    void OpenUnreadableFileBox() const
     {
-        std::string found;
-        WaitFor([&] {
-            for (const std::string& w : Windows(p))
-                if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
-                    found = w;
-            return !found.empty();
-        });
-        return found;
+        const korvex_test::ProgramRun second = korvex_test::RunProgram(
+            kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
+        EXPECT_EQ(second.code, 0) << second.err;
     }
+
+    void Write(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
 
     // The program is started so that file modes hold for it: the super-user
     // writes anywhere, so it runs without that right. False when setpriv,
@@ -218,6 +213,21 @@ protected:
                     found = w;
             return !found.empty();
         });
+        return found;
+    }
+    // The program's window with the title, besides the main window, once it
+    // shows (a window some dialogs show for a moment on their way is not it).
+    std::string ShownWindow(const platform::Process& p, const std::string& title, int guardMs = kGuardMs) const
+    {
+        std::string found;
+        WaitFor(
+            [&] {
+                for (const std::string& w : Windows(p))
+                    if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words(title))
+                        found = w;
+                return !found.empty();
+            },
+            guardMs);
         return found;
     }
     // Types a full path into the file dialog the program opened and accepts it.

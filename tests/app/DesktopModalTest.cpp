@@ -1,10 +1,14 @@
 // The main window while a modal window of the analyser is open over it, as
 // a person meets it: clicks on its menu bar and its accelerator keys do
-// nothing until the modal window closes, and work again after.
+// nothing until the modal window closes, and work again after; a click into
+// it leaves the keyboard with the modal window.
 #include "DesktopFixture.h"
+#include "WindowManager.h"
 #include "tests/support/WavData.h"
 
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -23,6 +27,11 @@ constexpr Point kFileTitle{34, 8};
 constexpr Point kSoundTitle{222, 8};
 constexpr Point kRecordItem{223, 91};
 constexpr Point kRecordingTab{138, 106};
+// The edit of the time graph's maximum value (showing "1"), its border included.
+struct Area {
+    int x, y, width, height;
+};
+constexpr Area kTimeMaxEdit{14, 124, 66, 24};
 // How long a window may take to go after the key that closes it.
 constexpr int kCloseGuardMs = 20000;
 
@@ -45,35 +54,57 @@ protected:
     {
         return WaitFor([&] { return Windows(p) == std::vector<std::string>{mainWindow}; }, kCloseGuardMs);
     }
-};
+    // The pixels of an area of the main window as the server shows them.
+    std::string Picture(Area a) const
+    {
+        return korvex_test::RunProgram("/bin/sh",
+                                       {"-c", "xwd -silent -id " + mainWindow + " | xwdtopnm 2>/dev/null | pamcut " +
+                                                  std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+                                                  std::to_string(a.width) + " " + std::to_string(a.height)})
+            .out;
+    }
 
-struct ModalCase {
-    const char* name;
-    const char* title;
-    // Opens the modal window over the main window.
-    std::function<void()> open;
+    // The number of colours in a picture (a portable pixmap).
+    static std::size_t Colours(const std::string& pnm)
+    {
+        std::istringstream in(pnm);
+        std::string magic;
+        int width = 0, height = 0, max = 0;
+        in >> magic >> width >> height >> max;
+        in.get();
+        std::set<std::string> seen;
+        for (std::string pixel(3, '\0'); in.read(pixel.data(), 3);)
+            seen.insert(pixel);
+        return magic == "P6" ? seen.size() : 0;
+    }
+
+    struct ModalCase {
+        const char* name;
+        const char* title;
+        // Opens the modal window over the main window.
+        std::function<void()> open;
+    };
+    // One of each kind of modal window, opened by the keys the settings of
+    // kModalKeys give (a message box by a second instance).
+    std::vector<ModalCase> ModalCases()
+    {
+        return {
+            {"a message box", "Korvex", [&] { OpenUnreadableFileBox(); }},
+            {"the About box", "バージョン情報", [&] { PressOnMainWindow("F2"); }},
+            {"a file dialog", "開く", [&] { PressOnMainWindow("F4"); }},
+            {"a tool dialog", "設定画面コピー", [&] { PressOnMainWindow("F5"); }},
+        };
+    }
+    static constexpr const char* kModalKeys = "[Accelerator]\nHelpVersion=F2\nFileOpen=F4\nEditCopySetting=F5\n";
 };
 
 TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen)
 {
-    const ModalCase cases[] = {
-        {"a message box", "Korvex",
-         [&] {
-             // A second instance hands over a file that cannot be read:
-             // the running one says so in a box.
-             const korvex_test::ProgramRun second = korvex_test::RunProgram(
-                 kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
-             EXPECT_EQ(second.code, 0) << second.err;
-         }},
-        {"the About box", "バージョン情報", [&] { PressOnMainWindow("F2"); }},
-        {"a file dialog", "開く", [&] { PressOnMainWindow("F4"); }},
-        {"a tool dialog", "設定画面コピー", [&] { PressOnMainWindow("F5"); }},
-    };
     // F2 opens the About box: under a modal window it must open nothing.
-    Write("[Accelerator]\nHelpVersion=F2\nFileOpen=F4\nEditCopySetting=F5\n");
+    Write(kModalKeys);
     auto p = Start();
     ASSERT_TRUE(p);
-    for (const ModalCase& c : cases) {
+    for (const ModalCase& c : ModalCases()) {
         SCOPED_TRACE(c.name);
         c.open();
         const std::string modal = ShownWindow(*p, c.title);
@@ -89,7 +120,8 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
         Click(mainWindow, kFileTitle);
         const std::string menu = NewWindow(*p, {mainWindow});
         EXPECT_FALSE(menu.empty()) << "the menu did not open after " << c.name << " closed";
-        Xdotool({"key", "Escape"});
+        // The first Esc closes the menu, the second takes the keyboard from the menu bar.
+        Xdotool({"key", "Escape", "Escape"});
         EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the menu stays";
         PressOnMainWindow("F2");
         const std::string about = ShownWindow(*p, "バージョン情報");
@@ -98,6 +130,55 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
     }
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// A click into an edit of the held main window leaves the keyboard with the
+// modal window: the Esc that follows closes it, and back in the main window
+// the edit shows neither the focus nor a letter typed after the click. With
+// no window manager, and under one, which gives a clicked window the keyboard
+// before the program sees the click.
+TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWindow)
+{
+    Write(kModalKeys);
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
+        std::unique_ptr<desktop_test::WindowManager> manager;
+        if (managed) {
+            if (!desktop_test::WindowManager::Available())
+                GTEST_SKIP() << "openbox and xprop are needed";
+            manager = std::make_unique<desktop_test::WindowManager>();
+            ASSERT_TRUE(manager->Running());
+        }
+        auto p = Start();
+        ASSERT_TRUE(p);
+        Xdotool({"windowfocus", "--sync", mainWindow});
+        // The edit as the window first paints it (before that, the server shows one colour).
+        std::string edit;
+        ASSERT_TRUE(WaitFor([&] {
+            edit = Picture(kTimeMaxEdit);
+            return Colours(edit) > 1;
+        }));
+        for (const ModalCase& c : ModalCases()) {
+            SCOPED_TRACE(c.name);
+            c.open();
+            const std::string modal = ShownWindow(*p, c.title);
+            ASSERT_FALSE(modal.empty()) << c.name << " never showed";
+            // The modal window has the keyboard, as a window manager gives it to a new window.
+            Xdotool({"windowfocus", "--sync", modal});
+            Click(mainWindow, {kTimeMaxEdit.x + kTimeMaxEdit.width / 2, kTimeMaxEdit.y + kTimeMaxEdit.height / 2});
+            // Keys go where the server sends them now.
+            Xdotool({"key", "q", "Escape"});
+            if (!OnlyTheMainWindowShows(*p)) {
+                ADD_FAILURE() << "the click took the keyboard from " << c.name;
+                CloseWithEscape(*p, modal);
+            }
+            Xdotool({"windowfocus", "--sync", mainWindow});
+            EXPECT_TRUE(WaitFor([&] { return Picture(kTimeMaxEdit) == edit; }, kCloseGuardMs))
+                << "the edit shows the focus or the letter";
+        }
+        const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
 }
 
 // With the question of Clear open, 再生/録音 > 録音 clicked on the menu bar

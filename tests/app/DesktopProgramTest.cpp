@@ -25,14 +25,7 @@ struct SignalCase {
 TEST_F(Desktop, ASignalClosesTheWindowAndSavesWhateverIsOpenOverIt)
 {
     const SignalCase cases[] = {
-        {"a message box", "",
-         [&] {
-             // Handed over by a second instance: the file cannot be read,
-             // and the running one says so in a box.
-             const korvex_test::ProgramRun second = korvex_test::RunProgram(
-                 kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
-             EXPECT_EQ(second.code, 0) << second.err;
-         }},
+        {"a message box", "", [&] { OpenUnreadableFileBox(); }},
         {"a modal dialog", "[Accelerator]\nEditCopySetting=F5\n", [&] { PressOnMainWindow("F5"); }},
         {"the option sheet", "[Accelerator]\nViewOption=F6\n", [&] { PressOnMainWindow("F6"); }},
     };

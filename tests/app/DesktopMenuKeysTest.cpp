@@ -1,0 +1,95 @@
+// The main window's menu bar from the keyboard alone, as a person who keeps
+// the hands off the mouse uses it: Alt and a title's mnemonic open its menu,
+// F10 moves to the bar, the arrows and Return run an item, an item's
+// mnemonic runs it, and each Esc goes one step back (the menu, then the
+// bar) before an Esc closes the window.
+#include "DesktopFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using desktop_test::Desktop;
+using desktop_test::WaitFor;
+
+// How long a menu or window may take to show or go after its key.
+constexpr int kShowGuardMs = 20000;
+
+class DesktopMenuKeys : public Desktop {
+protected:
+    // Waits until the program shows n windows besides the main window (a
+    // menu is a window of its own on the server).
+    bool ShowsBesideMain(const platform::Process& p, std::size_t n)
+    {
+        return WaitFor([&] { return Windows(p).size() == n + 1; }, kShowGuardMs);
+    }
+    static std::string Clipboard(const std::string& type)
+    {
+        return korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard -t " + type + " 2>/dev/null"})
+            .out;
+    }
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        if (!IsSkipped() && !desktop_test::OnPath("xclip"))
+            GTEST_SKIP() << "xclip is needed";
+    }
+};
+
+TEST_F(DesktopMenuKeys, AltAndAMnemonicOpenTheMenuAndEachEscGoesOneStepBack)
+{
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("alt+f");
+    ASSERT_TRUE(ShowsBesideMain(*p, 1)) << "Alt+F opened no menu";
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "Esc left the menu open";
+    // The second Esc leaves the bar: the window stays and takes Alt+F again.
+    Xdotool({"key", "Escape"});
+    Xdotool({"key", "alt+f"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 1)) << "the analyser did not open the menu after two Esc";
+    // Menu, bar, window: the third Esc closes the analyser, and only the
+    // third (had the second not left the bar, the third would).
+    Xdotool({"key", "Escape", "Escape", "Escape"});
+    EXPECT_EQ(p->Wait(kShowGuardMs), WAIT_OBJECT_0) << "the third Esc did not close the analyser";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+TEST_F(DesktopMenuKeys, F10ThenTheArrowsAndReturnRunTheItemReached)
+{
+    auto p = Start();
+    ASSERT_TRUE(p);
+    korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
+    PressOnMainWindow("F10");
+    // The bar's second title is 編集; its first item copies the time graph as a picture.
+    Xdotool({"key", "Right", "Down", "Return"});
+    std::string png;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            png = Clipboard("image/png");
+            return png.size() > 8;
+        },
+        kShowGuardMs))
+        << "the clipboard holds no picture";
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "the menu stayed";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+TEST_F(DesktopMenuKeys, AltHThenTheAboutItemsMnemonicOpensTheAboutBox)
+{
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("alt+h");
+    ASSERT_TRUE(ShowsBesideMain(*p, 1)) << "Alt+H opened no menu";
+    // バージョン情報(&A)
+    Xdotool({"key", "a"});
+    EXPECT_FALSE(ShownWindow(*p, "バージョン情報", kShowGuardMs).empty()) << "the About box did not open";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+} // namespace
