@@ -35,10 +35,10 @@ inline bool OnPath(const std::string& tool)
     return korvex_test::RunProgram("/bin/sh", {"-c", "command -v " + tool}).code == 0;
 }
 
-// How long a file dialog may take to close after its Return before the
-// path is typed again, and how often it is typed.
-constexpr int kFileDialogGuardMs = 20000;
-constexpr int kFileDialogAttempts = 3;
+// How long a box or dialog may take to go after its answer before the keys
+// go again, and how often they go.
+constexpr int kAnswerGuardMs = 20000;
+constexpr int kAnswerAttempts = 3;
 // How often a start the X server refused is tried.
 constexpr int kStartAttempts = 3;
 // How long a copy key may take to reach the clipboard before it is pressed
@@ -237,19 +237,30 @@ protected:
     {
         const std::string dialog = NewWindow(p, {mainWindow});
         ASSERT_FALSE(dialog.empty()) << "no file dialog";
-        const auto shows = [&] {
-            const std::vector<std::string> now = Windows(p);
-            return std::find(now.begin(), now.end(), dialog) != now.end();
-        };
-        for (int attempt = 0; attempt < kFileDialogAttempts && shows(); ++attempt) {
-            if (Xdotool({"windowfocus", "--sync", dialog}).code != 0)
-                break; // gone meanwhile: keys must not reach another window
+        EXPECT_TRUE(Answer(p, dialog, [&] {
             Xdotool({"key", "--clearmodifiers", "ctrl+a"});
             Xdotool({"type", "--delay", "5", path});
             Xdotool({"key", "--clearmodifiers", "Return"});
-            WaitFor([&] { return !shows(); }, kFileDialogGuardMs);
+        })) << "the file dialog stayed";
+    }
+    // Gives the window the focus and the keys until it goes. On a busy
+    // machine keys that reach a window in the moment it first takes the
+    // focus are now and then lost, or a file dialog takes the folder alone
+    // and shows it: the keys then go again, never to another window. True
+    // once the window is gone.
+    static bool Answer(const platform::Process& p, const std::string& window, const std::function<void()>& keys)
+    {
+        const auto shows = [&] {
+            const std::vector<std::string> now = Windows(p);
+            return std::find(now.begin(), now.end(), window) != now.end();
+        };
+        for (int attempt = 0; attempt < kAnswerAttempts && shows(); ++attempt) {
+            if (Xdotool({"windowfocus", "--sync", window}).code != 0)
+                break; // gone meanwhile: keys must not reach another window
+            keys();
+            WaitFor([&] { return !shows(); }, kAnswerGuardMs);
         }
-        EXPECT_FALSE(shows()) << "the file dialog stayed";
+        return !shows();
     }
     // Waits until the program's output holds the text (output is read while
     // waiting), or until `instead` holds.

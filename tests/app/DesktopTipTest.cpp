@@ -316,9 +316,8 @@ TEST_F(DesktopTip, ATipGoesWhenABoxOpens)
         const std::string box = NewWindow(*p, before);
         ASSERT_FALSE(box.empty()) << "no box opened";
         EXPECT_TRUE(Goes(*p, tip, Geometry(tip), 0)) << "the tip stays beside the box";
-        Xdotool({"windowfocus", "--sync", box});
-        Xdotool({"key", "--clearmodifiers", "Escape"});
-        EXPECT_TRUE(WaitFor([&] { return Windows(*p) == std::vector<std::string>{mainWindow}; })) << "the box stays";
+        EXPECT_TRUE(Answer(*p, box, [] { Xdotool({"key", "--clearmodifiers", "Escape"}); })) << "the box stays";
+        EXPECT_TRUE(WaitFor([&] { return Windows(*p) == std::vector<std::string>{mainWindow}; }));
     }
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
