@@ -11,7 +11,7 @@ JOBS="${KORVEX_JOBS:-$(nproc)}"
 CALLER_QPA="${QT_QPA_PLATFORM:-}"
 
 PACKAGES=(cmake g++ ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libpulse-dev libfftw3-dev libfftw3-double3 libmpg123-dev libboost-dev librubberband-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils xvfb xauth fonts-ipafont-gothic sox lame mpg123 locales clang-format desktop-file-utils

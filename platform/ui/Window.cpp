@@ -1187,7 +1187,7 @@ void CWnd::GetWindowRect(RECT* rect) const
     }
     QWidget* w = rec->widget;
     if (Outer(rec)->isWindow()) {
-        const QRect f = Outer(rec)->frameGeometry();
+        const QRect f = FrameGeometry(Outer(rec));
         *rect = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
@@ -1222,12 +1222,15 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     const HWND wasMoving = g_layerMoving;
     g_layerMoving = m_hWnd;
     if (QWidget* o = Outer(rec); o->isWindow()) {
-        // The rectangle is the frame's: the client is what is left inside the decorations.
-        const QRect frame = o->frameGeometry(), inner = o->geometry();
-        cx = std::max(0, cx - (frame.width() - inner.width()));
-        cy = std::max(0, cy - (frame.height() - inner.height()));
-        o->move(rect.left, rect.top);
-        o->resize(cx, cy);
+        // The rectangle is the frame's: the client is what is left inside the
+        // decorations. The client is placed itself (the position Qt asks of
+        // the window system is the client's), as Qt may not know the frame yet.
+        const QMargins frame = FrameMargins(o);
+        cx = std::max(0, cx - frame.left() - frame.right());
+        cy = std::max(0, cy - frame.top() - frame.bottom());
+        const QRect client(static_cast<int>(rect.left) + frame.left(), static_cast<int>(rect.top) + frame.top(), cx,
+                           cy);
+        o->setGeometry(client);
         if (rec->outer) {
             LayOutFrame(*rec);
             cx = w->width();

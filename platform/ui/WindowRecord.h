@@ -5,9 +5,11 @@
 #include "platform/ui/Window.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <map>
 #include <memory>
 #include <vector>
@@ -114,6 +116,13 @@ void DestroyWindowHandle(HWND h);
 // made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
 // WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE.
 void ReportMove(HWND h, QWidget* outer, QPoint oldPos);
+
+// How far a top-level widget's frame reaches beyond its client area: what Qt
+// knows once the window manager has framed the window, else what the manager
+// says it gives it; none without a manager.
+QMargins FrameMargins(QWidget* top);
+// A top-level widget's frame rectangle on the screen.
+QRect FrameGeometry(QWidget* top);
 
 // Sends a message to the attached object's WindowProc.
 LRESULT Send(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

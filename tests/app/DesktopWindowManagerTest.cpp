@@ -1,0 +1,210 @@
+// The main window and its level meter where a window manager frames them
+// (openbox), and where none does: the rectangles the X server shows across
+// starts with one settings file.
+#include "WindowManager.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+using desktop_test::Desktop;
+using desktop_test::kProgram;
+using desktop_test::WaitFor;
+using desktop_test::WindowManager;
+using desktop_test::WindowProperty;
+
+// A window's rectangle on the screen, frame included, as the X server has it.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Box&) const = default;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+std::string Text(const Box& b)
+{
+    return std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+           std::to_string(b.bottom);
+}
+
+void PrintTo(const Box& b, std::ostream* out) { *out << Text(b); }
+
+constexpr const char* kMeterShown = "[View]\nLevelMeterDlg=Yes\n";
+
+class DesktopWindowManager : public Desktop {
+protected:
+    void TearDown() override
+    {
+        manager.reset();
+        Desktop::TearDown();
+    }
+    // openbox on the fixture's X server until the test ends.
+    void StartWindowManager()
+    {
+        if (!WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->Running());
+    }
+    std::unique_ptr<WindowManager> manager;
+
+    // The analyser with its level meter, both shown, found by their titles.
+    struct Group {
+        std::unique_ptr<platform::Process> program;
+        std::string main, meter;
+    };
+    Group StartGroup()
+    {
+        Group g;
+        g.program = korvex_test::StartProgram(kProgram, {"-I", ini});
+        if (!g.program)
+            return g;
+        WaitFor([&] {
+            for (const std::string& w : Windows(*g.program)) {
+                const std::vector<std::string> title = Words(Xdotool({"getwindowname", w}).out);
+                if (title == std::vector<std::string>{"Korvex"})
+                    g.main = w;
+                else if (title == std::vector<std::string>{"レベルメーター"})
+                    g.meter = w;
+            }
+            return (!g.main.empty() && !g.meter.empty()) || g.program->Wait(0) == WAIT_OBJECT_0;
+        });
+        EXPECT_FALSE(g.main.empty() || g.meter.empty()) << "the windows never showed: " << g.program->Errors();
+        return g;
+    }
+
+    // The frame extents the manager set on a client window (left, right, top,
+    // bottom); none without a manager.
+    static std::array<int, 4> Extents(const std::string& window)
+    {
+        std::array<int, 4> e{0, 0, 0, 0};
+        const std::string text = WindowProperty(window, "_NET_FRAME_EXTENTS");
+        const std::size_t at = text.find('=');
+        if (at == std::string::npos)
+            return e;
+        std::string numbers = text.substr(at + 1);
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        std::istringstream in(numbers);
+        for (int& v : e)
+            in >> v;
+        return e;
+    }
+    static Box FrameOf(const std::string& window)
+    {
+        std::map<std::string, int> v;
+        std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::string key = line.substr(0, colon);
+            key.erase(0, key.find_first_not_of(' '));
+            std::istringstream value(line.substr(colon + 1));
+            int number = 0;
+            if (value >> number)
+                v[key] = number;
+        }
+        const std::array<int, 4> e = Extents(window);
+        const int x = v["Absolute upper-left X"], y = v["Absolute upper-left Y"];
+        return Box{x - e[0], y - e[2], x + v["Width"] + e[1], y + v["Height"] + e[3]};
+    }
+
+    // Moves the window so that its frame's corner stands at (left, top), as
+    // another program asks the window manager to; true once it is there.
+    static bool MoveFrame(const std::string& window, int left, int top)
+    {
+        // Where the client lands for a requested corner depends on its
+        // gravity: a move that lands off by the frame is asked again, corrected.
+        const std::array<int, 4> e = Extents(window);
+        int x = left + e[0], y = top + e[2];
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Box before = FrameOf(window);
+            if (before.left == left && before.top == top)
+                return true;
+            Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
+            Box now;
+            WaitFor([&] {
+                now = FrameOf(window);
+                return now.left != before.left || now.top != before.top;
+            });
+            x -= now.left - left;
+            y -= now.top - top;
+        }
+        const Box b = FrameOf(window);
+        return b.left == left && b.top == top;
+    }
+
+    // Waits until the window's frame is the expected one; the last one seen.
+    static Box WaitForFrame(const std::string& window, const Box& expected)
+    {
+        Box seen;
+        WaitFor([&] { return (seen = FrameOf(window)) == expected; });
+        return seen;
+    }
+};
+
+// Three starts in a row with one settings file, with and without a window
+// manager: the main window and the level meter come back where and as large
+// as they were left.
+class ThreeStarts : public DesktopWindowManager, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowManager::SetUp();
+        if (!IsSkipped() && GetParam())
+            StartWindowManager();
+    }
+    std::string Saved(const std::string& key) const
+    {
+        std::ifstream in(ini);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        return {};
+    }
+};
+
+TEST_P(ThreeStarts, TheMainWindowAndTheLevelMeterComeBackWhereAndAsLargeAsTheyWereLeft)
+{
+    Write(kMeterShown);
+    Box main, meter;
+    {
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        // Moved and sized by the window manager (or, without one, the server)
+        // at another program's request; only the level meter's height counts.
+        ASSERT_TRUE(MoveFrame(g.main, 130, 70));
+        const Box before = FrameOf(g.main);
+        Xdotool({"windowsize", "--sync", g.main, std::to_string(before.Width() + 36),
+                 std::to_string(before.Height() + 28)});
+        ASSERT_TRUE(WaitFor([&] { return FrameOf(g.main).Width() > before.Width(); }));
+        ASSERT_TRUE(MoveFrame(g.meter, 1000, 300));
+        main = FrameOf(g.main);
+        meter = FrameOf(g.meter);
+        Close(g.program.get());
+    }
+    EXPECT_EQ(Saved("DialogRect"), Text(main));
+    EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        EXPECT_EQ(WaitForFrame(g.main, main), main);
+        EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+        Close(g.program.get());
+        EXPECT_EQ(Saved("DialogRect"), Text(main));
+        EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ThreeStarts, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+} // namespace
