@@ -112,10 +112,13 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
                   const std::wstring& text, DWORD style);
 void DestroyWindowHandle(HWND h);
 
-// WM_MOVE for a move of the window's outer widget; a move the window manager
-// made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
-// WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE.
-void ReportMove(HWND h, QWidget* outer, QPoint oldPos);
+// WM_MOVE for a move of the window's outer widget from one position to
+// another (both as its move event gives them); a move the window manager made
+// is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
+// WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE. Where
+// the handler of WM_MOVING changes the rectangle, the window goes there once
+// no mouse button is held (at the end of the manager's drag).
+void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to);
 
 // How far a top-level widget's frame reaches beyond its client area: what Qt
 // knows once the window manager has framed the window, else what the manager

@@ -122,4 +122,15 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top)
     return std::nullopt;
 }
 
+bool PointerButtonDown()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return reply && (reply->mask & kButtons) != 0;
+}
+
 } // namespace platform::ui

@@ -1,10 +1,12 @@
-// The main window and its level meter where a window manager frames them
-// (openbox), and where none does: the rectangles the X server shows across
+// The main window and its level meter where a window manager frames and moves
+// them (openbox), and where none does: drags on the manager's title bars
+// through real pointer input, and the rectangles the X server shows across
 // starts with one settings file.
 #include "WindowManager.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -34,6 +36,8 @@ std::string Text(const Box& b)
 
 void PrintTo(const Box& b, std::ostream* out) { *out << Text(b); }
 
+// The settings of a user who docks: the group switch on, the default threshold.
+constexpr const char* kSyncOn = "[System]\nEnableHiddenProfile=Yes\nEnableSyncWindows=Yes\nSnappingThreshold=15\n";
 constexpr const char* kMeterShown = "[View]\nLevelMeterDlg=Yes\n";
 
 class DesktopWindowManager : public Desktop {
@@ -139,6 +143,49 @@ protected:
         return b.left == left && b.top == top;
     }
 
+    // The pointer's way from (x, y) by dx, dy, a few pixels at a time.
+    static std::vector<std::string> Path(int x, int y, int dx, int dy)
+    {
+        std::vector<std::string> args;
+        const int steps = std::max(std::abs(dx), std::abs(dy)) / 3 + 1;
+        for (int i = 1; i <= steps; ++i)
+            args.insert(args.end(),
+                        {"mousemove", std::to_string(x + dx * i / steps), std::to_string(y + dy * i / steps)});
+        return args;
+    }
+    // A person's drag with the left button on a part of the window the
+    // manager draws: pressed at (x, y), released dx, dy further. Halfway the
+    // hand keeps moving a little until the manager has taken the drag (the
+    // frame moves or grows with the pointer): openbox takes no drag from the
+    // moves it received before it had handled the press.
+    static void DragFrame(const std::string& window, int x, int y, int dx, int dy)
+    {
+        const Box start = FrameOf(window);
+        std::vector<std::string> first{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+        const int hx = x + dx / 2, hy = y + dy / 2;
+        const std::vector<std::string> way = Path(x, y, dx / 2, dy / 2);
+        first.insert(first.end(), way.begin(), way.end());
+        Xdotool(first);
+        bool aside = false;
+        EXPECT_TRUE(WaitFor([&] {
+            if (!(FrameOf(window) == start))
+                return true;
+            aside = !aside;
+            Xdotool({"mousemove", std::to_string(hx + (aside ? 1 : 0)), std::to_string(hy)});
+            return false;
+        })) << "the manager took no drag";
+        std::vector<std::string> rest = Path(hx, hy, dx - dx / 2, dy - dy / 2);
+        rest.insert(rest.end(), {"mouseup", "1"});
+        Xdotool(rest);
+    }
+    // The same on the window's title bar.
+    static void DragTitleBar(const std::string& window, int dx, int dy)
+    {
+        const Box f = FrameOf(window);
+        const int titleHeight = Extents(window)[2];
+        ASSERT_GT(titleHeight, 0) << "no title bar";
+        DragFrame(window, f.left + f.Width() / 2, f.top + titleHeight / 2, dx, dy);
+    }
     // Waits until the window's frame is the expected one; the last one seen.
     static Box WaitForFrame(const std::string& window, const Box& expected)
     {
@@ -147,6 +194,87 @@ protected:
         return seen;
     }
 };
+
+// The window manager runs for each test of this suite.
+class UnderWindowManager : public DesktopWindowManager {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowManager::SetUp();
+        if (!IsSkipped())
+            StartWindowManager();
+    }
+};
+
+TEST_F(UnderWindowManager, ADockedLevelMeterFollowsTheMainWindowDraggedByItsTitleBar)
+{
+    Write(std::string(kSyncOn) + kMeterShown);
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    ASSERT_TRUE(MoveFrame(g.main, 80, 60));
+    const Box main = FrameOf(g.main);
+    ASSERT_TRUE(MoveFrame(g.meter, main.right, main.top + 40)); // against the right edge
+    const Box meter = FrameOf(g.meter);
+
+    DragTitleBar(g.main, 70, 50);
+    const Box moved{main.left + 70, main.top + 50, main.right + 70, main.bottom + 50};
+    EXPECT_EQ(WaitForFrame(g.main, moved), moved);
+    const Box followed{meter.left + 70, meter.top + 50, meter.right + 70, meter.bottom + 50};
+    EXPECT_EQ(WaitForFrame(g.meter, followed), followed);
+
+    // Back the other way: it keeps following.
+    DragTitleBar(g.main, -40, -30);
+    const Box back{followed.left - 40, followed.top - 30, followed.right - 40, followed.bottom - 30};
+    EXPECT_EQ(WaitForFrame(g.meter, back), back);
+
+    // Sized by the grip at the lower right of the manager's frame: the meter
+    // keeps to the right edge.
+    const Box before = FrameOf(g.main);
+    DragFrame(g.main, before.right - 3, before.bottom - 2, -60, 20);
+    const Box sized{before.left, before.top, before.right - 60, before.bottom + 20};
+    EXPECT_EQ(WaitForFrame(g.main, sized), sized);
+    const Box kept{sized.right, back.top, sized.right + back.Width(), back.bottom};
+    EXPECT_EQ(WaitForFrame(g.meter, kept), kept);
+    Close(g.program.get());
+}
+
+TEST_F(UnderWindowManager, AToolWindowReleasedWithinTheThresholdOfTheMainWindowEndsOnItsEdge)
+{
+    Write(std::string(kSyncOn) + kMeterShown);
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    ASSERT_TRUE(MoveFrame(g.main, 80, 60));
+    const Box main = FrameOf(g.main);
+    const struct {
+        const char* name;
+        int gap;     // where the meter's left edge is dropped, from the main window's right edge
+        bool held;   // moved by the manager while a button is held, then released
+        int landsAt; // where its left edge ends, from that edge
+    } cases[] = {
+        {"dropped 8 px right of the edge", 8, false, 0},
+        {"dropped 20 px right of the edge: beyond the threshold", 20, false, 20},
+        {"moved 8 px right of the edge while a button is held, then released", 8, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From a place well to the right, at a height that lines up with nothing.
+        ASSERT_TRUE(MoveFrame(g.meter, main.right + 150, main.top + 60));
+        const Box start = FrameOf(g.meter);
+        const int dx = main.right + c.gap - start.left;
+        if (c.held) {
+            // On the empty desktop: the manager keeps its hands off.
+            Xdotool({"mousemove", "5", "1015", "mousedown", "1"});
+            ASSERT_TRUE(MoveFrame(g.meter, start.left + dx, start.top));
+            Xdotool({"mouseup", "1"});
+        } else {
+            DragTitleBar(g.meter, dx, 0);
+        }
+        const Box expected{main.right + c.landsAt, start.top, main.right + c.landsAt + start.Width(), start.bottom};
+        EXPECT_EQ(WaitForFrame(g.meter, expected), expected);
+    }
+    EXPECT_EQ(FrameOf(g.main), main); // the main window was not pulled to it
+    Close(g.program.get());
+}
 
 // Three starts in a row with one settings file, with and without a window
 // manager: the main window and the level meter come back where and as large
