@@ -3,6 +3,7 @@
 // through real pointer input, and the rectangles the X server shows across
 // starts with one settings file.
 #include "WindowManager.h"
+#include "tests/support/SineWav.h"
 
 #include <algorithm>
 #include <array>
@@ -276,6 +277,68 @@ TEST_F(UnderWindowManager, AToolWindowReleasedWithinTheThresholdOfTheMainWindowE
     Close(g.program.get());
 }
 
+// Dialogs that keep their rectangle while the program runs, opened three
+// times under the manager: each comes back where and as large as it was
+// left, against the screen's right edge, and never reaches past it.
+TEST_F(UnderWindowManager, DialogsThatKeepTheirRectangleComeBackWhereAndAsLargeAsTheyWereLeft)
+{
+    Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\nEditCopySetting=F5\n");
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
+    const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+    ASSERT_EQ(screen.size(), 2u);
+    const int screenWidth = std::stoi(screen[0]), screenHeight = std::stoi(screen[1]);
+    const struct {
+        const char* name;
+        const char* key;
+        const char* title;
+    } cases[] = {
+        {"the WAV processing window", "ctrl+shift+m", "録音データ加工"},
+        {"the copy-setting dialog (modal)", "F5", "設定画面コピー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto open = [&] {
+            PressOnMainWindow(c.key);
+            std::string found;
+            WaitFor([&] {
+                for (const std::string& w : Windows(*p))
+                    if (Words(Xdotool({"getwindowname", w}).out) == std::vector<std::string>{c.title})
+                        found = w;
+                return !found.empty();
+            });
+            return found;
+        };
+        const auto close = [&](const std::string& dialog) {
+            Xdotool({"windowfocus", "--sync", dialog});
+            Xdotool({"key", "--clearmodifiers", "Escape"});
+            ASSERT_TRUE(WaitFor([&] {
+                const std::vector<std::string> shown = Windows(*p);
+                return std::find(shown.begin(), shown.end(), dialog) == shown.end();
+            }));
+        };
+        std::string dialog = open();
+        ASSERT_FALSE(dialog.empty());
+        const Box first = FrameOf(dialog);
+        EXPECT_TRUE(first.left >= 0 && first.top >= 0 && first.right <= screenWidth && first.bottom <= screenHeight)
+            << Text(first);
+        ASSERT_TRUE(MoveFrame(dialog, screenWidth - first.Width(), 100));
+        const Box left = FrameOf(dialog);
+        close(dialog);
+        for (int opening = 2; opening <= 3; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            dialog = open();
+            ASSERT_FALSE(dialog.empty());
+            EXPECT_EQ(WaitForFrame(dialog, left), left);
+            close(dialog);
+        }
+    }
+    Close(p.get());
+}
+
 // Three starts in a row with one settings file, with and without a window
 // manager: the main window and the level meter come back where and as large
 // as they were left.
@@ -323,6 +386,25 @@ TEST_P(ThreeStarts, TheMainWindowAndTheLevelMeterComeBackWhereAndAsLargeAsTheyWe
         Group g = StartGroup();
         ASSERT_FALSE(g.meter.empty());
         EXPECT_EQ(WaitForFrame(g.main, main), main);
+        EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+        Close(g.program.get());
+        EXPECT_EQ(Saved("DialogRect"), Text(main));
+        EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    }
+}
+
+// A settings file an earlier run wrote: its rectangles are where the windows come up.
+TEST_P(ThreeStarts, RectanglesAnEarlierRunSavedAreWhereTheWindowsComeUp)
+{
+    const Box main{330, 229, 1272, 833};
+    Write(std::string(kMeterShown) + "DialogRect=" + Text(main) + "\nLevelMeterDlgRect=729,306,871,679\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        EXPECT_EQ(WaitForFrame(g.main, main), main);
+        // The level meter's width is its own; its place and height are the file's.
+        const Box meter{729, 306, 729 + FrameOf(g.meter).Width(), 679};
         EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
         Close(g.program.get());
         EXPECT_EQ(Saved("DialogRect"), Text(main));
