@@ -192,7 +192,10 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
             const QRect g = s->availableGeometry();
             area = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
         }
-        const int w = r.right - r.left, h = r.bottom - r.top;
+        // The template sizes the client area; the window rectangle has the frame around it.
+        const QMargins frame = FrameMargins(Outer(rec));
+        const int w = r.right - r.left + frame.left() + frame.right();
+        const int h = r.bottom - r.top + frame.top() + frame.bottom();
         int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;
         // Kept inside the work area of its monitor, as the system keeps a
         // dialog on screen when its owner stands partly off it.

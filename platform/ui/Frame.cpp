@@ -32,7 +32,7 @@ protected:
         if (WindowRecord* r = Lookup(handle))
             LayOutFrame(*r);
     }
-    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos()); }
+    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos(), e->pos()); }
 };
 
 class FrameWindowClass : public PaintedWindowClass {

@@ -5,6 +5,7 @@
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
+#include "platform/ui/X11Desktop.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -31,9 +33,11 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -500,31 +504,89 @@ SeenMove g_seenMove;
 // The window the layer itself is moving (its move events are not the manager's).
 HWND g_layerMoving = nullptr;
 
-void ReportMove(HWND h, QWidget* outer, QPoint oldPos)
+// How often the pointer is asked whether the manager's drag has ended.
+constexpr int kReleasePollMs = 50;
+void WatchForRelease(HWND h);
+
+// Whether a change of a window's place or size is the window manager's: a
+// top-level window on the screen that neither the layer nor its move and
+// size loop is moving.
+bool ManagerChange(HWND h, const QWidget* outer)
 {
-    if (!Lookup(h))
-        return;
-    const bool managerMove =
-        outer->isWindow() && g_layerMoving != h && !g_loop.active && outer->isVisible() && oldPos != outer->pos();
-    if (!managerMove) {
-        Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y()));
-        return;
-    }
+    return outer->isWindow() && g_layerMoving != h && !g_loop.active && outer->isVisible();
+}
+
+// One tracking step for a change the window manager made, seen after the
+// fact: WM_ENTERSIZEMOVE while the window still reports the rectangle it had,
+// the change itself (report: WM_MOVE or WM_SIZE), WM_EXITSIZEMOVE. A move
+// also sends WM_MOVING; a rectangle its handler changed is applied once no
+// button is held, since during the manager's drag the manager places the
+// window (the step for the release has no change to report).
+void ManagerStep(HWND h, const RECT& before, bool moved, const std::function<void()>& report)
+{
     RECT now;
     CWnd::FromHandle(h)->GetWindowRect(&now);
-    const int dx = outer->x() - oldPos.x(), dy = outer->y() - oldPos.y();
     const SeenMove saved = g_seenMove;
-    g_seenMove = SeenMove{h, RECT{now.left - dx, now.top - dy, now.right - dx, now.bottom - dy}};
+    g_seenMove = SeenMove{h, before};
     Send(h, WM_ENTERSIZEMOVE);
-    // The manager has placed the window: a change the handler makes is not applied.
     RECT proposal = now;
-    if (Lookup(h))
+    if (moved && Lookup(h))
         Send(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposal));
     g_seenMove = saved;
     if (Lookup(h))
-        Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y()));
+        report();
+    if (Lookup(h) && !EqualRect(proposal, now)) {
+        if (PointerButtonDown())
+            WatchForRelease(h);
+        else
+            CWnd::FromHandle(h)->MoveWindow(proposal, true);
+    }
     if (Lookup(h))
         Send(h, WM_EXITSIZEMOVE);
+}
+
+// The window whose manager-made move waits for the release of the button.
+HWND g_releaseWatched = nullptr;
+
+void WatchForRelease(HWND h)
+{
+    static QTimer* poll = nullptr;
+    if (!poll) {
+        poll = new QTimer(qApp);
+        poll->setInterval(kReleasePollMs);
+        QObject::connect(poll, &QTimer::timeout, [] {
+            if (PointerButtonDown())
+                return;
+            poll->stop();
+            const HWND watched = std::exchange(g_releaseWatched, nullptr);
+            WindowRecord* rec = Lookup(watched);
+            if (!rec || !Outer(rec)->isVisible())
+                return;
+            RECT now;
+            rec->Object()->GetWindowRect(&now);
+            ManagerStep(watched, now, true, [] {});
+        });
+    }
+    g_releaseWatched = h;
+    poll->start();
+}
+
+void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to)
+{
+    if (!Lookup(h))
+        return;
+    const auto moved = [h, outer] { Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y())); };
+    if (!ManagerChange(h, outer) || from == to) {
+        moved();
+        return;
+    }
+    // The event's positions are the client area's when the window system
+    // reports the move, the frame's when Qt reports a move it was asked for:
+    // the displacement is the same either way.
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
+    RECT now;
+    CWnd::FromHandle(h)->GetWindowRect(&now);
+    ManagerStep(h, RECT{now.left - dx, now.top - dy, now.right - dx, now.bottom - dy}, true, moved);
 }
 
 void EndMoveSize()
@@ -745,14 +807,28 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         WindowRecord* rec = Rec();
-        if (rec && (rec->backing.width() != width() || rec->backing.height() != height())) {
-            ResizeBackingOf(rec, width(), height());
-            Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
+        if (!rec || (rec->backing.width() == width() && rec->backing.height() == height()))
+            return;
+        const auto sized = [this] {
+            if (WindowRecord* r = Rec()) {
+                ResizeBackingOf(r, width(), height());
+                Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
+            }
+        };
+        if (!ManagerChange(handle, this) || rec->backing.isNull()) {
+            sized();
+            return;
         }
+        // Sized by the window manager: seen after the fact as one tracking
+        // step, so docking follows it (the window's corner has not moved yet).
+        RECT now;
+        CWnd::FromHandle(handle)->GetWindowRect(&now);
+        const int dw = width() - rec->backing.width(), dh = height() - rec->backing.height();
+        ManagerStep(handle, RECT{now.left, now.top, now.right - dw, now.bottom - dh}, false, sized);
     }
     // A top-level window the window manager moved is seen after the fact, as
     // one tracking step, so docking can follow it.
-    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos()); }
+    void moveEvent(QMoveEvent* e) override { ReportMove(handle, this, e->oldPos(), e->pos()); }
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore(); // the window goes when its WM_CLOSE handling destroys it
@@ -1218,7 +1294,7 @@ void CWnd::GetWindowRect(RECT* rect) const
     }
     QWidget* w = rec->widget;
     if (Outer(rec)->isWindow()) {
-        const QRect f = Outer(rec)->frameGeometry();
+        const QRect f = FrameGeometry(Outer(rec));
         *rect = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
         return;
     }
@@ -1253,12 +1329,15 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     const HWND wasMoving = g_layerMoving;
     g_layerMoving = m_hWnd;
     if (QWidget* o = Outer(rec); o->isWindow()) {
-        // The rectangle is the frame's: the client is what is left inside the decorations.
-        const QRect frame = o->frameGeometry(), inner = o->geometry();
-        cx = std::max(0, cx - (frame.width() - inner.width()));
-        cy = std::max(0, cy - (frame.height() - inner.height()));
-        o->move(rect.left, rect.top);
-        o->resize(cx, cy);
+        // The rectangle is the frame's: the client is what is left inside the
+        // decorations. The client is placed itself (the position Qt asks of
+        // the window system is the client's), as Qt may not know the frame yet.
+        const QMargins frame = FrameMargins(o);
+        cx = std::max(0, cx - frame.left() - frame.right());
+        cy = std::max(0, cy - frame.top() - frame.bottom());
+        const QRect client(static_cast<int>(rect.left) + frame.left(), static_cast<int>(rect.top) + frame.top(), cx,
+                           cy);
+        o->setGeometry(client);
         if (rec->outer) {
             LayOutFrame(*rec);
             cx = w->width();

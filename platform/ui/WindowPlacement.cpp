@@ -2,6 +2,7 @@
 
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
+#include "platform/ui/X11Desktop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -28,17 +29,9 @@ QWidget* TopLevel(CWnd* wnd)
 
 RECT FromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
-// How far the frame reaches beyond the client area on each side.
-QMargins FrameMargins(const QWidget* w)
-{
-    const QRect f = w->frameGeometry();
-    const QRect g = w->geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-}
-
 // Gives a top-level window the frame rectangle (MoveWindow of a top-level
 // window takes the frame's). The native window is made first, so that the
-// frame is known wherever the platform knows it before the window shows.
+// window manager can say what frame it gives the window before it shows.
 void PlaceFrame(CWnd* wnd, const RECT& frame)
 {
     OuterOf(wnd)->winId();
@@ -49,13 +42,28 @@ void PlaceFrame(CWnd* wnd, const RECT& frame)
 
 namespace platform::ui {
 
+QMargins FrameMargins(QWidget* top)
+{
+    // Qt learns the frame when the window manager reports a change of the
+    // framed window; before that (and before the window is first mapped)
+    // the manager is asked what it gives the window.
+    const QRect f = top->frameGeometry();
+    const QRect g = top->geometry();
+    const QMargins known(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (!known.isNull())
+        return known;
+    return WindowManagerFrame(top).value_or(QMargins());
+}
+
+QRect FrameGeometry(QWidget* top) { return top->geometry() + FrameMargins(top); }
+
 RECT FrameRect(CWnd* wnd)
 {
     QWidget* w = OuterOf(wnd);
     if (!w)
         return RECT{0, 0, 0, 0};
     if (w->isWindow())
-        return FromQRect(w->frameGeometry());
+        return FromQRect(FrameGeometry(w));
     return FromQRect(w->geometry());
 }
 
@@ -102,9 +110,9 @@ bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
     const Qt::WindowStates state = w->windowState();
     if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-        p->rcNormalPosition = FromQRect(normal + FrameMargins(w));
+        p->rcNormalPosition = FromQRect(normal + platform::ui::FrameMargins(w));
     } else {
-        p->rcNormalPosition = FromQRect(w->frameGeometry());
+        p->rcNormalPosition = FromQRect(platform::ui::FrameGeometry(w));
     }
     if (!w->isVisible() && !(state & (Qt::WindowMaximized | Qt::WindowMinimized)))
         p->showCmd = SW_HIDE;

@@ -5,9 +5,11 @@
 #include "platform/ui/Window.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <map>
 #include <memory>
 #include <vector>
@@ -112,10 +114,20 @@ void DestroyWindowHandle(HWND h);
 // Raises a top-level widget and gives it the keyboard.
 void BringToFront(QWidget* top);
 
-// WM_MOVE for a move of the window's outer widget; a move the window manager
-// made is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
-// WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE.
-void ReportMove(HWND h, QWidget* outer, QPoint oldPos);
+// WM_MOVE for a move of the window's outer widget from one position to
+// another (both as its move event gives them); a move the window manager made
+// is reported as one tracking step (WM_ENTERSIZEMOVE, WM_MOVING, WM_MOVE,
+// WM_EXITSIZEMOVE), the window keeping its old rectangle until WM_MOVE. Where
+// the handler of WM_MOVING changes the rectangle, the window goes there once
+// no mouse button is held (at the end of the manager's drag).
+void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to);
+
+// How far a top-level widget's frame reaches beyond its client area: what Qt
+// knows once the window manager has framed the window, else what the manager
+// says it gives it; none without a manager.
+QMargins FrameMargins(QWidget* top);
+// A top-level widget's frame rectangle on the screen.
+QRect FrameGeometry(QWidget* top);
 
 // Sends a message to the attached object's WindowProc.
 LRESULT Send(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

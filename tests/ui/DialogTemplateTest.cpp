@@ -320,7 +320,7 @@ TEST_F(TemplateFixture, AToolWindowDraggedNearTheMasterSnapsBesideItAndInLine)
     g.tool.SendMessage(WM_LBUTTONUP);
 }
 
-TEST_F(TemplateFixture, AMoveTheWindowManagerMadeIsFollowedByTheDockedWindows)
+TEST_F(TemplateFixture, MovesAndSizesTheWindowManagerMadeCarryDockedWindowsAndSnap)
 {
     Group g(RECT{100, 100, 300, 250}, RECT{300, 120, 400, 220});
     // The manager moves the master's window: the layer sees it after the fact.
@@ -330,11 +330,25 @@ TEST_F(TemplateFixture, AMoveTheWindowManagerMadeIsFollowedByTheDockedWindows)
     EXPECT_EQ(RectText(WindowRect(g.tool)), "350,110,450,210");
     EXPECT_EQ(g.master.syncWindow.trackMode, 0);
 
-    // A window one pixel away is not docked and stays.
+    // A window one pixel away is not docked and stays; the master, left 9
+    // pixels over its edge with no button held, is pulled back onto it.
     g.tool.MoveWindow(RECT{351, 110, 451, 210});
     g.master.GetWidget()->move(160, 90);
     platform::ui::PumpEvents();
     EXPECT_EQ(RectText(WindowRect(g.tool)), "351,110,451,210");
+    EXPECT_EQ(RectText(WindowRect(g.master)), "151,90,351,240");
+
+    // Left by the manager 6 pixels right of the master's edge, the tool window is pulled onto it.
+    g.tool.GetWidget()->move(357, 110);
+    platform::ui::PumpEvents();
+    EXPECT_EQ(RectText(WindowRect(g.tool)), "351,110,451,210");
+
+    // Sized by the manager, the master carries the docked window along its right edge.
+    g.master.GetWidget()->resize(g.master.GetWidget()->size() + QSize(30, 0));
+    platform::ui::PumpEvents();
+    EXPECT_EQ(RectText(WindowRect(g.master)), "151,90,381,240");
+    EXPECT_EQ(RectText(WindowRect(g.tool)), "381,110,481,210");
+    EXPECT_EQ(g.master.syncWindow.trackMode, 0);
 }
 
 TEST_F(TemplateFixture, OnlyARestoredSizeOfTheMasterMovesTheDockedWindows)

@@ -1,0 +1,136 @@
+#include "platform/ui/X11Desktop.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+
+// How long a window manager may take to say what frame it would give a window.
+constexpr auto kFrameAnswerGuard = std::chrono::milliseconds(1000);
+constexpr auto kFrameAnswerPoll = std::chrono::milliseconds(2);
+
+xcb_connection_t* Connection()
+{
+    auto* app = qGuiApp;
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* c)
+{
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    return it.rem ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> known;
+    if (const auto it = known.find(name); it != known.end())
+        return it->second;
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    if (atom != XCB_ATOM_NONE)
+        known.emplace(name, atom);
+    return atom;
+}
+
+// The 32-bit items of a property; empty when it is missing or of another type.
+std::vector<uint32_t> Items(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr), &std::free);
+    if (!reply || reply->type != type || reply->format != 32)
+        return {};
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// A manager announces itself with a window that names itself (a manager
+// that is gone may leave the root's entry behind).
+bool ManagerRunning(xcb_connection_t* c)
+{
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<uint32_t> named = Items(c, Root(c), check, XCB_ATOM_WINDOW);
+    return !named.empty() && Items(c, named.front(), check, XCB_ATOM_WINDOW) == named;
+}
+
+bool ManagerSupports(xcb_connection_t* c, xcb_atom_t atom)
+{
+    const std::vector<uint32_t> supported = Items(c, Root(c), Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), atom) != supported.end();
+}
+
+std::optional<QMargins> Extents(xcb_connection_t* c, xcb_window_t window)
+{
+    const std::vector<uint32_t> e = Items(c, window, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (e.size() != 4)
+        return std::nullopt;
+    // left, right, top, bottom
+    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+}
+
+} // namespace
+
+std::optional<QMargins> WindowManagerFrame(QWidget* top)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !top || !ManagerRunning(c))
+        return std::nullopt;
+    // The manager answers for a native window: one is made where Qt has
+    // none yet, so that the frame is the same before and after.
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    if (std::optional<QMargins> known = Extents(c, window))
+        return known;
+    // A window the manager did not answer for is not asked again: each
+    // question would hold the program for the whole guard.
+    static std::set<xcb_window_t> unanswered;
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (unanswered.count(window) || !ManagerSupports(c, request))
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    const auto end = std::chrono::steady_clock::now() + kFrameAnswerGuard;
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::optional<QMargins> answer = Extents(c, window))
+            return answer;
+        std::this_thread::sleep_for(kFrameAnswerPoll);
+    }
+    unanswered.insert(window);
+    return std::nullopt;
+}
+
+bool PointerButtonDown()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return reply && (reply->mask & kButtons) != 0;
+}
+
+} // namespace platform::ui

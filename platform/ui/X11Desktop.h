@@ -1,0 +1,24 @@
+// What the X server knows of the desktop beyond what Qt reports (internal to
+// the layer): the frame the window manager gives a top-level window, also
+// before the window is first mapped, and whether a mouse button is held while
+// the manager moves a window. Without X11 (the offscreen platform) nothing is known.
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+namespace platform::ui {
+
+// The frame extents (_NET_FRAME_EXTENTS) the window manager set on the
+// native window of a top-level widget (made here when it has none yet); for a
+// window it has not framed yet, asked of it first (_NET_REQUEST_FRAME_EXTENTS).
+// None without X11 or a window manager, or when the manager does not answer.
+std::optional<QMargins> WindowManagerFrame(QWidget* top);
+
+// Whether a mouse button is down now, as the X server has it; false without X11.
+bool PointerButtonDown();
+
+} // namespace platform::ui

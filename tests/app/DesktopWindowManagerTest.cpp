@@ -1,0 +1,420 @@
+// The main window and its level meter where a window manager frames and moves
+// them (openbox), and where none does: drags on the manager's title bars
+// through real pointer input, and the rectangles the X server shows across
+// starts with one settings file.
+#include "WindowManager.h"
+#include "tests/support/SineWav.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+using desktop_test::Desktop;
+using desktop_test::kProgram;
+using desktop_test::WaitFor;
+using desktop_test::WindowManager;
+using desktop_test::WindowProperty;
+
+// A window's rectangle on the screen, frame included, as the X server has it.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Box&) const = default;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+std::string Text(const Box& b)
+{
+    return std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+           std::to_string(b.bottom);
+}
+
+void PrintTo(const Box& b, std::ostream* out) { *out << Text(b); }
+
+// The settings of a user who docks: the group switch on, the default threshold.
+constexpr const char* kSyncOn = "[System]\nEnableHiddenProfile=Yes\nEnableSyncWindows=Yes\nSnappingThreshold=15\n";
+constexpr const char* kMeterShown = "[View]\nLevelMeterDlg=Yes\n";
+
+class DesktopWindowManager : public Desktop {
+protected:
+    void TearDown() override
+    {
+        manager.reset();
+        Desktop::TearDown();
+    }
+    // openbox on the fixture's X server until the test ends.
+    void StartWindowManager()
+    {
+        if (!WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->Running());
+    }
+    std::unique_ptr<WindowManager> manager;
+
+    // The analyser with its level meter, both shown, found by their titles.
+    struct Group {
+        std::unique_ptr<platform::Process> program;
+        std::string main, meter;
+    };
+    Group StartGroup()
+    {
+        Group g;
+        g.program = korvex_test::StartProgram(kProgram, {"-I", ini});
+        if (!g.program)
+            return g;
+        WaitFor([&] {
+            for (const std::string& w : Windows(*g.program)) {
+                const std::vector<std::string> title = Words(Xdotool({"getwindowname", w}).out);
+                if (title == std::vector<std::string>{"Korvex"})
+                    g.main = w;
+                else if (title == std::vector<std::string>{"レベルメーター"})
+                    g.meter = w;
+            }
+            return (!g.main.empty() && !g.meter.empty()) || g.program->Wait(0) == WAIT_OBJECT_0;
+        });
+        EXPECT_FALSE(g.main.empty() || g.meter.empty()) << "the windows never showed: " << g.program->Errors();
+        return g;
+    }
+
+    // The frame extents the manager set on a client window (left, right, top,
+    // bottom); none without a manager.
+    static std::array<int, 4> Extents(const std::string& window)
+    {
+        std::array<int, 4> e{0, 0, 0, 0};
+        const std::string text = WindowProperty(window, "_NET_FRAME_EXTENTS");
+        const std::size_t at = text.find('=');
+        if (at == std::string::npos)
+            return e;
+        std::string numbers = text.substr(at + 1);
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        std::istringstream in(numbers);
+        for (int& v : e)
+            in >> v;
+        return e;
+    }
+    static Box FrameOf(const std::string& window)
+    {
+        std::map<std::string, int> v;
+        std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::string key = line.substr(0, colon);
+            key.erase(0, key.find_first_not_of(' '));
+            std::istringstream value(line.substr(colon + 1));
+            int number = 0;
+            if (value >> number)
+                v[key] = number;
+        }
+        const std::array<int, 4> e = Extents(window);
+        const int x = v["Absolute upper-left X"], y = v["Absolute upper-left Y"];
+        return Box{x - e[0], y - e[2], x + v["Width"] + e[1], y + v["Height"] + e[3]};
+    }
+
+    // Moves the window so that its frame's corner stands at (left, top), as
+    // another program asks the window manager to; true once it is there.
+    static bool MoveFrame(const std::string& window, int left, int top)
+    {
+        // Where the client lands for a requested corner depends on its
+        // gravity: a move that lands off by the frame is asked again, corrected.
+        const std::array<int, 4> e = Extents(window);
+        int x = left + e[0], y = top + e[2];
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Box before = FrameOf(window);
+            if (before.left == left && before.top == top)
+                return true;
+            Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
+            Box now;
+            WaitFor([&] {
+                now = FrameOf(window);
+                return now.left != before.left || now.top != before.top;
+            });
+            x -= now.left - left;
+            y -= now.top - top;
+        }
+        const Box b = FrameOf(window);
+        return b.left == left && b.top == top;
+    }
+
+    // The pointer's way from (x, y) by dx, dy, a few pixels at a time.
+    static std::vector<std::string> Path(int x, int y, int dx, int dy)
+    {
+        std::vector<std::string> args;
+        const int steps = std::max(std::abs(dx), std::abs(dy)) / 3 + 1;
+        for (int i = 1; i <= steps; ++i)
+            args.insert(args.end(),
+                        {"mousemove", std::to_string(x + dx * i / steps), std::to_string(y + dy * i / steps)});
+        return args;
+    }
+    // A person's drag with the left button on a part of the window the
+    // manager draws: pressed at (x, y), released dx, dy further. Halfway the
+    // hand keeps moving a little until the manager has taken the drag (the
+    // frame moves or grows with the pointer): openbox takes no drag from the
+    // moves it received before it had handled the press.
+    static void DragFrame(const std::string& window, int x, int y, int dx, int dy)
+    {
+        const Box start = FrameOf(window);
+        std::vector<std::string> first{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+        const int hx = x + dx / 2, hy = y + dy / 2;
+        const std::vector<std::string> way = Path(x, y, dx / 2, dy / 2);
+        first.insert(first.end(), way.begin(), way.end());
+        Xdotool(first);
+        bool aside = false;
+        EXPECT_TRUE(WaitFor([&] {
+            if (!(FrameOf(window) == start))
+                return true;
+            aside = !aside;
+            Xdotool({"mousemove", std::to_string(hx + (aside ? 1 : 0)), std::to_string(hy)});
+            return false;
+        })) << "the manager took no drag";
+        std::vector<std::string> rest = Path(hx, hy, dx - dx / 2, dy - dy / 2);
+        rest.insert(rest.end(), {"mouseup", "1"});
+        Xdotool(rest);
+    }
+    // The same on the window's title bar.
+    static void DragTitleBar(const std::string& window, int dx, int dy)
+    {
+        const Box f = FrameOf(window);
+        const int titleHeight = Extents(window)[2];
+        ASSERT_GT(titleHeight, 0) << "no title bar";
+        DragFrame(window, f.left + f.Width() / 2, f.top + titleHeight / 2, dx, dy);
+    }
+    // Waits until the window's frame is the expected one; the last one seen.
+    static Box WaitForFrame(const std::string& window, const Box& expected)
+    {
+        Box seen;
+        WaitFor([&] { return (seen = FrameOf(window)) == expected; });
+        return seen;
+    }
+};
+
+// The window manager runs for each test of this suite.
+class UnderWindowManager : public DesktopWindowManager {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowManager::SetUp();
+        if (!IsSkipped())
+            StartWindowManager();
+    }
+};
+
+TEST_F(UnderWindowManager, ADockedLevelMeterFollowsTheMainWindowDraggedByItsTitleBar)
+{
+    Write(std::string(kSyncOn) + kMeterShown);
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    ASSERT_TRUE(MoveFrame(g.main, 80, 60));
+    const Box main = FrameOf(g.main);
+    ASSERT_TRUE(MoveFrame(g.meter, main.right, main.top + 40)); // against the right edge
+    const Box meter = FrameOf(g.meter);
+
+    DragTitleBar(g.main, 70, 50);
+    const Box moved{main.left + 70, main.top + 50, main.right + 70, main.bottom + 50};
+    EXPECT_EQ(WaitForFrame(g.main, moved), moved);
+    const Box followed{meter.left + 70, meter.top + 50, meter.right + 70, meter.bottom + 50};
+    EXPECT_EQ(WaitForFrame(g.meter, followed), followed);
+
+    // Back the other way: it keeps following.
+    DragTitleBar(g.main, -40, -30);
+    const Box back{followed.left - 40, followed.top - 30, followed.right - 40, followed.bottom - 30};
+    EXPECT_EQ(WaitForFrame(g.meter, back), back);
+
+    // Sized by the grip at the lower right of the manager's frame: the meter
+    // keeps to the right edge.
+    const Box before = FrameOf(g.main);
+    DragFrame(g.main, before.right - 3, before.bottom - 2, -60, 20);
+    const Box sized{before.left, before.top, before.right - 60, before.bottom + 20};
+    EXPECT_EQ(WaitForFrame(g.main, sized), sized);
+    const Box kept{sized.right, back.top, sized.right + back.Width(), back.bottom};
+    EXPECT_EQ(WaitForFrame(g.meter, kept), kept);
+    Close(g.program.get());
+}
+
+TEST_F(UnderWindowManager, AToolWindowReleasedWithinTheThresholdOfTheMainWindowEndsOnItsEdge)
+{
+    Write(std::string(kSyncOn) + kMeterShown);
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    ASSERT_TRUE(MoveFrame(g.main, 80, 60));
+    const Box main = FrameOf(g.main);
+    const struct {
+        const char* name;
+        int gap;     // where the meter's left edge is dropped, from the main window's right edge
+        bool held;   // moved by the manager while a button is held, then released
+        int landsAt; // where its left edge ends, from that edge
+    } cases[] = {
+        {"dropped 8 px right of the edge", 8, false, 0},
+        {"dropped 20 px right of the edge: beyond the threshold", 20, false, 20},
+        {"moved 8 px right of the edge while a button is held, then released", 8, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From a place well to the right, at a height that lines up with nothing.
+        ASSERT_TRUE(MoveFrame(g.meter, main.right + 150, main.top + 60));
+        const Box start = FrameOf(g.meter);
+        const int dx = main.right + c.gap - start.left;
+        if (c.held) {
+            // On the empty desktop: the manager keeps its hands off.
+            Xdotool({"mousemove", "5", "1015", "mousedown", "1"});
+            ASSERT_TRUE(MoveFrame(g.meter, start.left + dx, start.top));
+            Xdotool({"mouseup", "1"});
+        } else {
+            DragTitleBar(g.meter, dx, 0);
+        }
+        const Box expected{main.right + c.landsAt, start.top, main.right + c.landsAt + start.Width(), start.bottom};
+        EXPECT_EQ(WaitForFrame(g.meter, expected), expected);
+    }
+    EXPECT_EQ(FrameOf(g.main), main); // the main window was not pulled to it
+    Close(g.program.get());
+}
+
+// Dialogs that keep their rectangle while the program runs, opened three
+// times under the manager: each comes back where and as large as it was
+// left, against the screen's right edge, and never reaches past it.
+TEST_F(UnderWindowManager, DialogsThatKeepTheirRectangleComeBackWhereAndAsLargeAsTheyWereLeft)
+{
+    Write("[Accelerator]\nToolMorlap=Ctrl+Shift+M\nEditCopySetting=F5\n");
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
+    const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+    ASSERT_EQ(screen.size(), 2u);
+    const int screenWidth = std::stoi(screen[0]), screenHeight = std::stoi(screen[1]);
+    const struct {
+        const char* name;
+        const char* key;
+        const char* title;
+    } cases[] = {
+        {"the WAV processing window", "ctrl+shift+m", "録音データ加工"},
+        {"the copy-setting dialog (modal)", "F5", "設定画面コピー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto open = [&] {
+            PressOnMainWindow(c.key);
+            std::string found;
+            WaitFor([&] {
+                for (const std::string& w : Windows(*p))
+                    if (Words(Xdotool({"getwindowname", w}).out) == std::vector<std::string>{c.title})
+                        found = w;
+                return !found.empty();
+            });
+            return found;
+        };
+        const auto close = [&](const std::string& dialog) {
+            Xdotool({"windowfocus", "--sync", dialog});
+            Xdotool({"key", "--clearmodifiers", "Escape"});
+            ASSERT_TRUE(WaitFor([&] {
+                const std::vector<std::string> shown = Windows(*p);
+                return std::find(shown.begin(), shown.end(), dialog) == shown.end();
+            }));
+        };
+        std::string dialog = open();
+        ASSERT_FALSE(dialog.empty());
+        const Box first = FrameOf(dialog);
+        EXPECT_TRUE(first.left >= 0 && first.top >= 0 && first.right <= screenWidth && first.bottom <= screenHeight)
+            << Text(first);
+        ASSERT_TRUE(MoveFrame(dialog, screenWidth - first.Width(), 100));
+        const Box left = FrameOf(dialog);
+        close(dialog);
+        for (int opening = 2; opening <= 3; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            dialog = open();
+            ASSERT_FALSE(dialog.empty());
+            EXPECT_EQ(WaitForFrame(dialog, left), left);
+            close(dialog);
+        }
+    }
+    Close(p.get());
+}
+
+// Three starts in a row with one settings file, with and without a window
+// manager: the main window and the level meter come back where and as large
+// as they were left.
+class ThreeStarts : public DesktopWindowManager, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowManager::SetUp();
+        if (!IsSkipped() && GetParam())
+            StartWindowManager();
+    }
+    std::string Saved(const std::string& key) const
+    {
+        std::ifstream in(ini);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        return {};
+    }
+};
+
+TEST_P(ThreeStarts, TheMainWindowAndTheLevelMeterComeBackWhereAndAsLargeAsTheyWereLeft)
+{
+    Write(kMeterShown);
+    Box main, meter;
+    {
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        // Moved and sized by the window manager (or, without one, the server)
+        // at another program's request; only the level meter's height counts.
+        ASSERT_TRUE(MoveFrame(g.main, 130, 70));
+        const Box before = FrameOf(g.main);
+        Xdotool({"windowsize", "--sync", g.main, std::to_string(before.Width() + 36),
+                 std::to_string(before.Height() + 28)});
+        ASSERT_TRUE(WaitFor([&] { return FrameOf(g.main).Width() > before.Width(); }));
+        ASSERT_TRUE(MoveFrame(g.meter, 1000, 300));
+        main = FrameOf(g.main);
+        meter = FrameOf(g.meter);
+        Close(g.program.get());
+    }
+    EXPECT_EQ(Saved("DialogRect"), Text(main));
+    EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        EXPECT_EQ(WaitForFrame(g.main, main), main);
+        EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+        Close(g.program.get());
+        EXPECT_EQ(Saved("DialogRect"), Text(main));
+        EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    }
+}
+
+// A settings file an earlier run wrote: its rectangles are where the windows come up.
+TEST_P(ThreeStarts, RectanglesAnEarlierRunSavedAreWhereTheWindowsComeUp)
+{
+    const Box main{330, 229, 1272, 833};
+    Write(std::string(kMeterShown) + "DialogRect=" + Text(main) + "\nLevelMeterDlgRect=729,306,871,679\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Group g = StartGroup();
+        ASSERT_FALSE(g.meter.empty());
+        EXPECT_EQ(WaitForFrame(g.main, main), main);
+        // The level meter's width is its own; its place and height are the file's.
+        const Box meter{729, 306, 729 + FrameOf(g.meter).Width(), 679};
+        EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+        Close(g.program.get());
+        EXPECT_EQ(Saved("DialogRect"), Text(main));
+        EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ThreeStarts, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+} // namespace
