@@ -120,8 +120,9 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
         Click(mainWindow, kFileTitle);
         const std::string menu = NewWindow(*p, {mainWindow});
         EXPECT_FALSE(menu.empty()) << "the menu did not open after " << c.name << " closed";
-        // The first Esc closes the menu, the second takes the keyboard from the menu bar.
-        Xdotool({"key", "Escape", "Escape"});
+        // Closed as it was opened, by its title (the keys of an open menu
+        // are the menu-key tests' part).
+        Click(mainWindow, kFileTitle);
         EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the menu stays";
         PressOnMainWindow("F2");
         const std::string about = ShownWindow(*p, "バージョン情報");
