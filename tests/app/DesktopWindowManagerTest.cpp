@@ -313,12 +313,7 @@ TEST_F(UnderWindowManager, DialogsThatKeepTheirRectangleComeBackWhereAndAsLargeA
             return found;
         };
         const auto close = [&](const std::string& dialog) {
-            Xdotool({"windowfocus", "--sync", dialog});
-            Xdotool({"key", "--clearmodifiers", "Escape"});
-            ASSERT_TRUE(WaitFor([&] {
-                const std::vector<std::string> shown = Windows(*p);
-                return std::find(shown.begin(), shown.end(), dialog) == shown.end();
-            }));
+            ASSERT_TRUE(Answer(*p, dialog, [] { Xdotool({"key", "--clearmodifiers", "Escape"}); }));
         };
         std::string dialog = open();
         ASSERT_FALSE(dialog.empty());
