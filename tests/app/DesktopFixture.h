@@ -38,7 +38,9 @@ inline bool OnPath(const std::string& tool)
 // How long a box or dialog may take to go after its answer before the keys
 // go again, and how often they go.
 constexpr int kAnswerGuardMs = 20000;
-constexpr int kAnswerAttempts = 3;
+constexpr int kAnswerAttempts = 5;
+// How long a window that took no focus is waited for before it is asked again.
+constexpr int kRefocusWaitMs = 1000;
 // How often a start the X server refused is tried.
 constexpr int kStartAttempts = 3;
 // How long a copy key may take to reach the clipboard before it is pressed
@@ -255,8 +257,13 @@ protected:
             return std::find(now.begin(), now.end(), window) != now.end();
         };
         for (int attempt = 0; attempt < kAnswerAttempts && shows(); ++attempt) {
-            if (Xdotool({"windowfocus", "--sync", window}).code != 0)
-                break; // gone meanwhile: keys must not reach another window
+            // Keys go only once the window has the focus, never to another
+            // window; a window that shows but takes no focus yet (its manager
+            // is still at it) is asked again.
+            if (Xdotool({"windowfocus", "--sync", window}).code != 0) {
+                WaitFor([&] { return !shows(); }, kRefocusWaitMs);
+                continue;
+            }
             keys();
             WaitFor([&] { return !shows(); }, kAnswerGuardMs);
         }
