@@ -51,7 +51,10 @@ TEST_F(DesktopMenuKeys, AltAndAMnemonicOpenTheMenuAndEachEscGoesOneStepBack)
     EXPECT_TRUE(ShowsBesideMain(*p, 1)) << "the analyser did not open the menu after two Esc";
     // Menu, bar, window: the third Esc closes the analyser, and only the
     // third (had the second not left the bar, the third would).
-    Xdotool({"key", "Escape", "Escape", "Escape"});
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "Esc left the menu open";
+    Xdotool({"key", "Escape"});
+    Xdotool({"key", "Escape"});
     EXPECT_EQ(p->Wait(kShowGuardMs), WAIT_OBJECT_0) << "the third Esc did not close the analyser";
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;

@@ -213,8 +213,16 @@ TEST_F(ChildRuns, AWorkFolderRemovedMeanwhileIsMadeAgainOrNamedWhereItCannotBe)
             ASSERT_NO_FATAL_FAILURE(RunEqualiser(*p));
 
         if (c.tab) {
-            // A box in its place would hold the window: nothing more to walk.
-            ASSERT_TRUE(WaitForOutput(*p, c.tab, [&] { return Windows(*p).size() > 1; })) << p->Output() << p->Errors();
+            // A box in its place (it carries the program's title; the run's
+            // progress window may show meanwhile) would hold the window:
+            // nothing more to walk.
+            const auto boxShows = [&] {
+                for (const std::string& w : Windows(*p))
+                    if (w != mainWindow && Words(Xdotool({"getwindowname", w}).out) == Words("Korvex"))
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(WaitForOutput(*p, c.tab, boxShows)) << p->Output() << p->Errors();
             EXPECT_TRUE(app_test::IsPrivateFolder(work));
             EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "work files stay";
         } else {
