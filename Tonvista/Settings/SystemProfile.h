@@ -61,8 +61,8 @@ public:
     static const std::string& GetProfileFileName();
     // Whether saves without a path may write the profile file (they may
     // until told otherwise). A run whose file exists but could not be read
-    // never writes it, neither at the end nor on the way: the defaults
-    // standing in for it would replace what the user had. Nor does a run
+    // never writes it, neither at the end nor on the way: the defaults it
+    // runs on would replace what the user had. Nor does a run
     // that was told at its start that the file cannot be written.
     static void SetProfileWritable(bool writable);
     static bool IsProfileWritable();

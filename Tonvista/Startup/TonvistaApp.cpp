@@ -41,8 +41,8 @@ void InstallWindowEnvironment()
 // read (no permission, a folder, a FIFO or a device in its place, one far too
 // large) is reported and skipped. The INI file must also take the save at
 // the end: one that cannot is reported too. The notice tells whether this
-// run may save: the defaults standing in for an unread file are never saved
-// over it.
+// run may save: the defaults used when a file could not be read are never
+// saved over it.
 Startup::SettingsNotice LoadSettings(CSystemProfile& profile, const Startup::CommandLine& commandLine)
 {
     const auto readable = [](const std::string& path, Startup::IniState state) {
