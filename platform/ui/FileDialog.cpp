@@ -86,12 +86,13 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     }
     if (platform::ui::ModalLoopsClosing())
         return std::nullopt;
-    const platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.reject(); });
+    platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.reject(); });
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (parent)
         platform::ui::MarkModal(&dialog);
     dialog.show();
+    scope.TakeKeyboard(&dialog);
     loop.exec();
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -343,6 +344,11 @@ protected:
             return true;
         }
         auto* key = static_cast<QKeyEvent*>(e);
+        // Typed ahead into a window a box now holds: the box's.
+        if (ForwardKeyToModalWindow(widget, *key)) {
+            e->accept();
+            return true;
+        }
         // A key Qt offers to the parents again (the widget ignored it) is the same key.
         if (key == last && t == lastType && lastReceiver && widget != lastReceiver &&
             widget->isAncestorOf(lastReceiver))

@@ -247,6 +247,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
+        // The keyboard given to a held window (by another program, or by a
+        // manager that ignores its refusal) goes on to its box.
+        if (t == QEvent::FocusIn && watched->isWindowType() && IsHeldWindow(static_cast<QWindow*>(watched))) {
+            QMetaObject::invokeMethod(
+                this, [] { ActivateInnermostModalWindow(); }, Qt::QueuedConnection);
+            return false;
+        }
         if (!IsPointerInput(t))
             return false;
         if (watched->isWindowType()) {
@@ -1362,7 +1369,28 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
 void CWnd::ShowWindow(bool show)
 {
     if (WindowRecord* rec = Rec()) {
-        Outer(rec)->setVisible(show);
+        QWidget* outer = Outer(rec);
+        // A top-level window shown comes up on top with the keyboard, as a
+        // window manager puts a new window; without one, mapping leaves it
+        // where it was made (a window made hidden at start lies under the
+        // windows made after it) and the keyboard where it was.
+        // While a box holds the program's attention, a window shown beside
+        // it (not one of its own) leaves the keyboard with it, also where a
+        // manager would give a new window the keyboard.
+        const bool comesUp = show && !rec->parent && outer->isHidden();
+        const bool takesKeyboard = comesUp && MayTakeKeyboard(outer);
+        if (comesUp) {
+            // Qt reads the attribute when it makes the native window; later
+            // shows read its property.
+            outer->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+            if (QWindow* native = outer->windowHandle())
+                native->setProperty("_q_showWithoutActivating", !takesKeyboard);
+        }
+        outer->setVisible(show);
+        if (takesKeyboard)
+            BringToFront(outer);
+        else if (comesUp && QGuiApplication::platformName() != "offscreen")
+            outer->raise();
         rec->style = show ? (rec->style | WS_VISIBLE) : (rec->style & ~WS_VISIBLE);
     }
 }
@@ -1415,8 +1443,15 @@ bool CWnd::IsWindowEnabled() const
 
 void CWnd::SetFocus()
 {
-    if (QWidget* w = GetWidget())
-        w->setFocus(Qt::OtherFocusReason);
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    // The keyboard moving into another shown top-level window activates that
+    // window; a held one refuses it (its box keeps the keyboard).
+    QWidget* top = w->window();
+    if (top->isVisible() && !top->isActiveWindow() && AcceptsInput(TopLevelOf(GetSafeHwnd())) && MayTakeKeyboard(top))
+        RequestActivation(top);
 }
 
 CWnd* CWnd::GetFocus()

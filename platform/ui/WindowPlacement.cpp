@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -75,13 +76,80 @@ RECT ClientRectOnScreen(CWnd* wnd)
     return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 
+namespace {
+
+// The window last asked to take the keyboard: an ask for a window not on
+// the screen yet is carried out once it shows, unless another was asked for
+// meanwhile (Qt would carry out every ask at its window's first show, the
+// oldest last).
+QPointer<QWidget> g_keyboardWanted;
+
+void Activate(QWidget* top)
+{
+    if (!platform::ui::GiveKeyboardOnServer(top))
+        top->activateWindow();
+}
+
+class ActivateWhenShown : public QObject {
+public:
+    ActivateWhenShown(QWindow* native, QWidget* top) : QObject(native), top(top) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            if (g_keyboardWanted == top && TakesActivation(top))
+                Activate(top);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> top;
+};
+
+} // namespace
+
+bool TakesActivation(const QWidget* top)
+{
+    // A window held by a modal box takes no keyboard: its box keeps it.
+    return top->isVisible() && !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+void RequestActivation(QWidget* top)
+{
+    // Carried out once the program is back in a loop: a command that shows a
+    // window and then opens a box gives the keyboard to the box alone, and
+    // keys typed meanwhile do not go to the window shown on the way.
+    static bool pending = false;
+    g_keyboardWanted = top;
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            pending = false;
+            QWidget* wanted = g_keyboardWanted;
+            if (!wanted || !TakesActivation(wanted))
+                return;
+            QWindow* native = wanted->windowHandle();
+            if (native && native->isExposed())
+                Activate(wanted);
+            else if (native && !native->findChild<ActivateWhenShown*>(QString(), Qt::FindDirectChildrenOnly))
+                native->installEventFilter(new ActivateWhenShown(native, wanted));
+        },
+        Qt::QueuedConnection);
+}
+
 void BringToFront(QWidget* top)
 {
     // The offscreen platform has no stacking order and complains when asked.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     top->raise();
-    top->activateWindow();
+    RequestActivation(top);
 }
 
 bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath)
@@ -264,6 +332,6 @@ bool SetActiveWindow(CWnd* wnd)
     QWidget* w = OuterOf(wnd);
     if (!w)
         return false;
-    w->window()->activateWindow();
+    platform::ui::RequestActivation(w->window());
     return true;
 }
