@@ -142,7 +142,7 @@ bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
     QWidget* modal = run->Shown();
     if (modal && (modal == receiver || modal->isAncestorOf(receiver)))
         return false;
-    if (!modal) {
+    if (!modal || run->KeepsTypedAhead()) {
         run->KeepTypedAhead(key);
         return true;
     }
@@ -182,9 +182,14 @@ std::uint64_t ModalRunMilliseconds()
     return depth < g_upMilliseconds.size() ? g_upMilliseconds[depth] : 0;
 }
 
+struct ModalLoopScope::TypedAhead {
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    bool onTheirWay = false;
+};
+
 ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std::function<bool()> ending, ModalRun kind)
-    : window(w), owner(owner), kind(kind), depth(g_loops.size()), started(SteadyMilliseconds()), end(std::move(e)),
-      ending(std::move(ending))
+    : window(w), owner(owner), kind(kind), typedAhead(std::make_shared<TypedAhead>()), depth(g_loops.size()),
+      started(SteadyMilliseconds()), end(std::move(e)), ending(std::move(ending))
 {
     g_loops.push_back(this);
     PopToolTips(); // what a tip said of the window beneath must not stand beside the question
@@ -234,20 +239,25 @@ void ModalLoopScope::TakeKeyboard(QWidget* shownWindow)
     if (!shownWindow)
         return;
     BringToFront(shownWindow);
-    // In the order typed, once the loop runs: the window's controls are set
-    // up by then.
+    if (typedAhead->keys.empty())
+        return;
+    // Once the loop runs, when the window's controls are set up; keys that
+    // come meanwhile join them.
+    typedAhead->onTheirWay = true;
     QMetaObject::invokeMethod(
         shownWindow,
-        [window = QPointer<QWidget>(shownWindow),
-         keys = std::make_shared<decltype(typedAhead)>(std::move(typedAhead))] {
-            for (const auto& key : *keys)
-                if (window)
-                    DeliverKey(window, *key);
+        [window = QPointer<QWidget>(shownWindow), keys = typedAhead] {
+            for (std::size_t i = 0; i < keys->keys.size() && window; ++i)
+                DeliverKey(window, *keys->keys[i]);
+            keys->keys.clear();
+            keys->onTheirWay = false;
         },
         Qt::QueuedConnection);
 }
 
-void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key) { typedAhead.push_back(CopyOf(key)); }
+void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key) { typedAhead->keys.push_back(CopyOf(key)); }
+
+bool ModalLoopScope::KeepsTypedAhead() const { return typedAhead->onTheirWay; }
 
 void ModalLoopScope::GiveKeyboardBack() const
 {

@@ -99,8 +99,10 @@ public:
     QWidget* Shown() const;
     // The run's top-level window: shown, or made and still hidden; none yet.
     QWidget* TopLevel() const;
-    // A key typed ahead while the window is not shown yet.
+    // A key typed ahead while the window is not shown yet, or while the keys
+    // typed before are still on their way to it (they go in the order typed).
     void KeepTypedAhead(const QKeyEvent& key);
+    bool KeepsTypedAhead() const;
 
 private:
     void GiveKeyboardBack() const;
@@ -110,7 +112,8 @@ private:
     ModalRun kind;
     HWND held = nullptr;     // the owner's top-level window this run disabled
     QPointer<QObject> shown; // the window, gone with it
-    std::vector<std::unique_ptr<QKeyEvent>> typedAhead;
+    struct TypedAhead;
+    std::shared_ptr<TypedAhead> typedAhead;
     std::size_t depth; // the number of runs around this one
     std::uint64_t started;
     std::function<void()> end;

@@ -1915,6 +1915,14 @@ void PumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TakeInWindowChanges()
+{
+    // What the server sent before it answers the round trip is read with it.
+    SyncWithDisplayServer();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer t;

@@ -133,6 +133,12 @@ bool PointerButtonDown()
     return reply && (reply->mask & kButtons) != 0;
 }
 
+void SyncWithDisplayServer()
+{
+    if (xcb_connection_t* c = Connection())
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 bool GiveKeyboardOnServer(QWidget* top)
 {
     xcb_connection_t* c = Connection();

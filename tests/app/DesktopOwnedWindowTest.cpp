@@ -67,8 +67,8 @@ protected:
     // Esc to the window, as a person closes a box or dialog.
     void Escape(const std::string& window)
     {
-        if (Xdotool({"windowfocus", "--sync", window}).code == 0)
-            Xdotool({"key", "--clearmodifiers", "Escape"});
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " does not have the keyboard";
+        Xdotool({"key", "--clearmodifiers", "Escape"});
     }
 };
 
