@@ -41,6 +41,10 @@ const WindowClass& SliderClass();
 const WindowClass& ProgressClass();
 const WindowClass& UpDownClass();
 const WindowClass& TabClass();
+// Selects a tab of a tab control as a click on that tab does: the parent is
+// asked first (TCN_SELCHANGING) and told after (TCN_SELCHANGE). False when
+// the tab stays.
+bool SelectTabAsUser(HWND tab, int index);
 // The class a style picks within a family (an owner-drawn static is painted).
 const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style);
 

@@ -72,6 +72,8 @@ protected:
             return true;
         if (type != QEvent::MouseButtonPress)
             return false;
+        // A press on the tab row gives it the keyboard, so the arrow keys go on from the tab pressed.
+        CWnd::FromHandle(handle)->SetFocus();
         const int at = bar->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         return at >= 0 && at != bar->currentIndex() && !MayChange(handle);
     }
@@ -204,12 +206,23 @@ public:
             }
             return 0;
         }
-        case WM_KEYDOWN:
-            // Arrow keys change the tab: the parent may refuse first.
-            if ((wParam == VK_LEFT || wParam == VK_RIGHT) && !MayChange(rec.handle))
+        case WM_KEYDOWN: {
+            // Left and Right step through the tabs, Home and End go to the
+            // first and last, as clicks on them do.
+            const int current = std::max(0, bar->currentIndex());
+            const int to = wParam == VK_LEFT    ? current - 1
+                           : wParam == VK_RIGHT ? current + 1
+                           : wParam == VK_HOME  ? 0
+                           : wParam == VK_END   ? n - 1
+                                                : -2;
+            if (to == -2) {
+                PassToQt();
                 return 0;
-            PassToQt();
+            }
+            if (to >= 0 && to < n)
+                SelectTabAsUser(rec.handle, to);
             return 0;
+        }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         default:
@@ -219,6 +232,20 @@ public:
 };
 
 } // namespace
+
+bool SelectTabAsUser(HWND tab, int index)
+{
+    WindowRecord* rec = Lookup(tab);
+    if (!rec || rec->cls != &TabClass())
+        return false;
+    const QTabBar* bar = Widget<TabHost>(*rec)->bar;
+    if (index < 0 || index >= bar->count() || index == bar->currentIndex() || !MayChange(tab))
+        return false;
+    if (!(rec = Lookup(tab)))
+        return false;
+    Widget<TabHost>(*rec)->bar->setCurrentIndex(index); // not quiet: the parent hears TCN_SELCHANGE
+    return true;
+}
 
 const WindowClass& TabClass()
 {
