@@ -262,64 +262,46 @@ void GiveFocus(HWND h)
         Send(h, EM_SETSEL, 0, -1);
 }
 
+// The index of the first control after `from` (before it, backwards) round
+// the list that `take` accepts, or -1; from a control not in the list, the
+// search starts at the list's first (last) control.
+template <class Take>
+std::ptrdiff_t FindRound(const std::vector<HWND>& controls, HWND from, bool backwards, Take take)
+{
+    const auto n = static_cast<std::ptrdiff_t>(controls.size());
+    std::ptrdiff_t at = std::find(controls.begin(), controls.end(), from) - controls.begin();
+    if (at == n)
+        at = backwards ? n : -1;
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        const std::ptrdiff_t i = ((at + (backwards ? -step : step)) % n + n) % n;
+        if (take(controls[static_cast<std::size_t>(i)]))
+            return i;
+    }
+    return -1;
+}
+
 bool MoveTabFocus(HWND dialog, HWND from, bool backwards)
 {
     const std::vector<HWND> all = ControlsOf(dialog);
-    if (all.empty())
+    const std::ptrdiff_t i = FindRound(all, from, backwards, [&](HWND h) { return IsTabStop(h, dialog); });
+    if (i < 0)
         return false;
-    const auto n = static_cast<std::ptrdiff_t>(all.size());
-    std::ptrdiff_t at = std::find(all.begin(), all.end(), from) - all.begin();
-    if (at >= n)
-        at = backwards ? 0 : n - 1;
-    for (std::ptrdiff_t step = 1; step <= n; ++step) {
-        const std::ptrdiff_t i = ((at + (backwards ? -step : step)) % n + n) % n;
-        const HWND next = all[static_cast<std::size_t>(i)];
-        if (IsTabStop(next, dialog)) {
-            GiveFocus(next);
-            return true;
-        }
-    }
-    return false;
-}
-
-// The next control of the group around `from` (its siblings from one with
-// WS_GROUP up to the next), round within the group, that shows, takes input
-// and is no label; none when `from` is alone.
-HWND NextInGroup(HWND dialog, HWND from, bool backwards)
-{
-    const WindowRecord* self = Lookup(from);
-    const WindowRecord* parent = self ? Lookup(self->parent) : nullptr;
-    if (!parent)
-        return nullptr;
-    const std::vector<HWND>& siblings = parent->children;
-    auto at = std::find(siblings.begin(), siblings.end(), from);
-    if (at == siblings.end())
-        return nullptr;
-    auto first = at;
-    while (first != siblings.begin() && !(Lookup(*first)->style & WS_GROUP))
-        --first;
-    auto last = std::next(first);
-    while (last != siblings.end() && !(Lookup(*last)->style & WS_GROUP))
-        ++last;
-    const std::vector<HWND> group(first, last);
-    const auto n = static_cast<std::ptrdiff_t>(group.size());
-    const std::ptrdiff_t i0 = std::find(group.begin(), group.end(), from) - group.begin();
-    for (std::ptrdiff_t step = 1; step < n; ++step) {
-        const HWND next = group[static_cast<std::size_t>(((i0 + (backwards ? -step : step)) % n + n) % n)];
-        if (IsReachable(next, dialog) && !(Send(next, WM_GETDLGCODE) & DLGC_STATIC))
-            return next;
-    }
-    return nullptr;
+    GiveFocus(all[static_cast<std::size_t>(i)]);
+    return true;
 }
 
 // An arrow key on a control that leaves the arrows to the dialog: the
-// keyboard goes on within the group, and an auto radio button reached is
-// chosen.
+// keyboard goes on round the control's group to the next control that shows,
+// takes input and is no label, and an auto radio button reached is chosen.
 void MoveInGroup(HWND dialog, HWND from, bool backwards)
 {
-    const HWND next = NextInGroup(dialog, from, backwards);
-    if (!next)
+    const std::vector<HWND> group = GroupOf(from);
+    const std::ptrdiff_t i = FindRound(group, from, backwards, [&](HWND h) {
+        return h != from && IsReachable(h, dialog) && !(Send(h, WM_GETDLGCODE) & DLGC_STATIC);
+    });
+    if (i < 0)
         return;
+    const HWND next = group[static_cast<std::size_t>(i)];
     GiveFocus(next);
     const WindowRecord* r = Lookup(next);
     if (r && (Send(next, WM_GETDLGCODE) & DLGC_RADIOBUTTON) && (r->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
@@ -333,28 +315,23 @@ void MoveInGroup(HWND dialog, HWND from, bool backwards)
 bool RunMnemonic(HWND dialog, HWND focus, wchar_t mnemonic)
 {
     const std::vector<HWND> all = ControlsOf(dialog);
-    const auto n = static_cast<std::ptrdiff_t>(all.size());
-    const std::ptrdiff_t from = std::find(all.begin(), all.end(), focus) - all.begin();
-    for (std::ptrdiff_t step = 1; step <= n; ++step) {
-        const std::size_t i = static_cast<std::size_t>((from + step) % n);
-        const HWND h = all[i];
-        if (!IsReachable(h, dialog) || MnemonicOf(TextOf(h)) != mnemonic)
-            continue;
-        const LRESULT code = Send(h, WM_GETDLGCODE);
-        if (code & DLGC_STATIC) {
-            for (std::size_t j = i + 1; j < all.size(); ++j)
-                if (IsTabStop(all[j], dialog)) {
-                    GiveFocus(all[j]);
-                    return true;
-                }
+    const std::ptrdiff_t i = FindRound(
+        all, focus, false, [&](HWND h) { return IsReachable(h, dialog) && MnemonicOf(TextOf(h)) == mnemonic; });
+    if (i < 0)
+        return false;
+    const HWND h = all[static_cast<std::size_t>(i)];
+    const LRESULT code = Send(h, WM_GETDLGCODE);
+    if (code & DLGC_STATIC) {
+        const auto next = std::find_if(all.begin() + i + 1, all.end(), [&](HWND c) { return IsTabStop(c, dialog); });
+        if (next == all.end())
             return false;
-        }
-        GiveFocus(h);
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
-            Send(h, BM_CLICK);
+        GiveFocus(*next);
         return true;
     }
-    return false;
+    GiveFocus(h);
+    if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
+        Send(h, BM_CLICK);
+    return true;
 }
 
 // Ctrl+Tab and Ctrl+PageDown (backwards: with Shift, Ctrl+PageUp) anywhere

@@ -5,6 +5,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -47,6 +48,24 @@ bool MayChange(HWND h)
     NMHDR hdr;
     hdr.code = TCN_SELCHANGING;
     return NotifyParent(h, hdr) == 0;
+}
+
+// The tab a key on the tab row goes to, as a click on that tab: Left and
+// Right step, Home and End go to the first and the last; none for other keys.
+std::optional<int> TabForKey(WPARAM vk, int current, int count)
+{
+    switch (vk) {
+    case VK_LEFT:
+        return current - 1;
+    case VK_RIGHT:
+        return current + 1;
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Presses on another tab are offered to the parent first.
@@ -206,23 +225,13 @@ public:
             }
             return 0;
         }
-        case WM_KEYDOWN: {
-            // Left and Right step through the tabs, Home and End go to the
-            // first and last, as clicks on them do.
-            const int current = std::max(0, bar->currentIndex());
-            const int to = wParam == VK_LEFT    ? current - 1
-                           : wParam == VK_RIGHT ? current + 1
-                           : wParam == VK_HOME  ? 0
-                           : wParam == VK_END   ? n - 1
-                                                : -2;
-            if (to == -2) {
-                PassToQt();
+        case WM_KEYDOWN:
+            if (const std::optional<int> to = TabForKey(wParam, std::max(0, bar->currentIndex()), n)) {
+                SelectTabAsUser(rec.handle, *to); // past either end: the tab stays
                 return 0;
             }
-            if (to >= 0 && to < n)
-                SelectTabAsUser(rec.handle, to);
+            PassToQt();
             return 0;
-        }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         default:
