@@ -70,6 +70,25 @@ int ScanRecord7(std::string_view line, Dataset58& d)
     return n;
 }
 
+ValueLayout LayoutOf(const Dataset58& d)
+{
+    const std::size_t n = d.numberOfValues > 0 ? static_cast<std::size_t>(d.numberOfValues) : 0;
+    const std::size_t k = d.ordinateDataType == 2 ? 6 : 4;
+    return ValueLayout{n, k, d.ordinateDataType == 2 ? 13 : 20, (n + k - 1) / k};
+}
+
+// The most lines a dataset 58 whose record 7 this is can have and still be
+// converted: its 11 records and the data lines of the values it declares.
+// One that does not scan, or declares a negative count, allows none past
+// the records.
+std::size_t LinesAllowed(std::string_view record7)
+{
+    Dataset58 d;
+    if (ScanRecord7(record7, d) < 6 || d.numberOfValues < 0)
+        return 11;
+    return 11 + LayoutOf(d).lines;
+}
+
 int ScanCharacteristics(std::string_view line, DataCharacteristics& c)
 {
     FieldScanner s(line);
@@ -195,6 +214,13 @@ public:
         }
         return Count();
     }
+    // The text of the lines from `line` on (the first of a block) has moved
+    // `by` bytes towards the start.
+    void MoveBack(std::size_t line, std::uint64_t by)
+    {
+        for (std::size_t b = line / kBlock; b < blockStarts.size(); ++b)
+            blockStarts[b] -= by;
+    }
     void Add(std::uint64_t start, std::size_t length)
     {
         if (Count() % kBlock == 0)
@@ -255,10 +281,11 @@ struct FreeText {
     void operator()(char* p) const { std::free(p); }
 };
 
-// A line longer than this is no line of a UFF file, whose records are 80
-// columns: the text is damaged from there on, and no more of it is read. It
-// bounds what a stream that never ends a line (a device, a writer gone
-// wrong) makes the reader hold.
+// A line of a stream longer than this is no line of a UFF file, whose
+// records are 80 columns: the text is damaged from there on, and no more of
+// it is read. It bounds what a stream that never ends a line (a device, a
+// writer gone wrong) makes the reader hold. A mapped file costs nothing to
+// hold: its lines are read in pieces however long they run.
 constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // The most a stream's buffer starts with, whatever size the stream claims.
@@ -269,7 +296,9 @@ constexpr std::size_t kFirstBufferBytes = std::size_t{64} << 20;
 // Walks the text line by line the way the C library's line reader into a
 // buffer of 256 characters would, so that every file splits into the same
 // lines as it always did. A stream is read into one buffer only as far as
-// the walk needs it.
+// the walk needs it, and the buffer keeps only the text of the datasets 58
+// read so far: what lies between them goes as the stream is read on, so
+// that an endless stream is read in bounded memory.
 class UffTextReader {
 public:
     // The text there whole, in the store (a mapped file).
@@ -280,8 +309,10 @@ public:
     // A stream; what is read of it goes to the store.
     UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream) : store_(std::move(store)), stream_(stream) {}
 
-    // False when the file ends inside a dataset or cannot be read. A line
-    // far too long ends the walk: a dataset it is in is kept as damaged.
+    // False when the file ends inside a dataset or cannot be read. On a
+    // stream, a line far too long ends the walk (a dataset it is in is kept
+    // as damaged), and so does a dataset 58 with more lines than its record 7
+    // allows: it is kept as far as that tells it cannot be converted.
     bool Read(UffFile& out);
 
 private:
@@ -291,10 +322,12 @@ private:
     // the stream when they are not yet.
     bool Have(std::size_t count);
     bool ReadMore();
+    void Compact();
     bool ReadLine(std::string_view& line);
     bool IsOverlong();
     bool SkipToDelimiter();
-    bool ReadDatasetLines(Lines& lines);
+    // Lines up to the closing delimiter; kept in the store only when `keep`.
+    bool ReadDatasetLines(Lines& lines, bool keep);
     bool SkipBytes(std::uint64_t count);
     bool SkipBinaryDataset(const char* header);
     bool Walk(UffFile& out);
@@ -309,14 +342,45 @@ private:
     std::size_t capacity_ = 0;
     bool streamEnded_ = false;
     bool streamFailed_ = false;
+    // Of a stream's buffer: [0, kept_) holds the datasets read so far, and
+    // the dataset being read (if any) starts at datasetStart_ with the
+    // store's line datasetFirstLine_.
+    std::size_t kept_ = 0;
+    bool inDataset_ = false;
+    std::size_t datasetStart_ = 0;
+    std::size_t datasetFirstLine_ = 0;
     bool atLineStart_ = true;
-    bool damaged_ = false; // a line far too long came
+    enum class Stop : std::uint8_t {
+        None,
+        LongLine, // a line far too long came
+        Overrun,  // a dataset ran past the lines its record 7 allows
+    };
+    Stop stop_ = Stop::None;
 };
+
+void UffTextReader::Compact()
+{
+    // Text nothing needs any more is given up only when that frees a good
+    // part of the buffer, so that the text behind it moves seldom.
+    const std::size_t cut = inDataset_ ? datasetStart_ : pos_;
+    const std::size_t freed = cut - kept_;
+    if (freed == 0 || freed < capacity_ / 4)
+        return;
+    std::memmove(buffer_.get() + kept_, buffer_.get() + cut, size_ - cut);
+    size_ -= freed;
+    pos_ -= freed;
+    if (inDataset_) {
+        store_->MoveBack(datasetFirstLine_, freed);
+        datasetStart_ -= freed;
+    }
+}
 
 bool UffTextReader::ReadMore()
 {
     if (streamEnded_)
         return false;
+    if (size_ == capacity_)
+        Compact();
     if (size_ == capacity_) {
         std::size_t grown = capacity_;
         if (grown == 0) {
@@ -400,7 +464,7 @@ std::size_t FirstEndOrNul(const char* p, std::size_t n)
 
 bool UffTextReader::ReadLine(std::string_view& line)
 {
-    if (damaged_)
+    if (stop_ != Stop::None)
         return false;
     Have(kPiece); // fewer at the end of the text
     if (pos_ == size_)
@@ -419,10 +483,10 @@ bool UffTextReader::ReadLine(std::string_view& line)
         length = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - piece) + 1 : room;
         ended = eol != nullptr;
     }
-    // Only a line longer than a piece is measured whole.
-    if (!ended && atLineStart_) {
+    // Only a line of a stream longer than a piece is measured whole.
+    if (!ended && atLineStart_ && stream_) {
         if (IsOverlong()) {
-            damaged_ = true;
+            stop_ = Stop::LongLine;
             return false;
         }
         piece = text_ + pos_; // the measuring may have moved the text
@@ -453,10 +517,15 @@ bool UffTextReader::SkipToDelimiter()
     return false;
 }
 
-bool UffTextReader::ReadDatasetLines(Lines& lines)
+bool UffTextReader::ReadDatasetLines(Lines& lines, bool keep)
 {
     LineStore& store = *store_;
     const std::size_t first = store.BeginBlock();
+    inDataset_ = keep;
+    datasetStart_ = pos_;
+    datasetFirstLine_ = first;
+    // A mapped file is there whole: only a stream's datasets need a bound.
+    std::size_t allowed = SIZE_MAX;
     std::string_view line;
     bool closed = false;
     while (ReadLine(line)) {
@@ -464,8 +533,20 @@ bool UffTextReader::ReadDatasetLines(Lines& lines)
             closed = true;
             break;
         }
+        if (!keep)
+            continue;
         store.Add(static_cast<std::uint64_t>(line.data() - text_), line.size());
+        const std::size_t count = store.Count() - first;
+        if (count == 7 && stream_)
+            allowed = LinesAllowed(line);
+        if (count > allowed) {
+            stop_ = Stop::Overrun;
+            break;
+        }
     }
+    inDataset_ = false;
+    if (keep && closed)
+        kept_ = pos_;
     lines = Lines(store_, first, store.Count() - first);
     return closed;
 }
@@ -549,24 +630,30 @@ bool UffTextReader::Walk(UffFile& out)
                 // "58b": the same dataset with its values in binary.
                 if (line[static_cast<std::size_t>(end)] == 'b') {
                     if (!SkipBinaryDataset(line.c_str() + end + 1))
-                        return damaged_ && cutShort(number);
+                        return stop_ == Stop::LongLine && cutShort(number);
                     out.numbers.push_back(number);
                     out.forms.push_back(DatasetForm::Binary);
                     out.datasets.emplace_back();
                     continue;
                 }
+                // Only datasets 58 are converted: a stream keeps no other.
                 Lines lines;
-                if (!ReadDatasetLines(lines))
-                    return damaged_ && cutShort(number);
+                const bool closed = ReadDatasetLines(lines, !stream_ || number == 58);
+                if (!closed && stop_ != Stop::Overrun)
+                    return stop_ == Stop::LongLine && cutShort(number);
                 out.numbers.push_back(number);
                 out.forms.push_back(DatasetForm::Text);
                 out.datasets.push_back(std::move(lines));
+                // Past a dataset that overran, the stream is no UFF text
+                // to go on with: an endless one would be read for ever.
+                if (!closed)
+                    return true;
                 continue;
             }
         }
         // No dataset number here: skip the block up to its closing delimiter.
         if (!SkipToDelimiter())
-            return damaged_;
+            return stop_ == Stop::LongLine;
     }
     return true;
 }
@@ -588,17 +675,6 @@ bool ReadUFFFile(const std::string& path, UffFile& out)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
     return file && ReadUFFFile(file.get(), out);
 }
-
-namespace {
-
-ValueLayout LayoutOf(const Dataset58& d)
-{
-    const std::size_t n = d.numberOfValues > 0 ? static_cast<std::size_t>(d.numberOfValues) : 0;
-    const std::size_t k = d.ordinateDataType == 2 ? 6 : 4;
-    return ValueLayout{n, k, d.ordinateDataType == 2 ? 13 : 20, (n + k - 1) / k};
-}
-
-} // namespace
 
 std::int32_t ParseDataset58(const Lines& lines, Dataset58& d, ValueReading reading)
 {

@@ -48,13 +48,15 @@ private:
 enum class DatasetForm : std::uint8_t {
     Text,
     Binary,  // "58b": its lines are not kept
-    Damaged, // cut short by a line far longer than any record: its lines are not kept
+    Damaged, // of a stream, cut short by a line far longer than any record: its lines are not kept
 };
 
 struct UffFile {
     std::vector<std::int64_t> numbers; // dataset numbers, in file order
     std::vector<DatasetForm> forms;    // how each dataset is written
-    std::vector<Lines> datasets;       // the lines after each dataset-number line
+    // The lines after each dataset-number line; a stream keeps those of
+    // datasets 58 only.
+    std::vector<Lines> datasets;
 };
 
 // "    -1", alone or followed by blanks only (80 columns in some files, 6 in
@@ -63,16 +65,19 @@ bool IsDelimiter(std::string_view line);
 
 // Lines are read in pieces of at most 255 characters, as fixed-width UFF
 // records never exceed that; a longer line counts as several lines. A piece
-// ends at its first NUL character. A line longer than 1 MiB is no line of a
-// UFF file: reading ends there, and the dataset it stands in (if any) is
-// listed as damaged, so that a stream without line ends is not read on
-// without bound. The stream is read into one buffer as far as the datasets
-// go, sized from the file where it can tell its size; the data bytes of a
-// binary dataset are read past. False when the file ends inside a dataset or
-// cannot be read.
+// ends at its first NUL character. The stream is read into one buffer,
+// sized from the file where it can tell its size, that keeps the text of
+// the datasets 58 and nothing else; the data bytes of a binary dataset are
+// read past. So that a stream without end is neither held whole nor read
+// for ever, its reading ends at a line longer than 1 MiB (no line of a UFF
+// file), the dataset it stands in (if any) listed as damaged, and after a
+// dataset 58 with more lines than its record 7 allows, kept with one line
+// too many (it cannot be converted). False when the file ends inside a
+// dataset or cannot be read.
 bool ReadUFFFile(std::FILE* file, UffFile& out);
 // The same for a file by name. A regular file is read in place (mapped), not
-// copied; anything else is read as a stream.
+// copied, and whole, however long its lines; anything else is read as a
+// stream.
 bool ReadUFFFile(const std::string& path, UffFile& out);
 
 struct DataCharacteristics {

@@ -4,24 +4,63 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr std::size_t kFileBuffer = std::size_t{1} << 18;
 
-mpg123_ssize_t ReadFile(void* file, void* buffer, std::size_t bytes)
+using Source = CMP3Decoder::Source;
+
+mpg123_ssize_t ReadSource(void* source, void* out, std::size_t bytes)
 {
-    const std::size_t got = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(file));
-    return got == 0 && std::ferror(static_cast<std::FILE*>(file)) ? -1 : static_cast<mpg123_ssize_t>(got);
+    Source& s = *static_cast<Source*>(source);
+    auto* to = static_cast<unsigned char*>(out);
+    std::size_t done = 0;
+    while (done < bytes) {
+        if (s.position < s.bufferStart || s.position - s.bufferStart >= s.buffered) {
+            std::size_t got = 0;
+            if (!s.file.ReadAt(s.position, s.buffer.data(), s.buffer.size(), got))
+                return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
+            s.bufferStart = s.position;
+            s.buffered = got;
+            if (got == 0)
+                break;
+        }
+        const std::size_t at = static_cast<std::size_t>(s.position - s.bufferStart);
+        const std::size_t n = std::min(bytes - done, s.buffered - at);
+        std::memcpy(to + done, s.buffer.data() + at, n);
+        done += n;
+        s.position += n;
+    }
+    return static_cast<mpg123_ssize_t>(done);
 }
 
-off_t SeekFile(void* file, off_t offset, int whence)
+off_t SeekSource(void* source, off_t offset, int whence)
 {
-    auto* f = static_cast<std::FILE*>(file);
-    if (std::fseek(f, static_cast<long>(offset), whence) != 0)
+    Source& s = *static_cast<Source*>(source);
+    std::uint64_t base = 0;
+    switch (whence) {
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        base = s.position;
+        break;
+    case SEEK_END:
+        base = s.file.Size();
+        break;
+    default:
         return -1;
-    return static_cast<off_t>(std::ftell(f));
+    }
+    // Positions and sizes of a file fit an off_t.
+    const auto from = static_cast<off_t>(base);
+    if (offset > 0 ? from > std::numeric_limits<off_t>::max() - offset : from + offset < 0)
+        return -1;
+    s.position = static_cast<std::uint64_t>(from + offset);
+    return from + offset;
 }
 
 } // namespace
@@ -30,20 +69,17 @@ CMP3Decoder::~CMP3Decoder() { Close(); }
 
 bool CMP3Decoder::OpenStream()
 {
-    if (std::fseek(file_, 0, SEEK_SET) != 0)
-        return false;
-    return mpg123_replace_reader_handle(handle_, &ReadFile, &SeekFile, nullptr) == MPG123_OK &&
-           mpg123_open_handle(handle_, file_) == MPG123_OK;
+    source_.position = 0;
+    return mpg123_replace_reader_handle(handle_, &ReadSource, &SeekSource, nullptr) == MPG123_OK &&
+           mpg123_open_handle(handle_, &source_) == MPG123_OK;
 }
 
 bool CMP3Decoder::Open(const std::string& path)
 {
     Close();
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_)
+    if (source_.file.Open(path) != platform::OpenFileResult::Opened)
         return false;
-    fileBuffer_.resize(kFileBuffer);
-    std::setvbuf(file_, fileBuffer_.data(), _IOFBF, fileBuffer_.size());
+    source_.buffer.resize(kFileBuffer);
     handle_ = mpg123_new(nullptr, nullptr);
     if (!handle_) {
         Close();
@@ -95,11 +131,11 @@ void CMP3Decoder::Close()
         mpg123_delete(handle_);
         handle_ = nullptr;
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    fileBuffer_.clear();
+    source_.file.Close();
+    source_.buffer.clear();
+    source_.bufferStart = 0;
+    source_.buffered = 0;
+    source_.position = 0;
     length_ = 0;
     format_ = WAVEFORMATEX{};
     buffer_.clear();

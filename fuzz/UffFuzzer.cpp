@@ -1,7 +1,7 @@
-// UFF files as Dastrel reads them: the datasets, then each text dataset 58
-// parsed and its sample spacing turned into a rate. The values read in runs
-// must be those read at once, and the quick number reader must agree with
-// from_chars.
+// UFF files as Dastrel reads them, as a stream and as a file mapped by name:
+// the datasets, then each text dataset 58 parsed and its sample spacing
+// turned into a rate. The values read in runs must be those read at once, and
+// the quick number reader must agree with from_chars.
 #include "FuzzInput.h"
 
 #include "Dastrel/Convert.h"
@@ -13,25 +13,10 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+void CheckDatasets(const Dastrel::UffFile& uff)
 {
-    if (size == 0)
-        return 0; // fmemopen refuses an empty buffer
-    {
-        const char* text = reinterpret_cast<const char*>(data);
-        double quick = 0, exact = 0;
-        const char* end = Dastrel::ParseDouble(text, text + size, quick);
-        const auto [exactEnd, ec] = std::from_chars(text, text + size, exact);
-        if ((end != nullptr) != (ec == std::errc()) ||
-            (end && (end != exactEnd || std::bit_cast<std::uint64_t>(quick) != std::bit_cast<std::uint64_t>(exact))))
-            std::abort();
-    }
-    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!file)
-        std::abort();
-    Dastrel::UffFile uff;
-    Dastrel::ReadUFFFile(file, uff);
-    std::fclose(file);
     if (uff.numbers.size() != uff.forms.size() || uff.numbers.size() != uff.datasets.size())
         std::abort();
     for (std::size_t i = 0; i < uff.datasets.size(); ++i) {
@@ -68,5 +53,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0; // fmemopen refuses an empty buffer
+    {
+        const char* text = reinterpret_cast<const char*>(data);
+        double quick = 0, exact = 0;
+        const char* end = Dastrel::ParseDouble(text, text + size, quick);
+        const auto [exactEnd, ec] = std::from_chars(text, text + size, exact);
+        if ((end != nullptr) != (ec == std::errc()) ||
+            (end && (end != exactEnd || std::bit_cast<std::uint64_t>(quick) != std::bit_cast<std::uint64_t>(exact))))
+            std::abort();
+    }
+    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (!file)
+        std::abort();
+    Dastrel::UffFile streamed;
+    Dastrel::ReadUFFFile(file, streamed);
+    std::fclose(file);
+    CheckDatasets(streamed);
+
+    static fuzz::InputFile input(".unv");
+    Dastrel::UffFile mapped;
+    Dastrel::ReadUFFFile(input.Write(data, size), mapped);
+    CheckDatasets(mapped);
     return 0;
 }

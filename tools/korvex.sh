@@ -205,6 +205,8 @@ cmd="${1:-}"
 case "$cmd" in
   run)
     shift
+    # Installed first, so that the xvfb-run advised below is there to run.
+    install_missing
     # Said before anything is built: without a display there is nothing to show.
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "$CALLER_QPA" ]]; then
       log "no display (\$DISPLAY and \$WAYLAND_DISPLAY are empty): run it under a virtual one with"
@@ -212,7 +214,6 @@ case "$cmd" in
       log "(or QT_QPA_PLATFORM=offscreen bash $0 run for a run that shows nothing)"
       exit 1
     fi
-    install_missing
     log "building"
     build "$BUILD"
     # The build runs offscreen; the analyser gets the caller's platform.

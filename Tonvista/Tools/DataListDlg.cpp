@@ -97,6 +97,7 @@ void CDataListDlg::UpdateButtons()
     if (!list || !list->GetSafeHwnd())
         return;
     const std::vector<int> selected = list->SelectedPositions();
+    CWnd* focus = GetFocus();
     if (mode == DataListMode::Manage) {
         bool up = false, down = false;
         if (selected.size() == 1) {
@@ -111,6 +112,11 @@ void CDataListDlg::UpdateButtons()
     } else {
         GetDlgItem(IDOK)->EnableWindow(!selected.empty());
     }
+    // A button that had the keyboard and is now disabled (上へ once its row is
+    // at the top) passes it to the list, where the row it moved shows: the
+    // next Return is the default button's, never another button's move.
+    if (focus && focus != list.get() && focus->GetParent() == this && !focus->IsWindowEnabled())
+        list->SetFocus();
 }
 
 bool CDataListDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace platform::ui {
 
 // A control class registered under the names templates use.
@@ -41,6 +43,13 @@ const WindowClass& SliderClass();
 const WindowClass& ProgressClass();
 const WindowClass& UpDownClass();
 const WindowClass& TabClass();
+// The control's group: its siblings from the one with WS_GROUP at or before
+// it up to the next one, in creation order (the whole parent without marks).
+std::vector<HWND> GroupOf(HWND control);
+// Selects a tab of a tab control as a click on that tab does: the parent is
+// asked first (TCN_SELCHANGING) and told after (TCN_SELCHANGE). False when
+// the tab stays.
+bool SelectTabAsUser(HWND tab, int index);
 // The class a style picks within a family (an owner-drawn static is painted).
 const WindowClass& ClassForStyle(const WindowClass& cls, DWORD style);
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace platform::ui {
 
@@ -52,6 +54,24 @@ QString WithoutMnemonics(const QString& text)
         out += text[i];
     }
     return out;
+}
+
+std::vector<HWND> GroupOf(HWND control)
+{
+    const WindowRecord* self = Lookup(control);
+    const WindowRecord* parent = self ? Lookup(self->parent) : nullptr;
+    if (!parent)
+        return {};
+    const std::vector<HWND>& all = parent->children;
+    auto first = std::find(all.begin(), all.end(), control);
+    if (first == all.end())
+        return {};
+    while (first != all.begin() && !(Lookup(*first)->style & WS_GROUP))
+        --first;
+    auto last = std::next(first);
+    while (last != all.end() && !(Lookup(*last)->style & WS_GROUP))
+        ++last;
+    return std::vector<HWND>(first, last);
 }
 
 namespace {
@@ -172,25 +192,12 @@ DWORD ButtonType(const WindowRecord& rec) { return rec.style & BS_TYPEMASK; }
 bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 bool IsCheck(DWORD type) { return type >= BS_CHECKBOX && type <= BS_AUTO3STATE && type != BS_RADIOBUTTON; }
 
-// Auto radio buttons uncheck the others of their group: from the control
-// with WS_GROUP up to the next one, in creation order.
+// Auto radio buttons uncheck the others of their group.
 void UncheckGroupOthers(WindowRecord& rec)
 {
-    WindowRecord* parent = Lookup(rec.parent);
-    if (!parent)
-        return;
-    const auto& all = parent->children;
-    auto self = std::find(all.begin(), all.end(), rec.handle);
-    if (self == all.end())
-        return;
-    auto first = self;
-    while (first != all.begin() && !(Lookup(*first)->style & WS_GROUP))
-        --first;
-    for (auto it = first; it != all.end(); ++it) {
-        WindowRecord* r = Lookup(*it);
-        if (it != first && (r->style & WS_GROUP))
-            break;
-        if (r != &rec && r->cls == &ButtonClass() && ButtonType(*r) == BS_AUTORADIOBUTTON)
+    for (HWND h : GroupOf(rec.handle)) {
+        WindowRecord* r = Lookup(h);
+        if (r && r != &rec && r->cls == &ButtonClass() && ButtonType(*r) == BS_AUTORADIOBUTTON)
             Widget<QAbstractButton>(*r)->setChecked(false);
     }
 }

@@ -47,6 +47,11 @@ public:
         case WM_CLOSE:
             Send(rec.handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
             return 0;
+        case WM_SETFOCUS:
+            // The keyboard given to the dialog goes on to its first control,
+            // never rests on the dialog where no key would reach a control.
+            FocusFirstTabStop(rec.handle);
+            return 0;
         case DM_GETDEFID:
             return MAKELPARAM(static_cast<int>(static_cast<DialogState&>(*rec.state).defId), DC_HASDEFID);
         case DM_SETDEFID: {
@@ -271,22 +276,9 @@ INT_PTR CDialog::DoModal()
     return result;
 }
 
-// As the dialog manager does when OnInitDialog returns true: the first control that takes the focus.
-void CDialog::FocusFirstControl()
-{
-    WindowRecord* rec = Lookup(GetSafeHwnd());
-    if (!rec)
-        return;
-    for (HWND c : rec->children) {
-        WindowRecord* r = Lookup(c);
-        if (r && r->enabled && (r->style & WS_TABSTOP) && (r->style & WS_VISIBLE)) {
-            FromHandle(c)->SetFocus();
-            if (Send(c, WM_GETDLGCODE) & DLGC_HASSETSEL)
-                Send(c, EM_SETSEL, 0, -1);
-            return;
-        }
-    }
-}
+// As the dialog manager does when OnInitDialog returns true: the first tab
+// stop that shows and takes input, nested pages included.
+void CDialog::FocusFirstControl() { FocusFirstTabStop(GetSafeHwnd()); }
 
 bool CDialog::Create(UINT id, CWnd* parent)
 {
@@ -299,6 +291,10 @@ bool CDialog::Create(UINT id, CWnd* parent)
     const bool child = (t->style & WS_CHILD) != 0;
     if (!CreateFromTemplate(parent, child))
         return false;
+    // A modeless window has its keyboard control from the start: the window
+    // gives it the keyboard each time it is activated.
+    if (!child && focusFirst)
+        FocusFirstControl();
     if (t->style & WS_VISIBLE)
         ShowWindow(true);
     return true;

@@ -1,6 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/ControlClass.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
@@ -188,7 +188,9 @@ std::wstring TextOf(HWND h)
     return w ? w->GetWindowText() : std::wstring{};
 }
 
-// The letter after a single '&' of a control's text, upper case; 0 when none.
+wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// The character after a single '&' of a control's text, letters upper case; 0 when none.
 wchar_t MnemonicOf(const std::wstring& text)
 {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -198,15 +200,32 @@ wchar_t MnemonicOf(const std::wstring& text)
             ++i;
             continue;
         }
-        const wchar_t c = text[i + 1];
-        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        return Upper(text[i + 1]);
     }
     return 0;
 }
 
-bool CanFocus(WindowRecord* r)
+// Whether the control is on the screen and takes input as far as its dialog
+// goes: it and every window up to the dialog are shown and enabled. The
+// controls of a hidden page are out of reach, whatever their own state.
+bool IsReachable(HWND control, HWND dialog)
 {
-    return r && r->enabled && (r->style & WS_TABSTOP) && r->widget && !r->widget->isHidden();
+    WindowRecord* top = Lookup(dialog);
+    if (!top || control == dialog)
+        return false;
+    for (WindowRecord* r = Lookup(control); r; r = Lookup(r->parent)) {
+        if (r == top)
+            return true;
+        if (!r->enabled || !r->widget || r->widget->isHidden())
+            return false;
+    }
+    return false;
+}
+
+bool IsTabStop(HWND control, HWND dialog)
+{
+    const WindowRecord* r = Lookup(control);
+    return r && (r->style & WS_TABSTOP) && IsReachable(control, dialog);
 }
 
 // Controls of a dialog in tab order, nested windows included.
@@ -221,85 +240,146 @@ void CollectControls(HWND h, std::vector<HWND>& out)
     }
 }
 
+std::vector<HWND> ControlsOf(HWND dialog)
+{
+    std::vector<HWND> all;
+    CollectControls(dialog, all);
+    return all;
+}
+
 HWND FocusedIn(HWND dialog)
 {
     WindowRecord* f = RecordOf(QApplication::focusWidget());
     return f && TopLevelOf(f->handle) == dialog ? f->handle : nullptr;
 }
 
-void FocusControl(HWND h)
+// The keyboard to a control as the dialog manager gives it: an edit has all
+// its text selected.
+void GiveFocus(HWND h)
 {
     if (CWnd* w = CWnd::FromHandle(h))
         w->SetFocus();
+    if (Lookup(h) && (Send(h, WM_GETDLGCODE) & DLGC_HASSETSEL))
+        Send(h, EM_SETSEL, 0, -1);
+}
+
+// The index of the first control after `from` (before it, backwards) round
+// the list that `take` accepts, or -1; from a control not in the list, the
+// search starts at the list's first (last) control.
+template <class Take>
+std::ptrdiff_t FindRound(const std::vector<HWND>& controls, HWND from, bool backwards, Take take)
+{
+    const auto n = static_cast<std::ptrdiff_t>(controls.size());
+    std::ptrdiff_t at = std::find(controls.begin(), controls.end(), from) - controls.begin();
+    if (at == n)
+        at = backwards ? n : -1;
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        const std::ptrdiff_t i = ((at + (backwards ? -step : step)) % n + n) % n;
+        if (take(controls[static_cast<std::size_t>(i)]))
+            return i;
+    }
+    return -1;
 }
 
 bool MoveTabFocus(HWND dialog, HWND from, bool backwards)
 {
-    std::vector<HWND> all;
-    CollectControls(dialog, all);
-    if (all.empty())
+    const std::vector<HWND> all = ControlsOf(dialog);
+    const std::ptrdiff_t i = FindRound(all, from, backwards, [&](HWND h) { return IsTabStop(h, dialog); });
+    if (i < 0)
         return false;
-    const auto n = static_cast<std::ptrdiff_t>(all.size());
-    std::ptrdiff_t at = std::find(all.begin(), all.end(), from) - all.begin();
-    if (at >= n)
-        at = backwards ? 0 : n - 1;
-    for (std::ptrdiff_t step = 1; step <= n; ++step) {
-        const std::ptrdiff_t i = ((at + (backwards ? -step : step)) % n + n) % n;
-        const HWND next = all[static_cast<std::size_t>(i)];
-        if (CanFocus(Lookup(next))) {
-            FocusControl(next);
-            // An edit reached by Tab has all its text selected.
-            if (Send(next, WM_GETDLGCODE) & DLGC_HASSETSEL)
-                Send(next, EM_SETSEL, 0, -1);
-            return true;
-        }
-    }
-    return false;
+    GiveFocus(all[static_cast<std::size_t>(i)]);
+    return true;
 }
 
-bool RunMnemonic(HWND dialog, wchar_t letter)
+// An arrow key on a control that leaves the arrows to the dialog: the
+// keyboard goes on round the control's group to the next control that shows,
+// takes input and is no label, and an auto radio button reached is chosen.
+void MoveInGroup(HWND dialog, HWND from, bool backwards)
 {
-    std::vector<HWND> all;
-    CollectControls(dialog, all);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        WindowRecord* r = Lookup(all[i]);
-        if (!r || !r->enabled || MnemonicOf(TextOf(all[i])) != letter)
-            continue;
-        const LRESULT code = Send(all[i], WM_GETDLGCODE);
-        if (code & DLGC_STATIC) {
-            // A label gives the focus to the next control that takes it.
-            for (std::size_t j = i + 1; j < all.size(); ++j)
-                if (CanFocus(Lookup(all[j]))) {
-                    FocusControl(all[j]);
-                    return true;
-                }
+    const std::vector<HWND> group = GroupOf(from);
+    const std::ptrdiff_t i = FindRound(group, from, backwards, [&](HWND h) {
+        return h != from && IsReachable(h, dialog) && !(Send(h, WM_GETDLGCODE) & DLGC_STATIC);
+    });
+    if (i < 0)
+        return;
+    const HWND next = group[static_cast<std::size_t>(i)];
+    GiveFocus(next);
+    const WindowRecord* r = Lookup(next);
+    if (r && (Send(next, WM_GETDLGCODE) & DLGC_RADIOBUTTON) && (r->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+        Send(next, BM_GETCHECK) != BST_CHECKED)
+        Send(next, BM_CLICK);
+}
+
+// The control whose text has the mnemonic, searched after the focus and
+// round, among those on the screen: a button is pressed, a label passes the
+// keyboard to the next tab stop after it.
+bool RunMnemonic(HWND dialog, HWND focus, wchar_t mnemonic)
+{
+    const std::vector<HWND> all = ControlsOf(dialog);
+    const std::ptrdiff_t i = FindRound(
+        all, focus, false, [&](HWND h) { return IsReachable(h, dialog) && MnemonicOf(TextOf(h)) == mnemonic; });
+    if (i < 0)
+        return false;
+    const HWND h = all[static_cast<std::size_t>(i)];
+    const LRESULT code = Send(h, WM_GETDLGCODE);
+    if (code & DLGC_STATIC) {
+        const auto next = std::find_if(all.begin() + i + 1, all.end(), [&](HWND c) { return IsTabStop(c, dialog); });
+        if (next == all.end())
             return false;
+        GiveFocus(*next);
+        return true;
+    }
+    GiveFocus(h);
+    if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
+        Send(h, BM_CLICK);
+    return true;
+}
+
+// Ctrl+Tab and Ctrl+PageDown (backwards: with Shift, Ctrl+PageUp) anywhere
+// in the dialog go to the next tab of its tab control, round, as a click on
+// that tab does. False when the dialog shows no tab control.
+bool StepTabs(HWND dialog, bool backwards)
+{
+    for (HWND h : ControlsOf(dialog)) {
+        const WindowRecord* r = Lookup(h);
+        if (!r || r->cls != &TabClass() || !IsReachable(h, dialog))
+            continue;
+        const auto count = static_cast<int>(Send(h, TCM_GETITEMCOUNT));
+        if (count > 0) {
+            const auto current = static_cast<int>(Send(h, TCM_GETCURSEL));
+            SelectTabAsUser(h, ((current < 0 ? 0 : current) + (backwards ? count - 1 : 1)) % count);
         }
-        FocusControl(all[i]);
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
-            Send(all[i], BM_CLICK);
         return true;
     }
     return false;
 }
 
-} // namespace
-
-bool IsDialogMessage(HWND dialog, MSG* msg)
+// A typed character (WM_CHAR, or WM_SYSCHAR with Alt): with Alt, or where
+// the focused control takes no characters (a button), a mnemonic.
+bool DialogCharacter(HWND dialog, HWND focus, LRESULT code, const MSG& msg)
 {
-    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR))
+    const auto c = static_cast<wchar_t>(msg.wParam);
+    if (c <= L' ' || c == 0x7F)
         return false;
-    // The control the key went to (the focus, for keys from the system).
-    HWND focus = msg->hwnd != dialog && TopLevelOf(msg->hwnd) == dialog ? msg->hwnd : FocusedIn(dialog);
-    const LRESULT code = focus ? Send(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
-    if (code & DLGC_WANTMESSAGE)
+    if (msg.message == WM_CHAR && (code & (DLGC_WANTCHARS | DLGC_HASSETSEL)))
         return false;
+    return RunMnemonic(dialog, focus, Upper(c));
+}
+
+bool DialogKey(HWND dialog, HWND focus, LRESULT code, UINT vk)
+{
     const Qt::KeyboardModifiers mods = CurrentModifiers();
-    if (msg->message == WM_CHAR)
-        return false;
-    const auto vk = static_cast<UINT>(msg->wParam);
-    if (vk == VK_TAB && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !(code & DLGC_WANTTAB))
-        return MoveTabFocus(dialog, focus, (mods & Qt::ShiftModifier) != 0);
+    const bool ctrl = (mods & Qt::ControlModifier) != 0, alt = (mods & Qt::AltModifier) != 0;
+    const bool shift = (mods & Qt::ShiftModifier) != 0;
+    if (ctrl && !alt && (vk == VK_TAB || vk == VK_NEXT || vk == VK_PRIOR))
+        return StepTabs(dialog, vk == VK_TAB ? shift : vk == VK_PRIOR);
+    if (vk == VK_TAB && !ctrl && !alt && !(code & DLGC_WANTTAB))
+        return MoveTabFocus(dialog, focus, shift);
+    if ((vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN) && !ctrl && !alt && focus &&
+        !(code & DLGC_WANTARROWS)) {
+        MoveInGroup(dialog, focus, vk == VK_LEFT || vk == VK_UP);
+        return true;
+    }
     if (vk == VK_RETURN) {
         UINT id = IDOK;
         HWND from = nullptr;
@@ -316,12 +396,43 @@ bool IsDialogMessage(HWND dialog, MSG* msg)
         Send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
         return true;
     }
-    const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
-    if (letter && ((mods & Qt::AltModifier) || !(code & (DLGC_WANTCHARS | DLGC_HASSETSEL))) &&
-        !(mods & Qt::ControlModifier))
-        return RunMnemonic(dialog, static_cast<wchar_t>(vk));
     return false;
 }
+
+} // namespace
+
+bool IsDialogMessage(HWND dialog, MSG* msg)
+{
+    if (!msg)
+        return false;
+    const UINT m = msg->message;
+    const bool character = m == WM_CHAR || m == WM_SYSCHAR;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && !character)
+        return false;
+    // The control the key went to (the focus, for keys from the system).
+    HWND focus = msg->hwnd != dialog && TopLevelOf(msg->hwnd) == dialog ? msg->hwnd : FocusedIn(dialog);
+    if (focus == dialog)
+        focus = nullptr;
+    const LRESULT code = focus ? Send(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+    if (code & DLGC_WANTMESSAGE)
+        return false;
+    return character ? DialogCharacter(dialog, focus, code, *msg)
+                     : DialogKey(dialog, focus, code, static_cast<UINT>(msg->wParam));
+}
+
+namespace platform::ui {
+
+bool FocusFirstTabStop(HWND dialog)
+{
+    for (HWND h : ControlsOf(dialog))
+        if (IsTabStop(h, dialog)) {
+            GiveFocus(h);
+            return true;
+        }
+    return false;
+}
+
+} // namespace platform::ui
 
 namespace {
 
@@ -442,18 +553,23 @@ private:
             return true;
         DispatchResult r = DispatchSystem(msg, false);
         bool toQt = r.toQt;
+        // The character of the key, as the system makes it from the key
+        // down: it passes the same chain, so a typed character is a mnemonic
+        // only where the control with the keyboard takes none.
         const QString text = key.text();
         if (down && !text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F &&
             !(key.modifiers() & Qt::ControlModifier) && Lookup(target)) {
             MSG ch{target, alt ? WM_SYSCHAR : WM_CHAR, text[0].unicode(), lParam, msg.time, msg.pt};
-            const DispatchResult rc = DispatchSystem(ch, true);
-            toQt = toQt && rc.toQt && !rc.translated;
+            if (PreTranslateChain(ch) || RunLoopTranslation(target, ch, false))
+                return true;
+            const bool charToQt = DispatchSystem(ch, false).toQt;
+            toQt = toQt && charToQt;
         }
         return !toQt;
     }
     // Accelerators of the top-level window (never its owner's), then the
-    // dialog manager, then the window's menu bar: Alt+letter opens the menu
-    // with that mnemonic, F10 gives the bar the keyboard.
+    // dialog manager, then the window's menu bar: Alt and a title's
+    // mnemonic open its menu, F10 gives the bar the keyboard.
     static bool RunLoopTranslation(HWND target, MSG& msg, bool f10)
     {
         HWND top = TopLevelOf(target);
@@ -465,9 +581,8 @@ private:
         MenuBarWidget* bar = MenuBarOf(top);
         if (!bar)
             return false;
-        const auto vk = static_cast<UINT>(msg.wParam);
-        if (msg.message == WM_SYSKEYDOWN && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
-            return bar->OpenByMnemonic(static_cast<wchar_t>(vk));
+        if (msg.message == WM_SYSCHAR)
+            return bar->OpenByMnemonic(Upper(static_cast<wchar_t>(msg.wParam)));
         if (f10)
             bar->ToggleKeyboard();
         return f10;

@@ -28,8 +28,13 @@ using CAcceleratorTable = HACCEL__;
 // an entry; true when it did. A key aimed at a window under another top-level
 // window (one the window owns) is never translated.
 bool TranslateAccelerator(HWND hwnd, const CAcceleratorTable* table, const MSG* msg);
-// The dialog manager: Tab and Shift+Tab between WS_TABSTOP controls, Enter
-// (the focused push button or the default id), Esc (IDCANCEL), mnemonics.
+// The dialog manager, over the controls that show and take input (every
+// window up to the dialog shown and enabled): Tab and Shift+Tab between
+// WS_TABSTOP controls, the arrow keys within a group (WS_GROUP) for controls
+// that leave them to the dialog, Enter (the focused push button or the
+// default id), Esc (IDCANCEL), Ctrl+Tab / Ctrl+PageDown (and back) through
+// the tabs of its tab control, and mnemonics: a character typed with Alt
+// (WM_SYSCHAR), or typed into a control that takes no characters (WM_CHAR).
 bool IsDialogMessage(HWND dialog, MSG* msg);
 // Down state of a virtual key as of the key event being handled (or the
 // last one): the high bit set while it is held (shift, control, alt only).
@@ -45,6 +50,9 @@ namespace platform::ui {
 void SetWindowAccelerators(HWND topLevel, const CAcceleratorTable* table);
 // Marks a top-level window as a dialog, so the loop runs the dialog manager for it.
 void SetDialogWindow(HWND topLevel, bool isDialog);
+// Gives the keyboard to the dialog's first tab stop that shows and takes
+// input, as the dialog manager does when a dialog starts; false when none.
+bool FocusFirstTabStop(HWND dialog);
 
 // Virtual-key code of a key: letters and F-keys from Qt's key, digits and
 // punctuation from the unshifted symbol of the physical key (X11 key codes),

@@ -178,7 +178,8 @@ public:
             NotifyCommand(rec.handle, CBN_KILLFOCUS);
             return 0;
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | (c->isEditable() ? DLGC_WANTCHARS | DLGC_HASSETSEL : 0);
+            // A drop-down list takes letters too: each selects the next entry it begins.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->isEditable() ? DLGC_HASSETSEL : 0);
         default:
             return WindowClass::DefProc(rec, msg, wParam, lParam);
         }

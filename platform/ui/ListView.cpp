@@ -724,7 +724,7 @@ public:
             list->viewport()->update();
             return 1;
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS; // a typed letter selects a row
         default:
             return WindowClass::DefProc(rec, msg, wParam, lParam);
         }

@@ -46,6 +46,12 @@ bool MenuBarWidget::OpenByMnemonic(wchar_t letter)
     return true;
 }
 
+bool MenuBarWidget::HasKeyboard() const
+{
+    const QAction* title = activeAction();
+    return title && (hasFocus() || (title->menu() && title->menu()->isVisible()));
+}
+
 void MenuBarWidget::ToggleKeyboard()
 {
     // Qt's bar takes the keyboard, or gives it back, when Alt is pressed

@@ -25,8 +25,9 @@ public:
     // Moves the keyboard to the bar, its first title highlighted, or from
     // the bar back to the control that had it.
     void ToggleKeyboard();
-    // Whether the keyboard is with the bar, a title highlighted.
-    bool HasKeyboard() const { return hasFocus() && activeAction(); }
+    // Whether the keyboard is with the bar, a title highlighted, or with one
+    // of its menus (which takes the focus once an item is chosen by a key).
+    bool HasKeyboard() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

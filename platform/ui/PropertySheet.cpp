@@ -191,8 +191,10 @@ bool CPropertySheet::Create(CWnd* parent, DWORD style, DWORD)
     if (parent)
         parentWnd = parent;
     const SIZE page = LargestPage();
+    // The sheet holds controls and is none itself: Tab goes to its tab row
+    // and the shown page's controls, never to the sheet.
     if (!CWnd::Create(parentWnd, RECT{0, 0, page.cx + 4 * kMargin, page.cy + 4 * kMargin}, 0, caption,
-                      style & ~WS_VISIBLE))
+                      style & ~(WS_VISIBLE | WS_TABSTOP)))
         return false;
     if (!tab.Create(WS_VISIBLE | WS_TABSTOP, RECT{kMargin, kMargin, kMargin + 100, kMargin + 100}, this,
                     AFX_IDC_TAB_CONTROL))

@@ -5,6 +5,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -49,6 +50,24 @@ bool MayChange(HWND h)
     return NotifyParent(h, hdr) == 0;
 }
 
+// The tab a key on the tab row goes to, as a click on that tab: Left and
+// Right step, Home and End go to the first and the last; none for other keys.
+std::optional<int> TabForKey(WPARAM vk, int current, int count)
+{
+    switch (vk) {
+    case VK_LEFT:
+        return current - 1;
+    case VK_RIGHT:
+        return current + 1;
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Presses on another tab are offered to the parent first.
 class TabPressFilter : public QObject {
 public:
@@ -72,6 +91,8 @@ protected:
             return true;
         if (type != QEvent::MouseButtonPress)
             return false;
+        // A press on the tab row gives it the keyboard, so the arrow keys go on from the tab pressed.
+        CWnd::FromHandle(handle)->SetFocus();
         const int at = bar->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         return at >= 0 && at != bar->currentIndex() && !MayChange(handle);
     }
@@ -205,9 +226,10 @@ public:
             return 0;
         }
         case WM_KEYDOWN:
-            // Arrow keys change the tab: the parent may refuse first.
-            if ((wParam == VK_LEFT || wParam == VK_RIGHT) && !MayChange(rec.handle))
+            if (const std::optional<int> to = TabForKey(wParam, std::max(0, bar->currentIndex()), n)) {
+                SelectTabAsUser(rec.handle, *to); // past either end: the tab stays
                 return 0;
+            }
             PassToQt();
             return 0;
         case WM_GETDLGCODE:
@@ -219,6 +241,20 @@ public:
 };
 
 } // namespace
+
+bool SelectTabAsUser(HWND tab, int index)
+{
+    WindowRecord* rec = Lookup(tab);
+    if (!rec || rec->cls != &TabClass())
+        return false;
+    const QTabBar* bar = Widget<TabHost>(*rec)->bar;
+    if (index < 0 || index >= bar->count() || index == bar->currentIndex() || !MayChange(tab))
+        return false;
+    if (!(rec = Lookup(tab)))
+        return false;
+    Widget<TabHost>(*rec)->bar->setCurrentIndex(index); // not quiet: the parent hears TCN_SELCHANGE
+    return true;
+}
 
 const WindowClass& TabClass()
 {

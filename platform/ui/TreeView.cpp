@@ -408,7 +408,7 @@ public:
             return 1;
         }
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS; // a typed letter selects an item
         default:
             return WindowClass::DefProc(rec, msg, wParam, lParam);
         }

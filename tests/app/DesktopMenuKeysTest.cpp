@@ -1,8 +1,8 @@
 // The main window's menu bar from the keyboard alone, as a person who keeps
 // the hands off the mouse uses it: Alt and a title's mnemonic open its menu,
 // F10 moves to the bar, the arrows and Return run an item, an item's
-// mnemonic runs it, and each Esc goes one step back (the menu, then the
-// bar) before an Esc closes the window.
+// mnemonic runs it, Right and Left go from menu to menu, and each Esc goes
+// one step back (the menu, then the bar) before an Esc closes the window.
 #include "DesktopFixture.h"
 
 #include <string>
@@ -78,6 +78,41 @@ TEST_F(DesktopMenuKeys, F10ThenTheArrowsAndReturnRunTheItemReached)
         << "the clipboard holds no picture";
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "the menu stayed";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// Once Down chose an item, the menu has the keyboard; Right and Left still go
+// to the next menu and back.
+TEST_F(DesktopMenuKeys, RightAndLeftGoToTheNeighbouringMenuAfterDown)
+{
+    auto p = Start();
+    ASSERT_TRUE(p);
+    // The one menu showing beside the main window, or none.
+    const auto menu = [&] {
+        const std::vector<std::string> shown = Windows(*p);
+        std::vector<std::string> menus;
+        for (const std::string& w : shown)
+            if (w != mainWindow)
+                menus.push_back(w);
+        return menus.size() == 1 ? menus.front() : std::string();
+    };
+    PressOnMainWindow("alt+v");
+    ASSERT_TRUE(ShowsBesideMain(*p, 1)) << "Alt+V opened no menu";
+    const std::string view = menu();
+    Xdotool({"key", "Down"});
+    Xdotool({"key", "Right"});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string now = menu();
+            return !now.empty() && now != view;
+        },
+        kShowGuardMs))
+        << "Right after Down left 表示 open";
+    Xdotool({"key", "Left"});
+    EXPECT_TRUE(WaitFor([&] { return menu() == view; }, kShowGuardMs)) << "Left did not come back to 表示";
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "Esc left the menu open";
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
 }

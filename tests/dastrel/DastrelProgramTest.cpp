@@ -14,16 +14,18 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 // Far more than Dastrel needs here, far less than a stream read without
-// bound takes before it is ended. The address sanitizer reserves more than
-// any such bound at start: its builds run without one.
+// bound takes before it is ended. The address sanitizer reserves more
+// address space than any such bound at start: its builds bound the resident
+// memory instead, by the sanitizer's own option.
 #if defined(__SANITIZE_ADDRESS__)
-const std::string kMemoryBound;
+const std::string kMemoryBound = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=256\" && ";
 #else
 const std::string kMemoryBound = "ulimit -v 262144 && ";
 #endif
@@ -122,41 +124,131 @@ TEST_F(DastrelProgram, UsageAndFileMessagesEndWithZero)
     }
 }
 
-// What is no UFF file in its place, each ended at once with its message:
-// a FIFO fed without end by a writer that never ends a line (the dataset it
-// opened is damaged), an endless device through a link, a folder. Dastrel
-// runs with its address space bounded, so that a reader that holds the
-// stream without bound fails there rather than filling the machine.
-TEST_F(DastrelProgram, EndlessStreamsAndFoldersEndAtOnceWithTheirMessage)
+namespace {
+
+// Writes all of `bytes` to a non-blocking FIFO, waiting while it is full;
+// false when stopped first.
+bool Feed(int fd, std::string_view bytes, const std::atomic<bool>& stop)
 {
+    while (!bytes.empty()) {
+        if (stop)
+            return false;
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// What is no UFF file in its place, each ended with its message, with
+// Dastrel's memory bounded so that a reader that holds the stream without
+// bound fails there rather than filling the machine. A FIFO is fed a head,
+// then a run again and again, for ever or for more bytes than the bound, and
+// then a tail; this test holds both its ends, so it ends only when the tail
+// is written.
+TEST_F(DastrelProgram, StreamsAndFoldersEndWithTheirMessageInBoundedMemory)
+{
+    constexpr std::size_t kForEver = 0;
+    constexpr std::size_t kPastTheBound = std::size_t{384} << 20;
+    std::string dataLine; // six values, as a dataset of type 2 holds them
+    for (int i = 0; i < 6; ++i)
+        dataLine += " 2.50000E-01";
+    dataLine += "\n";
+    const std::string converted = Render(Tone());
+    const std::string unclosed = converted.substr(0, converted.size() - uff_fixture::Delimiter().size() - 1);
+    const std::string shortLines = [] {
+        std::string s;
+        for (int i = 0; i < 1000; ++i)
+            s += "y\n";
+        return s;
+    }();
+    const std::string longerLines = [] {
+        std::string s;
+        for (int i = 0; i < 1000; ++i)
+            s += std::string(199, 'z') + "\n";
+        return s;
+    }();
     enum class Target { Fifo, DevZero, Folder };
     const struct {
         const char* name;
         Target target;
-        const char* message;
+        std::string head, run;
+        std::size_t runBytes;
+        std::string tail;
+        int exitCode;
+        std::vector<const char*> messages;
     } cases[] = {
-        {"fifo.uff", Target::Fifo, "dataset 0: invalid dataset\n"},
-        {"zero.uff", Target::DevZero, "no dataset found in \""},
-        {"folder.uff", Target::Folder, "failed to read \""},
+        {"no line end in a dataset",
+         Target::Fifo,
+         uff_fixture::Delimiter() + "\n    58\n",
+         std::string(1 << 16, 'x'),
+         kForEver,
+         "",
+         0,
+         {"dataset 0: invalid dataset\n"}},
+        // Past the line that should be its record 7, a dataset is known not
+        // to convert: its message, and the read ends.
+        {"short lines after a dataset's number",
+         Target::Fifo,
+         "    -1\n    58\n",
+         shortLines,
+         kForEver,
+         "",
+         0,
+         {"dataset 0: invalid dataset\n"}},
+        {"data lines past the values declared",
+         Target::Fifo,
+         converted + unclosed,
+         dataLine,
+         kForEver,
+         "",
+         1,
+         {"dataset 0: acceleration data", "dataset 1: invalid data values\n"}},
+        // Nothing outside a dataset 58 is kept: the datasets around it convert.
+        {"lines between datasets",
+         Target::Fifo,
+         converted,
+         longerLines,
+         kPastTheBound,
+         converted,
+         2,
+         {"dataset 0: acceleration data", "dataset 1: acceleration data"}},
+        {"a dataset of another number",
+         Target::Fifo,
+         uff_fixture::Delimiter() + "\n   164\n",
+         longerLines,
+         kPastTheBound,
+         uff_fixture::Delimiter() + "\n" + converted,
+         2,
+         {"dataset 0: unsupported dataset number 164\n", "dataset 1: acceleration data"}},
+        {"/dev/zero through a link", Target::DevZero, "", "", 0, "", 0, {"no dataset found in \""}},
+        {"a folder", Target::Folder, "", "", 0, "", 0, {"failed to read \""}},
     };
+    int i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path uff = dir / c.name;
+        const fs::path uff = dir / ("in" + std::to_string(i++) + ".uff");
         std::atomic<bool> stop{false};
         std::thread writer;
         switch (c.target) {
         case Target::Fifo: {
             ASSERT_EQ(::mkfifo(uff.c_str(), 0600), 0);
-            // Both ends held here, so the FIFO never ends; full, it waits.
             const int fd = ::open(uff.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(fd, 0);
-            writer = std::thread([fd, &stop] {
-                const std::string head = uff_fixture::Delimiter() + "\n    58\n";
-                (void)!::write(fd, head.data(), head.size());
-                const std::string run(1 << 16, 'x');
-                while (!stop)
-                    if (::write(fd, run.data(), run.size()) < 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            writer = std::thread([fd, &c, &stop] {
+                bool fed = Feed(fd, c.head, stop);
+                for (std::size_t sent = 0; fed && (c.runBytes == kForEver || sent < c.runBytes); sent += c.run.size())
+                    fed = Feed(fd, c.run, stop);
+                if (fed)
+                    Feed(fd, c.tail, stop);
                 ::close(fd);
             });
             break;
@@ -175,8 +267,9 @@ TEST_F(DastrelProgram, EndlessStreamsAndFoldersEndAtOnceWithTheirMessage)
         stop = true;
         if (writer.joinable())
             writer.join();
-        EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.code, c.exitCode) << r.err;
+        for (const char* m : c.messages)
+            EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
     }
 }
 
@@ -256,6 +349,12 @@ TEST_F(DastrelProgram, FilesAsWritersMakeThem)
     Dataset far = Tone(2);
     far.dx = 1e6; // at the standard rate: 8 * 10^9 samples
     const std::string binaryValues(12 * 4, '\n');
+    // A line of 2 MiB among the data lines of the first of two datasets.
+    std::string longLine = Render(Tone()) + Render(Tone());
+    std::size_t firstDataLineEnd = 0; // past the delimiter, the number, 11 records and a data line
+    for (int line = 0; line < 14; ++line)
+        firstDataLineEnd = longLine.find('\n', firstDataLineEnd) + 1;
+    longLine.insert(firstDataLineEnd, std::string(2 << 20, 'x') + "\n");
     const struct {
         const char* name;
         std::string text;
@@ -272,6 +371,7 @@ TEST_F(DastrelProgram, FilesAsWritersMakeThem)
          2,
          {"dataset 0: binary dataset 58b is not supported\n", "dataset 1: acceleration data"}},
         {"output beyond any WAV file", Render(far), {"-s"}, 0, {"dataset 0: failed to write "}},
+        {"a line of 2 MiB", longLine, {}, 2, {"dataset 0: invalid data values\n", "dataset 1: acceleration data"}},
     };
     int i = 0;
     for (const auto& c : cases) {

@@ -436,67 +436,133 @@ TEST(UffReader, FilesByNameEmptyMissingAndNotRegular)
     ExpectValues(p.values, d.values, "piped");
 }
 
-// A line far longer than any record (more than 1 MiB) ends the read where it
-// stands, the dataset it is in kept as damaged, so that a stream without line
-// ends is not read on and on; one of 1 MiB is still read as pieces. The data
-// bytes of a binary dataset are no line, however long they run without a
-// line end. A stream, a pipe and a mapped file read alike.
-TEST(UffReader, ALineFarLongerThanAnyRecordEndsTheReadThere)
+namespace {
+
+// The three ways a text reaches the reader: a stream of known size, a pipe
+// (read a buffer at a time, as a stream of unknown size) and a file by name
+// (mapped).
+enum class Way { Stream, Pipe, Mapped };
+constexpr Way kWays[] = {Way::Stream, Way::Pipe, Way::Mapped};
+
+const char* Name(Way way) { return way == Way::Stream ? "stream" : way == Way::Pipe ? "pipe" : "mapped"; }
+
+bool ReadBy(Way way, const std::string& text, UffFile& out)
+{
+    if (way == Way::Stream)
+        return Read(text, out);
+    korvex_test::TempFolder folder("dastrel-ways");
+    const std::string path = folder.File("in.unv");
+    if (way == Way::Mapped) {
+        std::ofstream(path, std::ios::binary) << text;
+        return ReadUFFFile(path, out);
+    }
+    // A pipe closed by a reader that stopped early must not end the test.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path, std::ios::binary) << text; });
+    const bool ok = ReadUFFFile(path, out);
+    writer.join();
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
+}
+
+} // namespace
+
+// A line of a stream far longer than any record (more than 1 MiB) ends the
+// read where it stands, the dataset it is in kept as damaged, so that a
+// stream without line ends is not read on and on; one of 1 MiB is still read
+// as pieces. A mapped file is read whole: its long lines count as lines of
+// 255 characters, and the datasets after them are read. The data bytes of a
+// binary dataset are no line, however long they run without a line end.
+TEST(UffReader, ALineFarLongerThanAnyRecordEndsTheReadOfAStreamThere)
 {
     constexpr std::size_t kLongest = std::size_t{1} << 20;
     Dataset d;
     d.values = Ramp(4);
     const std::string good = Render(d);
-    const auto withLine = [](std::size_t length) {
-        return Delimiter() + "\n    58\n" + std::string(length, 'x') + "\n" + Delimiter() + "\n";
+    const auto withLine = [](int number, std::size_t length) {
+        return Delimiter() + "\n" + std::to_string(number) + "\n" + std::string(length, 'x') + "\n" + Delimiter() +
+               "\n";
     };
     using F = DatasetForm;
+    const std::vector<F> all = {F::Text, F::Text, F::Text};
     const struct {
         const char* name;
         std::string text;
-        std::vector<DatasetForm> forms;
+        std::vector<DatasetForm> streamed; // read as a stream or a pipe
+        std::vector<DatasetForm> mapped;
     } cases[] = {
-        {"a line of 1 MiB", good + withLine(kLongest) + good, {F::Text, F::Text, F::Text}},
-        {"a line one byte longer", good + withLine(kLongest + 1) + good, {F::Text, F::Damaged}},
-        {"before any dataset", std::string(kLongest + 1, '\0') + good, {}},
+        // In a dataset a stream does not keep, so that only the line counts.
+        {"a line of 1 MiB", good + withLine(164, kLongest) + good, all, all},
+        {"a line one byte longer", good + withLine(164, kLongest + 1) + good, {F::Text, F::Damaged}, all},
+        {"in a dataset 58", good + withLine(58, 2 * kLongest) + good, {F::Text, F::Damaged}, all},
+        {"before any dataset", std::string(kLongest + 1, '\0') + "\n" + good, {}, {F::Text}},
         {"binary data without a line end",
          good + uff_fixture::RenderBinary(d, std::string(2 * kLongest, '\0')) + good,
+         {F::Text, F::Binary, F::Text},
          {F::Text, F::Binary, F::Text}},
     };
-    // A pipe closed by a reader that stopped early must not end the test.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
-    korvex_test::TempFolder folder("dastrel-long-lines");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        UffFile streamed;
-        ASSERT_TRUE(Read(c.text, streamed));
-        EXPECT_EQ(streamed.forms, c.forms);
-
-        const std::string fifo = folder.File("pipe.unv");
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << c.text; });
-        UffFile piped;
-        const bool ok = ReadUFFFile(fifo, piped);
-        writer.join();
-        ::unlink(fifo.c_str());
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(piped.forms, c.forms);
-
-        const std::string path = folder.File("long.unv");
-        std::ofstream(path, std::ios::binary) << c.text;
-        UffFile mapped;
-        ASSERT_TRUE(ReadUFFFile(path, mapped));
-        EXPECT_EQ(mapped.forms, c.forms);
-        if (c.forms.size() == 3 && c.forms[2] == F::Text) {
-            Dataset58 p;
-            ASSERT_EQ(ParseDataset58(mapped.datasets[2], p), kParseOk);
-            ExpectValues(p.values, d.values, "the dataset after it");
+    for (const auto& c : cases)
+        for (const Way way : kWays) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(way));
+            UffFile uff;
+            ASSERT_TRUE(ReadBy(way, c.text, uff));
+            const std::vector<DatasetForm>& forms = way == Way::Mapped ? c.mapped : c.streamed;
+            ASSERT_EQ(uff.forms, forms);
+            if (forms == all)
+                for (const std::size_t i : {0, 2}) {
+                    Dataset58 p;
+                    ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk);
+                    ExpectValues(p.values, d.values, "around the long line");
+                }
         }
-    }
-    ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// A stream keeps a dataset 58 only as far as its record 7 allows: with one
+// line more it is known not to convert (the same outcome as whole), and the
+// read ends there, so that an endless one is not read for ever. A mapped file
+// is read on to the datasets behind.
+TEST(UffReader, ADatasetOfAStreamEndsTheReadWhereItOverrunsItsRecord7)
+{
+    Dataset d;
+    d.values = Ramp(13);
+    Dataset twoMore = d;
+    twoMore.extraLines = 2;
+    Dataset negative = d;
+    negative.declaredCount = -1;
+    std::string noRecord7 = Render(d);
+    noRecord7.replace(noRecord7.find("         2        13"), 20, std::string(20, 'y'));
+    using F = DatasetForm;
+    const struct {
+        const char* name;
+        std::string overrun;
+        std::int32_t code;
+        std::size_t linesKept; // on a stream
+    } cases[] = {
+        {"two data lines too many", Render(twoMore), kWrongLineCount, 11 + 3 + 1},
+        {"a negative count", Render(negative), kInvalidValues, 12},
+        {"a record 7 that does not scan", noRecord7, kBadRecord7, 12},
+    };
+    for (const auto& c : cases)
+        for (const Way way : kWays) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(way));
+            UffFile uff;
+            ASSERT_TRUE(ReadBy(way, Render(d) + c.overrun + Render(d), uff));
+            const std::vector<F> forms(way == Way::Mapped ? 3 : 2, F::Text);
+            ASSERT_EQ(uff.forms, forms);
+            if (way != Way::Mapped) {
+                EXPECT_EQ(uff.datasets[1].size(), c.linesKept);
+            }
+            Dataset58 p;
+            EXPECT_EQ(ParseDataset58(uff.datasets[1], p), c.code);
+            for (std::size_t i = 0; i < uff.datasets.size(); i += 2) {
+                ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
+                ExpectValues(p.values, d.values, "beside it");
+            }
+        }
 }
 
 TEST(UffReader, LongDatasetsScanAlikeWhereverALineFails)
@@ -543,24 +609,35 @@ TEST(UffReader, LongDatasetsScanAlikeWhereverALineFails)
 
 TEST(UffReader, DatasetsFarApartKeepTheirLines)
 {
-    // Lines are found by offsets from the first line of their dataset:
-    // 100 kB of skipped text between two datasets must not shift them.
+    // Lines are found by offsets from the first line of their dataset, and a
+    // stream's buffer gives up the text between datasets as it is read on,
+    // also while a dataset is read: skipped text of many sizes, and a long
+    // dataset of another number, must not shift them.
     Dataset a;
     a.values = Ramp(13);
     Dataset b;
-    b.values = Ramp(7, 0.01);
-    std::string junk = Delimiter() + "\n";
-    for (int i = 0; i < 20000; ++i)
-        junk += "junk\n";
-    junk += Delimiter() + "\n";
-    UffFile uff;
-    ASSERT_TRUE(Read(Render(a) + junk + Render(b) + junk + Render(a), uff));
-    ASSERT_EQ(uff.datasets.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        Dataset58 p;
-        ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
-        ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
-    }
+    b.values = Ramp(30001, 1e-5);
+    Dataset other = b;
+    other.number = 164;
+    const auto junk = [](int lines) {
+        std::string s = Delimiter() + "\n";
+        for (int i = 0; i < lines; ++i)
+            s += "junk\n";
+        return s + Delimiter() + "\n";
+    };
+    for (const int lines : {1000, 13000, 20000, 50000})
+        for (const Way way : kWays) {
+            SCOPED_TRACE(std::to_string(lines) + " lines between, " + Name(way));
+            UffFile uff;
+            ASSERT_TRUE(
+                ReadBy(way, Render(a) + junk(lines) + Render(b) + junk(lines) + Render(other) + Render(a), uff));
+            ASSERT_EQ(uff.numbers, (std::vector<std::int64_t>{58, 58, 164, 58}));
+            for (const std::size_t i : {0, 1, 3}) {
+                Dataset58 p;
+                ASSERT_EQ(ParseDataset58(uff.datasets[i], p), kParseOk) << i;
+                ExpectValues(p.values, (i == 1 ? b : a).values, "far apart");
+            }
+        }
 }
 
 TEST(UffReader, DeferredValuesReadAsScannedOnesAlsoAfterTheirTextIsReleased)

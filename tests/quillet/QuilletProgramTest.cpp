@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +111,27 @@ TEST_F(QuilletProgram, UsageAndOpenFailures)
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(out));
+}
+
+// What holds no MP3 frame or is no file ends at once with the open failure:
+// an endless device, also through a link, is never searched, a FIFO without
+// a writer never waited for, and a file of zeros searched to its end only.
+TEST(QuilletInput, NoFrameOrNoRegularFileEndsWithTheOpenFailure)
+{
+    korvex_test::TempFolder folder("quillet-input");
+    const fs::path link = folder.Path() / "zero.mp3";
+    fs::create_symlink("/dev/zero", link);
+    const fs::path fifo = folder.Path() / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zeros = folder.Path() / "zeros.mp3";
+    std::ofstream(zeros, std::ios::binary) << std::string(1 << 20, '\0');
+    for (const fs::path& input : {fs::path("/dev/zero"), link, fifo, zeros}) {
+        const fs::path out = folder.Path() / "out.wav";
+        const ProgramRun r = RunQuillet({input.string(), out.string()});
+        EXPECT_EQ(r.code, 255) << input;
+        EXPECT_NE(r.err.find("failed to open " + input.string() + "\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << input;
+    }
 }
 
 TEST_F(QuilletProgram, VerbosePrintsEachPercentOnceInRisingOrder)

@@ -4,7 +4,7 @@
 // bar, the arrows and Return run an item, and each Esc goes one step back
 // (the menu, then the bar, giving the keyboard back to the control that had
 // it) without the window seeing it; a dialog's own mnemonic goes before a
-// title's.
+// title's; Right and Left go from menu to menu also after Up or Down.
 #include "TestSupport.h"
 
 #include "platform/ui/Controls.h"
@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -309,6 +310,67 @@ TEST_F(MenuBarKeys, OnlyALoneAltMovesTheKeyboardToTheBarAndBack)
         send(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
         EXPECT_EQ(KeyboardOf(*host), host->Home()) << "Alt+X moved the keyboard to the bar";
         EXPECT_EQ(OpenMenu(), nullptr);
+        // Nor is Alt held for a click or a turn of the wheel.
+        const QPointF at(2, 2);
+        const struct {
+            const char* what;
+            std::function<void(QWidget*)> input;
+        } pointer[] = {
+            {"a click", [](QWidget* w) { testing_support::Click(w, QPoint(2, 2)); }},
+            {"a wheel turn",
+             [&](QWidget* w) {
+                 QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::AltModifier,
+                                   Qt::NoScrollPhase, false);
+                 QApplication::sendEvent(w, &wheel);
+             }},
+        };
+        for (const auto& p : pointer) {
+            host->Home()->setFocus();
+            send(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+            p.input(host->Home());
+            send(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+            EXPECT_EQ(KeyboardOf(*host), host->Home()) << "Alt held for " << p.what << " moved the keyboard to the bar";
+        }
+    }
+}
+
+// Once Up or Down chose an item, the menu has the keyboard; Right and Left
+// still go to the next and the previous title, each time the menu opens.
+TEST_F(MenuBarKeys, RightAndLeftLeaveAMenuAlsoAfterUpOrDownChoseAnItem)
+{
+    for (const HostCase& c : kHosts) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Host> host = Show(c);
+        const auto title = [&] {
+            const QList<QAction*> titles = host->Bar()->actions();
+            for (QAction* t : titles)
+                if (t->menu() && t->menu() == OpenMenu())
+                    return t->text().toStdString();
+            return std::string("no menu open");
+        };
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            Key(*host, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
+            ASSERT_EQ(title(), "ファイル(&F)");
+            const struct {
+                int key;
+                const char* open;
+            } keys[] = {
+                {Qt::Key_Down, "ファイル(&F)"}, {Qt::Key_Right, "&Go"},
+                {Qt::Key_Down, "&Go"},          {Qt::Key_Right, "&Help"},
+                {Qt::Key_Up, "&Help"},          {Qt::Key_Left, "&Go"},
+                {Qt::Key_Left, "ファイル(&F)"}, {Qt::Key_Escape, "no menu open"},
+            };
+            for (const auto& k : keys) {
+                Key(*host, k.key);
+                EXPECT_EQ(title(), k.open) << "after " << QKeySequence(k.key).toString().toStdString();
+            }
+            Key(*host, Qt::Key_Escape);
+            EXPECT_EQ(KeyboardOf(*host), host->Home());
+        }
+        EXPECT_EQ(host->seen.cancels, 0);
+        PumpEvents();
+        EXPECT_TRUE(host->seen.commands.empty());
     }
 }
 

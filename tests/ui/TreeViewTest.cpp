@@ -127,6 +127,15 @@ TEST_F(TreeViewFixture, SelectionNotifications)
          -2,
          {"changing -1>1 by 2", "changed -1>1 by 2"},
          &time},
+        // A parent that keeps its page (one that does not read) keeps the highlight too.
+        {"down arrow refused",
+         [&] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+             QApplication::sendEvent(Widget(), &press);
+         },
+         2,
+         {"changing 1>2 by 2"},
+         &time},
         {"inserting and deleting another item", [&] { tree.DeleteItem(Add(L"y", graphs, 9)); }, -2, {}, &time},
     };
     for (const auto& c : cases) {
@@ -135,6 +144,10 @@ TEST_F(TreeViewFixture, SelectionNotifications)
         c.action();
         EXPECT_EQ(parent.log, c.expected) << c.what;
         EXPECT_EQ(tree.GetSelectedItem(), *c.selected) << c.what;
+        const QList<QTreeWidgetItem*> highlighted = Widget()->selectedItems();
+        EXPECT_EQ(highlighted.size() == 1 ? highlighted.front() : nullptr,
+                  reinterpret_cast<QTreeWidgetItem*>(*c.selected))
+            << c.what << ": the highlight is not on the selected item";
     }
 }
 
