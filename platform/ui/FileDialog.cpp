@@ -65,8 +65,15 @@ public:
             if (files.size() == 1) {
                 const QFileInfo typed(files.front());
                 const QString extended = files.front() + '.' + openExtension;
-                if (!typed.exists() && !typed.fileName().contains('.') && QFileInfo::exists(extended))
+                if (!typed.exists() && !typed.fileName().contains('.') && QFileInfo::exists(extended)) {
+                    // Qt leaves the name field alone while it has the keyboard.
+                    QWidget* typing = focusWidget();
+                    if (typing)
+                        typing->clearFocus();
                     selectFile(extended);
+                    if (typing)
+                        typing->setFocus();
+                }
             }
         }
         QFileDialog::accept();
