@@ -124,6 +124,45 @@ void DeliverKey(QWidget* window, QKeyEvent& key)
     QCoreApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &key);
 }
 
+// The keys typed ahead for a box, handed on once the box has the keyboard
+// (its controls are set up and one of them has the focus by then), in the
+// order typed.
+class TypedAheadKeys : public QObject {
+public:
+    explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    bool Waiting() const { return !keys.empty(); }
+    void Keep(const QKeyEvent& key)
+    {
+        keys.push_back(CopyOf(key));
+        if (window->isActiveWindow())
+            QMetaObject::invokeMethod(
+                this, [this] { HandOn(); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate && Waiting())
+            QMetaObject::invokeMethod(
+                this, [this] { HandOn(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void HandOn()
+    {
+        std::vector<std::unique_ptr<QKeyEvent>> now;
+        now.swap(keys);
+        for (const auto& key : now)
+            if (window->isVisible())
+                DeliverKey(window, *key);
+    }
+
+    QWidget* window;
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+};
+
 } // namespace
 
 void ActivateInnermostModalWindow()
@@ -142,7 +181,8 @@ bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
     QWidget* modal = run->Shown();
     if (modal && (modal == receiver || modal->isAncestorOf(receiver)))
         return false;
-    if (!modal || run->KeepsTypedAhead()) {
+    // Until the box has the keyboard its controls may not take keys yet.
+    if (!modal || !modal->isActiveWindow() || run->KeepsTypedAhead()) {
         run->KeepTypedAhead(key);
         return true;
     }
@@ -182,14 +222,9 @@ std::uint64_t ModalRunMilliseconds()
     return depth < g_upMilliseconds.size() ? g_upMilliseconds[depth] : 0;
 }
 
-struct ModalLoopScope::TypedAhead {
-    std::vector<std::unique_ptr<QKeyEvent>> keys;
-    bool onTheirWay = false;
-};
-
 ModalLoopScope::ModalLoopScope(HWND w, HWND owner, std::function<void()> e, std::function<bool()> ending, ModalRun kind)
-    : window(w), owner(owner), kind(kind), typedAhead(std::make_shared<TypedAhead>()), depth(g_loops.size()),
-      started(SteadyMilliseconds()), end(std::move(e)), ending(std::move(ending))
+    : window(w), owner(owner), kind(kind), depth(g_loops.size()), started(SteadyMilliseconds()), end(std::move(e)),
+      ending(std::move(ending))
 {
     g_loops.push_back(this);
     PopToolTips(); // what a tip said of the window beneath must not stand beside the question
@@ -239,25 +274,26 @@ void ModalLoopScope::TakeKeyboard(QWidget* shownWindow)
     if (!shownWindow)
         return;
     BringToFront(shownWindow);
-    if (typedAhead->keys.empty())
-        return;
-    // Once the loop runs, when the window's controls are set up; keys that
-    // come meanwhile join them.
-    typedAhead->onTheirWay = true;
-    QMetaObject::invokeMethod(
-        shownWindow,
-        [window = QPointer<QWidget>(shownWindow), keys = typedAhead] {
-            for (std::size_t i = 0; i < keys->keys.size() && window; ++i)
-                DeliverKey(window, *keys->keys[i]);
-            keys->keys.clear();
-            keys->onTheirWay = false;
-        },
-        Qt::QueuedConnection);
+    auto* waiting = new TypedAheadKeys(shownWindow);
+    for (const auto& key : typedAhead)
+        waiting->Keep(*key);
+    typedAhead.clear();
+    typedAheadKeys = waiting;
 }
 
-void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key) { typedAhead->keys.push_back(CopyOf(key)); }
+void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key)
+{
+    if (auto* waiting = static_cast<TypedAheadKeys*>(typedAheadKeys.data()))
+        waiting->Keep(key);
+    else
+        typedAhead.push_back(CopyOf(key));
+}
 
-bool ModalLoopScope::KeepsTypedAhead() const { return typedAhead->onTheirWay; }
+bool ModalLoopScope::KeepsTypedAhead() const
+{
+    const auto* waiting = static_cast<const TypedAheadKeys*>(typedAheadKeys.data());
+    return waiting && waiting->Waiting();
+}
 
 void ModalLoopScope::GiveKeyboardBack() const
 {

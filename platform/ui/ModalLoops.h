@@ -110,11 +110,11 @@ private:
     HWND window;
     HWND owner;
     ModalRun kind;
-    HWND held = nullptr;     // the owner's top-level window this run disabled
-    QPointer<QObject> shown; // the window, gone with it
-    struct TypedAhead;
-    std::shared_ptr<TypedAhead> typedAhead;
-    std::size_t depth; // the number of runs around this one
+    HWND held = nullptr;                                // the owner's top-level window this run disabled
+    QPointer<QObject> shown;                            // the window, gone with it
+    std::vector<std::unique_ptr<QKeyEvent>> typedAhead; // before the window shows
+    QPointer<QObject> typedAheadKeys;                   // then, with the window
+    std::size_t depth;                                  // the number of runs around this one
     std::uint64_t started;
     std::function<void()> end;
     std::function<bool()> ending;
