@@ -133,6 +133,45 @@ TEST_F(ToolCommands, WaveProcessingWithAnEqualiserLowersTheBandItsSliderCuts)
     EXPECT_TRUE(messages.empty()) << GenericUtility::WideToUtf8(messages.front());
 }
 
+// A result whose name was emptied in the dialog comes back all the same, as
+// a selected tab under the tool's name, written as made data is: the run and
+// the wait for it are not lost.
+TEST_F(ToolCommands, AResultWhoseNameWasEmptiedComesBackUnderTheToolsName)
+{
+    constexpr UINT kEqualizerSwitch = 1279;
+    const struct {
+        const char* what;
+        void (CTonvistaDlg::*open)();
+        UINT nameEdit;
+        UINT switchOn; // 0: none
+        const wchar_t* tab;
+    } cases[] = {
+        {"WAV processing", &CTonvistaDlg::OnToolMorlap, 1088, kEqualizerSwitch, L"<録音データ加工>"},
+        {"test signal", &CTonvistaDlg::OnToolSineWave, 1203, 0, L"<録音データ作成>"},
+    };
+    RunWindow([&](CTonvistaDlg& window) {
+        AddSound(
+            window, L"tone", 8000, [](double t) { return 0.5 * std::sin(2 * std::numbers::pi * 500 * t); }, 0.1);
+        int tabs = window.GetTabPart().GetTabCount();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            drive = [&](CDialog& d) {
+                if (c.switchOn)
+                    Click(d, c.switchOn);
+                Type(d, c.nameEdit, L"");
+                Click(d, IDOK);
+            };
+            (window.*c.open)();
+            Dialog::Tab& tab = window.GetTabPart();
+            ASSERT_EQ(tab.GetTabCount(), ++tabs) << "the result has no tab";
+            EXPECT_EQ(tab.GetTabName(tabs - 1), c.tab);
+            EXPECT_EQ(tab.GetCurSel(), tabs - 1);
+            EXPECT_TRUE(window.GetRecordings().GetCurrent().HasData());
+        }
+    });
+    EXPECT_TRUE(messages.empty()) << GenericUtility::WideToUtf8(messages.front());
+}
+
 TEST_F(ToolCommands, CorrelationOffersRecordingsOfTheSameRateAndAddsBothResults)
 {
     std::vector<std::wstring> offered;
