@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,10 +39,14 @@ inline std::string DescribeControl(CWnd* control)
            QString::fromStdWString(control->GetWindowText()).toStdString() + "\"";
 }
 
-// The window is activated, so that the keyboard is in it.
+// The window is activated, so that the keyboard is in it. The window system
+// activates only a window it shows: the request waits for that.
 inline void ActivateWindow(CWnd& window)
 {
     QWidget* top = window.GetWidget()->window();
+    EXPECT_TRUE(platform::ui::PumpUntil(
+        [top] { return top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed(); }, 20000))
+        << "the window was not shown";
     top->activateWindow();
     EXPECT_TRUE(platform::ui::PumpUntil([top] { return QApplication::activeWindow() == top; }, 20000))
         << "the window was not activated; active: "
@@ -58,40 +63,37 @@ inline bool HoldsStops(CWnd* window)
 }
 
 struct TabWalk {
-    std::vector<CWnd*> stops;        // in the order Tab reached them, the first one last again
+    std::vector<CWnd*> stops;        // in the order Tab reached them, each once
     std::vector<std::string> unseen; // stops whose look did not change when Tab reached them
 };
 
-// From the control that has the keyboard (the first stop Tab reaches when
-// none has), Tab by Tab round to it again. At each stop shown on the screen
-// the window's picture where the control lies must differ from the picture
+// From the window itself holding the keyboard, Tab by Tab round its stops
+// until the first one comes again. At each stop shown on the screen the
+// window's picture where the control lies must differ from the picture
 // before that Tab: the control shows that it has the keyboard.
 inline TabWalk WalkTabStops(CWnd& window)
 {
     TabWalk walk;
     QWidget* client = window.GetWidget();
     ActivateWindow(window);
+    window.SetFocus();
+    platform::ui::PumpEvents();
     auto inWindow = [client](CWnd* c) { return c && c->GetWidget() != client && client->isAncestorOf(c->GetWidget()); };
-    CWnd* first = CWnd::GetFocus();
-    if (!inWindow(first)) {
-        window.SetFocus();
-        PressTab();
-        first = CWnd::GetFocus();
-    }
-    if (!inWindow(first)) {
-        ADD_FAILURE() << "no control of the window takes the keyboard";
-        return walk;
-    }
-    CWnd* at = first;
+    CWnd* first = nullptr;
+    CWnd* at = nullptr;
     // Far more stops than any window has, its hidden pages included: a guard only.
     for (int tabs = 0; tabs < 1000; ++tabs) {
         const QImage before = platform::ui::GrabWindowImage(&window, true);
         PressTab();
         CWnd* now = CWnd::GetFocus();
         if (!inWindow(now)) {
-            ADD_FAILURE() << "Tab left the window after " << DescribeControl(at);
+            ADD_FAILURE() << "Tab left the window after " << (at ? DescribeControl(at) : std::string("the window"));
             return walk;
         }
+        if (now == first)
+            return walk;
+        if (!first)
+            first = now;
         walk.stops.push_back(now);
         QWidget* shown = now->GetWidget();
         // A window holding stops of its own (a nested dialog, a property
@@ -102,11 +104,9 @@ inline TabWalk WalkTabStops(CWnd& window)
             if (before.copy(where) == platform::ui::GrabWindowImage(&window, true).copy(where))
                 walk.unseen.push_back(DescribeControl(now));
         }
-        if (now == first)
-            return walk;
         at = now;
     }
-    ADD_FAILURE() << "Tab never came back to " << DescribeControl(first);
+    ADD_FAILURE() << "Tab never came back to " << (first ? DescribeControl(first) : std::string("a stop"));
     return walk;
 }
 

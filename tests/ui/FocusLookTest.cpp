@@ -145,15 +145,14 @@ bool DrawnAsDefault(CWnd* button)
 
 TEST_F(FocusLook, EveryControlKindShowsItHasTheKeyboardInEitherStyle)
 {
-    const std::vector<UINT> stops = {IDC_LOUD,  IDC_ONE,   IDC_RATE,       IDC_PREFIX, IDC_NAMES,
-                                     IDC_LEVEL, IDC_COUNT, IDC_COUNT_SPIN, IDC_FILES,  IDC_PAGES,
-                                     IDC_VIEWS, IDC_APPLY, IDOK,           IDCANCEL,   IDC_NAME};
+    const std::vector<UINT> stops = {IDC_NAME,  IDC_LOUD,  IDC_ONE,   IDC_RATE,       IDC_PREFIX,
+                                     IDC_NAMES, IDC_LEVEL, IDC_COUNT, IDC_COUNT_SPIN, IDC_FILES,
+                                     IDC_PAGES, IDC_VIEWS, IDC_APPLY, IDOK,           IDCANCEL};
     for (const auto& s : kStyles) {
         SetThemeAppProperties(s.flags);
         FocusDialog dlg;
         ASSERT_TRUE(dlg.Create(IDD_FOCUS));
         dlg.ShowWindow(true);
-        dlg.GetDlgItem(IDC_NAME)->SetFocus();
         const korvex_test::TabWalk walk = WalkTabStops(dlg);
         std::vector<UINT> reached;
         for (CWnd* c : walk.stops)
