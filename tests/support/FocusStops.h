@@ -67,10 +67,20 @@ struct TabWalk {
     std::vector<std::string> unseen; // stops whose look did not change when Tab reached them
 };
 
-// From the window itself holding the keyboard, Tab by Tab round its stops
-// until the first one comes again. At each stop shown on the screen the
-// window's picture where the control lies must differ from the picture
-// before that Tab: the control shows that it has the keyboard.
+// Whether the control's part of the window's picture differs between two pictures.
+inline bool LookChanged(CWnd& window, CWnd* control, const QImage& before)
+{
+    QWidget* shown = control->GetWidget();
+    const QRect where(shown->mapTo(window.GetWidget(), QPoint(0, 0)), shown->size());
+    return before.copy(where) != platform::ui::GrabWindowImage(&window, true).copy(where);
+}
+
+// The window is given the keyboard (a dialog hands it to its first stop), then
+// Tab by Tab round its stops until the first one comes again. At each stop
+// shown on the screen the window's picture where the control lies must differ
+// from the picture before that Tab: the control shows that it has the
+// keyboard. The stop that took the keyboard first is judged against its look
+// without it, so a window with one stop is judged too.
 inline TabWalk WalkTabStops(CWnd& window)
 {
     TabWalk walk;
@@ -79,8 +89,27 @@ inline TabWalk WalkTabStops(CWnd& window)
     window.SetFocus();
     platform::ui::PumpEvents();
     auto inWindow = [client](CWnd* c) { return c && c->GetWidget() != client && client->isAncestorOf(c->GetWidget()); };
-    CWnd* first = nullptr;
+    // A window holding stops of its own (a nested dialog, a property sheet)
+    // shows nothing when it has the focus itself: whether Tab stops there is
+    // the keyboard model's matter, not the look's.
+    auto judged = [](CWnd* c) { return c->GetWidget()->isVisible() && !HoldsStops(c); };
+    CWnd* first = CWnd::GetFocus();
     CWnd* at = nullptr;
+    if (inWindow(first)) {
+        walk.stops.push_back(first);
+        if (judged(first)) {
+            const QImage focused = platform::ui::GrabWindowImage(&window, true);
+            first->GetWidget()->clearFocus();
+            platform::ui::PumpEvents();
+            if (!LookChanged(window, first, focused))
+                walk.unseen.push_back(DescribeControl(first));
+            first->SetFocus();
+            platform::ui::PumpEvents();
+        }
+        at = first;
+    } else {
+        first = nullptr;
+    }
     // Far more stops than any window has, its hidden pages included: a guard only.
     for (int tabs = 0; tabs < 1000; ++tabs) {
         const QImage before = platform::ui::GrabWindowImage(&window, true);
@@ -95,15 +124,8 @@ inline TabWalk WalkTabStops(CWnd& window)
         if (!first)
             first = now;
         walk.stops.push_back(now);
-        QWidget* shown = now->GetWidget();
-        // A window holding stops of its own (a nested dialog, a property
-        // sheet) shows nothing when it has the focus itself: whether Tab stops
-        // there is the keyboard model's matter, not the look's.
-        if (now != at && shown->isVisible() && !HoldsStops(now)) {
-            const QRect where(shown->mapTo(client, QPoint(0, 0)), shown->size());
-            if (before.copy(where) == platform::ui::GrabWindowImage(&window, true).copy(where))
-                walk.unseen.push_back(DescribeControl(now));
-        }
+        if (now != at && judged(now) && !LookChanged(window, now, before))
+            walk.unseen.push_back(DescribeControl(now));
         at = now;
     }
     ADD_FAILURE() << "Tab never came back to " << (first ? DescribeControl(first) : std::string("a stop"));
