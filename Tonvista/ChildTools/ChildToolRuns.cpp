@@ -39,12 +39,15 @@ void CChildToolRuns::Show(const std::string& text)
 
 void CChildToolRuns::RunEditJob(const std::string& caption, const std::string& dataName1, const std::string& dataName2)
 {
+    // A result whose name was emptied in the dialog still comes back, under
+    // the tool's name, as made data is named; else the wait would be lost.
+    const std::string firstName = dataName1.empty() ? "<" + caption + ">" : dataName1;
     Utils::EditJobReport report;
     {
         GenericUtility::CWaitCursorGuard wait(true);
         CProgressDlg progress(&owner);
         progress.StartWithTitle(caption, Utils::EditJobStepCount(job));
-        report = Utils::RunEditJob(job, editData, progress, console(), dataName1, dataName2);
+        report = Utils::RunEditJob(job, editData, progress, console(), firstName, dataName2);
     }
     Show(report.message);
 }

@@ -31,7 +31,8 @@ public:
     // terminal), asked at each run so that a switch made meanwhile counts.
     std::function<bool()> console = [] { return false; };
 
-    // Runs the filled job; failures are shown in message boxes.
+    // Runs the filled job; failures are shown in message boxes. An empty
+    // dataName1 loads the result as "<caption>".
     void RunEditJob(const std::string& caption, const std::string& dataName1, const std::string& dataName2 = {});
     // Empty: the file dialog asks. A call while an import runs waits for it.
     void ImportMp3Files(std::vector<std::string> paths);

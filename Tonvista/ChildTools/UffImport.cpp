@@ -60,6 +60,15 @@ void RemoveAllOutputs(const std::string& base)
     ForEachOutput(base, true, [](const std::string& path, long) { platform::RemoveFile(path); });
 }
 
+// Dastrel ends alike for a file without a dataset it converts and for
+// datasets it could not write: a work folder that takes no file is said as
+// such rather than blamed on the file.
+std::string NothingConvertedText(const std::string& workFolder)
+{
+    const std::string notWritable = CheckWorkFolderTakesFiles(workFolder);
+    return notWritable.empty() ? GenericUtility::LoadResourceString(kUffNoDataset) : notWritable;
+}
+
 } // namespace
 
 std::string UffOutputBase(const std::string& workFolder) { return workFolder + MakeWorkFileName(nullptr, false); }
@@ -128,7 +137,7 @@ ImportReport ImportUffFile(const std::string& uffPath, const std::string& toolPa
     if (crashed)
         report.message = GenericUtility::LoadResourceString(kCommandFailed);
     else if (result == ToolRunResult::ToolFailed)
-        report.message = GenericUtility::LoadResourceString(kUffNoDataset);
+        report.message = NothingConvertedText(workFolder);
     else
         report.message = ToolRunErrorText(result, toolPath);
     return report;

@@ -12,6 +12,11 @@ namespace Utils {
 // otherwise the message that it cannot be made, naming it.
 std::string PrepareWorkFolder(const std::string& folder);
 
+// Empty when a file can be written into the work folder now (a small one is
+// written and removed); otherwise the message that the folder, named, could
+// not be written: full, or refusing writes.
+std::string CheckWorkFolderTakesFiles(const std::string& folder);
+
 // Drags a file of the work folder out of the owner window: `name` made a
 // valid file name and, when the file system would refuse it, shortened,
 // then `extension`. write(path) makes the file just before the drop; when

@@ -25,6 +25,17 @@ void CloseOnSignal::Watch(CWnd& window)
         std::make_unique<platform::ui::CReadNotifier>(caught.Descriptor(), [this, &window] { OnSignal(window); });
 }
 
+void CloseOnSignal::WatchWithoutWindow()
+{
+    if (caught.Descriptor() < 0)
+        return;
+    notifier = std::make_unique<platform::ui::CReadNotifier>(caught.Descriptor(), [this] {
+        caught.Take();
+        signalled = true;
+        platform::ui::EndModalLoopsAbove(nullptr, {});
+    });
+}
+
 void CloseOnSignal::OnSignal(CWnd& window)
 {
     const HWND target = window.GetSafeHwnd();
@@ -34,6 +45,7 @@ void CloseOnSignal::OnSignal(CWnd& window)
         return;
     }
     caught.Take();
+    signalled = true;
     // A box or dialog open over the window would hold the close until a
     // person answers it: each is cancelled first, innermost first.
     platform::ui::EndModalLoopsAbove(target, [target] {

@@ -27,11 +27,17 @@ public:
     // For each signal, from the message loop: ends the modal loops over the
     // window, then posts WM_CLOSE to it.
     void Watch(CWnd& window);
+    // Once the window has gone (before its object does): each signal ends
+    // the boxes the run shows on its way out, so that it ends all the same.
+    void WatchWithoutWindow();
+    // Whether a signal has come to the window or, after it, to the boxes.
+    bool Caught() const { return signalled; }
 
 private:
     void OnSignal(CWnd& window);
 
     platform::CTerminationSignals caught;
+    bool signalled = false;
     // Declared after caught, so it stops watching before the signals take
     // their default action again.
     std::unique_ptr<platform::ui::CReadNotifier> notifier;

@@ -19,6 +19,8 @@ enum : UINT {
     kTooLargeReason = 914,
     kReadOnlyReason = 915,
     kNoNewFileReason = 916,
+    kNotSavedText = 917,
+    kRefusedReason = 918,
 };
 
 UINT ReasonText(const SettingsNotice& notice)
@@ -129,6 +131,23 @@ std::string SettingsNoticeText(const SettingsNotice& notice)
     const std::string reason = GenericUtility::LoadResourceString(ReasonText(notice));
     return GenericUtility::FormatResourceString(MayLoad(notice.read) ? kNotWrittenText : kNotReadText,
                                                 notice.path.c_str(), reason.c_str());
+}
+
+std::string SaveFailureText(const std::string& path, platform::IniSaveFailure failure)
+{
+    UINT reason = kRefusedReason;
+    switch (failure) {
+    case platform::IniSaveFailure::Unreadable:
+        reason = kUnreadableReason;
+        break;
+    case platform::IniSaveFailure::TooLarge:
+        reason = kTooLargeReason;
+        break;
+    case platform::IniSaveFailure::NotWritten:
+        break;
+    }
+    return GenericUtility::FormatResourceString(kNotSavedText, path.c_str(),
+                                                GenericUtility::LoadResourceString(reason).c_str());
 }
 
 } // namespace Startup

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace platform {
+enum class IniSaveFailure;
+}
+
 namespace Startup {
 
 // The file named by -I, made absolute against the working folder (so that
@@ -49,5 +53,9 @@ struct SettingsNotice {
 // The box's text in the program's language: what the run does instead,
 // the file and why; empty when the run saves.
 std::string SettingsNoticeText(const SettingsNotice& notice);
+
+// The box's text in the program's language for a save at the end that wrote
+// nothing: the file, as it was, and why.
+std::string SaveFailureText(const std::string& path, platform::IniSaveFailure failure);
 
 } // namespace Startup

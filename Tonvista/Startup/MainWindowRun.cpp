@@ -105,4 +105,9 @@ void RunMainWindow(const std::string& startupFileList, platform::LocalChannelSer
     dlg.DoModal();
 }
 
+void ShowClosingNotice(const std::string& text)
+{
+    MessageBox(nullptr, GenericUtility::Utf8ToWide(text), L"Korvex", MB_OK | MB_ICONWARNING);
+}
+
 } // namespace Startup

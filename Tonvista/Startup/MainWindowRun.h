@@ -19,4 +19,8 @@ struct SettingsNotice;
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
                    CloseOnSignal& closeOnSignal, const SettingsNotice& notice);
 
+// After the main window has gone: the text in a box of the program's own,
+// answered before the run ends (a signal cancels it, once watched).
+void ShowClosingNotice(const std::string& text);
+
 } // namespace Startup

@@ -179,14 +179,20 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     // Names an earlier process with this id left would block the children's.
     Utils::RemoveStaleProcessNames();
     Startup::RunMainWindow(joined, server.get(), closeOnSignal, notice);
+    closeOnSignal.WatchWithoutWindow();
     server.reset();
 
     if (!maySave)
         return 0;
     platform::IniSaveFailure failure = platform::IniSaveFailure::NotWritten;
     if (!profile.Save(CSystemProfile::kAll, nullptr, &failure)) {
+        const std::string path = CSystemProfile::GetProfileFileName();
         std::fprintf(stderr, "Korvex: the settings are not saved: cannot write the settings file %s: %s\n",
-                     CSystemProfile::GetProfileFileName().c_str(), DescribeSaveFailure(failure));
+                     path.c_str(), DescribeSaveFailure(failure));
+        // Whoever closed the window reads no standard error; a session that
+        // ends the run by a signal waits for no answer.
+        if (!closeOnSignal.Caught())
+            Startup::ShowClosingNotice(Startup::SaveFailureText(path, failure));
         return 1;
     }
     return 0;

@@ -10,12 +10,24 @@
 
 namespace Dialog {
 
+namespace {
+
+// A file is there for a write to replace: a name the system refuses, or
+// one it may not look at, holds none.
+bool Exists(const std::string& path)
+{
+    const platform::FileKind kind = platform::GetLinkStatus(path).kind;
+    return kind != platform::FileKind::Missing && kind != platform::FileKind::Unknown;
+}
+
+} // namespace
+
 std::string PickUpPieceList::ListNames(bool existingOnly) const
 {
     std::string text;
     int listed = 0;
     for (const PickUpPiece& piece : *this) {
-        if (existingOnly && platform::GetLinkStatus(piece.path).kind == platform::FileKind::Missing)
+        if (existingOnly && !Exists(piece.path))
             continue;
         if (listed == 3)
             return text + "\r\n...";
@@ -24,6 +36,14 @@ std::string PickUpPieceList::ListNames(bool existingOnly) const
         text += piece.path;
     }
     return text;
+}
+
+std::string PickUpPieceList::FirstNameTooLong() const
+{
+    for (const PickUpPiece& piece : *this)
+        if (platform::IsNameTooLong(piece.path))
+            return piece.path;
+    return {};
 }
 
 bool PickUpPieceList::Write(SoundData::CRecordData& records, GenericUtility::CProgressListener* listener) const

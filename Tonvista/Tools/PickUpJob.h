@@ -28,6 +28,9 @@ public:
     // The paths in order (with existingOnly just those whose file exists),
     // joined by "\r\n"; at most three, then "\r\n...".
     std::string ListNames(bool existingOnly) const;
+    // The first path the system refuses as a name (too long); empty when
+    // every one may be made.
+    std::string FirstNameTooLong() const;
     // Saves the current recording's piece ranges to their paths, its range
     // and unsaved mark kept; stops at the first failure or cancel. A file
     // that was there before stays as it was when its piece fails.

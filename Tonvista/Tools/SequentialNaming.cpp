@@ -26,8 +26,11 @@ std::string BackupFileName(const std::string& path, int i)
 
 BackupResult MoveAsideExisting(const std::string& path, std::string* backupPath, int maxNumber)
 {
-    if (platform::GetLinkStatus(path).kind == platform::FileKind::Missing)
+    const platform::FileKind kind = platform::GetLinkStatus(path).kind;
+    if (kind == platform::FileKind::Missing)
         return BackupResult::NoFile;
+    if (kind == platform::FileKind::Unknown && platform::IsNameTooLong(path))
+        return BackupResult::NameTooLong;
     for (int i = 1; i <= maxNumber; ++i) {
         const std::string backup = BackupFileName(path, i);
         switch (platform::MoveFileNoReplace(path, backup)) {

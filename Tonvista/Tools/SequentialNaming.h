@@ -15,10 +15,11 @@ std::string SequentialFileName(const std::string& folder, const std::string& pre
 std::string BackupFileName(const std::string& path, int i);
 
 enum class BackupResult {
-    NoFile,     // nothing at the path
-    MovedAside, // the file now has a backup name
-    NoFreeName, // every backup name up to the limit is taken
-    Failed      // the file could not be moved (rights, say)
+    NoFile,      // nothing at the path
+    MovedAside,  // the file now has a backup name
+    NoFreeName,  // every backup name up to the limit is taken
+    Failed,      // the file could not be moved (rights, say)
+    NameTooLong, // the system refuses the path as a name: no file can be made there
 };
 
 constexpr int kMaxBackupNumber = 10000;

@@ -26,7 +26,7 @@ std::wstring CSequentialRecordingDlg::NextFileName()
     const std::string path =
         SequentialFileName(GenericUtility::WideToUtf8(folder), GenericUtility::WideToUtf8(prefix), n);
     failure = MoveAsideExisting(path);
-    if (failure == BackupResult::NoFreeName || failure == BackupResult::Failed) {
+    if (failure != BackupResult::NoFile && failure != BackupResult::MovedAside) {
         failedPath = GenericUtility::Utf8ToWide(path);
         return {};
     }
@@ -36,6 +36,8 @@ std::wstring CSequentialRecordingDlg::NextFileName()
 
 std::wstring CSequentialRecordingDlg::FailureMessage() const
 {
+    if (failure == BackupResult::NameTooLong)
+        return NameTooLongText(GenericUtility::WideToUtf8(failedPath));
     const std::string format = GenericUtility::WideToUtf8(LoadToolString(kBackupFailed));
     const char* fallback =
         "既存ファイルのバックアップを作成できないため、録音データを保存しませんでした。\n\n既存ファイル : %s";

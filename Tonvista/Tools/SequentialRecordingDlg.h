@@ -16,13 +16,15 @@ public:
     explicit CSequentialRecordingDlg(CWnd* parent);
 
     // The path of the next take; the number advances. A file already at the
-    // path has been moved to a backup name. When that was impossible the
-    // answer is empty and failure holds why and failedPath the path: the take
-    // must not be written, so that the old file is never overwritten.
+    // path has been moved to a backup name. When that was impossible, or the
+    // system refuses the path as a name, the answer is empty and failure holds
+    // why and failedPath the path: the take must not be written, so that the
+    // old file is never overwritten.
     std::wstring NextFileName();
     BackupResult failure = BackupResult::NoFile;
     std::wstring failedPath;
-    // The message for a take that was not written because of failure.
+    // The message for a take that was not written because of failure,
+    // naming the file.
     std::wstring FailureMessage() const;
 
     int fileNumber = 0; // the next take's; counting may pass 9999

@@ -1,10 +1,15 @@
 #include "Tools/ToolText.h"
 
 #include "common/GenericUtility/Utf8.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Resource.h"
 #include "platform/ui/Window.h"
 
 namespace Dialog {
+
+namespace {
+constexpr UINT kNameTooLong = 191;
+} // namespace
 
 std::wstring LoadToolString(UINT id, const wchar_t* fallback)
 {
@@ -45,6 +50,14 @@ std::string LoadToolFormat(UINT id, const char* conversions, const char* builtIn
     if (!platform::LoadString(id, text))
         return builtIn;
     return platform::ui::CheckedFormat(text, conversions, builtIn);
+}
+
+std::wstring NameTooLongText(const std::string& path)
+{
+    const std::string format = LoadToolFormat(
+        kNameTooLong, "s",
+        "ファイル名が長すぎるため、ファイルを作成できません。\nファイル名またはフォルダ名を短くしてください。\n\n%s");
+    return GenericUtility::Utf8ToWide(platform::FormatC(format.c_str(), path.c_str()));
 }
 
 } // namespace Dialog

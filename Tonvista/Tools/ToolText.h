@@ -24,6 +24,10 @@ UINT CheckPrefixAndFolder(const std::wstring& prefix, const std::wstring& folder
 std::wstring FormatLevel(double value);
 
 std::wstring LoadToolText(UINT id, const char* builtIn);
+
+// The message for a file the tools cannot make because the system refuses
+// its name as too long, naming the file.
+std::wstring NameTooLongText(const std::string& path);
 // A printf format checked for its conversions ("d", "dg"...), as UTF-8.
 std::string LoadToolFormat(UINT id, const char* conversions, const char* builtIn);
 

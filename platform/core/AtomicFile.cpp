@@ -187,14 +187,17 @@ bool CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t si
 
 bool CAtomicFile::Commit()
 {
+    renameRefused_ = false;
     if (fd_ < 0)
         return false;
     bool ok = ::fsync(fd_) == 0;
     if (::close(fd_) != 0)
         ok = false;
     fd_ = -1;
-    if (ok)
+    if (ok) {
         ok = ::rename(tempPath_.c_str(), targetPath_.c_str()) == 0;
+        renameRefused_ = !ok && (errno == EPERM || errno == EACCES);
+    }
     if (ok)
         tempPath_.clear();
     Discard();
@@ -225,10 +228,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view data)
 bool ReplaceFileContents(const std::string& path, std::string_view data)
 {
     CAtomicFile file;
-    if (file.Begin(path))
-        return file.Write(data.data(), data.size()) && file.Commit();
-    if (!file.FolderRefused())
+    if (file.Begin(path)) {
+        if (!file.Write(data.data(), data.size()))
+            return false;
+        if (file.Commit())
+            return true;
+        if (!file.RenameRefused())
+            return false;
+    } else if (!file.FolderRefused()) {
         return false;
+    }
     const std::string target = ResolveTarget(path);
     int mode = -1;
     // Only a file that is there may be written in place; a new one needs the folder.

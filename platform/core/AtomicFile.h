@@ -36,6 +36,9 @@ public:
     // After a Begin that failed: the folder refused the temporary file
     // (no right to make files there).
     bool FolderRefused() const { return folderRefused_; }
+    // After a Commit that failed: the folder refused the rename (a sticky
+    // folder keeps another user's file from being replaced).
+    bool RenameRefused() const { return renameRefused_; }
 
     // Appends. The disk writes of every few MiB are started at once, so that
     // Commit only waits for the tail.
@@ -58,15 +61,17 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t writebackStart_ = 0;
     bool folderRefused_ = false;
+    bool renameRefused_ = false;
 };
 
 // Replaces `path` by `data` in one go; the rules are those of CAtomicFile.
 bool ReplaceFileAtomically(const std::string& path, std::string_view data);
 
 // As ReplaceFileAtomically; but where the folder refuses the temporary file
-// (a writable file in a read-only folder), the file itself is written over,
-// in place: a crash during that write may leave it part old, part new, so
-// it serves only where the replacement cannot.
+// (a writable file in a read-only folder) or the rename over the file (a
+// writable file of another user in a sticky folder), the file itself is
+// written over, in place: a crash during that write may leave it part old,
+// part new, so it serves only where the replacement cannot.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
 
 enum class ReplaceCheck {

@@ -74,6 +74,12 @@ FileStatus GetLinkStatus(const std::string& path)
     return status;
 }
 
+bool IsNameTooLong(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG;
+}
+
 bool IsOwnFolder(const std::string& path)
 {
     const FileStatus status = GetLinkStatus(path);

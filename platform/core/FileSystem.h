@@ -26,6 +26,10 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 // What is at `path` itself: a symbolic link is reported as a link, never
 // followed.
 FileStatus GetLinkStatus(const std::string& path);
+// Whether the system refuses `path` as a name: a part of it longer than its
+// file system takes, or the whole longer than a path may be. No file can be
+// there, and none can be made.
+bool IsNameTooLong(const std::string& path);
 // A real folder (not a link to one) owned by this user.
 bool IsOwnFolder(const std::string& path);
 // Whether `path` leads to anything, links followed: a dangling link, or a

@@ -4,9 +4,12 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <vector>
+
+class QPainter;
 
 namespace platform::ui {
 
@@ -33,6 +36,9 @@ LRESULT CopyText(const QString& text, WPARAM capacity, LPARAM buffer);
 LRESULT CopyTextUnbounded(const QString& text, LPARAM buffer);
 // The text without its mnemonic marks ("&&" stays one '&').
 QString WithoutMnemonics(const QString& text);
+// The style's focus frame around rect, for a control that has the keyboard
+// where its Qt widget draws none (the parts the layer paints itself).
+void DrawFocusFrame(QPainter& painter, const QWidget* control, const QRect& rect);
 
 const WindowClass& StaticClass();
 const WindowClass& ButtonClass();

@@ -4,15 +4,22 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -72,6 +79,22 @@ std::vector<HWND> GroupOf(HWND control)
     while (last != all.end() && !(Lookup(*last)->style & WS_GROUP))
         ++last;
     return std::vector<HWND>(first, last);
+}
+
+void DrawFocusFrame(QPainter& painter, const QWidget* control, const QRect& rect)
+{
+    QStyleOptionFocusRect frame;
+    frame.initFrom(control);
+    frame.state |= QStyle::State_HasFocus;
+    frame.rect = rect;
+    frame.backgroundColor = control->palette().color(control->backgroundRole());
+    // The frame only: a style that fills it would tint what the control shows
+    // inside (the colours a list's owner chose for its rows).
+    const QRegion band = QRegion(rect) - QRegion(rect.adjusted(2, 2, -2, -2));
+    painter.save();
+    painter.setClipRegion(band, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    control->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, control);
+    painter.restore();
 }
 
 namespace {
@@ -202,6 +225,86 @@ void UncheckGroupOthers(WindowRecord& rec)
     }
 }
 
+bool IsPushButton(const WindowRecord& rec)
+{
+    return rec.cls == &ButtonClass() && (ButtonType(rec) == BS_PUSHBUTTON || ButtonType(rec) == BS_DEFPUSHBUTTON);
+}
+
+void CollectPushButtons(const WindowRecord& rec, std::vector<HWND>& out)
+{
+    for (HWND c : rec.children)
+        if (const WindowRecord* r = Lookup(c)) {
+            if (IsPushButton(*r))
+                out.push_back(c);
+            CollectPushButtons(*r, out);
+        }
+}
+
+// The default-button look follows the keyboard, as the dialog manager draws
+// it: a push button with the focus is the default one (Return presses it);
+// with the focus on any other control of the dialog, its default button
+// (pages and other nested dialogs included) is drawn so again.
+void ShowDefaultButtonFor(QWidget* focused)
+{
+    WindowRecord* f = focused ? RecordOf(focused) : nullptr;
+    WindowRecord* dialog = f ? Lookup(TopLevelOf(f->handle)) : nullptr;
+    if (!dialog || !dialog->dialog || dialog->destroying)
+        return;
+    std::vector<HWND> buttons;
+    CollectPushButtons(*dialog, buttons);
+    HWND chosen = nullptr;
+    if (IsPushButton(*f)) {
+        chosen = f->handle;
+    } else if (const LRESULT def = Send(dialog->handle, DM_GETDEFID); HIWORD(def) == DC_HASDEFID) {
+        const auto isDefault = [def](HWND b) { return Lookup(b) && Lookup(b)->id == static_cast<UINT>(LOWORD(def)); };
+        const auto it = std::find_if(buttons.begin(), buttons.end(), isDefault);
+        chosen = it == buttons.end() ? nullptr : *it;
+    }
+    for (HWND b : buttons) {
+        const WindowRecord* r = Lookup(b);
+        if (r && (ButtonType(*r) == BS_DEFPUSHBUTTON) != (b == chosen))
+            Send(b, BM_SETSTYLE, b == chosen ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+void FollowFocusWithDefaultButton()
+{
+    static QPointer<QObject> following; // the application whose focus changes are followed
+    if (following == QApplication::instance())
+        return;
+    following = QApplication::instance();
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget*, QWidget* now) { ShowDefaultButtonFor(now); });
+}
+
+// A push button with the keyboard shows a focus frame inside it: a style
+// may draw the focused and the default button alike, and the default look
+// stays on a button without the keyboard.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    // Any push button of a dialog may become the default one: the styles
+    // keep room around each for the default look (Qt's own switching of the
+    // default button stays off).
+    void initStyleOption(QStyleOptionButton* option) const override
+    {
+        QPushButton::initStyleOption(option);
+        option->features |= QStyleOptionButton::AutoDefaultButton;
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPushButton::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPainter p(this);
+        DrawFocusFrame(p, this, style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this));
+    }
+};
+
 class ButtonWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
@@ -219,7 +322,8 @@ public:
             b->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
             return b;
         }
-        auto* b = new QPushButton(parent);
+        FollowFocusWithDefaultButton();
+        auto* b = new PushButton(parent);
         b->setAutoDefault(false);
         b->setDefault(type == BS_DEFPUSHBUTTON);
         return b;

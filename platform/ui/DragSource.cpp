@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -182,27 +185,53 @@ private:
 };
 
 // During a drag: the drop source is asked at every button pressed, as the
-// window system's own drag asks it; its cancel ends the drag. Esc and the
-// drop button's release are the drag's own.
-class CancelWatch : public QObject {
+// window system's own drag asks it; its cancel ends the drag. At the release
+// over a target that takes the drop, it decides before the target hears of a
+// drop: a refusal (the file could not be made) cancels the drag, so that the
+// target sees the drag leave, never a drop with nothing in it. Installed from
+// inside the drag's loop, after Qt's own drag filter, to see the release first.
+class DragWatch : public QObject {
 public:
-    explicit CancelWatch(COleDropSource& s) : source(s) {}
+    DragWatch(COleDropSource& s, std::shared_ptr<COleDataSource::Render> r, QWindow* w)
+        : source(s), render(std::move(r)), sourceWindow(w)
+    {
+    }
+    void TargetAnswered(Qt::DropAction action) { targetTakes = action != Qt::IgnoreAction; }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::MouseButtonPress)
-            return false;
-        const auto* press = static_cast<QMouseEvent*>(e);
-        if (source.QueryContinueDrag(false, platform::ui::MouseKeyState(press->buttons(), press->modifiers())) !=
-            DRAGDROP_S_CANCEL)
+        if (e->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(e);
+            if (source.QueryContinueDrag(false, platform::ui::MouseKeyState(press->buttons(), press->modifiers())) !=
+                DRAGDROP_S_CANCEL)
+                return false;
+            QDrag::cancel();
+            return true;
+        }
+        if (e->type() != QEvent::MouseButtonRelease || !targetTakes || render->Allows())
             return false;
         QDrag::cancel();
+        // Handed on as Qt's drag hands on the release of a drag no target
+        // took: to the window under the pointer, else the one it started in.
+        const auto* release = static_cast<QMouseEvent*>(e);
+        QWindow* at = QGuiApplication::topLevelAt(release->globalPosition().toPoint());
+        if (!at)
+            at = sourceWindow;
+        if (at) {
+            const QPointF local = at->mapFromGlobal(release->globalPosition());
+            QCoreApplication::postEvent(at, new QMouseEvent(release->type(), local, local, release->globalPosition(),
+                                                            release->button(), release->buttons(), release->modifiers(),
+                                                            release->source(), release->pointingDevice()));
+        }
         return true;
     }
 
 private:
     COleDropSource& source;
+    std::shared_ptr<COleDataSource::Render> render;
+    QPointer<QWindow> sourceWindow;
+    bool targetTakes = false;
 };
 
 DROPEFFECT ToEffect(Qt::DropAction a)
@@ -270,11 +299,15 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
     if (g_performer) {
         done = g_performer(*data, allowed);
     } else {
-        QObject* owner = wnd && wnd->GetWidget() ? static_cast<QObject*>(wnd->GetWidget()) : qApp;
+        QWidget* widget = wnd ? wnd->GetWidget() : nullptr;
+        QObject* owner = widget ? static_cast<QObject*>(widget) : qApp;
         auto* drag = new QDrag(owner); // Qt deletes it when the drag ends
         drag->setMimeData(data.release());
-        CancelWatch watch(*source);
-        qApp->installEventFilter(&watch);
+        DragWatch watch(*source, render, widget ? widget->window()->windowHandle() : nullptr);
+        QObject::connect(drag, &QDrag::actionChanged, &watch,
+                         [&watch](Qt::DropAction action) { watch.TargetAnswered(action); });
+        // Runs in the drag's loop, once Qt's drag filter is in place.
+        QTimer::singleShot(0, &watch, [&watch] { qApp->installEventFilter(&watch); });
         done = ToEffect(drag->exec(actions, (allowed & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::MoveAction));
         qApp->removeEventFilter(&watch);
     }

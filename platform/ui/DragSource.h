@@ -2,17 +2,18 @@
 // on QDrag.
 //
 // COleDataSource offers files as text/uri-list. The data is rendered late:
-// only when a drop target first asks for it, or when the drag ends with a
-// drop on another program's window (which asks only after the drag has
-// ended here), does the data source ask the drop source whether this is a
-// drop (QueryContinueDrag with the buttons up); the answer is kept, so
-// whatever the drop source does for a drop (the caller may write the file
-// there) happens once, before any target reads the names. A target inside
-// this process is asked for its drop the same way, when it is dropped on,
-// and a refusal cancels that drop. While the drag runs, a button pressed
-// asks the drop source too, and its cancel ends the drag. The drag's result
-// is an effect only when the drop source let the drop go and the target
-// took it.
+// only when the drag is released over a target that takes it, when a drop
+// target first asks for it, or when the drag ends with a drop on another
+// program's window (which asks only after the drag has ended here), does the
+// data source ask the drop source whether this is a drop (QueryContinueDrag
+// with the buttons up); the answer is kept, so whatever the drop source does
+// for a drop (the caller may write the file there) happens once, before any
+// target reads the names. A refusal at the release cancels the drag: the
+// target sees it leave, not a drop. A target inside this process is asked for
+// its drop the same way, when it is dropped on, and a refusal cancels that
+// drop. While the drag runs, a button pressed asks the drop source too, and
+// its cancel ends the drag. The drag's result is an effect only when the
+// drop source let the drop go and the target took it.
 #pragma once
 
 #include "platform/ui/Window.h"

@@ -117,6 +117,11 @@ protected:
         paintAnswer = CustomDraw(CDDS_PREPAINT, 0, 0, viewport()->rect(), colors);
         drawnRow = -1;
         QTreeWidget::paintEvent(e);
+        // With the keyboard and no focused item to show it, the list shows it around its rows.
+        if (hasFocus() && !focus.isValid()) {
+            QPainter p(viewport());
+            DrawFocusFrame(p, this, viewport()->rect());
+        }
     }
     // Qt makes the first row current when the view takes the focus; the
     // list has no focused item until one is set, and shows none.
@@ -128,6 +133,12 @@ protected:
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
             --batch;
         }
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QTreeWidget::focusOutEvent(e);
+        viewport()->update();
     }
     void mousePressEvent(QMouseEvent* e) override
     {

@@ -1,5 +1,6 @@
 #include "platform/ui/ControlClass.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSlider>
@@ -286,6 +287,10 @@ public:
         case WM_PAINT:
             Paint(rec);
             return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            CWnd::FromHandle(rec.handle)->Invalidate(false);
+            return 0;
         case WM_LBUTTONDOWN: {
             const HWND h = rec.handle;
             st.pressed = ArrowAt(rec, lParam);
@@ -436,6 +441,14 @@ private:
         NotifyScroll(h, (rec.style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, SB_THUMBPOSITION, st.pos);
     }
     static void Paint(WindowRecord& rec)
+    {
+        PaintArrows(rec);
+        if (rec.widget->hasFocus()) {
+            QPainter p(&rec.backing);
+            DrawFocusFrame(p, rec.widget, QRect(QPoint(1, 1), rec.backing.size() - QSize(2, 2)));
+        }
+    }
+    static void PaintArrows(WindowRecord& rec)
     {
         CPaintDC dc(CWnd::FromHandle(rec.handle));
         const int w = rec.backing.width(), h = rec.backing.height();

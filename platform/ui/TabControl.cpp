@@ -1,7 +1,9 @@
 #include "platform/ui/ControlClass.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTabBar>
 
 #include <algorithm>
@@ -13,10 +15,27 @@ namespace {
 
 constexpr int kDataRole = 0;
 
+// The tab row. The keyboard is the control's, not the bar's: while the
+// control has it, the current tab shows the focus frame a focused bar shows.
+class TabRow : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QTabBar::paintEvent(e);
+        if (hasFocus() || !parentWidget()->hasFocus() || currentIndex() < 0)
+            return;
+        QPainter p(this);
+        DrawFocusFrame(p, this, tabRect(currentIndex()).adjusted(3, 3, -3, -3));
+    }
+};
+
 // The tab control: a tab bar over a framed display area.
 class TabHost : public QWidget {
 public:
-    explicit TabHost(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)), area(new QFrame(this))
+    explicit TabHost(QWidget* parent) : QWidget(parent), bar(new TabRow(this)), area(new QFrame(this))
     {
         bar->setDrawBase(false);
         bar->setExpanding(false);
@@ -40,6 +59,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { LayOut(); }
+    void focusInEvent(QFocusEvent*) override { bar->update(); }
+    void focusOutEvent(QFocusEvent*) override { bar->update(); }
 };
 
 // Asks the parent before the user changes the tab; a non-zero answer keeps the tab.

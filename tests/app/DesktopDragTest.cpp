@@ -208,7 +208,8 @@ TEST_F(DesktopDrag, ADataTabDroppedOnAnotherProgramArrivesThereAsItsWavFile)
 // The file a drop carries cannot always be made under the name it would
 // have: a tab name longer than a file name may be is shortened, a work
 // folder removed meanwhile is made again, and where the file cannot be
-// written the drop is refused and a box says which file and why.
+// written the drag is cancelled (the other program sees it leave, no drop)
+// and a box says which file and why.
 TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefusedWithAMessage)
 {
     if (!StartUnderFileModes())
@@ -255,6 +256,7 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
             ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
         if (c.folder == Folder::WritableAgain)
             ASSERT_EQ(::chmod(work.c_str(), 0700), 0);
+        const size_t leaves = Said("leave");
         DropDataTabOnTarget();
         if (c.drops) {
             ++drops;
@@ -268,6 +270,9 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
             EXPECT_EQ(samples.size() / format.nBlockAlign, dataset.values.size()) << "every sample of the dataset";
             EXPECT_TRUE(app_test::IsPrivateFolder(work));
         } else {
+            // The drag is cancelled before the target hears of a drop: it sees the drag leave.
+            EXPECT_TRUE(WaitUntil([&] { return Said("leave") > leaves || Drops().size() > drops; }));
+            EXPECT_GT(Said("leave"), leaves) << "the target was not told that the drag left";
             const std::string box = NewWindow(*p, {mainWindow});
             ASSERT_FALSE(box.empty()) << "the refused drop was not told";
             const std::string text = Copied(box, "ctrl+c");
@@ -276,7 +281,8 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
             EXPECT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the box stayed";
             EXPECT_FALSE(app_test::Exists(dropped));
         }
-        // A refused drop hands the other program no name; the next one shows it had its chance.
+        // A refused drop is no drop for the other program, not even an empty
+        // one; the next one shows it had its chance.
         EXPECT_EQ(Drops().size(), drops);
     }
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());

@@ -392,4 +392,50 @@ TEST_F(SettingsRun, NoSaveWritesMoreThanTheReaderTakes)
     }
 }
 
+// The same refusal when the user closes the window: nobody reads standard
+// error from the desktop, so a box says it, once the window has gone, and
+// the run ends when it is answered, or at a signal while it shows.
+TEST_F(SettingsRun, ASaveRefusedWhenTheUserClosesIsSaidInABox)
+{
+    std::string text = kSettingsText;
+    text += "; " + std::string(platform::kMaxSettingsFileBytes - text.size() - 3, 'x') + "\n";
+    enum class Ending { Answered, Signal };
+    const struct {
+        const char* what;
+        Ending ending;
+    } cases[] = {{"answered", Ending::Answered}, {"a signal while it shows", Ending::Signal}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(text);
+        auto p = Start();
+        ASSERT_TRUE(p);
+        PressOnMainWindow("Escape");
+        std::vector<std::string> left;
+        WaitFor([&] {
+            left = Windows(*p);
+            return (left.size() == 1 && left.front() != mainWindow) || p->Wait(0) == WAIT_OBJECT_0;
+        });
+        ASSERT_TRUE(left.size() == 1 && left.front() != mainWindow)
+            << "the run ended without a box, or the window stayed; it wrote: " << p->Errors();
+        const std::string box = left.front();
+        EXPECT_EQ(Words(Xdotool({"getwindowname", box}).out), std::vector<std::string>{"Korvex"});
+        const std::string copied = Copied(box, "ctrl+c");
+        EXPECT_NE(copied.find("\n設定を保存できませんでした。設定ファイルは元のままです。\n\n" + ini +
+                              "\n(設定ファイルとしては大きすぎます)\n"),
+                  std::string::npos)
+            << copied;
+        if (c.ending == Ending::Answered) {
+            Xdotool({"windowfocus", "--sync", box});
+            Xdotool({"key", "--clearmodifiers", "Return"});
+        } else {
+            p->Kill(SIGTERM);
+        }
+        const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find("the settings are not saved: cannot write the settings file " + ini), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(ReadText(ini) == text) << "the file changed";
+    }
+}
+
 } // namespace

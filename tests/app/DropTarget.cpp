@@ -6,7 +6,8 @@
 //   "leave"                 when that drag leaves or is cancelled;
 //   "drop <bytes> <where>"  for each URI of a drop: the local file and the
 //                           size it has at that moment (-1: none), or the
-//                           URI itself when it names no local file.
+//                           URI itself when it names no local file;
+//   "drop nothing"          for a drop that carries no URI.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -56,7 +57,10 @@ protected:
     void dropEvent(QDropEvent* e) override
     {
         over = false;
-        for (const QUrl& url : e->mimeData()->urls()) {
+        const QList<QUrl> urls = e->mimeData()->urls();
+        if (urls.isEmpty())
+            Say("drop nothing");
+        for (const QUrl& url : urls) {
             const QFileInfo file(url.toLocalFile());
             const qint64 bytes = url.isLocalFile() && file.exists() ? file.size() : -1;
             Say("drop " + QByteArray::number(bytes) + " " +

@@ -321,7 +321,7 @@ TEST_F(LiveWindow, SequentialTakesAreSavedUnderNumberedNames)
                 dlg.StopRecording(true);
         };
         std::vector<std::string> names;
-        dlg.StartSequentialRecording(1, [&](int& number) {
+        dlg.StartSequentialRecording(1, [&](int& number, std::wstring&) {
             names.push_back((dir / ("take" + std::to_string(number) + ".wav")).string());
             ++number;
             return names.back();

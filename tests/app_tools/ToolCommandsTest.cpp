@@ -133,6 +133,45 @@ TEST_F(ToolCommands, WaveProcessingWithAnEqualiserLowersTheBandItsSliderCuts)
     EXPECT_TRUE(messages.empty()) << GenericUtility::WideToUtf8(messages.front());
 }
 
+// A result whose name was emptied in the dialog comes back all the same, as
+// a selected tab under the tool's name, written as made data is: the run and
+// the wait for it are not lost.
+TEST_F(ToolCommands, AResultWhoseNameWasEmptiedComesBackUnderTheToolsName)
+{
+    constexpr UINT kEqualizerSwitch = 1279;
+    const struct {
+        const char* what;
+        void (CTonvistaDlg::*open)();
+        UINT nameEdit;
+        UINT switchOn; // 0: none
+        const wchar_t* tab;
+    } cases[] = {
+        {"WAV processing", &CTonvistaDlg::OnToolMorlap, 1088, kEqualizerSwitch, L"<録音データ加工>"},
+        {"test signal", &CTonvistaDlg::OnToolSineWave, 1203, 0, L"<録音データ作成>"},
+    };
+    RunWindow([&](CTonvistaDlg& window) {
+        AddSound(
+            window, L"tone", 8000, [](double t) { return 0.5 * std::sin(2 * std::numbers::pi * 500 * t); }, 0.1);
+        int tabs = window.GetTabPart().GetTabCount();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            drive = [&](CDialog& d) {
+                if (c.switchOn)
+                    Click(d, c.switchOn);
+                Type(d, c.nameEdit, L"");
+                Click(d, IDOK);
+            };
+            (window.*c.open)();
+            Dialog::Tab& tab = window.GetTabPart();
+            ASSERT_EQ(tab.GetTabCount(), ++tabs) << "the result has no tab";
+            EXPECT_EQ(tab.GetTabName(tabs - 1), c.tab);
+            EXPECT_EQ(tab.GetCurSel(), tabs - 1);
+            EXPECT_TRUE(window.GetRecordings().GetCurrent().HasData());
+        }
+    });
+    EXPECT_TRUE(messages.empty()) << GenericUtility::WideToUtf8(messages.front());
+}
+
 TEST_F(ToolCommands, CorrelationOffersRecordingsOfTheSameRateAndAddsBothResults)
 {
     std::vector<std::wstring> offered;
@@ -306,15 +345,15 @@ protected:
         AddSound(
             window, name, 8000, [](double t) { return t >= 1.2 - 1e-9 && t < 1.5 - 1e-9 ? 0.9 : 0.0; }, 3.0);
     }
-    void DriveDialog(const std::wstring& duration)
+    void DriveDialog(const std::wstring& duration, const std::wstring& prefix = L"voice")
     {
-        drive = [this, duration](CDialog& d) {
+        drive = [this, duration, prefix](CDialog& d) {
             prefixShown = d.GetDlgItemText(1354);
             Type(d, 1350, L"0.5");
             Type(d, 1351, L"100");
             Type(d, 1352, duration);
             Type(d, 1353, L"100");
-            Type(d, 1354, L"voice");
+            Type(d, 1354, prefix);
             Type(d, 1355, GenericUtility::Utf8ToWide((Folder() / "cut").string()));
             Click(d, IDOK);
         };
@@ -375,6 +414,31 @@ TEST_F(CutOut, ExistingFilesAreOverwrittenOnlyAfterYes)
         EXPECT_EQ(korvex_test::ReadWavData(piece, format).size(), reply == IDYES ? 4000u * 2 : 10u * 2);
         EXPECT_EQ(messages.size(), reply == IDYES ? 2u : 1u) << "the done message after Yes only";
     }
+}
+
+// A prefix that makes the names longer than a file system takes: the box
+// says so and names the file, before any question of files being there
+// (none can be), and nothing is written.
+TEST_F(CutOut, NamesTooLongForTheFileSystemAreSaidAsSuchAndNothingIsWritten)
+{
+    const std::string prefix(250, 'P');
+    DriveDialog(L"100", GenericUtility::Utf8ToWide(prefix));
+    std::vector<UINT> types;
+    answer = [&types](const platform::ui::MessageBoxRequest& r) {
+        types.push_back(r.type & MB_TYPEMASK);
+        return IDYES;
+    };
+    RunWindow([&](CTonvistaDlg& window) {
+        AddBurst(window, L"burst");
+        window.OnToolPickUp();
+    });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0],
+        L"ファイル名が長すぎるため、ファイルを作成できません。\nファイル名またはフォルダ名を短くしてください。\n\n" +
+            GenericUtility::Utf8ToWide(Out((prefix + "_L0000_1200.wav").c_str())));
+    EXPECT_EQ(types, std::vector<UINT>{MB_OK}) << "no question";
+    EXPECT_TRUE(std::filesystem::is_empty(Folder() / "cut"));
 }
 
 TEST_F(CutOut, AnEmptyRecordingOpensNoDialog)

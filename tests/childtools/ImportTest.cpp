@@ -8,6 +8,7 @@
 #include "../dastrel/UffFixture.h"
 #include "common/Utils/PcmBlock.h"
 #include "platform/core/Process.h"
+#include "tests/support/ForkedRun.h"
 #include "tests/support/WavData.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +217,70 @@ TEST_F(ImportFixture, UffWithoutSupportedDatasetGivesMessage17)
     const auto report = Utils::ImportUffFile(uff, KORVEX_BIN_DIR "/Dastrel", folder, false, data, progress);
     EXPECT_EQ(report.message.rfind("UFF から wav への変換に失敗しました。", 0), 0u);
     EXPECT_TRUE(data.loaded.empty());
+}
+
+// Dastrel ends alike for a file without a dataset it converts and for one
+// whose datasets it could not write: a work folder that takes no file is said
+// as such, naming it, and the file is not blamed. Each place is tried in a
+// child: a full tmpfs in a mount namespace of the child's own (a row skipped
+// where mounts are refused), and a folder of the user's own that refuses
+// writes (as "nobody" when the test runs as the super-user, who writes
+// anywhere).
+TEST_F(ImportFixture, AWorkFolderThatTakesNoFileIsSaidAsSuchNotBlamedOnTheFile)
+{
+    enum class Place { FullTmpfs, RefusingWrites };
+    constexpr int kSkipped = 77;
+    const bool root = ::geteuid() == 0;
+    // "nobody" reaches the file, the program and the folder.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string uff = UffWithDatasets(folder + "one.uff", {true});
+    ASSERT_EQ(::chmod(uff.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        Place place;
+    } cases[] = {{"a full tmpfs", Place::FullTmpfs}, {"a folder refusing writes", Place::RefusingWrites}};
+    int tried = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = folder + (c.place == Place::FullTmpfs ? "full/" : "refusing/");
+        ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+        if (c.place == Place::RefusingWrites) {
+            if (root)
+                ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
+        }
+        const korvex_test::ForkedRun run = korvex_test::RunForked([&](int out) {
+            if (c.place == Place::FullTmpfs) {
+                // Private first, so that nothing mounted here reaches the system's namespace.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("korvex-full", work.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+                    return kSkipped;
+                // Filled to the last page.
+                std::FILE* fill = std::fopen((work + "fill").c_str(), "wb");
+                const std::string page(4096, 'f');
+                while (fill && std::fwrite(page.data(), 1, page.size(), fill) == page.size() &&
+                       std::fflush(fill) == 0) {
+                }
+                if (fill)
+                    std::fclose(fill);
+            } else if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                return 10;
+            }
+            FakeImportData local;
+            FakeProgress childProgress;
+            const auto report = Utils::ImportUffFile(uff, KORVEX_BIN_DIR "/Dastrel", work, false, local, childProgress);
+            return korvex_test::SayAll(out, report.message + (local.loaded.empty() ? "" : "\nloaded")) ? 0 : 11;
+        });
+        ::chmod(work.c_str(), 0700);
+        if (run.ExitedWith(kSkipped))
+            continue;
+        ++tried;
+        ASSERT_EQ(run.ExitCode(), 0) << "the child could not drop its rights (10) or report (11)";
+        EXPECT_EQ(run.said,
+                  "\"" + work + "\" の書き込みに失敗しました。\n\nディスク容量、アクセス権を確認してください。");
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no place could be made";
 }
 
 // A Dastrel ended by a signal failed to run; the file's datasets are not to blame.

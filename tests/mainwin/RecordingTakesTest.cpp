@@ -4,13 +4,17 @@
 // dialog the window keeps.
 #include "MainWindow/Bars/MainStatusBar.h"
 #include "MainWindowFixture.h"
+#include "Tools/SequentialNaming.h"
+#include "common/GenericUtility/Utf8.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolBar.h"
+#include "tests/support/FileText.h"
 #include "tests/support/WavData.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,6 +210,62 @@ TEST_F(RecordingTakes, SequentialRunsContinueThePrefixFolderAndNumber)
     EXPECT_TRUE(fs::is_empty(cancelledFolder)) << "the cancelled folder was used";
     ASSERT_EQ(messages.size(), 2u) << "one summary for each run";
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"Korvex", L"Korvex"})) << "the program's title on each summary";
+}
+
+// A take that cannot be saved under its name is not written, and the box
+// says why and names the file: a name the system refuses as too long, or a
+// file already there for which no backup name is free (it stays as it was).
+TEST_F(RecordingTakes, ATakeThatCannotHaveItsNameIsNotSavedAndTheBoxNamesTheFile)
+{
+    const fs::path folder = Folder() / "takes";
+    fs::create_directories(folder);
+    const std::string folderText = folder.string() + "/";
+    const struct {
+        const char* what;
+        std::string prefix;
+        bool taken; // a file at the name, and every backup name
+        std::string text;
+    } cases[] = {
+        {"a prefix too long for a file name", std::string(250, 'Q'), false,
+         "ファイル名が長すぎるため、ファイルを作成できません。\nファイル名またはフォルダ名を短くしてください。\n\n"},
+        {"no backup name free", "take", true,
+         "既存ファイルのバックアップを作成できないため、録音データを保存しませんでした。\n\n既存ファイル : "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const std::string take = folderText + c.prefix + "_0000.wav";
+        if (c.taken) {
+            std::ofstream(take) << "old";
+            for (int i = 1; i <= Dialog::kMaxBackupNumber; ++i)
+                std::ofstream(Dialog::BackupFileName(take, i)).put('b');
+        }
+        const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator{}); };
+        const auto before = entries();
+        const auto start = [&](CDialog& d) {
+            if (d.GetTemplateId() != 139)
+                return;
+            d.GetDlgItem(kPrefixEdit)->SetWindowText(GenericUtility::Utf8ToWide(c.prefix));
+            d.GetDlgItem(kFolderEdit)->SetWindowText(GenericUtility::Utf8ToWide(folderText));
+            d.SendMessage(WM_COMMAND, IDOK);
+        };
+        EXPECT_TRUE(korvex_test::RunMainWindow(
+            [&](CTonvistaDlg& dlg) {
+                dlg.SendMessage(WM_COMMAND, kSoundRecordSequential);
+                ASSERT_TRUE(dlg.GetCaptureControl().IsRecording());
+                ASSERT_TRUE(korvex_test::PumpUntil([&] { return Target(dlg).HasData(); }));
+                dlg.SendMessage(WM_COMMAND, kSoundStop);
+                EXPECT_FALSE(dlg.GetSequentialState().IsActive()) << "the run ends at the take it could not save";
+                EXPECT_TRUE(Target(dlg).HasData()) << "the take stays in the recording target";
+            },
+            {}, start));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(GenericUtility::WideToUtf8(messages[0]).rfind(c.text + take + "\n\n", 0), 0u)
+            << GenericUtility::WideToUtf8(messages[0]);
+        EXPECT_EQ(entries(), before) << "a file was written";
+        if (c.taken)
+            EXPECT_EQ(korvex_test::ReadFileText(take), "old");
+    }
 }
 
 } // namespace

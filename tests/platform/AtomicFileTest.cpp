@@ -217,6 +217,54 @@ TEST_F(AtomicFile, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
     EXPECT_EQ(ReadFileText(folder / "short.ini"), "replaced");
 }
 
+// A sticky folder (as /tmp) takes new files from everybody but lets only a
+// file's owner rename over it: another user's writable file there is written
+// in place, as in a read-only folder, while the user's own file is replaced
+// as always. Needs the super-user, to own a file the child (as "nobody")
+// may write but not replace.
+TEST_F(AtomicFile, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the super-user to own a file another user writes";
+    const fs::path folder = Folder() / "sticky";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    const fs::path theirs = folder / "theirs.ini";
+    WriteFileText(theirs, "old contents of the file");
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(theirs.c_str(), &before), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        const std::string own = (folder / "own.ini").string();
+        const bool allowed = platform::CheckReplaceFileContents(theirs.string()) == platform::ReplaceCheck::Allowed;
+        const bool written = platform::ReplaceFileContents(theirs.string(), "new");
+        const bool ownWritten =
+            platform::ReplaceFileContents(own, "first") && platform::ReplaceFileContents(own, "mine");
+        ::_exit((allowed ? 0 : 1) | (written ? 0 : 2) | (ownWritten ? 0 : 4));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_LT(WEXITSTATUS(status), 10) << "the child could not drop its rights";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the check foretold a refusal";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the file of another user was not written";
+    EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "the user's own file was not replaced";
+    EXPECT_EQ(ReadFileText(theirs), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(theirs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.st_uid, 0u) << "still the owner's";
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(ReadFileText(folder / "own.ini"), "mine");
+    EXPECT_EQ(EntryCount(folder), 2u) << "nothing left beside the files";
+}
+
 // The streaming form: nothing reaches the target before Commit, sizes written
 // last land in place, and a write that is not committed leaves no trace.
 TEST_F(AtomicFile, StreamingWriteCommitAndDiscard)

@@ -1,20 +1,17 @@
 // The MIME types of an extension, with aliases, in database order.
 #include "platform/shell/MimeDatabase.h"
 
+#include "platform/core/FileReader.h"
 #include "tests/platform_shell/TempDesktop.h"
+#include "tests/support/ForkedRun.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <new>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::shell;
@@ -53,19 +50,23 @@ TEST(MimeDatabase, WeightsPrecedenceCaseAndNoGlobs)
 }
 
 // In the place of a file of the user's database: a FIFO no writer opens,
-// an endless device through a link, a folder. Each reads as no file, at
-// once: the types come from the database below. The look-up runs in a child
-// whose address space is bounded, so that a reader holding an endless
-// stream fails there (3), and one that waits on the FIFO is ended after a
-// guard.
+// an endless device through a link, a folder, a file larger than a list
+// holds. Each reads as no file, at once: a refused globs2 is not an empty
+// one, so the older globs beside it is read, and the other types come from
+// the database below. The look-up runs in a child whose address space is
+// bounded, so that a reader holding an endless stream fails there (3), and
+// one that waits on the FIFO is ended after a guard.
 TEST(MimeDatabase, WhatIsNoDatabaseFileIsSkippedAtOnce)
 {
     constexpr int kGuardMs = 30000;
-    enum class Target { Fifo, DevZero, Folder };
+    enum class Target { Fifo, DevZero, Folder, TooLarge };
     const struct {
         const char* what;
         Target target;
-    } targets[] = {{"a FIFO", Target::Fifo}, {"/dev/zero", Target::DevZero}, {"a folder", Target::Folder}};
+    } targets[] = {{"a FIFO", Target::Fifo},
+                   {"/dev/zero", Target::DevZero},
+                   {"a folder", Target::Folder},
+                   {"too large", Target::TooLarge}};
     for (const char* file : {"globs2", "aliases"}) {
         for (const auto& t : targets) {
             SCOPED_TRACE(std::string(file) + " is " + t.what);
@@ -83,52 +84,42 @@ TEST(MimeDatabase, WhatIsNoDatabaseFileIsSkippedAtOnce)
             case Target::Folder:
                 ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
                 break;
+            case Target::TooLarge: {
+                // Lines of both forms, so that either file read whole would show the type.
+                const std::string line = "50:audio/x-huge:*.wav\naudio/x-huge-alias audio/x-wav\n";
+                std::string text;
+                while (text.size() <= platform::kMaxSettingsFileBytes)
+                    text += line;
+                WriteText(path, text);
+                break;
             }
-            int pipe[2];
-            ASSERT_EQ(::pipe(pipe), 0);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(pipe[0]);
-                // Half a GiB beyond what the process has mapped already.
-                std::size_t pages = 0;
-                if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                    if (std::fscanf(statm, "%zu", &pages) != 1)
-                        pages = 0;
-                    std::fclose(statm);
-                }
-                const rlim_t bound = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 29);
-                const rlimit room{bound, bound};
-                if (pages == 0 || ::setrlimit(RLIMIT_AS, &room) != 0)
-                    ::_exit(2);
-                // Run out of it, a reader fails here, where a stream would
-                // swallow the failure as the end of its input.
-                std::set_new_handler([] { ::_exit(3); });
-                std::string joined;
-                for (const std::string& type : MimeTypesForExtension(".wav", {user, system}))
-                    joined += type + " ";
-                ::_exit(::write(pipe[1], joined.data(), joined.size()) == static_cast<ssize_t>(joined.size()) ? 0 : 1);
             }
-            ::close(pipe[1]);
-            int status = 0;
-            bool ended = false;
-            for (int waited = 0; !ended && waited < kGuardMs; waited += 20) {
-                ended = ::waitpid(child, &status, WNOHANG) == child;
-                if (!ended)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (!ended) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-            }
-            std::string joined(4096, '\0');
-            const ssize_t got = ::read(pipe[0], joined.data(), joined.size());
-            joined.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-            ::close(pipe[0]);
-            EXPECT_TRUE(ended) << "the look-up waited on it";
-            EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << "the look-up failed; 3: it ran out of memory";
-            EXPECT_EQ(joined, "audio/x-wav audio/vnd.wave audio/wav ");
+            WriteText(user + "/globs", "audio/x-beside:*.wav\n");
+            const korvex_test::ForkedRun run = korvex_test::RunForked(
+                [&](int out) {
+                    // Half a GiB beyond what the process has mapped already.
+                    std::size_t pages = 0;
+                    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                        if (std::fscanf(statm, "%zu", &pages) != 1)
+                            pages = 0;
+                        std::fclose(statm);
+                    }
+                    const rlim_t bound = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 29);
+                    const rlimit room{bound, bound};
+                    if (pages == 0 || ::setrlimit(RLIMIT_AS, &room) != 0)
+                        return 2;
+                    // Run out of it, a reader fails here, where a stream would
+                    // swallow the failure as the end of its input.
+                    std::set_new_handler([] { ::_exit(3); });
+                    std::string joined;
+                    for (const std::string& type : MimeTypesForExtension(".wav", {user, system}))
+                        joined += type + " ";
+                    return korvex_test::SayAll(out, joined) ? 0 : 1;
+                },
+                kGuardMs);
+            EXPECT_TRUE(run.ended) << "the look-up waited on it";
+            EXPECT_TRUE(run.ExitedWith(0)) << "the look-up failed; 3: it ran out of memory";
+            EXPECT_EQ(run.said, "audio/x-beside audio/x-wav audio/vnd.wave audio/wav ");
         }
     }
 }

@@ -205,7 +205,7 @@ TEST_F(FullDiskSequential, ATakeThatCannotBeSavedStaysInMemoryWithItsMessage)
             std::unique_ptr<FullDisk> full;
             if (c.fullDisk)
                 full = std::make_unique<FullDisk>(kRoom);
-            dlg.StartSequentialRecording(1, [&](int& number) {
+            dlg.StartSequentialRecording(1, [&](int& number, std::wstring&) {
                 ++number;
                 return c.path;
             });

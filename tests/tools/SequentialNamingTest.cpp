@@ -69,4 +69,7 @@ TEST(SequentialNames, AMoveTheSystemRefusesReportsFailure)
     ASSERT_TRUE(std::filesystem::exists(take));
     EXPECT_EQ(Dialog::MoveAsideExisting(take), BackupResult::Failed);
     EXPECT_EQ(ReadLine(take), "old take");
+    // A take whose own name is longer than a name may be: no file can be
+    // there, and none be written.
+    EXPECT_EQ(Dialog::MoveAsideExisting(folder.File(std::string(252, 't') + ".wav")), BackupResult::NameTooLong);
 }

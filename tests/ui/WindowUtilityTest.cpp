@@ -151,8 +151,21 @@ TEST(ClampedExchange, SavingReadsThenClampsMaxFirst)
         const wchar_t* text;
         double min, max, expected;
     } doubles[] = {
-        {L"0.25", 0, 1, 0.25},  {L"2.5abc", 0, 10, 2.5}, {L"abc", -1, 1, 0},  {L"nan", -3, 3, -3}, {L"1e999", 0, 8, 8},
-        {L"-1e999", -8, 8, -8}, {L"1e-999", -1, 1, 0},   {L"  +7", 0, 10, 7}, {L"5", 6, 2, 6},
+        {L"0.25", 0, 1, 0.25},
+        {L"2.5abc", 0, 10, 2.5},
+        {L"abc", -1, 1, 0},
+        {L"nan", -3, 3, -3},
+        {L"1e999", 0, 8, 8},
+        {L"-1e999", -8, 8, -8},
+        {L"1e-999", -1, 1, 0},
+        {L"  +7", 0, 10, 7},
+        {L"5", 6, 2, 6},
+        // Hexadecimal, as the C library reads it: "e" is a digit there, "p" the exponent.
+        {L"0x10", 0, 100, 16},
+        {L"0X1e", 0, 100, 30},
+        {L"-0x1p-2", -1, 1, -0.25},
+        {L"0x1p9999", 0, 8, 8},
+        {L"0xg", -5, 5, 0},
     };
     for (const auto& c : doubles)
         EXPECT_EQ(ReadClampedDouble(c.text, c.min, c.max), c.expected) << QString::fromWCharArray(c.text).toStdString();
@@ -174,8 +187,9 @@ TEST(ClampedExchange, NumbersBeyondTheTypeReadAsTheFieldsBound)
          [](const std::wstring& t) { return ReadClampedInt(t, 1, 120); },
          1,
          120,
-         {L"2147483647", L"2147483648", twenty, L"  " + twenty + L"  "},
-         {L"-2147483648", L"-2147483649", L"-" + twenty}},
+         {L"2147483647", L"2147483648", twenty, L"  " + twenty + L"  ", L"10000000000000000000",
+          L"18446744073709551616"},
+         {L"-2147483648", L"-2147483649", L"-" + twenty, L"-10000000000000000000", L"-18446744073709551616"}},
         {"int -22050..22050",
          [](const std::wstring& t) { return ReadClampedInt(t, -22050, 22050); },
          -22050,
@@ -186,7 +200,7 @@ TEST(ClampedExchange, NumbersBeyondTheTypeReadAsTheFieldsBound)
          [](const std::wstring& t) { return ReadClampedUInt(t, 0, 22050); },
          0,
          22050,
-         {L"4294967295", L"4294967296", twenty},
+         {L"4294967295", L"4294967296", twenty, L"10000000000000000000", L"18446744073709551616"},
          {L"-1", L"-4294967296", L"-" + twenty}},
         {"unsigned 8..9128",
          [](const std::wstring& t) { return ReadClampedUInt(t, 8, 9128); },

@@ -1,15 +1,13 @@
 #include "ui/DialogUtility/ClampedExchange.h"
 
 #include "common/GenericUtility/Utf8.h"
+#include "platform/core/Numbers.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <optional>
-#include <string_view>
 
 namespace DialogUtility {
 
@@ -59,27 +57,9 @@ unsigned ReadClampedUInt(const std::wstring& text, unsigned min, unsigned max)
 
 double ReadClampedDouble(const std::wstring& text, double min, double max)
 {
-    // The leading number as the C library reads it, whatever the locale:
-    // from_chars never looks at it, but takes neither blanks nor a '+'.
-    const std::string utf8 = GenericUtility::WideToUtf8(text);
-    const char* p = utf8.c_str();
-    const char* end = p + utf8.size();
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
-        ++p;
-    if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-')
-        ++p;
-    double v = 0;
-    const auto result = std::from_chars(p, end, v);
-    if (result.ec == std::errc::invalid_argument)
-        v = 0;
-    else if (result.ec == std::errc::result_out_of_range) {
-        // Too large gives infinity and too small 0, as the C library does.
-        const std::string_view number(p, static_cast<std::size_t>(result.ptr - p));
-        const auto e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        v = tiny ? 0.0 : (number.front() == '-' ? -HUGE_VAL : HUGE_VAL);
-    }
-    return ClampMaxThenMin(v, min, max);
+    // The leading number as the C library reads it (hexadecimal too), in the
+    // "C" locale whatever the user's.
+    return ClampMaxThenMin(platform::ParseDoubleC(GenericUtility::WideToUtf8(text)), min, max);
 }
 
 std::wstring ShowClampedInt(int value, int min, int max)

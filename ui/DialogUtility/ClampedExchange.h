@@ -25,8 +25,9 @@ void DDX_ClampedDouble(CDataExchange* pDX, int id, double& value, double min, do
 int ReadClampedInt(const std::wstring& text, int min, int max);
 // As above; a negative number reads as 0.
 unsigned ReadClampedUInt(const std::wstring& text, unsigned min, unsigned max);
-// The leading number of the text in the "C" locale, 0 when there is none; a
-// text that reads as not-a-number gives min.
+// The leading number of the text as the C library reads it ("0x10" too) in
+// the "C" locale, 0 when there is none; a text that reads as not-a-number
+// gives min.
 double ReadClampedDouble(const std::wstring& text, double min, double max);
 
 // The clamped value as the field shows it ("%d", "%u", "%.15g"); the

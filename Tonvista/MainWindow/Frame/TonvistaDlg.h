@@ -234,8 +234,9 @@ public:
     // nextTake: the level meter or a full target ended the take.
     void StopRecording(bool nextTake) override;
     // A sequential recording saving each take under the name nextName gives
-    // (which also advances the number it is given).
-    using NextFileName = std::function<std::string(int& number)>;
+    // (which also advances the number it is given). An empty name refuses
+    // the take, with the message in refusal.
+    using NextFileName = std::function<std::string(int& number, std::wstring& refusal)>;
     void StartSequentialRecording(int number, NextFileName nextName);
     void KeepRecordingAsData();
     void SetTriggerWait(bool on);

@@ -126,10 +126,12 @@ void CTonvistaDlg::OnSoundRecordSequential()
     if (dialog.DoModal() != IDOK)
         return;
     ShowLevelMeterDlg(true);
-    StartSequentialRecording(dialog.fileNumber, [&dialog](int& number) {
+    StartSequentialRecording(dialog.fileNumber, [&dialog](int& number, std::wstring& refusal) {
         dialog.fileNumber = number;
         const std::string path = GenericUtility::WideToUtf8(dialog.NextFileName());
         number = dialog.fileNumber;
+        if (path.empty())
+            refusal = dialog.FailureMessage();
         return path;
     });
 }
@@ -271,12 +273,15 @@ void CTonvistaDlg::StopRecording(bool nextTake)
 
     if (hasData && sequentialNextName) {
         int number = sequential.GetTakeNumber();
-        const std::string path = sequentialNextName(number);
+        std::wstring refusal;
+        const std::string path = sequentialNextName(number, refusal);
         const std::size_t current = recordings.GetCurrentIndex();
         recordings.Select(0);
-        if (!recordings.SaveCurrent(path, false, nullptr)) {
+        if (path.empty() || !recordings.SaveCurrent(path, false, nullptr)) {
             recordings.Select(current);
-            const std::wstring text = ReplaceFirstS(LoadText(kSequentialSaveFailed), GenericUtility::Utf8ToWide(path));
+            const std::wstring text =
+                !refusal.empty() ? refusal
+                                 : ReplaceFirstS(LoadText(kSequentialSaveFailed), GenericUtility::Utf8ToWide(path));
             const std::wstring summary = sequential.GetSummary();
             sequential.Reset();
             sequentialNextName = nullptr;

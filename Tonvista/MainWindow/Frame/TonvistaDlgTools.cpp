@@ -168,6 +168,14 @@ void CTonvistaDlg::OnToolPickUp()
         show(doneText(), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    std::string tooLong = job.shortPieces.FirstNameTooLong();
+    if (tooLong.empty())
+        tooLong = job.longPieces.FirstNameTooLong();
+    if (!tooLong.empty()) {
+        progress.Close();
+        show(NameTooLongText(tooLong), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     const std::string existingShort = job.shortPieces.ListNames(true), existingLong = job.longPieces.ListNames(true);
     if (!existingShort.empty() || !existingLong.empty()) {
         const std::string question =
