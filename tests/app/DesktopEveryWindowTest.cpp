@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -44,9 +45,9 @@ enum class Opens {
     Modal,   // a dialog: its key opens it, Esc cancels it
 };
 enum class Centre {
-    Program, // where the program puts it (the main window; WAV processing, widened for its list, inside the screen)
-    WorkArea,
-    Opener, // the window it opens from
+    Program,  // where the program puts it (the main window; WAV processing, widened for its list, inside the screen)
+    WorkArea, // a tool window, made before the main window shows
+    Opener,   // the window it opens from
 };
 enum class Keeps {
     AcrossStarts, // its rectangle, in the settings file
@@ -68,9 +69,11 @@ struct WindowRow {
     Sized sized;         // how it is sized before it is left
 };
 
+constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 11;
+
 // The sequential recording shows the level meter too: it comes before the
 // meter's row, which then finds the meter shown.
-const WindowRow kRows[] = {
+constexpr WindowRow kRows[] = {
     {"main window", "Korvex", Opens::AtStart, nullptr, -1, Centre::Program, Keeps::AcrossStarts, "DialogRect", false,
      Sized::Both},
     {"option sheet", "オプション", Opens::Toggled, "F4", -1, Centre::WorkArea, Keeps::AcrossStarts, "OptionDlgRect",
@@ -94,9 +97,12 @@ const WindowRow kRows[] = {
      Sized::Both},
     {"WAV processing", "録音データ加工", Opens::Modal, "ctrl+shift+m", -1, Centre::Program, Keeps::WhileRunning,
      nullptr, false, Sized::Both},
-    {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", 11, Centre::Opener, Keeps::WhileRunning,
-     nullptr, true, Sized::No},
+    {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", kWavProcessingRow, Centre::Opener,
+     Keeps::WhileRunning, nullptr, true, Sized::No},
 };
+static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
+              std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
+              std::string_view(kRows[kWavProcessingRow].name) == "WAV processing");
 
 // Centred on `around` and kept inside the work area, as the program places
 // a window it opens; compared at twice the scale, so that rounding to whole
@@ -167,6 +173,11 @@ protected:
             if (std::string shown = ShownWindow(p, row.title, 0); !shown.empty())
                 return shown;
         }
+        // A window a dialog still holds takes no input (its modal run ends
+        // after the dialog has gone from the screen).
+        EXPECT_TRUE(WaitFor([&] {
+            return desktop_test::WindowProperty(from, "WM_HINTS").find("input focus: True") != std::string::npos;
+        })) << "the window it opens from stays held";
         Xdotool({"windowfocus", "--sync", from});
         Xdotool({"key", "--clearmodifiers", row.key});
         return ShownWindow(p, row.title);
@@ -290,9 +301,8 @@ TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
 {
     if (!WindowManager::Available() || !OnPath("xclip"))
         GTEST_SKIP() << "openbox and xclip are needed";
-    const WindowRow& sheetRow = kRows[1];
-    const WindowRow& imageRow = kRows[10];
-    ASSERT_STREQ(imageRow.name, "settings image");
+    const WindowRow& sheetRow = kRows[kOptionSheetRow];
+    const WindowRow& imageRow = kRows[kSettingsImageRow];
     QImage bare;
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
