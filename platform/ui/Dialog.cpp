@@ -198,7 +198,7 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
             area = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
         }
         // The template sizes the client area; the window rectangle has the frame around it.
-        const QMargins frame = FrameMargins(Outer(rec));
+        const QMargins frame = NormalFrameMargins(Outer(rec));
         const int w = r.right - r.left + frame.left() + frame.right();
         const int h = r.bottom - r.top + frame.top() + frame.bottom();
         int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;

@@ -1335,21 +1335,13 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     int cy = std::max(0, static_cast<int>(rect.bottom - rect.top));
     const HWND wasMoving = g_layerMoving;
     g_layerMoving = m_hWnd;
-    if (QWidget* o = Outer(rec); o->isWindow()) {
-        // The rectangle is the frame's: the client is what is left inside the
-        // decorations. The client is placed itself (the position Qt asks of
-        // the window system is the client's), as Qt may not know the frame yet.
-        const QMargins frame = FrameMargins(o);
-        cx = std::max(0, cx - frame.left() - frame.right());
-        cy = std::max(0, cy - frame.top() - frame.bottom());
-        const QRect client(static_cast<int>(rect.left) + frame.left(), static_cast<int>(rect.top) + frame.top(), cx,
-                           cy);
-        o->setGeometry(client);
-        if (rec->outer) {
+    if (Outer(rec)->isWindow()) {
+        // The rectangle is the frame's: the client is what is left inside the decorations.
+        PlaceTopLevel(*rec, rect);
+        if (rec->outer)
             LayOutFrame(*rec);
-            cx = w->width();
-            cy = w->height();
-        }
+        cx = w->width();
+        cy = w->height();
     } else {
         w->setGeometry(rect.left, rect.top, cx, cy);
     }
