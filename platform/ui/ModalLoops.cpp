@@ -175,11 +175,17 @@ void ActivateInnermostModalWindow()
 
 bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
 {
-    if (!IsHeld(receiver))
-        return false;
     ModalLoopScope* run = InnermostRun();
-    QWidget* modal = run->Shown();
-    if (modal && (modal == receiver || modal->isAncestorOf(receiver)))
+    QWidget* modal = run ? run->Shown() : nullptr;
+    if (modal && (modal == receiver || modal->isAncestorOf(receiver))) {
+        // Straight to the box once it has the keyboard, but after the keys
+        // typed before it had it.
+        if (!run->KeepsTypedAhead())
+            return false;
+        run->KeepTypedAhead(key);
+        return true;
+    }
+    if (!IsHeld(receiver))
         return false;
     // Until the box has the keyboard its controls may not take keys yet.
     if (!modal || !modal->isActiveWindow() || run->KeepsTypedAhead()) {
@@ -204,6 +210,15 @@ bool MayTakeKeyboard(const QWidget* top)
         if (Outer(r)->window() == modal)
             return true;
     return false;
+}
+
+QWidget* KeyboardTakerFor(QWidget* top)
+{
+    if (MayTakeKeyboard(top))
+        return top;
+    const ModalLoopScope* run = InnermostRun();
+    QWidget* modal = run ? run->Shown() : nullptr;
+    return modal && modal->isVisible() ? modal : nullptr;
 }
 
 HWND ModalOwnerOf(const CWnd* parent)

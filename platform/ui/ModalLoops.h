@@ -61,6 +61,11 @@ bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key);
 // window the program shows meanwhile leaves the keyboard with the box.
 bool MayTakeKeyboard(const QWidget* top);
 
+// The window that takes the keyboard in place of `top` where that one may
+// not take it now (see MayTakeKeyboard): the innermost run's window once it
+// shows, else none. `top` itself where it may.
+QWidget* KeyboardTakerFor(QWidget* top);
+
 // What a modal run shows: a window of its own, or a popup menu, which holds
 // no window and moves no keyboard.
 enum class ModalRun { Window, Menu };

@@ -1378,7 +1378,15 @@ void CWnd::ShowWindow(bool show)
             if (QWindow* native = outer->windowHandle())
                 native->setProperty("_q_showWithoutActivating", !takesKeyboard);
         }
+        // A window going with the keyboard, or going beside a box, hands the
+        // keyboard to its owner (or the box): else it goes nowhere on a
+        // server without a manager, and to a held window under openbox.
+        const bool goes = !show && !rec->parent && outer->isVisible();
+        const bool handsOn = goes && (outer->isActiveWindow() || !MayTakeKeyboard(outer));
         outer->setVisible(show);
+        if (handsOn)
+            if (const WindowRecord* owner = Lookup(TopLevelOf(rec->owner)); owner && Outer(owner)->isVisible())
+                RequestActivation(Outer(owner)->window());
         if (takesKeyboard)
             BringToFront(outer);
         else if (comesUp && QGuiApplication::platformName() != "offscreen")

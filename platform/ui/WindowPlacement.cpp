@@ -1,5 +1,6 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
@@ -228,6 +229,12 @@ void RequestActivation(QWidget* top)
     // window and then opens a box gives the keyboard to the box alone, and
     // keys typed meanwhile do not go to the window shown on the way.
     static bool pending = false;
+    // A window a box holds, or one beside the box, does not take the wish
+    // from the box: the box is asked for instead, as a click on its held
+    // owner brings the box.
+    top = KeyboardTakerFor(top);
+    if (!top)
+        return;
     g_keyboardWanted = top;
     if (pending)
         return;

@@ -190,7 +190,7 @@ protected:
         if (row.opens == Opens::Toggled) {
             PressOnMainWindow(row.key);
         } else {
-            Xdotool({"windowfocus", "--sync", window});
+            EXPECT_TRUE(HasKeyboard(window)) << row.name << " does not have the keyboard; " << Focused() << " has it";
             Xdotool({"key", "--clearmodifiers", "Escape"});
         }
         EXPECT_TRUE(WaitFor([&] {
@@ -317,7 +317,7 @@ TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
         ASSERT_FALSE(image.empty());
         // 画像をコピー(&C): the picture of the pages goes to the clipboard.
         korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
-        Xdotool({"windowfocus", "--sync", image});
+        EXPECT_TRUE(HasKeyboard(image)) << "the settings image does not have the keyboard; " << Focused() << " has it";
         Xdotool({"key", "--clearmodifiers", "alt+c"});
         std::string png;
         EXPECT_TRUE(WaitFor([&] {

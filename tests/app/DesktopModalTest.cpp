@@ -38,6 +38,11 @@ constexpr int kCloseGuardMs = 20000;
 
 class DesktopModal : public Desktop {
 protected:
+    // Each case runs on a bare server and then under openbox.
+    static std::unique_ptr<desktop_test::WindowManager> ManagerFor(bool managed)
+    {
+        return managed ? std::make_unique<desktop_test::WindowManager>() : nullptr;
+    }
     static void Click(const std::string& window, Point at)
     {
         // The server takes the move before the click (one connection); a
@@ -144,13 +149,10 @@ TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWin
     Write(kModalKeys);
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
-        std::unique_ptr<desktop_test::WindowManager> manager;
-        if (managed) {
-            if (!desktop_test::WindowManager::Available())
-                GTEST_SKIP() << "openbox and xprop are needed";
-            manager = std::make_unique<desktop_test::WindowManager>();
-            ASSERT_TRUE(manager->Running());
-        }
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
         auto p = Start();
         ASSERT_TRUE(p);
         ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard";
@@ -192,13 +194,10 @@ TEST_F(DesktopModal, EachBoxTakesTheKeyboardAsItShowsAndGivesItBackAsItGoes)
     Write(std::string(kModalKeys) + "ToolSineWave=F6\n");
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
-        std::unique_ptr<desktop_test::WindowManager> manager;
-        if (managed) {
-            if (!desktop_test::WindowManager::Available())
-                GTEST_SKIP() << "openbox and xprop are needed";
-            manager = std::make_unique<desktop_test::WindowManager>();
-            ASSERT_TRUE(manager->Running());
-        }
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
         auto p = Start();
         ASSERT_TRUE(p);
         ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard as it showed";
@@ -244,13 +243,10 @@ TEST_F(DesktopModal, KeysTypedBeforeABoxShowsGoToTheBox)
     ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
-        std::unique_ptr<desktop_test::WindowManager> manager;
-        if (managed) {
-            if (!desktop_test::WindowManager::Available())
-                GTEST_SKIP() << "openbox and xprop are needed";
-            manager = std::make_unique<desktop_test::WindowManager>();
-            ASSERT_TRUE(manager->Running());
-        }
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
         auto p = Start({wav});
         ASSERT_TRUE(p);
         ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
