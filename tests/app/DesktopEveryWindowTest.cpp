@@ -180,7 +180,12 @@ protected:
         })) << "the window it opens from stays held";
         Xdotool({"windowfocus", "--sync", from});
         Xdotool({"key", "--clearmodifiers", row.key});
-        return ShownWindow(p, row.title);
+        const std::string shown = ShownWindow(p, row.title);
+        // Shown by a command, the window comes up with the keyboard; only
+        // then does a person go on.
+        if (!shown.empty())
+            EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard; " << Focused() << " has it";
+        return shown;
     }
     // Hides or cancels the row's window (and the one it opened from).
     void Leave(const platform::Process& p, const WindowRow& row, const std::string& window)
