@@ -198,7 +198,7 @@ bool CDialog::CreateFromTemplate(CWnd* owner, bool child)
             area = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
         }
         // The template sizes the client area; the window rectangle has the frame around it.
-        const QMargins frame = FrameMargins(Outer(rec));
+        const QMargins frame = NormalFrameMargins(Outer(rec));
         const int w = r.right - r.left + frame.left() + frame.right();
         const int h = r.bottom - r.top + frame.top() + frame.bottom();
         int left = (area.left + area.right - w) / 2, top = (area.top + area.bottom - h) / 2;
@@ -226,44 +226,52 @@ INT_PTR CDialog::DoModal()
         return IDCANCEL;
     ended = false;
     result = -1;
-    if (!CreateFromTemplate(owner, false))
-        return -1;
-    QEventLoop nested;
-    QPointer<QWidget> widget = GetWidget();
-    if (!ended && widget) {
+    bool made = false;
+    {
         // Ended as the user's Cancel ends it; a dialog that refuses is ended
         // anyway. The owner's window only is held, not the program's other
-        // windows (its tool windows go on working).
-        const ModalLoopScope scope(
-            m_hWnd, owner ? owner->GetSafeHwnd() : nullptr,
+        // windows (its tool windows go on working), and from before the
+        // dialog is made: what it shows meanwhile takes no keyboard, and keys
+        // typed meanwhile wait for it.
+        ModalLoopScope scope(
+            nullptr, owner ? owner->GetSafeHwnd() : nullptr,
             [this] {
                 SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 if (!ended)
                     EndDialog(IDCANCEL);
             },
             [this] { return ended; });
-        if (owner)
-            MarkModal(Outer(Lookup(m_hWnd)));
-        ShowWindow(true);
-        if (focusFirst)
-            FocusFirstControl();
-        loop = &nested;
-        modalRunning = true;
-        QObject::connect(widget.data(), &QObject::destroyed, &nested, &QEventLoop::quit);
-        if (g_driver) {
-            QMetaObject::invokeMethod(
-                &nested,
-                [this] {
-                    g_driver(*this);
-                    if (!ended)
-                        EndDialog(IDCANCEL);
-                },
-                Qt::QueuedConnection);
+        made = CreateFromTemplate(owner, false);
+        scope.SetWindow(m_hWnd);
+        QPointer<QWidget> widget = GetWidget();
+        if (made && !ended && widget) {
+            if (owner)
+                MarkModal(Outer(Lookup(m_hWnd)));
+            ShowWindow(true);
+            if (focusFirst)
+                FocusFirstControl();
+            scope.TakeKeyboard(Outer(Lookup(m_hWnd)));
+            QEventLoop nested;
+            loop = &nested;
+            modalRunning = true;
+            QObject::connect(widget.data(), &QObject::destroyed, &nested, &QEventLoop::quit);
+            if (g_driver) {
+                QMetaObject::invokeMethod(
+                    &nested,
+                    [this] {
+                        g_driver(*this);
+                        if (!ended)
+                            EndDialog(IDCANCEL);
+                    },
+                    Qt::QueuedConnection);
+            }
+            nested.exec();
+            modalRunning = false;
+            loop = nullptr;
         }
-        nested.exec();
-        modalRunning = false;
-        loop = nullptr;
     }
+    if (!made)
+        return -1;
     DestroyWindow();
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace {
@@ -47,6 +48,45 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + ext;
 }
 
+// Qt's file dialog as the program asks it. An open dialog's default extension
+// goes to a typed name only where that name, as typed, names no file. The
+// questions the dialog asks of its own (replace a file? no such file) run
+// loops of their own: they go with it when the program must close.
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QString openExtension;
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptOpen && !openExtension.isEmpty()) {
+            const QStringList files = selectedFiles();
+            if (files.size() == 1) {
+                const QFileInfo typed(files.front());
+                const QString extended = files.front() + '.' + openExtension;
+                if (!typed.exists() && !typed.fileName().contains('.') && QFileInfo::exists(extended)) {
+                    // Qt leaves the name field alone while it has the keyboard.
+                    QWidget* typing = focusWidget();
+                    if (typing)
+                        typing->clearFocus();
+                    selectFile(extended);
+                    if (typing)
+                        typing->setFocus();
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+    void Cancel()
+    {
+        for (QDialog* question : findChildren<QDialog*>())
+            if (question->isVisible())
+                question->reject();
+        reject();
+    }
+};
+
 std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialogRequest& r)
 {
     using platform::ui::FileDialogKind;
@@ -56,7 +96,7 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     const HWND held = platform::ui::ModalOwnerOf(r.parent);
     const platform::ui::WindowRecord* owner = platform::ui::Lookup(held);
     QWidget* parent = owner ? platform::ui::Outer(owner) : nullptr;
-    QFileDialog dialog(parent, QString::fromStdWString(r.title), QString::fromStdString(r.folder));
+    ProgramFileDialog dialog(parent, QString::fromStdWString(r.title), QString::fromStdString(r.folder));
     // The run holds the owner's window alone, as every modal run does: Qt's
     // window modality would also block the owner's tool windows, which are
     // transient for it too. With no owner the whole program waits.
@@ -77,8 +117,10 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
             if (r.filterIndex >= 0 && r.filterIndex < filters.size())
                 dialog.selectNameFilter(filters[r.filterIndex]);
         }
-        if (!r.defaultExtension.empty())
+        if (!r.defaultExtension.empty() && r.kind == FileDialogKind::Save)
             dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+        else if (!r.defaultExtension.empty())
+            dialog.openExtension = QString::fromStdString(r.defaultExtension);
         if (!r.overwritePrompt)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!r.fileName.empty())
@@ -86,12 +128,13 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     }
     if (platform::ui::ModalLoopsClosing())
         return std::nullopt;
-    const platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.reject(); });
+    platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.Cancel(); });
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (parent)
         platform::ui::MarkModal(&dialog);
     dialog.show();
+    scope.TakeKeyboard(&dialog);
     loop.exec();
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlClass.h"
 #include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -446,20 +447,31 @@ protected:
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        WindowRecord* rec = widget ? RecordOf(widget) : nullptr;
+        if (!widget)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        // Typed ahead into a window a box now holds, or into the box before
+        // the keys typed ahead for it arrived: the box's, in order.
+        if (t != QEvent::ShortcutOverride && ForwardKeyToModalWindow(widget, *key)) {
+            e->accept();
+            return true;
+        }
+        WindowRecord* rec = RecordOf(widget);
         if (!rec)
             return false; // not ours (menus, file dialogs): Qt handles it
         if (t == QEvent::ShortcutOverride) {
             e->accept(); // claimed: no Qt shortcut takes the key from the loop
             return true;
         }
-        auto* key = static_cast<QKeyEvent*>(e);
-        // A key Qt offers to the parents again (the widget ignored it) is the same key.
-        if (key == last && t == lastType && lastReceiver && widget != lastReceiver &&
-            widget->isAncestorOf(lastReceiver))
+        // A key Qt offers to the parents again (the widget ignored it) is the
+        // same key; the next key may be made at the same address.
+        if (key == last && t == lastType && key->key() == lastKey && key->timestamp() == lastTime && lastReceiver &&
+            widget != lastReceiver && widget->isAncestorOf(lastReceiver))
             return lastResult;
         last = key;
         lastType = t;
+        lastKey = key->key();
+        lastTime = key->timestamp();
         lastReceiver = widget;
         const HWND top = TopLevelOf(rec->handle);
         const bool lone = TrackLoneAlt(top, *key);
@@ -584,6 +596,8 @@ private:
 
     HWND loneAlt = nullptr; // the top-level window where Alt went down alone
     const QKeyEvent* last = nullptr;
+    int lastKey = 0;
+    quint64 lastTime = 0;
     QPointer<QWidget> lastReceiver;
     QEvent::Type lastType = QEvent::None;
     bool lastResult = false;

@@ -251,7 +251,8 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
             }
         }
         if (!platform::ui::ModalLoopsClosing()) {
-            const platform::ui::ModalLoopScope scope(nullptr, nullptr, [&menu] { menu.close(); });
+            const platform::ui::ModalLoopScope scope(
+                nullptr, nullptr, [&menu] { menu.close(); }, {}, platform::ui::ModalRun::Menu);
             if (QAction* a = menu.exec(QPoint(x, y)))
                 chosen = a->data().toUInt();
         }

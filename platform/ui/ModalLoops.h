@@ -6,8 +6,15 @@
 
 #include "platform/ui/Window.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
 
 namespace platform::ui {
 
@@ -42,6 +49,27 @@ std::uint64_t ModalRunMilliseconds();
 // person must answer before a window it holds takes input again.
 void ActivateInnermostModalWindow();
 
+// Hands a key that reached a window held by a modal run to the run's window
+// (its focused control), as keys typed ahead wait for a box that is still
+// opening (until it shows); true when it was handed on. A key to any other
+// window stays its own.
+bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key);
+
+// Whether a top-level window that shows, or is given the focus, takes the
+// keyboard: always while no modal run holds a window; during one, only the
+// run's own window and the windows it owns (a box's own dialogs), so a
+// window the program shows meanwhile leaves the keyboard with the box.
+bool MayTakeKeyboard(const QWidget* top);
+
+// The window that takes the keyboard in place of `top` where that one may
+// not take it now (see MayTakeKeyboard): the innermost run's window once it
+// shows, else none. `top` itself where it may.
+QWidget* KeyboardTakerFor(QWidget* top);
+
+// What a modal run shows: a window of its own, or a popup menu, which holds
+// no window and moves no keyboard.
+enum class ModalRun { Window, Menu };
+
 // Held by each modal loop of the layer while it runs: end() makes the loop
 // return with its Cancel answer; ending(), when given, tells whether the
 // loop has been asked to end already. A run over an owner (a dialog, a
@@ -49,21 +77,49 @@ void ActivateInnermostModalWindow();
 // (ModalOwnerOf) disabled while it runs, so that nothing in it (menu bar, bars,
 // controls, accelerators) changes what the run is asking about, and gives it
 // back as it was: a window that was disabled before stays so.
+// The keyboard follows the runs: the run's window takes it as it shows
+// (TakeKeyboard), and when the run ends its window goes and the window it
+// held (or, where that one is still held, the innermost run's window) is
+// activated, its last focused control getting the keyboard back, with or
+// without a window manager.
 class ModalLoopScope {
 public:
-    ModalLoopScope(HWND window, HWND owner, std::function<void()> end, std::function<bool()> ending = {});
+    ModalLoopScope(HWND window, HWND owner, std::function<void()> end, std::function<bool()> ending = {},
+                   ModalRun kind = ModalRun::Window);
     ~ModalLoopScope();
     ModalLoopScope(const ModalLoopScope&) = delete;
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
 
     HWND Window() const { return window; }
+    // The run's window of the layer, once made (a run holds its owner from
+    // before its window is made).
+    void SetWindow(HWND w) { window = w; }
     void End() const { end(); }
     bool Ending() const { return ending && ending(); }
+    ModalRun Kind() const { return kind; }
+
+    // The run's window, shown: it comes to the front with the keyboard, and
+    // the keys typed ahead for it follow.
+    void TakeKeyboard(QWidget* shownWindow);
+    QWidget* Shown() const;
+    // The run's top-level window: shown, or made and still hidden; none yet.
+    QWidget* TopLevel() const;
+    // A key typed ahead while the window is not shown yet, or while the keys
+    // typed before are still on their way to it (they go in the order typed).
+    void KeepTypedAhead(const QKeyEvent& key);
+    bool KeepsTypedAhead() const;
 
 private:
+    void GiveKeyboardBack() const;
+
     HWND window;
-    HWND held = nullptr; // the owner's top-level window this run disabled
-    std::size_t depth;   // the number of runs around this one
+    HWND owner;
+    ModalRun kind;
+    HWND held = nullptr;                                // the owner's top-level window this run disabled
+    QPointer<QObject> shown;                            // the window, gone with it
+    std::vector<std::unique_ptr<QKeyEvent>> typedAhead; // before the window shows
+    QPointer<QObject> typedAheadKeys;                   // then, with the window
+    std::size_t depth;                                  // the number of runs around this one
     std::uint64_t started;
     std::function<void()> end;
     std::function<bool()> ending;

@@ -247,6 +247,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
+        // The keyboard given to a held window (by another program, or by a
+        // manager that ignores its refusal) goes on to its box.
+        if (t == QEvent::FocusIn && watched->isWindowType() && IsHeldWindow(static_cast<QWindow*>(watched))) {
+            QMetaObject::invokeMethod(
+                this, [] { ActivateInnermostModalWindow(); }, Qt::QueuedConnection);
+            return false;
+        }
         if (!IsPointerInput(t))
             return false;
         if (watched->isWindowType()) {
@@ -1328,21 +1335,13 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
     int cy = std::max(0, static_cast<int>(rect.bottom - rect.top));
     const HWND wasMoving = g_layerMoving;
     g_layerMoving = m_hWnd;
-    if (QWidget* o = Outer(rec); o->isWindow()) {
-        // The rectangle is the frame's: the client is what is left inside the
-        // decorations. The client is placed itself (the position Qt asks of
-        // the window system is the client's), as Qt may not know the frame yet.
-        const QMargins frame = FrameMargins(o);
-        cx = std::max(0, cx - frame.left() - frame.right());
-        cy = std::max(0, cy - frame.top() - frame.bottom());
-        const QRect client(static_cast<int>(rect.left) + frame.left(), static_cast<int>(rect.top) + frame.top(), cx,
-                           cy);
-        o->setGeometry(client);
-        if (rec->outer) {
+    if (Outer(rec)->isWindow()) {
+        // The rectangle is the frame's: the client is what is left inside the decorations.
+        PlaceTopLevel(*rec, rect);
+        if (rec->outer)
             LayOutFrame(*rec);
-            cx = w->width();
-            cy = w->height();
-        }
+        cx = w->width();
+        cy = w->height();
     } else {
         w->setGeometry(rect.left, rect.top, cx, cy);
     }
@@ -1362,7 +1361,36 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint)
 void CWnd::ShowWindow(bool show)
 {
     if (WindowRecord* rec = Rec()) {
-        Outer(rec)->setVisible(show);
+        QWidget* outer = Outer(rec);
+        // A top-level window shown comes up on top with the keyboard, as a
+        // window manager puts a new window; without one, mapping leaves it
+        // where it was made (a window made hidden at start lies under the
+        // windows made after it) and the keyboard where it was.
+        // While a box holds the program's attention, a window shown beside
+        // it (not one of its own) leaves the keyboard with it, also where a
+        // manager would give a new window the keyboard.
+        const bool comesUp = show && !rec->parent && outer->isHidden();
+        const bool takesKeyboard = comesUp && MayTakeKeyboard(outer);
+        if (comesUp) {
+            // Qt reads the attribute when it makes the native window; later
+            // shows read its property.
+            outer->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+            if (QWindow* native = outer->windowHandle())
+                native->setProperty("_q_showWithoutActivating", !takesKeyboard);
+        }
+        // A window going with the keyboard, or going beside a box, hands the
+        // keyboard to its owner (or the box): else it goes nowhere on a
+        // server without a manager, and to a held window under openbox.
+        const bool goes = !show && !rec->parent && outer->isVisible();
+        const bool handsOn = goes && (outer->isActiveWindow() || !MayTakeKeyboard(outer));
+        outer->setVisible(show);
+        if (handsOn)
+            if (const WindowRecord* owner = Lookup(TopLevelOf(rec->owner)); owner && Outer(owner)->isVisible())
+                RequestActivation(Outer(owner)->window());
+        if (takesKeyboard)
+            BringToFront(outer);
+        else if (comesUp && QGuiApplication::platformName() != "offscreen")
+            outer->raise();
         rec->style = show ? (rec->style | WS_VISIBLE) : (rec->style & ~WS_VISIBLE);
     }
 }
@@ -1415,8 +1443,15 @@ bool CWnd::IsWindowEnabled() const
 
 void CWnd::SetFocus()
 {
-    if (QWidget* w = GetWidget())
-        w->setFocus(Qt::OtherFocusReason);
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    // The keyboard moving into another shown top-level window activates that
+    // window; a held one refuses it (its box keeps the keyboard).
+    QWidget* top = w->window();
+    if (top->isVisible() && !top->isActiveWindow() && AcceptsInput(TopLevelOf(GetSafeHwnd())) && MayTakeKeyboard(top))
+        RequestActivation(top);
 }
 
 CWnd* CWnd::GetFocus()
@@ -1878,6 +1913,14 @@ void PumpEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TakeInWindowChanges()
+{
+    // What the server sent before it answers the round trip is read with it.
+    SyncWithDisplayServer();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)

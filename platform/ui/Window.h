@@ -274,6 +274,10 @@ bool InstallQtTranslations();
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 // Processes pending events once.
 void PumpEvents();
+// Takes in the moves and sizes the window system made that the program has
+// not seen yet (a window moved just before the program closes), and no input:
+// what is saved of the windows then is where they are.
+void TakeInWindowChanges();
 
 // The MK_ key-state flags of mouse messages for these buttons and keys.
 UINT MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

@@ -3,28 +3,14 @@
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowRecord.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QWidget>
 
 namespace {
 
-// The colour of a frame drawn in place of the window manager's.
+// The colour of the frame drawn in place of the window manager's.
 constexpr QRgb kFrameColour = 0xFFF0F0F0;
-
-QImage ReadScreen(const QRect& area)
-{
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return {};
-    QScreen* screen = QGuiApplication::screenAt(area.center());
-    if (!screen)
-        return {};
-    const QRect local = area.translated(-screen->geometry().topLeft());
-    const QImage shot = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
-    return shot.size() == area.size() ? shot.convertToFormat(QImage::Format_RGB32) : QImage();
-}
 
 } // namespace
 
@@ -46,10 +32,6 @@ QImage GrabWindowImage(CWnd* wnd, bool clientOnly)
     const QImage inside = w == rec->widget ? client : w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (frame.size() == w->size())
         return inside;
-    if (w->isVisible() && !w->isMinimized()) {
-        if (QImage shot = ReadScreen(frame); !shot.isNull())
-            return shot;
-    }
     QImage whole(frame.size(), QImage::Format_RGB32);
     whole.fill(kFrameColour);
     QPainter p(&whole);

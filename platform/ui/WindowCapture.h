@@ -1,12 +1,10 @@
 // Pictures of windows: the client area as the window paints it, or the
 // whole window with its frame.
 //
-// The client area is rendered by the window itself, so it comes out right
-// even when the window is covered or off screen. The frame belongs to the
-// window manager: it is read from the screen (X11), which shows it only
-// while the window is visible and uncovered; where the screen cannot be
-// read (no display, Wayland) the frame is drawn as a plain border around
-// the rendered client area.
+// Both are the window's own pixels, rendered by the window itself, so they
+// come out the same whatever covers the window, wherever it stands and
+// whatever frame a window manager gives it: the frame is drawn as a plain
+// border around the rendered window, as large as the manager's.
 #pragma once
 
 #include "platform/ui/Gdi.h"

@@ -1,12 +1,15 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,6 +45,61 @@ void PlaceFrame(CWnd* wnd, const RECT& frame)
 
 namespace platform::ui {
 
+namespace {
+
+bool IsNormal(Qt::WindowStates s) { return !(s & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)); }
+
+// A dialog without a sizing border keeps the size the program gives it.
+bool HasFixedSize(const WindowRecord& rec)
+{
+    return (rec.style & WS_CAPTION) == WS_CAPTION && !(rec.style & WS_THICKFRAME);
+}
+
+// Holds a top-level window's geometry against the window system's reports
+// while it is not on the screen: Qt places a hidden window only when it
+// shows, and a report of the native window's geometry of an earlier moment
+// (openbox answers a question for the frame of a window so) arrives after
+// the program has placed it elsewhere. Notes the state the window system
+// reports, for the frame of the normal state.
+class PlacementKeeper : public QObject {
+public:
+    explicit PlacementKeeper(HWND h) : handle(h) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        WindowRecord* rec = Lookup(handle);
+        if (!rec || watched != Outer(rec))
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        WindowRecord::Placement& kept = rec->placement;
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (e->spontaneous() && !w->isVisible() && kept.unmapped && w->geometry() != *kept.unmapped) {
+                w->setGeometry(*kept.unmapped);
+                return true;
+            }
+            return false;
+        case QEvent::Hide:
+            if (!e->spontaneous())
+                kept.unmapped = w->geometry();
+            return false;
+        case QEvent::WindowStateChange:
+            if (e->spontaneous())
+                kept.reportedState = w->windowState();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    HWND handle;
+};
+
+} // namespace
+
 QMargins FrameMargins(QWidget* top)
 {
     // Qt learns the frame when the window manager reports a change of the
@@ -53,6 +111,55 @@ QMargins FrameMargins(QWidget* top)
     if (!known.isNull())
         return known;
     return WindowManagerFrame(top).value_or(QMargins());
+}
+
+QMargins NormalFrameMargins(QWidget* top)
+{
+    WindowRecord* rec = RecordOfWidgetExactly(top);
+    if (!rec)
+        return FrameMargins(top);
+    WindowRecord::Placement& kept = rec->placement;
+    // A manager may frame a maximised window without borders. Until the
+    // window system reports the normal state again after a maximised one,
+    // the frame it shows may still be the maximised frame.
+    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState))
+        kept.normalFrame = FrameMargins(top);
+    return kept.normalFrame.value_or(FrameMargins(top));
+}
+
+void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
+{
+    QWidget* o = Outer(&rec);
+    if (!rec.placement.keeper) {
+        rec.placement.keeper = std::make_unique<PlacementKeeper>(rec.handle);
+        o->installEventFilter(rec.placement.keeper.get());
+    }
+    const bool fixed = HasFixedSize(rec);
+    // Fixed before the manager is first asked for the frame: it frames a
+    // window it may not size without the sizing borders.
+    if (fixed && o->minimumSize() != o->maximumSize())
+        o->setFixedSize(o->size());
+    const QMargins frame = NormalFrameMargins(o);
+    const int cx = std::max(0, static_cast<int>(frameRect.right - frameRect.left) - frame.left() - frame.right());
+    const int cy = std::max(0, static_cast<int>(frameRect.bottom - frameRect.top) - frame.top() - frame.bottom());
+    // The client is placed itself (the position Qt asks of the window
+    // system is the client's), as Qt may not know the frame yet.
+    const QRect client(static_cast<int>(frameRect.left) + frame.left(), static_cast<int>(frameRect.top) + frame.top(),
+                       cx, cy);
+    if (fixed && client.size() != o->size()) {
+        // Equal minimum and maximum size tell the manager the window cannot
+        // be sized (no sizing border, no maximise); while the size changes
+        // they span both sizes, so neither cuts the other.
+        o->setMinimumSize(o->size().boundedTo(client.size()));
+        o->setMaximumSize(o->size().expandedTo(client.size()));
+    }
+    o->setGeometry(client);
+    if (fixed) {
+        o->setMinimumSize(client.size());
+        o->setMaximumSize(client.size());
+    }
+    if (!o->isVisible())
+        rec.placement.unmapped = client;
 }
 
 QRect FrameGeometry(QWidget* top) { return top->geometry() + FrameMargins(top); }
@@ -75,13 +182,86 @@ RECT ClientRectOnScreen(CWnd* wnd)
     return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 
+namespace {
+
+// The window last asked to take the keyboard: an ask for a window not on
+// the screen yet is carried out once it shows, unless another was asked for
+// meanwhile (Qt would carry out every ask at its window's first show, the
+// oldest last).
+QPointer<QWidget> g_keyboardWanted;
+
+void Activate(QWidget* top)
+{
+    if (!platform::ui::GiveKeyboardOnServer(top))
+        top->activateWindow();
+}
+
+class ActivateWhenShown : public QObject {
+public:
+    ActivateWhenShown(QWindow* native, QWidget* top) : QObject(native), top(top) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            if (g_keyboardWanted == top && TakesActivation(top))
+                Activate(top);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> top;
+};
+
+} // namespace
+
+bool TakesActivation(const QWidget* top)
+{
+    // A window held by a modal box takes no keyboard: its box keeps it.
+    return top->isVisible() && !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+void RequestActivation(QWidget* top)
+{
+    // Carried out once the program is back in a loop: a command that shows a
+    // window and then opens a box gives the keyboard to the box alone, and
+    // keys typed meanwhile do not go to the window shown on the way.
+    static bool pending = false;
+    // A window a box holds, or one beside the box, does not take the wish
+    // from the box: the box is asked for instead, as a click on its held
+    // owner brings the box.
+    top = KeyboardTakerFor(top);
+    if (!top)
+        return;
+    g_keyboardWanted = top;
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            pending = false;
+            QWidget* wanted = g_keyboardWanted;
+            if (!wanted || !TakesActivation(wanted))
+                return;
+            QWindow* native = wanted->windowHandle();
+            if (native && native->isExposed())
+                Activate(wanted);
+            else if (native && !native->findChild<ActivateWhenShown*>(QString(), Qt::FindDirectChildrenOnly))
+                native->installEventFilter(new ActivateWhenShown(native, wanted));
+        },
+        Qt::QueuedConnection);
+}
+
 void BringToFront(QWidget* top)
 {
     // The offscreen platform has no stacking order and complains when asked.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     top->raise();
-    top->activateWindow();
+    RequestActivation(top);
 }
 
 bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath)
@@ -110,7 +290,7 @@ bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
     const Qt::WindowStates state = w->windowState();
     if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-        p->rcNormalPosition = FromQRect(normal + platform::ui::FrameMargins(w));
+        p->rcNormalPosition = FromQRect(normal + platform::ui::NormalFrameMargins(w));
     } else {
         p->rcNormalPosition = FromQRect(platform::ui::FrameGeometry(w));
     }
@@ -264,6 +444,6 @@ bool SetActiveWindow(CWnd* wnd)
     QWidget* w = OuterOf(wnd);
     if (!w)
         return false;
-    w->window()->activateWindow();
+    platform::ui::RequestActivation(w->window());
     return true;
 }

@@ -3,9 +3,10 @@
 //
 // A top-level window's rectangle is its frame's, decorations included, in
 // screen coordinates; a child's is in its parent's client coordinates. The
-// frame is what the window manager reports; with no window manager (or
-// before the window was first shown) frame and client coincide. Normal
-// rectangles are in screen coordinates.
+// frame is what the window manager gives the window (asked of it before the
+// window first shows); with no window manager frame and client coincide.
+// Normal rectangles are in screen coordinates, frame included; a window not
+// on the screen is where it was last placed.
 #pragma once
 
 #include <string>

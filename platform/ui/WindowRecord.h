@@ -12,6 +12,7 @@
 #include <QRect>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMouseEvent;
@@ -93,6 +94,18 @@ struct WindowRecord {
     std::unique_ptr<ControlState> state;
     // Set while the layer itself changes a control, for notifications Windows does not send then.
     int quiet = 0;
+    // A top-level window's geometry as the layer keeps it (WindowPlacement.cpp).
+    struct Placement {
+        // The client geometry of a window that is not on the screen: what
+        // the window system reports for an unmapped window is not its place.
+        std::optional<QRect> unmapped;
+        // The frame the window manager gives the window in the normal state,
+        // kept while it is maximised (a maximised frame has other margins).
+        std::optional<QMargins> normalFrame;
+        // The state as the window system last reported it.
+        Qt::WindowStates reportedState;
+        std::unique_ptr<QObject> keeper; // the event filter that keeps the above
+    } placement;
 
     CWnd* Object(); // attached object, made on demand
 };
@@ -113,6 +126,12 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
 void DestroyWindowHandle(HWND h);
 // Raises a top-level widget and gives it the keyboard.
 void BringToFront(QWidget* top);
+// Gives a top-level widget the keyboard, once it shows when it does not yet;
+// the last window asked for is the one that gets it.
+void RequestActivation(QWidget* top);
+// Whether the window may be given the keyboard now: shown, and not held by
+// a modal box.
+bool TakesActivation(const QWidget* top);
 
 // WM_MOVE for a move of the window's outer widget from one position to
 // another (both as its move event gives them); a move the window manager made
@@ -126,8 +145,13 @@ void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to);
 // knows once the window manager has framed the window, else what the manager
 // says it gives it; none without a manager.
 QMargins FrameMargins(QWidget* top);
+// The frame the window has in the normal state, also while it is maximised.
+QMargins NormalFrameMargins(QWidget* top);
 // A top-level widget's frame rectangle on the screen.
 QRect FrameGeometry(QWidget* top);
+// Puts a top-level window's frame on the rectangle, the client area inside
+// it (see WindowPlacement.cpp).
+void PlaceTopLevel(WindowRecord& rec, const RECT& frame);
 
 // Sends a message to the attached object's WindowProc.
 LRESULT Send(HWND h, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -133,4 +133,34 @@ bool PointerButtonDown()
     return reply && (reply->mask & kButtons) != 0;
 }
 
+void SyncWithDisplayServer()
+{
+    if (xcb_connection_t* c = Connection())
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool GiveKeyboardOnServer(QWidget* top)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !top || !top->windowHandle())
+        return false;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+    if (ManagerRunning(c) && ManagerSupports(c, active)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = active;
+        message.data.data32[0] = 2; // the person's request
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace platform::ui

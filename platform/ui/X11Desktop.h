@@ -21,4 +21,15 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top);
 // Whether a mouse button is down now, as the X server has it; false without X11.
 bool PointerButtonDown();
 
+// Waits until the X server has answered a request, so that the events it
+// sent before are with the program; nothing without X11.
+void SyncWithDisplayServer();
+
+// Gives the shown top-level widget the keyboard at once: through the window
+// manager as a request of the person's (the program moves the keyboard
+// where the person's last step sends it), or without one from the X server.
+// Qt's own request carries the time of the last event it read, which a
+// server or manager that moved the keyboard since refuses. False without X11.
+bool GiveKeyboardOnServer(QWidget* top);
+
 } // namespace platform::ui

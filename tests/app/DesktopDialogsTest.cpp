@@ -78,7 +78,8 @@ TEST_F(DesktopDialogs, WaveProcessingOpensWhollyOnTheScreen)
                     r.bottom <= screen.bottom)
             << "the " << opening << " opening at " << r.Text() << " on a screen of " << screen.Text();
         EXPECT_GT(r.right - r.left, 900) << "the window was widened for the name";
-        Xdotool({"windowfocus", "--sync", dialog});
+        ASSERT_TRUE(HasKeyboard(dialog)) << "the window did not take the keyboard at the " << opening
+                                         << " opening; " << Focused() << " has it";
         Xdotool({"key", "--clearmodifiers", "Escape"});
         ASSERT_TRUE(Gone(*p, dialog));
     }
@@ -95,7 +96,7 @@ TEST_F(DesktopDialogs, ATestSignalFrequencyTooLongForItsNumberIsTheHighest)
     ASSERT_TRUE(p);
     const std::string dialog = Open(*p, "ctrl+shift+s");
     ASSERT_FALSE(dialog.empty()) << "no test-signal window";
-    Xdotool({"windowfocus", "--sync", dialog});
+    ASSERT_TRUE(HasKeyboard(dialog)) << "the window did not take the keyboard";
     // 周波数(&F): the frequency edit; Tab leaves it (the name follows the
     // value read), Return is OK.
     for (const std::vector<std::string>& keys : {std::vector<std::string>{"key", "--clearmodifiers", "alt+f"},

@@ -35,17 +35,8 @@ inline bool OnPath(const std::string& tool)
     return korvex_test::RunProgram("/bin/sh", {"-c", "command -v " + tool}).code == 0;
 }
 
-// How long a box or dialog may take to go after its answer before the keys
-// go again, and how often they go.
-constexpr int kAnswerGuardMs = 20000;
-constexpr int kAnswerAttempts = 5;
-// How long a window that took no focus is waited for before it is asked again.
-constexpr int kRefocusWaitMs = 1000;
 // How often a start the X server refused is tried.
 constexpr int kStartAttempts = 3;
-// How long a copy key may take to reach the clipboard before it is pressed
-// again (a busy server now and then loses one).
-constexpr int kCopyWaitMs = 2000;
 
 // Polls until done() holds; false after the guard.
 inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
@@ -67,8 +58,10 @@ protected:
         display = new korvex_test::TempFolder("korvex-xvfb");
         const std::string number = display->File("number");
         // The server picks a free display and writes its number.
+        // No reset when the last client goes: a server resetting between two
+        // steps refuses the programs that connect meanwhile.
         server = korvex_test::StartProgram("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten "
-                                                             "tcp 3>'" +
+                                                             "tcp -noreset 3>'" +
                                                                  number + "'"})
                      .release();
         std::string n;
@@ -173,7 +166,23 @@ protected:
         return p;
     }
 
-    // Keys go where a person's would: to the window with the focus.
+    // The window the X server gives the keys to now (the program's top-level
+    // window that holds the focus); empty when none does.
+    static std::string Focused()
+    {
+        const korvex_test::ProgramRun run = Xdotool({"getwindowfocus"});
+        const std::vector<std::string> words = Words(run.out);
+        return run.code == 0 && !words.empty() ? words.front() : std::string{};
+    }
+    // Waits until the window has the keyboard: the program gives it to a box
+    // as it shows and back to its owner as it goes.
+    static bool HasKeyboard(const std::string& window)
+    {
+        return WaitFor([&] { return Focused() == window; });
+    }
+
+    // Keys go where a person's would: the main window is given the keyboard
+    // first, as a click on it gives it.
     void PressOnMainWindow(const std::string& key)
     {
         Xdotool({"windowfocus", "--sync", mainWindow});
@@ -232,9 +241,8 @@ protected:
             guardMs);
         return found;
     }
-    // Types a full path into the file dialog the program opened and accepts it.
-    // On a busy machine the dialog now and then takes the folder alone and
-    // shows that folder instead of closing: the path then goes in again.
+    // Types a full path into the file dialog the program opened and accepts
+    // it, once the dialog has the keyboard.
     void AnswerFileDialog(const platform::Process& p, const std::string& path)
     {
         const std::string dialog = NewWindow(p, {mainWindow});
@@ -245,29 +253,19 @@ protected:
             Xdotool({"key", "--clearmodifiers", "Return"});
         })) << "the file dialog stayed";
     }
-    // Gives the window the focus and the keys until it goes. On a busy
-    // machine keys that reach a window in the moment it first takes the
-    // focus are now and then lost, or a file dialog takes the folder alone
-    // and shows it: the keys then go again, never to another window. True
-    // once the window is gone.
+    // Sends the keys once the window has the keyboard (the program gives it
+    // to a box as it shows), once, and waits until the window goes. True
+    // once it is gone.
     static bool Answer(const platform::Process& p, const std::string& window, const std::function<void()>& keys)
     {
         const auto shows = [&] {
             const std::vector<std::string> now = Windows(p);
             return std::find(now.begin(), now.end(), window) != now.end();
         };
-        for (int attempt = 0; attempt < kAnswerAttempts && shows(); ++attempt) {
-            // Keys go only once the window has the focus, never to another
-            // window; a window that shows but takes no focus yet (its manager
-            // is still at it) is asked again.
-            if (Xdotool({"windowfocus", "--sync", window}).code != 0) {
-                WaitFor([&] { return !shows(); }, kRefocusWaitMs);
-                continue;
-            }
-            keys();
-            WaitFor([&] { return !shows(); }, kAnswerGuardMs);
-        }
-        return !shows();
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " never had the keyboard; " << Focused()
+                                         << " had it";
+        keys();
+        return WaitFor([&] { return !shows(); });
     }
     // Waits until the program's output holds the text (output is read while
     // waiting), or until `instead` holds.
@@ -283,20 +281,17 @@ protected:
         return holds();
     }
     // The text the keys put on the clipboard in the window (xclip reads it);
-    // the clipboard is emptied first, so that the text is this copy's.
+    // the clipboard is emptied first, so that the text is this copy's. The
+    // window must have the keyboard.
     std::string Copied(const std::string& window, const std::string& keys)
     {
         korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " does not have the keyboard";
+        Xdotool({"key", "--clearmodifiers", keys});
         std::string text;
         WaitFor([&] {
-            Xdotool({"windowfocus", "--sync", window});
-            Xdotool({"key", "--clearmodifiers", keys});
-            return WaitFor(
-                [&] {
-                    text = korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard 2>/dev/null"}).out;
-                    return !text.empty();
-                },
-                kCopyWaitMs);
+            text = korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard 2>/dev/null"}).out;
+            return !text.empty();
         });
         return text;
     }
@@ -311,7 +306,7 @@ protected:
         const std::string question = NewWindow(*p, shown);
         EXPECT_FALSE(question.empty()) << "no save question";
         if (!question.empty()) {
-            Xdotool({"windowfocus", "--sync", question});
+            EXPECT_TRUE(HasKeyboard(question)) << "the save question does not have the keyboard";
             Xdotool({"key", "--clearmodifiers", "n"});
         }
         return korvex_test::FinishProgram(p);

@@ -4,6 +4,7 @@
 // it leaves the keyboard with the modal window.
 #include "DesktopFixture.h"
 #include "WindowManager.h"
+#include "tests/support/SineWav.h"
 #include "tests/support/WavData.h"
 
 #include <map>
@@ -37,6 +38,11 @@ constexpr int kCloseGuardMs = 20000;
 
 class DesktopModal : public Desktop {
 protected:
+    // Each case runs on a bare server and then under openbox.
+    static std::unique_ptr<desktop_test::WindowManager> ManagerFor(bool managed)
+    {
+        return managed ? std::make_unique<desktop_test::WindowManager>() : nullptr;
+    }
     static void Click(const std::string& window, Point at)
     {
         // The server takes the move before the click (one connection); a
@@ -46,8 +52,8 @@ protected:
     // Esc to the window, as a person closes a box or dialog.
     void CloseWithEscape(const platform::Process& p, const std::string& window)
     {
-        if (Xdotool({"windowfocus", "--sync", window}).code == 0)
-            Xdotool({"key", "--clearmodifiers", "Escape"});
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " does not have the keyboard";
+        Xdotool({"key", "--clearmodifiers", "Escape"});
         EXPECT_TRUE(OnlyTheMainWindowShows(p)) << "the window stays, or another showed over the main window";
     }
     bool OnlyTheMainWindowShows(const platform::Process& p)
@@ -113,7 +119,7 @@ TEST_F(DesktopModal, TheMenuBarAndAcceleratorsTakeNothingWhileAModalWindowIsOpen
         // window: a menu they opened would take that Esc, a window they
         // opened would stay.
         Click(mainWindow, kFileTitle);
-        PressOnMainWindow("F2");
+        Xdotool({"key", "F2"});
         CloseWithEscape(*p, modal);
 
         // Given back: the menu opens, and so does the About box.
@@ -143,16 +149,13 @@ TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWin
     Write(kModalKeys);
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
-        std::unique_ptr<desktop_test::WindowManager> manager;
-        if (managed) {
-            if (!desktop_test::WindowManager::Available())
-                GTEST_SKIP() << "openbox and xprop are needed";
-            manager = std::make_unique<desktop_test::WindowManager>();
-            ASSERT_TRUE(manager->Running());
-        }
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
         auto p = Start();
         ASSERT_TRUE(p);
-        Xdotool({"windowfocus", "--sync", mainWindow});
+        ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard";
         // The edit as the window first paints it (before that, the server shows one colour).
         std::string edit;
         ASSERT_TRUE(WaitFor([&] {
@@ -164,8 +167,8 @@ TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWin
             c.open();
             const std::string modal = ShownWindow(*p, c.title);
             ASSERT_FALSE(modal.empty()) << c.name << " never showed";
-            // The modal window has the keyboard, as a window manager gives it to a new window.
-            Xdotool({"windowfocus", "--sync", modal});
+            // The modal window has the keyboard as it shows.
+            EXPECT_TRUE(HasKeyboard(modal)) << c.name << " did not take the keyboard";
             Click(mainWindow, {kTimeMaxEdit.x + kTimeMaxEdit.width / 2, kTimeMaxEdit.y + kTimeMaxEdit.height / 2});
             // Keys go where the server sends them now.
             Xdotool({"key", "q", "Escape"});
@@ -173,11 +176,96 @@ TEST_F(DesktopModal, AClickIntoTheHeldMainWindowLeavesTheKeyboardWithTheModalWin
                 ADD_FAILURE() << "the click took the keyboard from " << c.name;
                 CloseWithEscape(*p, modal);
             }
-            Xdotool({"windowfocus", "--sync", mainWindow});
+            EXPECT_TRUE(HasKeyboard(mainWindow)) << "the main window did not get the keyboard back";
             EXPECT_TRUE(WaitFor([&] { return Picture(kTimeMaxEdit) == edit; }, kCloseGuardMs))
                 << "the edit shows the focus or the letter";
         }
         const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+}
+
+// The keyboard follows each box, with no window manager and under one: the
+// box has it as it shows, before any key; Esc answers it; the main window has
+// it again once the box goes, and its menu bar answers Alt+F. Each key goes
+// once, to the window the X server gives the keys to.
+TEST_F(DesktopModal, EachBoxTakesTheKeyboardAsItShowsAndGivesItBackAsItGoes)
+{
+    Write(std::string(kModalKeys) + "ToolSineWave=F6\n");
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
+        auto p = Start();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard as it showed";
+        const auto key = [](const char* k) { Xdotool({"key", k}); };
+        const ModalCase cases[] = {
+            {"a message box", "Korvex", [&] { OpenUnreadableFileBox(); }},
+            {"the About box", "バージョン情報", [&] { key("F2"); }},
+            {"a file dialog", "開く", [&] { key("F4"); }},
+            {"the settings image", "設定画面コピー", [&] { key("F5"); }},
+            {"a tool dialog", "録音データ作成", [&] { key("F6"); }},
+        };
+        for (const ModalCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.open();
+            const std::string modal = ShownWindow(*p, c.title);
+            ASSERT_FALSE(modal.empty()) << c.name << " never showed";
+            EXPECT_TRUE(HasKeyboard(modal)) << "it did not take the keyboard as it showed; " << Focused() << " has it";
+            key("Escape");
+            ASSERT_TRUE(OnlyTheMainWindowShows(*p)) << "Esc did not answer it";
+            ASSERT_TRUE(HasKeyboard(mainWindow))
+                << "the main window did not get the keyboard back; " << Focused() << " has it";
+            // The File menu opens; the first Esc closes it, the second leaves the bar.
+            key("alt+f");
+            const std::string menu = NewWindow(*p, {mainWindow});
+            ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+            key("Escape");
+            ASSERT_TRUE(OnlyTheMainWindowShows(*p)) << "the menu stays";
+            key("Escape");
+        }
+        const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+}
+
+// Keys typed while a box is still opening are the box's, in order: a name
+// and its Return typed at once after Save As save the file, a Return at once
+// after the test-signal key makes the signal. The main window has the
+// keyboard again after each.
+TEST_F(DesktopModal, KeysTypedBeforeABoxShowsGoToTheBox)
+{
+    Write("[Accelerator]\nFileSaveAs=F3\nToolSineWave=F6\n");
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "with no window manager");
+        if (managed && !desktop_test::WindowManager::Available())
+            GTEST_SKIP() << "openbox and xprop are needed";
+        const auto manager = ManagerFor(managed);
+        ASSERT_TRUE(!manager || manager->Running());
+        auto p = Start({wav});
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
+        ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard as it showed";
+
+        const std::string saved = Folder().string() + (managed ? "/managed.wav" : "/bare.wav");
+        Xdotool({"key", "F3", "ctrl+a"});
+        Xdotool({"type", "--delay", "5", saved});
+        Xdotool({"key", "Return"});
+        EXPECT_TRUE(WaitFor([&] { return app_test::Exists(saved); })) << "the typed name saved nothing";
+        EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the file dialog stays";
+        EXPECT_TRUE(HasKeyboard(mainWindow)) << "the main window did not get the keyboard back";
+
+        Xdotool({"key", "F6", "Return"});
+        EXPECT_TRUE(WaitForOutput(*p, "tab 3 <正弦波")) << p->Output();
+        EXPECT_TRUE(OnlyTheMainWindowShows(*p)) << "the test-signal dialog stays";
+        EXPECT_TRUE(HasKeyboard(mainWindow)) << "the main window did not get the keyboard back";
+
+        const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
         EXPECT_EQ(run.code, 0) << run.err;
     }
 }

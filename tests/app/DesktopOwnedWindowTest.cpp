@@ -6,6 +6,7 @@
 #include "DesktopFixture.h"
 #include "WindowManager.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -67,8 +68,8 @@ protected:
     // Esc to the window, as a person closes a box or dialog.
     void Escape(const std::string& window)
     {
-        if (Xdotool({"windowfocus", "--sync", window}).code == 0)
-            Xdotool({"key", "--clearmodifiers", "Escape"});
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " does not have the keyboard";
+        Xdotool({"key", "--clearmodifiers", "Escape"});
     }
 };
 
@@ -123,6 +124,42 @@ TEST_F(DesktopOwnedWindows, EveryBoxAndDialogIsADialogTransientForTheMainWindow)
         EXPECT_EQ(IsModal(window), c.modal);
         c.close(window);
         EXPECT_TRUE(Gone(*p, window)) << c.name << " stays";
+    }
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// On a server without a window manager, where mapping a window leaves it at
+// its place in the stack: a tool window the program made hidden at its start
+// comes up on top of the main window when a command shows it, with the
+// keyboard, as a manager would put a new window.
+TEST_F(DesktopOwnedWindows, AToolWindowShownByACommandComesUpOnTopWithTheKeyboard)
+{
+    Write("[Accelerator]\nViewLevelMeter=F6\nViewOption=F7\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard as it showed";
+    // The root's children, bottom first, in decimal.
+    const auto stacked = [] {
+        std::vector<std::string> order;
+        std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-root", "-children"}).out);
+        // Listed top first, one child a line: "     0x200009 "Korvex": ...".
+        for (std::string word; in >> word;)
+            if (word.rfind("0x", 0) == 0 && in.peek() == ' ')
+                order.push_back(std::to_string(std::stoul(word, nullptr, 16)));
+        std::reverse(order.begin(), order.end());
+        return order;
+    };
+    for (const auto& [key, title] : {std::pair{"F7", "オプション"}, std::pair{"F6", "レベルメーター"}}) {
+        SCOPED_TRACE(title);
+        Xdotool({"key", key});
+        const std::string window = ShownWindow(*p, title);
+        ASSERT_FALSE(window.empty()) << title << " never showed";
+        const std::vector<std::string> order = stacked();
+        const auto at = [&](const std::string& w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        EXPECT_GT(at(window), at(mainWindow)) << "it came up under the main window";
+        EXPECT_TRUE(HasKeyboard(window)) << "it did not take the keyboard; " << Focused() << " has it";
+        Xdotool({"windowfocus", "--sync", mainWindow});
     }
     const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;

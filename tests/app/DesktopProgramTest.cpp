@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -43,6 +45,66 @@ TEST_F(Desktop, ASignalClosesTheWindowAndSavesWhateverIsOpenOverIt)
         EXPECT_EQ(saved.Find("Record", "MaxTime"), "1234");
         EXPECT_EQ(saved.Find("System", "Version"), "3.0");
     }
+}
+
+// A signal gets past the questions the file dialog asks of its own (replace
+// a file? no such file?): the run ends with 0 and saves its settings, and
+// the file the question was about stays as it was.
+TEST_F(Desktop, ASignalGetsPastTheQuestionsOfTheFileDialog)
+{
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    const std::string existing = Folder().string() + "/exists.wav";
+    std::ofstream(existing) << "kept";
+    const struct {
+        const char* name;
+        const char* key;
+        std::string typed;
+    } cases[] = {
+        {"replace the file?", "F3", existing},
+        {"no such file", "F4", Folder().string() + "/nosuch.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("[Record]\nMaxTime=1234\n[Accelerator]\nFileSaveAs=F3\nFileOpen=F4\n");
+        auto p = Start({wav});
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
+        PressOnMainWindow(c.key);
+        const std::string dialog = NewWindow(*p, {mainWindow});
+        ASSERT_FALSE(dialog.empty()) << "no file dialog";
+        ASSERT_TRUE(HasKeyboard(dialog)) << "the file dialog did not take the keyboard";
+        Xdotool({"key", "--clearmodifiers", "ctrl+a"});
+        Xdotool({"type", "--delay", "5", c.typed});
+        Xdotool({"key", "--clearmodifiers", "Return"});
+        ASSERT_FALSE(NewWindow(*p, {mainWindow, dialog}).empty()) << "the file dialog asked nothing";
+        const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(platform::CIniFile(ini).Find("Record", "MaxTime"), "1234");
+        std::ifstream in(existing);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << "a file nobody confirmed was written";
+    }
+}
+
+// A name typed into an open dialog without an extension opens the file of
+// that name where there is one, else the file with the dialog's extension.
+TEST_F(Desktop, ANameTypedWithoutAnExtensionOpensTheFileAsTypedWhereItIsThere)
+{
+    const std::string plain = Folder().string() + "/plain";
+    ASSERT_TRUE(korvex_test::WriteSineWav(plain, 1, 8000, 8000, 1000.0));
+    ASSERT_TRUE(korvex_test::WriteSineWav(Folder().string() + "/second.wav", 1, 8000, 8000, 500.0));
+    Write("[Accelerator]\nFileOpen=F4\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    int tab = 2;
+    for (const char* typed : {"plain", "second"}) {
+        SCOPED_TRACE(typed);
+        PressOnMainWindow("F4");
+        AnswerFileDialog(*p, Folder().string() + "/" + typed);
+        EXPECT_TRUE(WaitForOutput(*p, "tab " + std::to_string(tab++) + " " + typed + "\n")) << p->Output();
+    }
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 TEST_F(Desktop, CtrlHeldAtStartTurnsTheHiddenProfileOffForTheRun)
@@ -112,7 +174,7 @@ protected:
         PressOnMainWindow("ctrl+shift+m");
         const std::string dialog = NewWindow(p, {mainWindow});
         ASSERT_FALSE(dialog.empty()) << "no WAV processing dialog";
-        Xdotool({"windowfocus", "--sync", dialog});
+        ASSERT_TRUE(HasKeyboard(dialog)) << "the WAV processing dialog did not take the keyboard";
         for (const char* key : {"alt+e", "alt+0", "Tab", "space", "Tab", "Return"})
             Xdotool({"key", "--clearmodifiers", key});
     }

@@ -36,10 +36,10 @@ protected:
         const std::vector<std::string> now = Windows(p);
         return std::find(now.begin(), now.end(), window) != now.end();
     }
-    // Keys into the window with the focus, each as a person presses it.
+    // Keys into the window once it has the keyboard, each as a person presses it.
     void Keys(const std::string& window, const std::vector<std::string>& keys)
     {
-        Xdotool({"windowfocus", "--sync", window});
+        ASSERT_TRUE(HasKeyboard(window)) << "the window " << window << " does not have the keyboard";
         for (const std::string& k : keys) {
             if (k.rfind("type:", 0) == 0)
                 Xdotool({"type", "--delay", "5", k.substr(5)});

@@ -73,7 +73,7 @@ protected:
         const std::string about = ShownWindow(p, "バージョン情報");
         ASSERT_FALSE(about.empty()) << "a box held the window, or the About box never came";
         EXPECT_EQ(Windows(p).size(), 2u);
-        Xdotool({"windowfocus", "--sync", about});
+        ASSERT_TRUE(HasKeyboard(about)) << "the About box did not take the keyboard";
         Xdotool({"key", "--clearmodifiers", "Escape"});
         EXPECT_TRUE(WaitFor([&] { return Windows(p).size() == 1; })) << "the About box stayed";
     }
@@ -190,7 +190,7 @@ TEST_P(SettingsFile, TheRunSaysSoWritesNothingThereAndEndsOnASignal)
                                                                        : "通常のファイルではありません"),
                                              extra);
         ASSERT_FALSE(box.empty()) << "no box at start";
-        Xdotool({"windowfocus", "--sync", box});
+        ASSERT_TRUE(HasKeyboard(box)) << "the box did not take the keyboard";
         Xdotool({"key", "--clearmodifiers", "Return"});
         ASSERT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the box stayed";
     } else {
@@ -209,7 +209,7 @@ TEST_P(SettingsFile, TheRunSaysSoWritesNothingThereAndEndsOnASignal)
     PressOnMainWindow("F7");
     const std::string dialog = NewWindow(*p, {mainWindow});
     ASSERT_FALSE(dialog.empty()) << "no view settings";
-    Xdotool({"windowfocus", "--sync", dialog});
+    ASSERT_TRUE(HasKeyboard(dialog)) << "the view settings did not take the keyboard";
     for (const char* key : {"alt+t", "Escape"})
         Xdotool({"key", "--clearmodifiers", key});
     EXPECT_TRUE(WaitFor([&] { return Windows(*p).size() == 1; })) << "the view settings stayed";

@@ -2,40 +2,26 @@
 // them (openbox), and where none does: drags on the manager's title bars
 // through real pointer input, and the rectangles the X server shows across
 // starts with one settings file.
-#include "WindowManager.h"
+#include "ScreenGeometry.h"
 #include "tests/support/SineWav.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <ostream>
 #include <sstream>
 
 namespace {
 
+using desktop_test::Box;
 using desktop_test::Desktop;
+using desktop_test::Extents;
+using desktop_test::FrameOf;
 using desktop_test::kProgram;
+using desktop_test::MoveFrame;
+using desktop_test::Text;
 using desktop_test::WaitFor;
+using desktop_test::WaitForFrame;
 using desktop_test::WindowManager;
-using desktop_test::WindowProperty;
-
-// A window's rectangle on the screen, frame included, as the X server has it.
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const Box&) const = default;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-std::string Text(const Box& b)
-{
-    return std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
-           std::to_string(b.bottom);
-}
-
-void PrintTo(const Box& b, std::ostream* out) { *out << Text(b); }
 
 // The settings of a user who docks: the group switch on, the default threshold.
 constexpr const char* kSyncOn = "[System]\nEnableHiddenProfile=Yes\nEnableSyncWindows=Yes\nSnappingThreshold=15\n";
@@ -83,67 +69,6 @@ protected:
         return g;
     }
 
-    // The frame extents the manager set on a client window (left, right, top,
-    // bottom); none without a manager.
-    static std::array<int, 4> Extents(const std::string& window)
-    {
-        std::array<int, 4> e{0, 0, 0, 0};
-        const std::string text = WindowProperty(window, "_NET_FRAME_EXTENTS");
-        const std::size_t at = text.find('=');
-        if (at == std::string::npos)
-            return e;
-        std::string numbers = text.substr(at + 1);
-        std::replace(numbers.begin(), numbers.end(), ',', ' ');
-        std::istringstream in(numbers);
-        for (int& v : e)
-            in >> v;
-        return e;
-    }
-    static Box FrameOf(const std::string& window)
-    {
-        std::map<std::string, int> v;
-        std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out);
-        for (std::string line; std::getline(in, line);) {
-            const std::size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            std::string key = line.substr(0, colon);
-            key.erase(0, key.find_first_not_of(' '));
-            std::istringstream value(line.substr(colon + 1));
-            int number = 0;
-            if (value >> number)
-                v[key] = number;
-        }
-        const std::array<int, 4> e = Extents(window);
-        const int x = v["Absolute upper-left X"], y = v["Absolute upper-left Y"];
-        return Box{x - e[0], y - e[2], x + v["Width"] + e[1], y + v["Height"] + e[3]};
-    }
-
-    // Moves the window so that its frame's corner stands at (left, top), as
-    // another program asks the window manager to; true once it is there.
-    static bool MoveFrame(const std::string& window, int left, int top)
-    {
-        // Where the client lands for a requested corner depends on its
-        // gravity: a move that lands off by the frame is asked again, corrected.
-        const std::array<int, 4> e = Extents(window);
-        int x = left + e[0], y = top + e[2];
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const Box before = FrameOf(window);
-            if (before.left == left && before.top == top)
-                return true;
-            Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
-            Box now;
-            WaitFor([&] {
-                now = FrameOf(window);
-                return now.left != before.left || now.top != before.top;
-            });
-            x -= now.left - left;
-            y -= now.top - top;
-        }
-        const Box b = FrameOf(window);
-        return b.left == left && b.top == top;
-    }
-
     // The pointer's way from (x, y) by dx, dy, a few pixels at a time.
     static std::vector<std::string> Path(int x, int y, int dx, int dy)
     {
@@ -186,13 +111,6 @@ protected:
         const int titleHeight = Extents(window)[2];
         ASSERT_GT(titleHeight, 0) << "no title bar";
         DragFrame(window, f.left + f.Width() / 2, f.top + titleHeight / 2, dx, dy);
-    }
-    // Waits until the window's frame is the expected one; the last one seen.
-    static Box WaitForFrame(const std::string& window, const Box& expected)
-    {
-        Box seen;
-        WaitFor([&] { return (seen = FrameOf(window)) == expected; });
-        return seen;
     }
 };
 
@@ -345,14 +263,7 @@ protected:
         if (!IsSkipped() && GetParam())
             StartWindowManager();
     }
-    std::string Saved(const std::string& key) const
-    {
-        std::ifstream in(ini);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
-        return {};
-    }
+    std::string Saved(const std::string& key) const { return desktop_test::SavedValue(ini, key).value_or(""); }
 };
 
 TEST_P(ThreeStarts, TheMainWindowAndTheLevelMeterComeBackWhereAndAsLargeAsTheyWereLeft)
@@ -405,6 +316,38 @@ TEST_P(ThreeStarts, RectanglesAnEarlierRunSavedAreWhereTheWindowsComeUp)
         EXPECT_EQ(Saved("DialogRect"), Text(main));
         EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
     }
+}
+
+// Three starts maximised: the normal rectangle stays the file's, and the
+// next start in the normal state comes up on it.
+TEST_P(ThreeStarts, AMaximisedWindowKeepsItsNormalRectangle)
+{
+    const Box normal{170, 241, 1110, 820};
+    Write("[View]\nDialogMode=Maximized\nDialogRect=" + Text(normal) + "\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto p = Start();
+        ASSERT_TRUE(p);
+        // Only a manager maximises a window.
+        EXPECT_TRUE(!GetParam() || WaitFor([&] {
+            return desktop_test::PropertyValue(mainWindow, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_VERT") !=
+                   std::string::npos;
+        })) << "the window is not maximised";
+        Close(p.get());
+        EXPECT_EQ(Saved("DialogRect"), Text(normal));
+        EXPECT_EQ(Saved("DialogMode"), "Maximized");
+    }
+    std::stringstream text;
+    text << std::ifstream(ini).rdbuf();
+    std::string file = text.str();
+    const std::size_t mode = file.find("DialogMode=Maximized");
+    ASSERT_NE(mode, std::string::npos);
+    file.replace(mode, std::string("DialogMode=Maximized").size(), "DialogMode=Normal");
+    Write(file);
+    auto p = Start();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(WaitForFrame(mainWindow, normal), normal);
+    Close(p.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ThreeStarts, ::testing::Bool(),

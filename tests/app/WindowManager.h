@@ -60,16 +60,20 @@ public:
     WindowManager()
     {
         config_ = std::make_unique<korvex_test::TempFolder>("korvex-openbox");
-        // An empty configuration folder: openbox falls back to its defaults
-        // and reads nothing of the user's.
-        process_ = korvex_test::StartProgram("/usr/bin/env",
-                                             {"XDG_CONFIG_HOME=" + config_->File("config"),
-                                              "XDG_CONFIG_DIRS=" + config_->File("none"), "openbox", "--sm-disable"});
-        // The manager announces itself on the root window once it has the screen.
-        WaitFor([&] {
-            return WindowProperty("-root", "_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos ||
-                   (process_ && process_->Wait(0) == WAIT_OBJECT_0);
-        });
+        // A manager that ended without taking the screen (a busy server that
+        // refused it, one before it still letting go) is started again; it
+        // takes the screen over from any other.
+        for (int attempt = 0; attempt < kStartAttempts && !Running(); ++attempt) {
+            // An empty configuration folder: openbox falls back to its
+            // defaults and reads nothing of the user's.
+            process_ = korvex_test::StartProgram("/usr/bin/env", {"XDG_CONFIG_HOME=" + config_->File("config"),
+                                                                  "XDG_CONFIG_DIRS=" + config_->File("none"), "openbox",
+                                                                  "--sm-disable", "--replace"});
+            // The manager announces itself on the root window once it has the screen.
+            WaitFor([&] { return Running() || !process_ || process_->Wait(0) == WAIT_OBJECT_0; });
+        }
+        if (!Running())
+            ADD_FAILURE() << "openbox did not take the screen; it wrote: " << (process_ ? process_->Errors() : "");
     }
     ~WindowManager()
     {

@@ -50,7 +50,9 @@ wait_for() {
 }
 
 # The server picks a free display and tells its number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+# No reset when the last client goes: a server resetting between two steps
+# refuses the programs that connect meanwhile.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
 XVFB_PID=$!
 display=""
 display_told() {
@@ -161,7 +163,10 @@ resize() {
   xdotool windowsize "$WIN" "$1" "$2"
   wait_for has_size "$1" "$2" || fail "the main window did not take the size $1x$2"
 }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+# The program gives the keyboard to each window it opens for an answer and
+# back to the main window when that one goes: each step waits for it.
+has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+focus() { wait_for has_keyboard "$1" || fail "the window $1 did not get the keyboard"; }
 resize 1000 800
 xdotool windowmove --sync "$WIN" 0 0 2>/dev/null || xdotool windowmove "$WIN" 0 0
 focus "$WIN"
@@ -173,21 +178,15 @@ key() { xdotool key --window "$WIN" --clearmodifiers "$@"; }
 
 # The display ranges as Copy Range puts them on the clipboard. The clipboard
 # is emptied first and read once it is seen empty, so that the text read is the
-# window's answer; a key lost to a busy server is pressed again.
+# window's answer to the one key.
 clipboard_empty() { [[ -z "$(clipboard)" ]]; }
 clipboard_filled() { [[ -n "$(clipboard)" ]]; }
 copy_range() {
-  local end=$((SECONDS + DEADLINE)) tries
   printf '' | xclip -selection clipboard >/dev/null 2>&1
   wait_for clipboard_empty || return 1
-  while ((SECONDS < end)); do
-    key ctrl+shift+c
-    for tries in $(seq 50); do
-      clipboard_filled && { clipboard; return 0; }
-      sleep 0.1
-    done
-  done
-  return 1
+  key ctrl+shift+c
+  wait_for clipboard_filled || return 1
+  clipboard
 }
 
 # Copies the display ranges until key $2 of section $1 is $3 (or, with a

@@ -457,6 +457,8 @@ void CTonvistaDlg::OnCancel()
         return;
     StopCapture();
     StopPlay(true, true);
+    // A window moved just before the close is saved where it was left.
+    platform::ui::TakeInWindowChanges();
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     paneLayout.SaveLayout(settings);
     if (IsZoomed(this)) {

@@ -1,0 +1,461 @@
+// Every top-level window of the analyser where a window manager frames it
+// (openbox) and where none does, in one table: the client size its template
+// gives it, where it opens from a fresh settings file, the size hints of the
+// dialogs that cannot be sized, and the place and size it comes back with:
+// across starts for the windows whose rectangles the settings file keeps,
+// across openings for the dialogs that keep theirs while the program runs.
+// The settings image pictures the option sheet from its own pixels.
+#include "ScreenGeometry.h"
+#include "tests/support/SineWav.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <map>
+#include <string_view>
+
+namespace {
+
+using desktop_test::Box;
+using desktop_test::ClientOf;
+using desktop_test::Desktop;
+using desktop_test::FrameOf;
+using desktop_test::MoveFrame;
+using desktop_test::OnPath;
+using desktop_test::PropertyValue;
+using desktop_test::SavedValue;
+using desktop_test::Text;
+using desktop_test::WaitFor;
+using desktop_test::WaitForFrame;
+using desktop_test::WindowManager;
+
+// Every window has its key; the display range needs the hidden settings.
+constexpr const char* kSettings = "[System]\nEnableHiddenProfile=Yes\n"
+                                  "[Accelerator]\nViewOption=F4\nViewViewSetting=F12\nViewDisplayRange=Ctrl+Shift+D\n"
+                                  "ViewLevelMeter=Ctrl+Shift+L\nEditCopySetting=F9\nHelpVersion=F2\nToolSineWave=F6\n"
+                                  "ToolDataList=F7\nToolPickUp=F8\nToolMorlap=Ctrl+Shift+M\n"
+                                  "SoundRecordSequential=Ctrl+Shift+R\n";
+
+// How long a window may take to stand where it belongs once it shows.
+constexpr int kPlaceGuardMs = 20000;
+
+enum class Opens {
+    AtStart, // the main window
+    Toggled, // a tool window: its key shows and hides it
+    Modal,   // a dialog: its key opens it, Esc cancels it
+};
+enum class Centre {
+    Program,  // where the program puts it (the main window; WAV processing, widened for its list, inside the screen)
+    WorkArea, // a tool window, made before the main window shows
+    Opener,   // the window it opens from
+};
+enum class Keeps {
+    AcrossStarts, // its rectangle, in the settings file
+    WhileRunning, // its rectangle, until the program ends
+    Nothing,      // it opens centred each time
+};
+enum class Sized { No, Both, Height };
+
+struct WindowRow {
+    const char* name;
+    const char* title;
+    Opens opens;
+    const char* key;
+    int from; // the row of the window it opens from; -1: the main window
+    Centre centre;
+    Keeps keeps;
+    const char* savedAs; // the settings key of its rectangle
+    bool fixed;          // no sizing border
+    Sized sized;         // how it is sized before it is left
+};
+
+constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 11;
+
+// The sequential recording shows the level meter too: it comes before the
+// meter's row, which then finds the meter shown.
+constexpr WindowRow kRows[] = {
+    {"main window", "Korvex", Opens::AtStart, nullptr, -1, Centre::Program, Keeps::AcrossStarts, "DialogRect", false,
+     Sized::Both},
+    {"option sheet", "オプション", Opens::Toggled, "F4", -1, Centre::WorkArea, Keeps::AcrossStarts, "OptionDlgRect",
+     true, Sized::No},
+    {"view settings", "表示設定", Opens::Toggled, "F12", -1, Centre::WorkArea, Keeps::AcrossStarts,
+     "ViewSettingDlgRect", true, Sized::No},
+    {"display range", "表示範囲", Opens::Toggled, "ctrl+shift+d", -1, Centre::WorkArea, Keeps::AcrossStarts,
+     "GraphRangeDlgRect", true, Sized::No},
+    {"sequential recording", "連続録音", Opens::Modal, "ctrl+shift+r", -1, Centre::Opener, Keeps::WhileRunning, nullptr,
+     false, Sized::Both},
+    {"level meter", "レベルメーター", Opens::Toggled, "ctrl+shift+l", -1, Centre::WorkArea, Keeps::AcrossStarts,
+     "LevelMeterDlgRect", false, Sized::Height},
+    {"About box", "バージョン情報", Opens::Modal, "F2", -1, Centre::Opener, Keeps::Nothing, nullptr, true, Sized::No},
+    {"test signals", "録音データ作成", Opens::Modal, "F6", -1, Centre::Opener, Keeps::WhileRunning, nullptr, true,
+     Sized::No},
+    {"recording list", "録音データ一覧", Opens::Modal, "F7", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
+     Sized::Both},
+    {"cut-out", "録音データ切り出し", Opens::Modal, "F8", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
+     Sized::Both},
+    {"settings image", "設定画面コピー", Opens::Modal, "F9", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
+     Sized::Both},
+    {"WAV processing", "録音データ加工", Opens::Modal, "ctrl+shift+m", -1, Centre::Program, Keeps::WhileRunning,
+     nullptr, false, Sized::Both},
+    {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", kWavProcessingRow, Centre::Opener,
+     Keeps::WhileRunning, nullptr, true, Sized::No},
+};
+static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
+              std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
+              std::string_view(kRows[kWavProcessingRow].name) == "WAV processing");
+
+// Centred on `around` and kept inside the work area, as the program places
+// a window it opens; compared at twice the scale, so that rounding to whole
+// pixels is one pixel at most.
+bool CentredOn(const Box& b, const Box& around, const Box& work)
+{
+    const auto axis = [](int start, int size, int aroundStart, int aroundEnd, int workStart, int workEnd) {
+        const int twice =
+            std::clamp(aroundStart + aroundEnd - size, 2 * workStart, std::max(2 * workStart, 2 * (workEnd - size)));
+        return std::abs(2 * start - twice) <= 1;
+    };
+    return axis(b.left, b.Width(), around.left, around.right, work.left, work.right) &&
+           axis(b.top, b.Height(), around.top, around.bottom, work.top, work.bottom);
+}
+
+// Where the program put a window on the bare server, its frame under a
+// manager: on each axis the frame keeps the start, the end or the centre.
+bool StandsAsOn(const Box& b, const Box& bare)
+{
+    const auto axis = [](int start, int end, int bareStart, int bareEnd) {
+        return start == bareStart || end == bareEnd || std::abs(start + end - bareStart - bareEnd) <= 1;
+    };
+    return axis(b.left, b.right, bare.left, bare.right) && axis(b.top, b.bottom, bare.top, bare.bottom);
+}
+
+std::string Size(const Box& b) { return std::to_string(b.Width()) + " by " + std::to_string(b.Height()); }
+
+class EveryWindow : public Desktop {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        if (IsSkipped())
+            return;
+        if (!OnPath("xprop") || !OnPath("xwininfo"))
+            GTEST_SKIP() << "xprop and xwininfo are needed";
+        wav = Folder().string() + "/tone.wav";
+        ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        Desktop::TearDown();
+    }
+    void StartWindowManager()
+    {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->Running());
+    }
+    // The analyser with the tone open (the cut-out needs data).
+    std::unique_ptr<platform::Process> StartWithData()
+    {
+        auto p = Start({wav});
+        if (p && !WaitForOutput(*p, "tab 2 tone\n"))
+            ADD_FAILURE() << "the tone never opened: " << p->Errors();
+        return p;
+    }
+
+    // The row's window once it shows; its key goes once, to the window it opens from.
+    std::string Open(const platform::Process& p, const WindowRow& row)
+    {
+        if (row.opens == Opens::AtStart)
+            return mainWindow;
+        const std::string from = row.from < 0 ? mainWindow : Open(p, kRows[row.from]);
+        if (from.empty())
+            return {};
+        if (row.opens == Opens::Toggled) {
+            if (std::string shown = ShownWindow(p, row.title, 0); !shown.empty())
+                return shown;
+        }
+        // A window a dialog still holds takes no input (its modal run ends
+        // after the dialog has gone from the screen).
+        EXPECT_TRUE(WaitFor([&] {
+            return desktop_test::WindowProperty(from, "WM_HINTS").find("input focus: True") != std::string::npos;
+        })) << "the window it opens from stays held";
+        Xdotool({"windowfocus", "--sync", from});
+        Xdotool({"key", "--clearmodifiers", row.key});
+        const std::string shown = ShownWindow(p, row.title);
+        // Shown by a command, the window comes up with the keyboard; only
+        // then does a person go on.
+        if (!shown.empty())
+            EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard; " << Focused() << " has it";
+        return shown;
+    }
+    // Hides or cancels the row's window (and the one it opened from).
+    void Leave(const platform::Process& p, const WindowRow& row, const std::string& window)
+    {
+        if (row.opens == Opens::AtStart)
+            return;
+        if (row.opens == Opens::Toggled) {
+            PressOnMainWindow(row.key);
+        } else {
+            EXPECT_TRUE(HasKeyboard(window)) << row.name << " does not have the keyboard; " << Focused() << " has it";
+            Xdotool({"key", "--clearmodifiers", "Escape"});
+        }
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<std::string> now = Windows(p);
+            return std::find(now.begin(), now.end(), window) == now.end();
+        })) << row.name
+            << " stayed";
+        if (row.from >= 0)
+            Leave(p, kRows[row.from], ShownWindow(p, kRows[row.from].title, 0));
+    }
+    // The frame of the window a row's window opens from.
+    Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
+    {
+        return FrameOf(row.from < 0 ? mainWindow : ShownWindow(p, kRows[row.from].title, 0));
+    }
+    // The screen less what the manager keeps for panels.
+    static Box WorkArea()
+    {
+        std::string area = PropertyValue("-root", "_NET_WORKAREA");
+        std::replace(area.begin(), area.end(), ',', ' ');
+        std::istringstream in(area);
+        int x = 0, y = 0, w = 0, h = 0;
+        if (in >> x >> y >> w >> h)
+            return Box{x, y, x + w, y + h};
+        const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+        return screen.size() == 2 ? Box{0, 0, std::stoi(screen[0]), std::stoi(screen[1])} : Box{};
+    }
+
+    std::unique_ptr<WindowManager> manager;
+    std::string wav;
+};
+
+// Shown from a fresh settings file, on a bare server and then under
+// openbox: every window's client is as large as on the bare server (the
+// template sizes the client, the frame comes around it), it stands centred
+// where it belongs, and a dialog without a sizing border tells the manager
+// it cannot be sized.
+TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    std::map<std::string, Box> bareClient, bareFrame;
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
+        if (managed)
+            StartWindowManager();
+        Write(kSettings);
+        auto p = StartWithData();
+        ASSERT_TRUE(p);
+        for (const WindowRow& row : kRows) {
+            SCOPED_TRACE(row.name);
+            const std::string window = Open(*p, row);
+            ASSERT_FALSE(window.empty()) << "it never showed";
+            const auto belongs = [&](const Box& frame) {
+                switch (row.centre) {
+                case Centre::Program:
+                    return !managed || StandsAsOn(frame, bareFrame[row.name]);
+                case Centre::WorkArea:
+                    return CentredOn(frame, WorkArea(), WorkArea());
+                case Centre::Opener:
+                    return CentredOn(frame, OpenerFrame(*p, row), WorkArea());
+                }
+                return false;
+            };
+            Box client, frame;
+            const bool placed = WaitFor(
+                [&] {
+                    client = ClientOf(window);
+                    frame = FrameOf(window);
+                    const bool asLarge = !managed || Size(client) == Size(bareClient[row.name]);
+                    return asLarge && belongs(frame);
+                },
+                kPlaceGuardMs);
+            if (managed)
+                EXPECT_EQ(Size(client), Size(bareClient[row.name])) << "client " << Text(client);
+            EXPECT_TRUE(belongs(frame)) << "frame " << Text(frame) << ", opened from " << Text(OpenerFrame(*p, row))
+                                        << ", work area " << Text(WorkArea());
+            if (!managed && placed) {
+                bareClient[row.name] = client;
+                bareFrame[row.name] = frame;
+            }
+            const desktop_test::SizeHints hints = desktop_test::SizeHintsOf(window);
+            if (row.fixed) {
+                EXPECT_EQ(hints.minimum, Size(client));
+                EXPECT_EQ(hints.maximum, Size(client));
+            } else {
+                EXPECT_TRUE(hints.maximum.empty() || hints.maximum != hints.minimum)
+                    << "a window with a sizing border is held to " << hints.maximum;
+            }
+            if (managed) {
+                const std::string actions = PropertyValue(window, "_NET_WM_ALLOWED_ACTIONS");
+                for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+                    EXPECT_EQ(actions.find(action) != std::string::npos, !row.fixed) << action << " in " << actions;
+            }
+            Leave(*p, row, window);
+        }
+        Close(p.get());
+        manager.reset();
+    }
+}
+
+// The settings image pictures the option sheet from the sheet's own
+// pixels: on a bare server the sheet's window is its client; under openbox
+// the picture holds the same client inside a plain border as large as the
+// manager's frame, whatever lies over the sheet (the settings image itself
+// does) and whatever the manager draws.
+TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
+{
+    if (!WindowManager::Available() || !OnPath("xclip"))
+        GTEST_SKIP() << "openbox and xclip are needed";
+    const WindowRow& sheetRow = kRows[kOptionSheetRow];
+    const WindowRow& imageRow = kRows[kSettingsImageRow];
+    QImage bare;
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
+        if (managed)
+            StartWindowManager();
+        Write(kSettings);
+        auto p = Start();
+        ASSERT_TRUE(p);
+        const std::string sheet = Open(*p, sheetRow);
+        ASSERT_FALSE(sheet.empty());
+        const std::string image = Open(*p, imageRow);
+        ASSERT_FALSE(image.empty());
+        // 画像をコピー(&C): the picture of the pages goes to the clipboard.
+        korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
+        EXPECT_TRUE(HasKeyboard(image)) << "the settings image does not have the keyboard; " << Focused() << " has it";
+        Xdotool({"key", "--clearmodifiers", "alt+c"});
+        std::string png;
+        EXPECT_TRUE(WaitFor([&] {
+            png = korvex_test::RunProgram("/bin/sh", {"-c", "xclip -o -selection clipboard -t image/png 2>/dev/null"})
+                      .out;
+            return !png.empty();
+        })) << "no picture on the clipboard";
+        const QImage picture =
+            QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG")
+                .convertToFormat(QImage::Format_RGB32);
+        const Box client = ClientOf(sheet);
+        const std::array<int, 4> e = desktop_test::Extents(sheet);
+        Leave(*p, imageRow, image);
+        Leave(*p, sheetRow, sheet);
+        Close(p.get());
+        manager.reset();
+        ASSERT_FALSE(picture.isNull());
+        // The first page stands first, at the picture's corner.
+        if (!managed) {
+            ASSERT_EQ(e, (std::array<int, 4>{0, 0, 0, 0}));
+            bare = picture.copy(0, 0, client.Width(), client.Height());
+            continue;
+        }
+        ASSERT_GT(e[2], 0) << "no frame";
+        ASSERT_EQ(Size(client), Size(Box{0, 0, bare.width(), bare.height()})) << "the sheet's size changed";
+        const QImage inside = picture.copy(e[0], e[2], client.Width(), client.Height());
+        int differ = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                differ += inside.pixel(x, y) != bare.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels of " << bare.width() << "x" << bare.height() << " differ from the sheet's own";
+        for (const QPoint corner : {QPoint(0, 0), QPoint(e[0] + client.Width(), e[2] + client.Height())})
+            EXPECT_EQ(picture.pixel(corner) & 0xFFFFFF, 0xF0F0F0u)
+                << "the frame at " << corner.x() << "," << corner.y() << " is not a plain border";
+    }
+}
+
+// Moved (and the windows with a sizing border sized), left, and opened
+// again: each comes back where and as large as it was left, in the
+// settings file across three starts or while the program runs; a start
+// that shows none of them leaves the file's rectangles as they were.
+class EveryWindowComesBack : public EveryWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        EveryWindow::SetUp();
+        if (IsSkipped() || !GetParam())
+            return;
+        if (!WindowManager::Available())
+            GTEST_SKIP() << "openbox is needed";
+        StartWindowManager();
+    }
+};
+
+TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
+{
+    Write(kSettings);
+    std::map<std::string, Box> left;
+    {
+        auto p = StartWithData();
+        ASSERT_TRUE(p);
+        for (std::size_t i = 0; i < std::size(kRows); ++i) {
+            const WindowRow& row = kRows[i];
+            SCOPED_TRACE(row.name);
+            std::string window = Open(*p, row);
+            ASSERT_FALSE(window.empty()) << "it never showed";
+            // Each somewhere of its own, off its first place.
+            const int x = 40 + 45 * static_cast<int>(i), y = 50 + 25 * static_cast<int>(i);
+            ASSERT_TRUE(MoveFrame(window, x, y)) << Text(FrameOf(window));
+            if (row.sized != Sized::No) {
+                const Box client = ClientOf(window);
+                const int width = client.Width() + (row.sized == Sized::Both ? 40 : 0);
+                Xdotool({"windowsize", "--sync", window, std::to_string(width), std::to_string(client.Height() + 30)});
+                ASSERT_TRUE(WaitFor([&] { return ClientOf(window).Height() == client.Height() + 30; }))
+                    << "not sized: " << Text(ClientOf(window));
+            }
+            left[row.name] = FrameOf(window);
+            Leave(*p, row, window);
+            if (row.keeps == Keeps::AcrossStarts)
+                continue;
+            for (int opening = 2; opening <= 3; ++opening) {
+                SCOPED_TRACE("opening " + std::to_string(opening));
+                window = Open(*p, row);
+                ASSERT_FALSE(window.empty()) << "it never showed";
+                if (row.keeps == Keeps::WhileRunning) {
+                    EXPECT_EQ(WaitForFrame(window, left[row.name], kPlaceGuardMs), left[row.name]);
+                } else {
+                    EXPECT_TRUE(WaitFor([&] { return CentredOn(FrameOf(window), OpenerFrame(*p, row), WorkArea()); },
+                                        kPlaceGuardMs))
+                        << Text(FrameOf(window));
+                }
+                Leave(*p, row, window);
+            }
+        }
+        Close(p.get());
+    }
+    std::map<std::string, std::string> saved;
+    for (const WindowRow& row : kRows)
+        if (row.keeps == Keeps::AcrossStarts) {
+            saved[row.name] = SavedValue(ini, row.savedAs).value_or("");
+            EXPECT_EQ(saved[row.name], Text(left[row.name])) << row.savedAs;
+        }
+    for (int start = 2; start <= 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto p = Start();
+        ASSERT_TRUE(p);
+        for (const WindowRow& row : kRows) {
+            if (row.keeps != Keeps::AcrossStarts)
+                continue;
+            SCOPED_TRACE(row.name);
+            const std::string window = Open(*p, row);
+            ASSERT_FALSE(window.empty()) << "it never showed";
+            EXPECT_EQ(WaitForFrame(window, left[row.name], kPlaceGuardMs), left[row.name]);
+            Leave(*p, row, window);
+        }
+        Close(p.get());
+        for (const WindowRow& row : kRows)
+            if (row.keeps == Keeps::AcrossStarts)
+                EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name]) << row.savedAs;
+    }
+    // A start that shows only the main window.
+    auto p = Start();
+    ASSERT_TRUE(p);
+    Close(p.get());
+    for (const WindowRow& row : kRows)
+        if (row.keeps == Keeps::AcrossStarts)
+            EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name])
+                << "a start alone changed " << row.savedAs;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+} // namespace
