@@ -186,6 +186,8 @@ TEST_F(DesktopOwnedWindows, AToolWindowTakesClicksWhileAModalWindowHoldsTheMainW
         PressOnMainWindow("F6");
         const std::string meter = ShownWindow(*p, "レベルメーター");
         ASSERT_FALSE(meter.empty()) << "the level meter never showed";
+        // Shown by a command, it comes up with the keyboard; then the main window is clicked.
+        EXPECT_TRUE(HasKeyboard(meter)) << "the level meter did not take the keyboard; " << Focused() << " has it";
         Xdotool({"windowmove", "--sync", meter, "1100", "100"});
         PressOnMainWindow(m.key);
         const std::string modal = ShownWindow(*p, m.title);

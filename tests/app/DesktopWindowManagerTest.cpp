@@ -232,6 +232,7 @@ TEST_F(UnderWindowManager, DialogsThatKeepTheirRectangleComeBackWhereAndAsLargeA
         };
         const auto close = [&](const std::string& dialog) {
             ASSERT_TRUE(Answer(*p, dialog, [] { Xdotool({"key", "--clearmodifiers", "Escape"}); }));
+            EXPECT_TRUE(HasKeyboard(mainWindow)) << "the main window did not get the keyboard back";
         };
         std::string dialog = open();
         ASSERT_FALSE(dialog.empty());
