@@ -189,11 +189,26 @@ namespace {
 // meanwhile (Qt would carry out every ask at its window's first show, the
 // oldest last).
 QPointer<QWidget> g_keyboardWanted;
+// Whether that wish is open: asked for and not carried out yet, or carried
+// out and not yet answered by the window system with a change of focus.
+// While it is, the program takes the wanted window for the active one (see
+// GetActiveWindow), as a window activated on the desktop the program was
+// written for is active at once: code that notes the active window and
+// activates it again afterwards must not undo the wish.
+bool g_wishOpen = false;
+bool g_wishCarriedOut = false;
 
 void Activate(QWidget* top)
 {
+    g_wishCarriedOut = true;
     if (!platform::ui::GiveKeyboardOnServer(top))
         top->activateWindow();
+}
+
+QWidget* OpenWish()
+{
+    QWidget* wanted = g_keyboardWanted;
+    return g_wishOpen && wanted && wanted->isVisible() ? wanted : nullptr;
 }
 
 class ActivateWhenShown : public QObject {
@@ -235,7 +250,17 @@ void RequestActivation(QWidget* top)
     top = KeyboardTakerFor(top);
     if (!top)
         return;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
+            if (g_wishCarriedOut)
+                g_wishOpen = false;
+        });
+        return true;
+    }();
+    (void)watching;
     g_keyboardWanted = top;
+    g_wishOpen = true;
+    g_wishCarriedOut = false;
     if (pending)
         return;
     pending = true;
@@ -244,8 +269,10 @@ void RequestActivation(QWidget* top)
         [] {
             pending = false;
             QWidget* wanted = g_keyboardWanted;
-            if (!wanted || !TakesActivation(wanted))
+            if (!wanted || !TakesActivation(wanted)) {
+                g_wishOpen = false;
                 return;
+            }
             QWindow* native = wanted->windowHandle();
             if (native && native->isExposed())
                 Activate(wanted);
@@ -426,7 +453,9 @@ bool SetForegroundWindow(CWnd* wnd)
 
 CWnd* GetActiveWindow()
 {
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = platform::ui::OpenWish();
+    if (!active)
+        active = QApplication::activeWindow();
     if (!active)
         return nullptr;
     if (CWnd* wnd = CWnd::FromWidget(active))
@@ -444,6 +473,10 @@ bool SetActiveWindow(CWnd* wnd)
     QWidget* w = OuterOf(wnd);
     if (!w)
         return false;
+    // The active window asks nothing of the window system: asking again
+    // would take the keyboard back from a window it gave it to meanwhile.
+    if (w->window() == QApplication::activeWindow() && !platform::ui::OpenWish())
+        return true;
     platform::ui::RequestActivation(w->window());
     return true;
 }

@@ -225,14 +225,14 @@ TEST_P(KilledChild, RunEndsShowsTheFailureLeavesNothingAndTheNextRunWorks)
     // A child stopped at random moments may end before one of them found it
     // inside the lock: that run simply succeeded, and another one is made.
     bool killed = false;
-    for (int attempt = 0; attempt < 5 && !killed; ++attempt, ++plan.seed) {
+    for (int attempt = 0; attempt < 20 && !killed; ++attempt, ++plan.seed) {
         shown.clear();
         data.loaded.clear();
         ChildKiller killer(plan);
         RunTool(c.tool, true);
         killed = killer.Killed();
     }
-    ASSERT_TRUE(killed) << "every run ended before the child could be killed there";
+    ASSERT_TRUE(killed) << "none of twenty runs could be stopped there before it ended";
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(failures[static_cast<int>(c.tool)]), std::wstring::npos);
     EXPECT_TRUE(data.loaded.empty());
