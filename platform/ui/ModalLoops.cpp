@@ -132,10 +132,12 @@ public:
     explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
 
     bool Waiting() const { return !keys.empty(); }
-    void Keep(const QKeyEvent& key)
+    // `reached`: the key reached the window itself, so it has the keyboard
+    // whatever Qt takes for the active window.
+    void Keep(const QKeyEvent& key, bool reached = false)
     {
         keys.push_back(CopyOf(key));
-        if (window->isActiveWindow())
+        if (reached || window->isActiveWindow())
             QMetaObject::invokeMethod(
                 this, [this] { HandOn(); }, Qt::QueuedConnection);
     }
@@ -182,7 +184,7 @@ bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
         // typed before it had it.
         if (!run->KeepsTypedAhead())
             return false;
-        run->KeepTypedAhead(key);
+        run->KeepTypedAhead(key, true);
         return true;
     }
     if (!IsHeld(receiver))
@@ -296,10 +298,10 @@ void ModalLoopScope::TakeKeyboard(QWidget* shownWindow)
     typedAheadKeys = waiting;
 }
 
-void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key)
+void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key, bool reachedWindow)
 {
     if (auto* waiting = static_cast<TypedAheadKeys*>(typedAheadKeys.data()))
-        waiting->Keep(key);
+        waiting->Keep(key, reachedWindow);
     else
         typedAhead.push_back(CopyOf(key));
 }

@@ -106,7 +106,9 @@ public:
     QWidget* TopLevel() const;
     // A key typed ahead while the window is not shown yet, or while the keys
     // typed before are still on their way to it (they go in the order typed).
-    void KeepTypedAhead(const QKeyEvent& key);
+    // A key typed into the window itself (`reachedWindow`) while keys typed
+    // before still wait shows that the window has the keyboard: all go on.
+    void KeepTypedAhead(const QKeyEvent& key, bool reachedWindow = false);
     bool KeepsTypedAhead() const;
 
 private:
