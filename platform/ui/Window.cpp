@@ -980,6 +980,7 @@ HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT&
     EnsureApplication();
     // For programs that made their own application object.
     InstallKeyboardFilter();
+    IgnoreGrabFocusChanges();
     InstallInputGate();
     WindowRecord* parentRec = Lookup(parent);
     if (parent && !parentRec)
@@ -1873,6 +1874,7 @@ void EnsureApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     RestoreCNumericLocale();
     InstallKeyboardFilter();
+    IgnoreGrabFocusChanges();
     InstallInputGate();
     ApplyThemeAppProperties();
     InstallQtTranslations();

@@ -1,5 +1,7 @@
 #include "platform/ui/X11Desktop.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -161,6 +163,36 @@ bool GiveKeyboardOnServer(QWidget* top)
     }
     xcb_flush(c);
     return true;
+}
+
+namespace {
+
+// A keyboard grab (a popup's, a window manager's key binding) moves no focus,
+// but the server reports its start and end as focus changes. Qt takes them
+// for activations: read after the popup closed (late, on a busy machine),
+// they make the closed popup the active window and take the focus from the
+// control the next keys are for, such as a file dialog's name field.
+class GrabFocusFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        const auto mode = static_cast<const xcb_focus_in_event_t*>(message)->mode;
+        return mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB;
+    }
+};
+
+} // namespace
+
+void IgnoreGrabFocusChanges()
+{
+    static GrabFocusFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
 }
 
 } // namespace platform::ui

@@ -32,4 +32,8 @@ void SyncWithDisplayServer();
 // server or manager that moved the keyboard since refuses. False without X11.
 bool GiveKeyboardOnServer(QWidget* top);
 
+// From now on a keyboard grab is not taken for a change of the active window
+// (the application must exist).
+void IgnoreGrabFocusChanges();
+
 } // namespace platform::ui

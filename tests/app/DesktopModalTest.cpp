@@ -33,6 +33,10 @@ struct Area {
     int x, y, width, height;
 };
 constexpr Area kTimeMaxEdit{14, 124, 66, 24};
+// The mark an unsaved take puts after the recording tab's title, and the tool
+// bar's record button (grey while a take runs, red otherwise).
+constexpr Area kRecordingTabMark{169, 101, 6, 7};
+constexpr Area kRecordButton{206, 23, 14, 15};
 // How long a window may take to go after the key that closes it.
 constexpr int kCloseGuardMs = 20000;
 
@@ -83,6 +87,22 @@ protected:
             seen.insert(pixel);
         return magic == "P6" ? seen.size() : 0;
     }
+    // Whether a picture (a portable pixmap) holds a clear red.
+    static bool HasRed(const std::string& pnm)
+    {
+        std::istringstream in(pnm);
+        std::string magic;
+        int width = 0, height = 0, max = 0;
+        in >> magic >> width >> height >> max;
+        in.get();
+        for (unsigned char pixel[3]; in.read(reinterpret_cast<char*>(pixel), 3);)
+            if (pixel[0] > 180 && pixel[1] < 80 && pixel[2] < 80)
+                return true;
+        return false;
+    }
+    // A take started (its mark after the tab's title stays) and ended (the
+    // record button is red again), as a person sees it.
+    bool ATakeEnded() const { return Colours(Picture(kRecordingTabMark)) > 1 && HasRed(Picture(kRecordButton)); }
 
     struct ModalCase {
         const char* name;
@@ -279,15 +299,13 @@ TEST_F(DesktopModal, AMenuClickUnderTheClearQuestionLeavesTheTakeAndTheTarget)
           "[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=1000\n");
     auto p = Start();
     ASSERT_TRUE(p);
+    ASSERT_EQ(Colours(Picture(kRecordingTabMark)), 1U) << "the recording tab is marked before any take";
     PressOnMainWindow("F7");
     // Clear asks only once the take has ended.
-    std::string question;
-    ASSERT_TRUE(WaitFor([&] {
-        PressOnMainWindow("F9");
-        WaitFor([&] { return Windows(*p).size() > 1; }, 2000);
-        question = Windows(*p).size() > 1 ? Windows(*p).back() : "";
-        return !question.empty();
-    }));
+    ASSERT_TRUE(WaitFor([&] { return ATakeEnded(); })) << "the take never ended";
+    PressOnMainWindow("F9");
+    const std::string question = NewWindow(*p, {mainWindow});
+    ASSERT_FALSE(question.empty()) << "クリア asked nothing";
     Click(mainWindow, kSoundTitle);
     Click(mainWindow, kRecordItem);
     // Cancelled: the take stays in the target, unsaved.
