@@ -288,7 +288,9 @@ TEST_F(ChildRuns, AWorkFolderRemovedMeanwhileIsMadeAgainOrNamedWhereItCannotBe)
             EXPECT_TRUE(app_test::IsPrivateFolder(work));
             EXPECT_TRUE(WaitFor([&] { return app_test::Names(work).empty(); })) << "work files stay";
         } else {
-            const std::string box = NewWindow(*p, {mainWindow});
+            // The box carries the program's title; the dialog that started
+            // the run may not have gone yet.
+            const std::string box = ShownWindow(*p, "Korvex");
             ASSERT_FALSE(box.empty()) << "nothing said";
             const std::string text = Copied(box, "ctrl+c");
             EXPECT_NE(text.find("作業フォルダーを作成できませんでした"), std::string::npos) << text;
