@@ -83,6 +83,9 @@ public:
         for (QDialog* question : findChildren<QDialog*>())
             if (question->isVisible())
                 question->reject();
+        // A key read after the cancel (a Return typed as the signal came)
+        // must not ask a new question that nothing would cancel.
+        setEnabled(false);
         reject();
     }
 };

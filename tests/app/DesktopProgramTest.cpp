@@ -60,9 +60,11 @@ TEST_F(Desktop, ASignalGetsPastTheQuestionsOfTheFileDialog)
         const char* name;
         const char* key;
         std::string typed;
+        bool signalWithReturn; // sent as Return is typed, the question not waited for
     } cases[] = {
-        {"replace the file?", "F3", existing},
-        {"no such file", "F4", Folder().string() + "/nosuch.wav"},
+        {"replace the file?", "F3", existing, false},
+        {"no such file", "F4", Folder().string() + "/nosuch.wav", false},
+        {"replace the file?, the signal with Return", "F3", existing, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +79,17 @@ TEST_F(Desktop, ASignalGetsPastTheQuestionsOfTheFileDialog)
         Xdotool({"key", "--clearmodifiers", "ctrl+a"});
         Xdotool({"type", "--delay", "5", c.typed});
         Xdotool({"key", "--clearmodifiers", "Return"});
-        ASSERT_FALSE(NewWindow(*p, {mainWindow, dialog}).empty()) << "the file dialog asked nothing";
+        // The question carries the dialog's title (the name completion's
+        // popup may show meanwhile). With the signal sent at once, whichever
+        // the program reads first, no question may stay.
+        const std::string title = Xdotool({"getwindowname", dialog}).out;
+        ASSERT_TRUE(c.signalWithReturn || WaitFor([&] {
+                        for (const std::string& w : Windows(*p))
+                            if (w != mainWindow && w != dialog && Xdotool({"getwindowname", w}).out == title)
+                                return true;
+                        return false;
+                    }))
+            << "the file dialog asked nothing";
         const korvex_test::ProgramRun run = Close(p.get());
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(platform::CIniFile(ini).Find("Record", "MaxTime"), "1234");
