@@ -60,18 +60,17 @@ bool ReportFocusMove(xcb_window_t from, xcb_window_t to, uint8_t mode)
     xcb_connection_t* c = Connection();
     Marker marker;
     QCoreApplication::instance()->installNativeEventFilter(&marker);
-    xcb_focus_out_event_t out{};
-    out.response_type = XCB_FOCUS_OUT;
-    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-    out.event = from;
-    out.mode = mode;
-    Send(c, from, &out);
-    xcb_focus_in_event_t in{};
-    in.response_type = XCB_FOCUS_IN;
-    in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-    in.event = to;
-    in.mode = mode;
-    Send(c, to, &in);
+    // Focus out and focus in share one layout.
+    const auto focus = [&](uint8_t type, xcb_window_t window) {
+        xcb_focus_in_event_t event{};
+        event.response_type = type;
+        event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        event.event = window;
+        event.mode = mode;
+        Send(c, window, &event);
+    };
+    focus(XCB_FOCUS_OUT, from);
+    focus(XCB_FOCUS_IN, to);
     xcb_client_message_event_t tag{};
     tag.response_type = XCB_CLIENT_MESSAGE;
     tag.format = 32;
