@@ -78,8 +78,7 @@ TEST_F(DesktopDialogs, WaveProcessingOpensWhollyOnTheScreen)
                     r.bottom <= screen.bottom)
             << "the " << opening << " opening at " << r.Text() << " on a screen of " << screen.Text();
         EXPECT_GT(r.right - r.left, 900) << "the window was widened for the name";
-        ASSERT_TRUE(HasKeyboard(dialog)) << "the window did not take the keyboard at the " << opening << " opening; "
-                                         << Focused() << " has it";
+        ASSERT_TRUE(HasKeyboard(dialog)) << "the window did not take the keyboard at the " << opening << " opening";
         Xdotool({"key", "--clearmodifiers", "Escape"});
         ASSERT_TRUE(Gone(*p, dialog));
     }

@@ -184,7 +184,7 @@ protected:
         // Shown by a command, the window comes up with the keyboard; only
         // then does a person go on.
         if (!shown.empty())
-            EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard; " << Focused() << " has it";
+            EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard";
         return shown;
     }
     // Hides or cancels the row's window (and the one it opened from).
@@ -195,7 +195,7 @@ protected:
         if (row.opens == Opens::Toggled) {
             PressOnMainWindow(row.key);
         } else {
-            EXPECT_TRUE(HasKeyboard(window)) << row.name << " does not have the keyboard; " << Focused() << " has it";
+            EXPECT_TRUE(HasKeyboard(window)) << row.name << " does not have the keyboard";
             Xdotool({"key", "--clearmodifiers", "Escape"});
         }
         EXPECT_TRUE(WaitFor([&] {
@@ -322,7 +322,7 @@ TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
         ASSERT_FALSE(image.empty());
         // 画像をコピー(&C): the picture of the pages goes to the clipboard.
         korvex_test::RunProgram("/bin/sh", {"-c", "printf '' | xclip -selection clipboard >/dev/null 2>&1"});
-        EXPECT_TRUE(HasKeyboard(image)) << "the settings image does not have the keyboard; " << Focused() << " has it";
+        EXPECT_TRUE(HasKeyboard(image)) << "the settings image does not have the keyboard";
         Xdotool({"key", "--clearmodifiers", "alt+c"});
         std::string png;
         EXPECT_TRUE(WaitFor([&] {

@@ -175,10 +175,19 @@ protected:
         return run.code == 0 && !words.empty() ? words.front() : std::string{};
     }
     // Waits until the window has the keyboard: the program gives it to a box
-    // as it shows and back to its owner as it goes.
-    static bool HasKeyboard(const std::string& window)
+    // as it shows and back to its owner as it goes. Else names the window
+    // that has it, which may be a box the program showed meanwhile.
+    static testing::AssertionResult HasKeyboard(const std::string& window)
     {
-        return WaitFor([&] { return Focused() == window; });
+        if (WaitFor([&] { return Focused() == window; }))
+            return testing::AssertionSuccess();
+        const std::string focused = Focused();
+        if (focused.empty())
+            return testing::AssertionFailure() << "no window has the keyboard";
+        std::string name = Xdotool({"getwindowname", focused}).out;
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return testing::AssertionFailure() << "the keyboard is with " << focused << " \"" << name << "\"";
     }
 
     // Keys go where a person's would: the main window is given the keyboard
@@ -262,8 +271,7 @@ protected:
             const std::vector<std::string> now = Windows(p);
             return std::find(now.begin(), now.end(), window) != now.end();
         };
-        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " never had the keyboard; " << Focused()
-                                         << " had it";
+        EXPECT_TRUE(HasKeyboard(window)) << "the window " << window << " never had the keyboard";
         keys();
         return WaitFor([&] { return !shows(); });
     }

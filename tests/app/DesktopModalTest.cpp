@@ -234,11 +234,10 @@ TEST_F(DesktopModal, EachBoxTakesTheKeyboardAsItShowsAndGivesItBackAsItGoes)
             c.open();
             const std::string modal = ShownWindow(*p, c.title);
             ASSERT_FALSE(modal.empty()) << c.name << " never showed";
-            EXPECT_TRUE(HasKeyboard(modal)) << "it did not take the keyboard as it showed; " << Focused() << " has it";
+            EXPECT_TRUE(HasKeyboard(modal)) << "it did not take the keyboard as it showed";
             key("Escape");
             ASSERT_TRUE(OnlyTheMainWindowShows(*p)) << "Esc did not answer it";
-            ASSERT_TRUE(HasKeyboard(mainWindow))
-                << "the main window did not get the keyboard back; " << Focused() << " has it";
+            ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not get the keyboard back";
             // The File menu opens; the first Esc closes it, the second leaves the bar.
             key("alt+f");
             const std::string menu = NewWindow(*p, {mainWindow});

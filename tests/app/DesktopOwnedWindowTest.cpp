@@ -158,7 +158,7 @@ TEST_F(DesktopOwnedWindows, AToolWindowShownByACommandComesUpOnTopWithTheKeyboar
         const std::vector<std::string> order = stacked();
         const auto at = [&](const std::string& w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
         EXPECT_GT(at(window), at(mainWindow)) << "it came up under the main window";
-        EXPECT_TRUE(HasKeyboard(window)) << "it did not take the keyboard; " << Focused() << " has it";
+        EXPECT_TRUE(HasKeyboard(window)) << "it did not take the keyboard";
         Xdotool({"windowfocus", "--sync", mainWindow});
     }
     const korvex_test::ProgramRun run = Close(p.get());
@@ -187,7 +187,7 @@ TEST_F(DesktopOwnedWindows, AToolWindowTakesClicksWhileAModalWindowHoldsTheMainW
         const std::string meter = ShownWindow(*p, "レベルメーター");
         ASSERT_FALSE(meter.empty()) << "the level meter never showed";
         // Shown by a command, it comes up with the keyboard; then the main window is clicked.
-        EXPECT_TRUE(HasKeyboard(meter)) << "the level meter did not take the keyboard; " << Focused() << " has it";
+        EXPECT_TRUE(HasKeyboard(meter)) << "the level meter did not take the keyboard";
         Xdotool({"windowmove", "--sync", meter, "1100", "100"});
         PressOnMainWindow(m.key);
         const std::string modal = ShownWindow(*p, m.title);
