@@ -184,10 +184,14 @@ protected:
         const std::string focused = Focused();
         if (focused.empty())
             return testing::AssertionFailure() << "no window has the keyboard";
-        std::string name = Xdotool({"getwindowname", focused}).out;
-        while (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        return testing::AssertionFailure() << "the keyboard is with " << focused << " \"" << name << "\"";
+        // The name, and the window it stands over where it is a box.
+        std::string about =
+            Xdotool({"getwindowname", focused}).out +
+            korvex_test::RunProgram("/bin/sh", {"-c", "xprop -id " + focused + " WM_TRANSIENT_FOR 2>/dev/null"}).out;
+        while (!about.empty() && about.back() == '\n')
+            about.pop_back();
+        std::replace(about.begin(), about.end(), '\n', ' ');
+        return testing::AssertionFailure() << "the keyboard is with " << focused << ": " << about;
     }
 
     // Keys go where a person's would: the main window is given the keyboard
