@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,16 +72,17 @@ std::size_t Workers(int offset)
         std::max<long>(1, offset + static_cast<long>(GenericUtility::GetProcessorInfo().maskBits)));
 }
 
-int ThreadCount()
+// The process's threads by their task ids.
+std::set<std::string> Threads()
 {
-    int n = 0;
+    std::set<std::string> ids;
     if (DIR* d = ::opendir("/proc/self/task")) {
         while (const dirent* e = ::readdir(d))
             if (e->d_name[0] != '.')
-                ++n;
+                ids.insert(e->d_name);
         ::closedir(d);
     }
-    return n;
+    return ids;
 }
 
 // Takes back every job of the caller's group; numbers in the order returned.
@@ -368,7 +373,9 @@ TEST(WorkerThreadPool, WithoutWorkersNothingRunsAndWaitGroupFails)
 
 TEST(WorkerThreadPool, DestructionJoinsEveryWorker)
 {
-    const int before = ThreadCount();
+    // Threads of earlier tests may still be leaving: only the pool's own count.
+    const std::set<std::string> before = Threads();
+    std::set<std::string> workers;
     {
         CWorkerThreadPool pool;
         ASSERT_TRUE(pool.Create());
@@ -379,13 +386,16 @@ TEST(WorkerThreadPool, DestructionJoinsEveryWorker)
             pool.AddJob(jobs.back().get());
         }
         EXPECT_TRUE(pool.WaitGroup(platform::GetCurrentThreadId()));
-        EXPECT_GE(ThreadCount(), before + 1);
+        std::ranges::set_difference(Threads(), before, std::inserter(workers, workers.end()));
+        EXPECT_FALSE(workers.empty());
     }
     // A joined thread may take a moment to leave the task list.
-    int after = ThreadCount();
-    for (int i = 0; i < 200 && after != before; ++i) {
-        platform::Sleep(5);
-        after = ThreadCount();
-    }
-    EXPECT_EQ(after, before);
+    const auto left = [&] {
+        const std::set<std::string> now = Threads();
+        return std::ranges::none_of(workers, [&](const std::string& id) { return now.contains(id); });
+    };
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!left() && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(left()) << "a worker outlived its pool";
 }
