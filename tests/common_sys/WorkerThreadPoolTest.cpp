@@ -396,6 +396,6 @@ TEST(WorkerThreadPool, DestructionJoinsEveryWorker)
     };
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!left() && std::chrono::steady_clock::now() < guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::Sleep(1);
     EXPECT_TRUE(left()) << "a worker outlived its pool";
 }
