@@ -182,16 +182,31 @@ protected:
         if (WaitFor([&] { return Focused() == window; }))
             return testing::AssertionSuccess();
         const std::string focused = Focused();
+        testing::AssertionResult failure = testing::AssertionFailure();
         if (focused.empty())
-            return testing::AssertionFailure() << "no window has the keyboard";
-        // The name, and the window it stands over where it is a box.
-        std::string about =
-            Xdotool({"getwindowname", focused}).out +
-            korvex_test::RunProgram("/bin/sh", {"-c", "xprop -id " + focused + " WM_TRANSIENT_FOR 2>/dev/null"}).out;
-        while (!about.empty() && about.back() == '\n')
-            about.pop_back();
-        std::replace(about.begin(), about.end(), '\n', ' ');
-        return testing::AssertionFailure() << "the keyboard is with " << focused << ": " << about;
+            // The server's own answer: the root, 1 for the pointer's window, or a window of no program.
+            failure << "no window has the keyboard (the X focus: " << Line(Xdotool({"getwindowfocus", "-f"}).out)
+                    << ")";
+        else
+            failure << "the keyboard is with " << focused << ": " << About(focused);
+        return failure << "; the window waited for, " << window << ", is " << About(window);
+    }
+    // The window's name and the window it stands over where it is a box, on one line.
+    static std::string About(const std::string& window)
+    {
+        const korvex_test::ProgramRun name = Xdotool({"getwindowname", window});
+        if (name.code != 0)
+            return "gone";
+        const std::string id = " -id " + window;
+        const std::string more = "xprop" + id + " WM_TRANSIENT_FOR 2>/dev/null; xwininfo" + id + " | grep 'Map State'";
+        return Line(name.out + korvex_test::RunProgram("/bin/sh", {"-c", more}).out);
+    }
+    static std::string Line(std::string text)
+    {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
     }
 
     // Keys go where a person's would: the main window is given the keyboard
