@@ -219,9 +219,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            if (g_keyboardWanted == top && TakesActivation(top))
-                Activate(top);
+            // Once: a second expose can come after the person has moved the
+            // keyboard on.
+            watched->removeEventFilter(this);
             deleteLater();
+            if (g_keyboardWanted == top && !g_wishCarriedOut && TakesActivation(top))
+                Activate(top);
         }
         return false;
     }
@@ -249,6 +252,11 @@ void RequestActivation(QWidget* top)
     // owner brings the box.
     top = KeyboardTakerFor(top);
     if (!top)
+        return;
+    // Asked of the window system already and not answered yet: asked again,
+    // the wish would be carried out after a move of the keyboard the person
+    // made meanwhile (a click on another window) and take it back.
+    if (top == g_keyboardWanted && g_wishOpen && g_wishCarriedOut)
         return;
     static const bool watching = [] {
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
