@@ -191,7 +191,7 @@ protected:
             failure << "the keyboard is with " << focused << ": " << About(focused);
         return failure << "; the window waited for, " << window << ", is " << About(window);
     }
-    // The window's name and the window it stands over where it is a box, on one line.
+    // The window's name, the window it stands over where it is a box, and its map state, on one line.
     static std::string About(const std::string& window)
     {
         const korvex_test::ProgramRun name = Xdotool({"getwindowname", window});
