@@ -308,12 +308,16 @@ TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
         GTEST_SKIP() << "openbox and xclip are needed";
     const WindowRow& sheetRow = kRows[kOptionSheetRow];
     const WindowRow& imageRow = kRows[kSettingsImageRow];
+    // The sonograph's buffer fit, a second after the main window last changed
+    // size, is a settings change the sheet shows (its quick save and load
+    // come on): without it both pictures are taken of the same settings.
+    const std::string settings = std::string(kSettings) + "[Sonograph]\nAutoAdjustBufferSize=No\n";
     QImage bare;
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
         if (managed)
             StartWindowManager();
-        Write(kSettings);
+        Write(settings);
         auto p = Start();
         ASSERT_TRUE(p);
         const std::string sheet = Open(*p, sheetRow);
