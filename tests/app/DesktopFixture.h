@@ -9,6 +9,7 @@
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ inline bool OnPath(const std::string& tool)
 
 // How often a start the X server refused is tried.
 constexpr int kStartAttempts = 3;
+// The niceness the desktop runs at: ahead of ordinary work.
+constexpr int kDesktopNice = -10;
 
 // Polls until done() holds; false after the guard.
 inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
@@ -55,6 +58,14 @@ protected:
     {
         if (!OnPath("Xvfb") || !OnPath("xdotool"))
             return;
+        // The X server, the window manager, the analyser and xdotool are
+        // started from this thread and run at its priority. Raised, they keep
+        // up beside other work on a busy machine as a person's desktop does:
+        // the live display stops with a message when one of its ticks takes
+        // longer than 1.5 s, waiting for the server or for its own capture
+        // thread. Raising needs the right to (root has it); without it they
+        // run at the priority they had.
+        ::setpriority(PRIO_PROCESS, 0, kDesktopNice);
         display = new korvex_test::TempFolder("korvex-xvfb");
         const std::string number = display->File("number");
         // The server picks a free display and writes its number.
