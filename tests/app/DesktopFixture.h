@@ -59,12 +59,12 @@ protected:
         if (!OnPath("Xvfb") || !OnPath("xdotool"))
             return;
         // The X server, the window manager, the analyser and xdotool are
-        // started from this thread and run at its priority. Raised, they keep
-        // up beside other work on a busy machine as a person's desktop does:
-        // the live display stops with a message when one of its ticks takes
-        // longer than 1.5 s, waiting for the server or for its own capture
-        // thread. Raising needs the right to (root has it); without it they
-        // run at the priority they had.
+        // started from this thread and run at its priority. Raised, they go
+        // ahead of the ordinary work of this session (the suite's other
+        // tests, a load started with it): the live display stops with a
+        // message when one of its ticks, waiting for the processor and the
+        // server, takes longer than 1.5 s. Raising needs the right to (root
+        // has it); without it they run at the priority they had.
         ::setpriority(PRIO_PROCESS, 0, kDesktopNice);
         display = new korvex_test::TempFolder("korvex-xvfb");
         const std::string number = display->File("number");
