@@ -49,6 +49,8 @@ const WindowClass& SliderClass();
 const WindowClass& ProgressClass();
 const WindowClass& UpDownClass();
 const WindowClass& TabClass();
+// Dialogs, top-level or nested in another (a property page).
+const WindowClass& DialogClass();
 // The control's group: its siblings from the one with WS_GROUP at or before
 // it up to the next one, in creation order (the whole parent without marks).
 std::vector<HWND> GroupOf(HWND control);

@@ -71,12 +71,6 @@ public:
     }
 };
 
-const WindowClass& DialogClass()
-{
-    static const DialogWindowClass cls;
-    return cls;
-}
-
 // A combo box's template height includes its open list; the closed box is one line.
 int ControlHeight(const ControlTemplate& c, int templatePixels, QWidget* widget)
 {
@@ -88,6 +82,12 @@ int ControlHeight(const ControlTemplate& c, int templatePixels, QWidget* widget)
 } // namespace
 
 namespace platform::ui {
+
+const WindowClass& DialogClass()
+{
+    static const DialogWindowClass cls;
+    return cls;
+}
 
 QFont DialogFont(const std::wstring& face, int pointSize)
 {

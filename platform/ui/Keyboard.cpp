@@ -310,29 +310,91 @@ void MoveInGroup(HWND dialog, HWND from, bool backwards)
         Send(next, BM_CLICK);
 }
 
-// The control whose text has the mnemonic, searched after the focus and
-// round, among those on the screen: a button is pressed, a label passes the
-// keyboard to the next tab stop after it.
+// How many windows lie between a control and its dialog.
+int NestingOf(HWND control, HWND dialog)
+{
+    int depth = 0;
+    for (WindowRecord* r = Lookup(control); r && r->handle != dialog; r = Lookup(r->parent))
+        ++depth;
+    return depth;
+}
+
+// The dialog's controls that have the mnemonic and are on the screen, the
+// innermost first, so that a nested page's come before the row of the
+// window around it; creation order among equals.
+std::vector<HWND> MnemonicOwners(const std::vector<HWND>& controls, HWND dialog, wchar_t mnemonic)
+{
+    std::vector<std::pair<int, HWND>> owners;
+    for (HWND h : controls)
+        if (IsReachable(h, dialog) && MnemonicOf(TextOf(h)) == mnemonic)
+            owners.emplace_back(NestingOf(h, dialog), h);
+    std::stable_sort(owners.begin(), owners.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<HWND> out;
+    out.reserve(owners.size());
+    for (const auto& o : owners)
+        out.push_back(o.second);
+    return out;
+}
+
+// The control a mnemonic gives the keyboard to: a label hands it to the next
+// tab stop after it; none when there is none.
+HWND MnemonicTarget(const std::vector<HWND>& controls, HWND dialog, HWND owner)
+{
+    if (!(Send(owner, WM_GETDLGCODE) & DLGC_STATIC))
+        return owner;
+    const auto next = std::find_if(std::find(controls.begin(), controls.end(), owner), controls.end(),
+                                   [&](HWND c) { return IsTabStop(c, dialog); });
+    return next == controls.end() ? nullptr : *next;
+}
+
+// A mnemonic, among the controls on the screen. A letter of one control
+// acts on it: a button is pressed, a label passes the keyboard to the next
+// tab stop after it. A letter that several controls share only moves the
+// keyboard, from one of them to the next, round, from elsewhere to the first
+// (the shown page's before the window's row), so that each press reaches
+// the next and Space acts on the one reached.
 bool RunMnemonic(HWND dialog, HWND focus, wchar_t mnemonic)
 {
     const std::vector<HWND> all = ControlsOf(dialog);
-    const std::ptrdiff_t i = FindRound(
-        all, focus, false, [&](HWND h) { return IsReachable(h, dialog) && MnemonicOf(TextOf(h)) == mnemonic; });
-    if (i < 0)
+    const std::vector<HWND> owners = MnemonicOwners(all, dialog, mnemonic);
+    if (owners.empty())
         return false;
-    const HWND h = all[static_cast<std::size_t>(i)];
-    const LRESULT code = Send(h, WM_GETDLGCODE);
-    if (code & DLGC_STATIC) {
-        const auto next = std::find_if(all.begin() + i + 1, all.end(), [&](HWND c) { return IsTabStop(c, dialog); });
-        if (next == all.end())
-            return false;
-        GiveFocus(*next);
+    if (owners.size() > 1) {
+        const auto at =
+            std::find_if(owners.begin(), owners.end(), [&](HWND h) { return MnemonicTarget(all, dialog, h) == focus; });
+        const HWND next = at == owners.end() || std::next(at) == owners.end() ? owners.front() : *std::next(at);
+        if (const HWND to = MnemonicTarget(all, dialog, next))
+            GiveFocus(to);
         return true;
     }
-    GiveFocus(h);
-    if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
-        Send(h, BM_CLICK);
+    const HWND to = MnemonicTarget(all, dialog, owners.front());
+    if (!to)
+        return false;
+    GiveFocus(to);
+    if (to == owners.front() &&
+        (Send(to, WM_GETDLGCODE) & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)))
+        Send(to, BM_CLICK);
     return true;
+}
+
+// A control of the dialog where Return does no harm: its first tab stop that
+// is no push button (Return there presses the default button, which takes
+// nothing while greyed), else its default button; none when it has neither.
+HWND HarmlessStop(HWND dialog)
+{
+    const std::vector<HWND> all = ControlsOf(dialog);
+    const auto first = std::find_if(all.begin(), all.end(), [&](HWND h) {
+        return IsTabStop(h, dialog) && !(Send(h, WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+    });
+    if (first != all.end())
+        return *first;
+    const LRESULT def = Send(dialog, DM_GETDEFID);
+    if (HIWORD(def) != DC_HASDEFID)
+        return nullptr;
+    const auto button = std::find_if(all.begin(), all.end(), [&](HWND h) {
+        return Lookup(h)->id == static_cast<UINT>(LOWORD(def)) && IsTabStop(h, dialog);
+    });
+    return button != all.end() ? *button : nullptr;
 }
 
 // Ctrl+Tab and Ctrl+PageDown (backwards: with Shift, Ctrl+PageUp) anywhere
@@ -366,6 +428,25 @@ bool DialogCharacter(HWND dialog, HWND focus, LRESULT code, const MSG& msg)
     return RunMnemonic(dialog, focus, Upper(c));
 }
 
+// Return: the focused push button, whose command goes where its clicks go
+// (to its parent: a nested page's button to the page); else the dialog's
+// default button, which takes nothing while it is greyed.
+void PressForReturn(HWND dialog, HWND focus, LRESULT code)
+{
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+        NotifyCommand(focus, BN_CLICKED);
+        return;
+    }
+    UINT id = IDOK;
+    if (const LRESULT def = Send(dialog, DM_GETDEFID); HIWORD(def) == DC_HASDEFID) {
+        id = static_cast<UINT>(LOWORD(def));
+        const CWnd* button = CWnd::FromHandle(dialog)->GetDlgItem(id);
+        if (button && !button->IsWindowEnabled())
+            return;
+    }
+    Send(dialog, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0);
+}
+
 bool DialogKey(HWND dialog, HWND focus, LRESULT code, UINT vk)
 {
     const Qt::KeyboardModifiers mods = CurrentModifiers();
@@ -381,15 +462,7 @@ bool DialogKey(HWND dialog, HWND focus, LRESULT code, UINT vk)
         return true;
     }
     if (vk == VK_RETURN) {
-        UINT id = IDOK;
-        HWND from = nullptr;
-        if (code & DLGC_DEFPUSHBUTTON || code & DLGC_UNDEFPUSHBUTTON) {
-            id = Lookup(focus)->id;
-            from = focus;
-        } else if (const LRESULT def = Send(dialog, DM_GETDEFID); HIWORD(def) == DC_HASDEFID) {
-            id = static_cast<UINT>(LOWORD(def));
-        }
-        Send(dialog, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), reinterpret_cast<LPARAM>(from));
+        PressForReturn(dialog, focus, code);
         return true;
     }
     if (vk == VK_ESCAPE) {
@@ -430,6 +503,21 @@ bool FocusFirstTabStop(HWND dialog)
             return true;
         }
     return false;
+}
+
+void MoveFocusOffDisabled(HWND window)
+{
+    const WindowRecord* r = Lookup(window);
+    // The window's own focus, also while another window is the active one.
+    const QWidget* focus = r && r->widget ? r->widget->window()->focusWidget() : nullptr;
+    if (!focus || (focus != r->widget && !r->widget->isAncestorOf(focus)))
+        return;
+    for (const WindowRecord* d = Lookup(r->parent); d; d = Lookup(d->parent))
+        if (d->cls == &DialogClass())
+            if (const HWND to = HarmlessStop(d->handle)) {
+                GiveFocus(to);
+                return;
+            }
 }
 
 } // namespace platform::ui

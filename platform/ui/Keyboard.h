@@ -53,6 +53,12 @@ void SetDialogWindow(HWND topLevel, bool isDialog);
 // Gives the keyboard to the dialog's first tab stop that shows and takes
 // input, as the dialog manager does when a dialog starts; false when none.
 bool FocusFirstTabStop(HWND dialog);
+// Called as a window is disabled: when it has the keyboard, or holds the
+// control that has it, the keyboard goes where a Return does no harm (the
+// first control of its dialog, a nested page's first, that is no push
+// button, else the default button), never on to the next button, which a
+// second Return would press.
+void MoveFocusOffDisabled(HWND window);
 
 // Virtual-key code of a key: letters and F-keys from Qt's key, digits and
 // punctuation from the unshifted symbol of the physical key (X11 key codes),

@@ -1423,6 +1423,9 @@ bool CWnd::EnableWindow(bool enable)
     if (rec->enabled != enable) {
         rec->enabled = enable;
         rec->style = enable ? (rec->style & ~WS_DISABLED) : (rec->style | WS_DISABLED);
+        // Before Qt passes the keyboard on to the next control (a button Return would press).
+        if (!enable && rec->parent)
+            MoveFocusOffDisabled(rec->handle);
         // Controls grey themselves; a disabled top-level window only stops taking input,
         // so a modal dialog leaves its owner's look and other windows alone.
         if (rec->cls->FiltersEvents() && rec->parent)

@@ -19,15 +19,31 @@ namespace korvex_test {
 
 // A key pressed and released where the keyboard is, through the application:
 // its keyboard filter sees it as it sees the window system's keys.
-inline void PressKey(int key, const QString& text = {}, unsigned scanCode = 0)
+inline void PressKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}, unsigned scanCode = 0)
 {
     QWidget* to = QApplication::focusWidget();
     ASSERT_NE(to, nullptr) << "no widget has the keyboard";
     for (QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, Qt::NoModifier, scanCode, 0, 0, text);
+        QKeyEvent e(type, key, modifiers, scanCode, 0, 0, text);
         QApplication::sendEvent(to, &e);
     }
     platform::ui::PumpEvents();
+}
+inline void PressKey(int key, const QString& text = {}, unsigned scanCode = 0)
+{
+    PressKey(key, Qt::NoModifier, text, scanCode);
+}
+
+// The X11 key code of a lower-case letter on the standard layout; 0 for
+// anything else.
+inline unsigned LetterKeyCode(char letter)
+{
+    static const std::string kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const unsigned kFirst[] = {24, 38, 52};
+    for (int r = 0; r < 3; ++r)
+        if (const auto at = kRows[r].find(letter); at != std::string::npos)
+            return kFirst[r] + static_cast<unsigned>(at);
+    return 0;
 }
 
 inline void PressTab() { PressKey(Qt::Key_Tab, QStringLiteral("\t"), 23); }

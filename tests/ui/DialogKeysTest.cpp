@@ -12,6 +12,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TreeView.h"
+#include "tests/support/FocusStops.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,17 +28,22 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr UINT IDD_HOST = 200, IDD_PAGE1 = 201, IDD_PAGE2 = 202, IDD_TYPING = 203, IDD_GROUP = 204;
+constexpr UINT IDD_HOST = 200, IDD_PAGE1 = 201, IDD_PAGE2 = 202, IDD_TYPING = 203, IDD_GROUP = 204, IDD_ROW = 205,
+               IDD_LEAF = 206;
 constexpr UINT IDC_EDIT = 1001, IDC_HIDDEN = 1002, IDC_OFF = 1003, IDC_GO = 1004, IDC_AUTO = 1005, IDC_PAGE_EDIT = 1006,
                IDC_TREE = 1010, IDC_ROWS = 1011, IDC_LIST = 1012, IDC_DROP = 1013, IDC_BRAVO = 1015, IDC_CHARLIE = 1016,
                IDC_LOUDER = 1017, IDC_SOFTER = 1018, IDC_RADIO1 = 1020, IDC_RADIO2 = 1021, IDC_RADIO3 = 1022,
-               IDC_RADIO4 = 1023, IDC_AFTER = 1024, IDC_LABEL = 1025;
+               IDC_RADIO4 = 1023, IDC_AFTER = 1024, IDC_LABEL = 1025, IDC_SAVE = 1030, IDC_LOAD = 1031, IDC_UNDO = 1032,
+               IDC_APPLY = 1033, IDC_REVERT = 1034, IDC_CAPTURE = 1040, IDC_LIMIT = 1041, IDC_ASSIGN = 1042,
+               IDC_DEFAULTS = 1043;
 
 const char* kResources = R"(id IDD_HOST 200
 id IDD_PAGE1 201
 id IDD_PAGE2 202
 id IDD_TYPING 203
 id IDD_GROUP 204
+id IDD_ROW 205
+id IDD_LEAF 206
 dialog IDD_HOST 0 0 260 150 "host"
   font "MS UI Gothic" 9
   style WS_CAPTION|WS_SYSMENU
@@ -81,6 +87,26 @@ dialog IDD_GROUP 0 0 200 80 "group"
   control Button 1023 7 43 40 10 "Four" BS_AUTORADIOBUTTON
   control Static 1025 60 7 40 8 "label" WS_GROUP
   control Button 1024 60 19 40 14 "After" WS_TABSTOP
+end
+dialog IDD_ROW 0 0 260 170 "row"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU
+  control SysTreeView32 1010 7 7 60 100 "" WS_TABSTOP|WS_BORDER
+  control Button 1030 7 150 36 14 "&Save" WS_TABSTOP
+  control Button 1031 45 150 36 14 "&Load" WS_TABSTOP
+  control Button 1032 83 150 36 14 "&Undo" WS_TABSTOP
+  control Button 1033 121 150 36 14 "&Apply" BS_DEFPUSHBUTTON|WS_TABSTOP
+  control Button 1034 159 150 36 14 "&Revert" WS_TABSTOP
+  control Button 2 197 150 36 14 "&Close" WS_TABSTOP
+end
+dialog IDD_LEAF 0 0 150 70 "leaf"
+  font "MS UI Gothic" 9
+  style WS_CHILD
+  control Static 0xFFFF 7 7 40 8 "&Capture:"
+  control Edit 1040 50 5 60 12 "" WS_TABSTOP|WS_BORDER
+  control Button 1041 7 22 80 10 "&Limit" BS_AUTOCHECKBOX|WS_TABSTOP
+  control Button 1042 7 40 50 14 "Assi&gn" WS_TABSTOP
+  control Button 1043 60 40 60 14 "&Defaults" WS_TABSTOP
 end
 )";
 
@@ -413,6 +439,204 @@ TEST_F(DialogKeys, TheArrowsGoRoundTheGroupOverTheControlsOnTheScreen)
     Type(Qt::Key_Down);
     EXPECT_EQ(Focused(), dlg.GetDlgItem(IDC_AFTER)->GetSafeHwnd());
     dlg.DestroyWindow();
+}
+
+// A window with a row of buttons below a page tree, and a sheet whose page
+// shares letters with the row (C, L), as an option window is built. The
+// buttons grey themselves as an option window's do: Save greys Save and
+// Load, Apply and Revert grey both, the page's Assign greys itself.
+// Every command that reaches the window or the page is written down.
+class RowWindow : public CDialog {
+public:
+    class Leaf : public CPropertyPage {
+    public:
+        explicit Leaf(std::vector<std::string>& l) : CPropertyPage(IDD_LEAF), log(l) {}
+
+    protected:
+        bool OnCommand(WPARAM w, LPARAM l) override
+        {
+            if (HIWORD(w) == BN_CLICKED) {
+                log.push_back("page " + std::to_string(LOWORD(w)));
+                if (LOWORD(w) == IDC_ASSIGN)
+                    GetDlgItem(IDC_ASSIGN)->EnableWindow(false);
+                return true;
+            }
+            return CPropertyPage::OnCommand(w, l);
+        }
+
+    private:
+        std::vector<std::string>& log;
+    };
+
+    RowWindow() : CDialog(IDD_ROW) {}
+    std::vector<std::string> log;
+    Leaf leaf{log};
+    CPropertySheet sheet;
+
+    // The windows by the names the tests give them.
+    std::map<HWND, std::string> Names()
+    {
+        std::map<HWND, std::string> names = {{sheet.GetTabControl()->GetSafeHwnd(), "tabs"}};
+        for (const auto& [id, name] : {std::pair<UINT, const char*>{IDC_TREE, "tree"},
+                                       {IDC_SAVE, "Save"},
+                                       {IDC_LOAD, "Load"},
+                                       {IDC_UNDO, "Undo"},
+                                       {IDC_APPLY, "Apply"},
+                                       {IDC_REVERT, "Revert"},
+                                       {IDCANCEL, "Close"}})
+            names[GetDlgItem(id)->GetSafeHwnd()] = name;
+        for (const auto& [id, name] : {std::pair<UINT, const char*>{IDC_CAPTURE, "page edit"},
+                                       {IDC_LIMIT, "Limit"},
+                                       {IDC_ASSIGN, "Assign"},
+                                       {IDC_DEFAULTS, "Defaults"}})
+            names[leaf.GetDlgItem(id)->GetSafeHwnd()] = name;
+        return names;
+    }
+    std::string FocusName() { return NameOf(Focused(), Names()); }
+    // The control of a name, on the row or on the page.
+    CWnd* Control(const std::string& name)
+    {
+        for (const auto& [h, n] : Names())
+            if (n == name)
+                return CWnd::FromHandle(h);
+        ADD_FAILURE() << "no control " << name;
+        return this;
+    }
+
+protected:
+    bool OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        sheet.AddPage(&leaf);
+        sheet.Create(this, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+        sheet.MoveWindow(RECT{110, 7, 260, 140}, false);
+        return true;
+    }
+    bool OnCommand(WPARAM w, LPARAM l) override
+    {
+        if (HIWORD(w) != BN_CLICKED)
+            return CDialog::OnCommand(w, l);
+        const UINT id = LOWORD(w);
+        log.push_back("row " + std::to_string(id));
+        if (id == IDC_SAVE)
+            for (UINT b : {IDC_SAVE, IDC_LOAD})
+                GetDlgItem(b)->EnableWindow(false);
+        if (id == IDC_APPLY || id == IDC_REVERT)
+            for (UINT b : {IDC_APPLY, IDC_REVERT})
+                GetDlgItem(b)->EnableWindow(false);
+        return true; // Close leaves the window on the screen, for the next key
+    }
+};
+
+// A key of the rows below: Space, Return, or Alt with a letter.
+struct RowKey {
+    char key; // ' ', '\r' or the letter
+    void Send() const
+    {
+        if (key == ' ')
+            Type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), 65);
+        else if (key == '\r')
+            Type(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), 36);
+        else
+            Type(Qt::Key_A + (key - 'a'), Qt::AltModifier, QString(QChar(key)), korvex_test::LetterKeyCode(key));
+    }
+    std::string Name() const { return key == ' ' ? "Space" : key == '\r' ? "Return" : std::string("Alt+") + key; }
+};
+
+// A key pressed where the keyboard is, and what the person sees after it:
+// the control that has the keyboard and every command run so far.
+struct RowStep {
+    RowKey key;
+    std::string focus;
+    std::vector<std::string> log;
+};
+
+struct RowCase {
+    const char* what;
+    std::string start; // the control given the keyboard first
+    std::vector<RowStep> steps;
+};
+
+void RunRowCases(const std::vector<RowCase>& cases)
+{
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowWindow dlg;
+        ASSERT_TRUE(dlg.Create(IDD_ROW));
+        Activate(dlg);
+        dlg.Control(c.start)->SetFocus();
+        ASSERT_EQ(dlg.FocusName(), c.start);
+        for (const RowStep& s : c.steps) {
+            s.key.Send();
+            EXPECT_EQ(dlg.FocusName(), s.focus) << "after " << s.key.Name();
+            EXPECT_EQ(dlg.log, s.log) << "after " << s.key.Name();
+            if (dlg.FocusName() != s.focus || dlg.log != s.log)
+                break; // the next keys start from elsewhere
+        }
+        dlg.DestroyWindow();
+    }
+}
+
+const std::string kRowApply = "row " + std::to_string(IDC_APPLY), kRowClose = "row " + std::to_string(IDCANCEL),
+                  kRowSave = "row " + std::to_string(IDC_SAVE), kRowLoad = "row " + std::to_string(IDC_LOAD),
+                  kRowRevert = "row " + std::to_string(IDC_REVERT), kRowUndo = "row " + std::to_string(IDC_UNDO),
+                  kPageLimit = "page " + std::to_string(IDC_LIMIT), kPageAssign = "page " + std::to_string(IDC_ASSIGN),
+                  kPageDefaults = "page " + std::to_string(IDC_DEFAULTS);
+
+// Return presses the focused push button, and its command goes where a click
+// on it goes: a nested page's button to the page, not to the window around
+// it; elsewhere Return presses the window's default button.
+TEST_F(DialogKeys, ReturnRunsTheFocusedButtonOnTheWindowThatOwnsIt)
+{
+    RunRowCases({
+        {"the page's Defaults", "Defaults", {{{'\r'}, "Defaults", {kPageDefaults}}}},
+        {"the row's Load", "Load", {{{'\r'}, "Load", {kRowLoad}}}},
+        {"the page's box", "Limit", {{{'\r'}, "Limit", {kRowApply}}}},
+        {"the page's edit", "page edit", {{{'\r'}, "page edit", {kRowApply}}}},
+    });
+}
+
+// A letter that one control has acts on it; a letter that a control of the
+// page and one of the row share only moves the keyboard: from one of them to
+// the next, round, from elsewhere to the first (the page's before the
+// row's), and Space acts on the one reached.
+TEST_F(DialogKeys, ALetterSharedByThePageAndTheRowMovesTheKeyboardFromOneToTheNext)
+{
+    RunRowCases({
+        {"L from the page's box",
+         "Limit",
+         {{{'l'}, "Load", {}}, {{'l'}, "Limit", {}}, {{'l'}, "Load", {}}, {{' '}, "Load", {kRowLoad}}}},
+        {"C from the tree: the page's label hands on to its edit",
+         "tree",
+         {{{'c'}, "page edit", {}},
+          {{'c'}, "Close", {}},
+          {{'c'}, "page edit", {}},
+          {{'c'}, "Close", {}},
+          {{' '}, "Close", {kRowClose}}}},
+        {"L from the row's Load", "Load", {{{'l'}, "Limit", {}}, {{' '}, "Limit", {kPageLimit}}}},
+        {"a letter of the row alone", "page edit", {{{'u'}, "Undo", {kRowUndo}}}},
+        {"a letter of the page alone", "tree", {{{'d'}, "Defaults", {kPageDefaults}}}},
+    });
+}
+
+// A button greyed while it has the keyboard hands it where a second Return
+// does no harm: the window's first control that is no push button (the
+// tree), a page's first one for a page's button; Return there presses the
+// default button, and nothing while that is greyed. Never the next button.
+TEST_F(DialogKeys, AButtonGreyedWhileFocusedHandsTheKeyboardWhereReturnDoesNoHarm)
+{
+    RunRowCases({
+        {"Save by Space greys Save and Load",
+         "Save",
+         {{{' '}, "tree", {kRowSave}}, {{'\r'}, "tree", {kRowSave, kRowApply}}}},
+        {"Revert by Return greys Apply and Revert",
+         "Revert",
+         {{{'\r'}, "tree", {kRowRevert}}, {{'\r'}, "tree", {kRowRevert}}}},
+        {"Apply by its letter", "page edit", {{{'a'}, "tree", {kRowApply}}, {{'\r'}, "tree", {kRowApply}}}},
+        {"the page's Assign by Return",
+         "Assign",
+         {{{'\r'}, "page edit", {kPageAssign}}, {{'\r'}, "page edit", {kPageAssign, kRowApply}}}},
+    });
 }
 
 } // namespace
