@@ -299,9 +299,8 @@ std::size_t PeakMemoryKiB(pid_t pid)
 
 // Streams of datasets without end, each cut after more than a reader that
 // keeps what it has read could hold in the bound: memory holds one dataset
-// at a time, and the datasets that close are reported as they come. A
-// dataset that grows past what a stream may hold ends as invalid, whatever
-// its record 7 declares.
+// at a time. A dataset that grows past what a stream may hold ends as
+// invalid, whatever its record 7 declares.
 TEST_F(DastrelProgram, EndlessStreamsOfDatasetsAreReadInBoundedMemory)
 {
     constexpr std::size_t kPeakBoundKiB = 256 << 10;
@@ -329,7 +328,8 @@ TEST_F(DastrelProgram, EndlessStreamsOfDatasetsAreReadInBoundedMemory)
         // Written to a folder that is not there: all but the file is done.
         {"a dataset 58 again and again", "", Render(eight), std::size_t{200} << 20, nullptr},
         {"empty datasets 58", "", "    -1\n    58\n    -1\n", std::size_t{100} << 20, nullptr},
-        {"datasets of another number", "", Render(other), std::size_t{100} << 20, nullptr},
+        // No text of another dataset is kept, closed or not.
+        {"datasets of another number", "", Render(other), std::size_t{320} << 20, nullptr},
         {"a dataset that declares a billion values", unclosed, dataLines, std::size_t{400} << 20,
          "dataset 0: invalid data values\n"},
     };
