@@ -130,11 +130,9 @@ double PeakOf(OutputSamples& samples, std::vector<double>& block)
 // so that a failed write leaves nothing behind.
 class SampleFile {
 public:
-    explicit SampleFile(WAVEFORMATEX format) : format_(format)
-    {
-        format_.cbSize = 0;
-        block_[0].resize(kBlockFrames);
-    }
+    // The block grows with what is written: a short dataset costs no
+    // block's worth of memory.
+    explicit SampleFile(WAVEFORMATEX format) : format_(format) { format_.cbSize = 0; }
 
     bool Open(const std::string& fileName)
     {

@@ -4,6 +4,7 @@
 #include "Dastrel/UffReader.h"
 
 #include <cstdio>
+#include <new>
 
 namespace Dastrel {
 
@@ -51,16 +52,96 @@ void PrintUsage()
                stderr);
 }
 
-int Run(const std::vector<std::string>& args)
-{
+namespace {
+
+struct Options {
     bool pcm = false;
     bool standardRate = false;
+    std::string base;
+};
+
+// Reports dataset j and converts it where it can be; true when it was.
+bool HandleDataset(std::size_t j, std::int64_t number, DatasetForm form, const Lines& lines, const Options& o)
+{
+    std::fprintf(stderr, "dataset %zu: ", j);
+    if (form == DatasetForm::Damaged) {
+        std::fputs("invalid dataset\n", stderr);
+        return false;
+    }
+    if (form == DatasetForm::Binary) {
+        std::fprintf(stderr, "binary dataset %lldb is not supported\n", static_cast<long long>(number));
+        return false;
+    }
+    if (number != 58) {
+        std::fprintf(stderr, "unsupported dataset number %lld\n", static_cast<long long>(number));
+        return false;
+    }
+    Dataset58 d;
+    // The values stay in the text until the conversion reads them.
+    const std::int32_t code = ParseDataset58(lines, d, ValueReading::Defer);
+    if (code < 0) {
+        std::fputs("invalid dataset\n", stderr);
+        return false;
+    }
+    switch (code) {
+    case kParseOk:
+        break;
+    case kUnsupportedOrdinateType:
+        std::fprintf(stderr, "unsupported ordinate data type %d\n", d.ordinateDataType);
+        return false;
+    case kUnsupportedSpacing:
+        std::fprintf(stderr, "unsupported abscissa spacing %d\n", d.abscissaSpacing);
+        return false;
+    case kDenominatorInUse:
+        std::fputs("ordinate denominator is not supported\n", stderr);
+        return false;
+    case kZAxisInUse:
+        std::fputs("Z-axis is not supported\n", stderr);
+        return false;
+    default:
+        std::fputs("invalid data values\n", stderr);
+        return false;
+    }
+    const DatasetValues values(lines, d);
+    RateChoice rate;
+    if (d.functionType != 1 || !ChooseSampleRate(d.abscissaIncrement, o.standardRate, rate)) {
+        // Faulty values are reported before anything else is judged.
+        if (!AllValuesRead(values))
+            std::fputs("invalid data values\n", stderr);
+        else if (d.functionType != 1)
+            std::fprintf(stderr, "unsupported function type %d\n", d.functionType);
+        else
+            std::fprintf(stderr, "unsupported abscissa increment %g\n", d.abscissaIncrement);
+        return false;
+    }
+    const std::string fileName = o.base + "_" + std::to_string(j) + ".wav";
+    switch (ConvertDataset(values, d.abscissaIncrement, fileName, o.pcm, o.standardRate)) {
+    case ConvertEnd::Written:
+        std::fprintf(stderr, "%s data (axis label \"%s\") has been converted to \"%s\"\n",
+                     GetSpecificDataTypeName(d.ordinateNumerator.specificDataType),
+                     d.ordinateNumerator.axisLabel.c_str(), fileName.c_str());
+        return true;
+    case ConvertEnd::InvalidValues:
+        std::fputs("invalid data values\n", stderr);
+        break;
+    case ConvertEnd::WriteFailed:
+        std::fprintf(stderr, "failed to write %s\n", fileName.c_str());
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& args)
+{
+    Options o;
     std::vector<std::string> positional;
     for (const std::string& a : args) {
         if (a == "-p")
-            pcm = true;
+            o.pcm = true;
         else if (a == "-s")
-            standardRate = true;
+            o.standardRate = true;
         else
             positional.push_back(a);
     }
@@ -69,87 +150,33 @@ int Run(const std::vector<std::string>& args)
         return 0;
     }
     const std::string& uffPath = positional[0];
-    const std::string base = positional.size() == 2 ? positional[1] : DefaultBaseName(uffPath);
+    o.base = positional.size() == 2 ? positional[1] : DefaultBaseName(uffPath);
 
-    UffFile uff;
-    if (!ReadUFFFile(uffPath, uff)) {
-        std::fprintf(stderr, "failed to read \"%s\"\n", uffPath.c_str());
-        return 0;
+    // A stream's datasets are converted as they close, so the messages of
+    // the first ones may come before its read fails.
+    std::size_t count = 0;
+    long long lastConverted = -1;
+    const auto handle = [&](std::int64_t number, DatasetForm form, const Lines& lines) {
+        if (count == 0)
+            std::fprintf(stderr, "processing \"%s\"...\n", uffPath.c_str());
+        if (HandleDataset(count, number, form, lines, o))
+            lastConverted = static_cast<long long>(count);
+        ++count;
+    };
+    bool read = false;
+    try {
+        read = ReadUFFFile(uffPath, handle);
+    } catch (const std::bad_alloc&) {
+        // Memory that cannot be had fails the read, as a file that cannot
+        // be read does.
     }
-    if (uff.numbers.empty()) {
+    if (!read) {
+        std::fprintf(stderr, "failed to read \"%s\"\n", uffPath.c_str());
+        return ExitCodeForLastPosition(lastConverted);
+    }
+    if (count == 0) {
         std::fprintf(stderr, "no dataset found in \"%s\"\n", uffPath.c_str());
         return 0;
-    }
-
-    std::fprintf(stderr, "processing \"%s\"...\n", uffPath.c_str());
-    long long lastConverted = -1;
-    for (std::size_t j = 0; j < uff.numbers.size(); ++j) {
-        std::fprintf(stderr, "dataset %zu: ", j);
-        if (uff.forms[j] == DatasetForm::Damaged) {
-            std::fputs("invalid dataset\n", stderr);
-            continue;
-        }
-        if (uff.forms[j] == DatasetForm::Binary) {
-            std::fprintf(stderr, "binary dataset %lldb is not supported\n", static_cast<long long>(uff.numbers[j]));
-            continue;
-        }
-        if (uff.numbers[j] != 58) {
-            std::fprintf(stderr, "unsupported dataset number %lld\n", static_cast<long long>(uff.numbers[j]));
-            continue;
-        }
-        Dataset58 d;
-        // The values stay in the text until the conversion reads them.
-        const std::int32_t code = ParseDataset58(uff.datasets[j], d, ValueReading::Defer);
-        if (code < 0) {
-            std::fputs("invalid dataset\n", stderr);
-            continue;
-        }
-        switch (code) {
-        case kParseOk:
-            break;
-        case kUnsupportedOrdinateType:
-            std::fprintf(stderr, "unsupported ordinate data type %d\n", d.ordinateDataType);
-            continue;
-        case kUnsupportedSpacing:
-            std::fprintf(stderr, "unsupported abscissa spacing %d\n", d.abscissaSpacing);
-            continue;
-        case kDenominatorInUse:
-            std::fputs("ordinate denominator is not supported\n", stderr);
-            continue;
-        case kZAxisInUse:
-            std::fputs("Z-axis is not supported\n", stderr);
-            continue;
-        default:
-            std::fputs("invalid data values\n", stderr);
-            continue;
-        }
-        const DatasetValues values(uff.datasets[j], d);
-        RateChoice rate;
-        if (d.functionType != 1 || !ChooseSampleRate(d.abscissaIncrement, standardRate, rate)) {
-            // Faulty values are reported before anything else is judged.
-            if (!AllValuesRead(values))
-                std::fputs("invalid data values\n", stderr);
-            else if (d.functionType != 1)
-                std::fprintf(stderr, "unsupported function type %d\n", d.functionType);
-            else
-                std::fprintf(stderr, "unsupported abscissa increment %g\n", d.abscissaIncrement);
-            continue;
-        }
-        const std::string fileName = base + "_" + std::to_string(j) + ".wav";
-        switch (ConvertDataset(values, d.abscissaIncrement, fileName, pcm, standardRate)) {
-        case ConvertEnd::Written:
-            std::fprintf(stderr, "%s data (axis label \"%s\") has been converted to \"%s\"\n",
-                         GetSpecificDataTypeName(d.ordinateNumerator.specificDataType),
-                         d.ordinateNumerator.axisLabel.c_str(), fileName.c_str());
-            lastConverted = static_cast<long long>(j);
-            break;
-        case ConvertEnd::InvalidValues:
-            std::fputs("invalid data values\n", stderr);
-            break;
-        case ConvertEnd::WriteFailed:
-            std::fprintf(stderr, "failed to write %s\n", fileName.c_str());
-            break;
-        }
     }
     return ExitCodeForLastPosition(lastConverted);
 }

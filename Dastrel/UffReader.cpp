@@ -221,6 +221,13 @@ public:
         for (std::size_t b = line / kBlock; b < blockStarts.size(); ++b)
             blockStarts[b] -= by;
     }
+    // No line is wanted any more.
+    void Clear()
+    {
+        blockStarts.clear();
+        offsets.clear();
+        lengths.clear();
+    }
     void Add(std::uint64_t start, std::size_t length)
     {
         if (Count() % kBlock == 0)
@@ -288,6 +295,12 @@ struct FreeText {
 // hold: its lines are read in pieces however long they run.
 constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
+// The most text a dataset of a stream may hold, its records and its data
+// lines: some 5 million values written 6 to a line. Its text is held until
+// it closes, so this bounds the memory of a stream whatever its record 7
+// declares; a longer one cannot be converted (see README.md).
+constexpr std::size_t kMaxStreamDatasetBytes = std::size_t{64} << 20;
+
 // The most a stream's buffer starts with, whatever size the stream claims.
 constexpr std::size_t kFirstBufferBytes = std::size_t{64} << 20;
 
@@ -297,27 +310,39 @@ constexpr std::size_t kFirstBufferBytes = std::size_t{64} << 20;
 // buffer of 256 characters would, so that every file splits into the same
 // lines as it always did. A stream is read into one buffer only as far as
 // the walk needs it, and the buffer keeps only the text of the datasets 58
-// read so far: what lies between them goes as the stream is read on, so
+// still wanted: what lies between them goes as the stream is read on, so
 // that an endless stream is read in bounded memory.
 class UffTextReader {
 public:
+    // What of a stream's datasets 58 stays once they are handed on.
+    enum class Keeping : std::uint8_t {
+        All,  // their text lives as long as the lines handed on
+        None, // their text goes once the sink has returned
+    };
+
     // The text there whole, in the store (a mapped file).
     explicit UffTextReader(std::shared_ptr<LineStore> store)
         : store_(std::move(store)), text_(store_->text), size_(store_->size), streamEnded_(true)
     {
     }
     // A stream; what is read of it goes to the store.
-    UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream) : store_(std::move(store)), stream_(stream) {}
+    UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream, Keeping keeping)
+        : store_(std::move(store)), stream_(stream), keeping_(keeping)
+    {
+    }
 
-    // False when the file ends inside a dataset or cannot be read. On a
-    // stream, a line far too long ends the walk (a dataset it is in is kept
-    // as damaged), and so does a dataset 58 with more lines than its record 7
-    // allows: it is kept as far as that tells it cannot be converted.
-    bool Read(UffFile& out);
+    // Hands each dataset on as it closes. False when the file ends inside a
+    // dataset or cannot be read. On a stream, a line far too long ends the
+    // walk (a dataset it is in is handed on as damaged), and so does a
+    // dataset 58 with more lines than its record 7 allows or more text than
+    // kMaxStreamDatasetBytes: it is handed on as far as that tells it cannot
+    // be converted.
+    bool Read(const DatasetSink& sink);
 
 private:
     static constexpr std::size_t kPiece = 255;
 
+    void HandOn(const DatasetSink& sink, std::int64_t number, DatasetForm form, const Lines& lines);
     // Whether `count` bytes from the position are there, reading more of
     // the stream when they are not yet.
     bool Have(std::size_t count);
@@ -330,7 +355,7 @@ private:
     bool ReadDatasetLines(Lines& lines, bool keep);
     bool SkipBytes(std::uint64_t count);
     bool SkipBinaryDataset(const char* header);
-    bool Walk(UffFile& out);
+    bool Walk(const DatasetSink& sink);
 
     std::shared_ptr<LineStore> store_;
     const char* text_ = nullptr;
@@ -338,6 +363,7 @@ private:
     std::size_t pos_ = 0;
     // The stream and the buffer it is read into.
     std::FILE* stream_ = nullptr;
+    Keeping keeping_ = Keeping::All;
     std::unique_ptr<char, FreeText> buffer_;
     std::size_t capacity_ = 0;
     bool streamEnded_ = false;
@@ -425,9 +451,23 @@ bool UffTextReader::Have(std::size_t count)
     return true;
 }
 
-bool UffTextReader::Read(UffFile& out)
+void UffTextReader::HandOn(const DatasetSink& sink, std::int64_t number, DatasetForm form, const Lines& lines)
 {
-    const bool walked = Walk(out);
+    // The lines of a stream lie in its buffer, which moves as it grows.
+    if (stream_) {
+        store_->text = text_;
+        store_->size = size_;
+    }
+    sink(number, form, lines);
+    if (stream_ && keeping_ == Keeping::None) {
+        store_->Clear();
+        kept_ = 0;
+    }
+}
+
+bool UffTextReader::Read(const DatasetSink& sink)
+{
+    const bool walked = Walk(sink);
     if (stream_) {
         store_->text = buffer_.get();
         store_->size = size_;
@@ -539,7 +579,7 @@ bool UffTextReader::ReadDatasetLines(Lines& lines, bool keep)
         const std::size_t count = store.Count() - first;
         if (count == 7 && stream_)
             allowed = LinesAllowed(line);
-        if (count > allowed) {
+        if (count > allowed || (stream_ && pos_ - datasetStart_ > kMaxStreamDatasetBytes)) {
             stop_ = Stop::Overrun;
             break;
         }
@@ -597,19 +637,17 @@ bool UffTextReader::SkipBinaryDataset(const char* header)
     return SkipToDelimiter();
 }
 
-bool UffTextReader::Walk(UffFile& out)
+bool UffTextReader::Walk(const DatasetSink& sink)
 {
     // A line per 64 bytes of what is there (the whole of a file, the first
     // part of a pipe) is a guess that fits the fixed-width records; the
     // index grows past it when there are more lines.
     Have(1);
     store_->Reserve(size_ / 64);
-    // A dataset cut short by a line far too long: kept as damaged, and the
-    // walk ends there.
+    // A dataset cut short by a line far too long: handed on as damaged, and
+    // the walk ends there.
     const auto cutShort = [&](std::int64_t number) {
-        out.numbers.push_back(number);
-        out.forms.push_back(DatasetForm::Damaged);
-        out.datasets.emplace_back();
+        HandOn(sink, number, DatasetForm::Damaged, Lines());
         return true;
     };
     while (SkipToDelimiter()) {
@@ -631,9 +669,7 @@ bool UffTextReader::Walk(UffFile& out)
                 if (line[static_cast<std::size_t>(end)] == 'b') {
                     if (!SkipBinaryDataset(line.c_str() + end + 1))
                         return stop_ == Stop::LongLine && cutShort(number);
-                    out.numbers.push_back(number);
-                    out.forms.push_back(DatasetForm::Binary);
-                    out.datasets.emplace_back();
+                    HandOn(sink, number, DatasetForm::Binary, Lines());
                     continue;
                 }
                 // Only datasets 58 are converted: a stream keeps no other.
@@ -641,9 +677,7 @@ bool UffTextReader::Walk(UffFile& out)
                 const bool closed = ReadDatasetLines(lines, !stream_ || number == 58);
                 if (!closed && stop_ != Stop::Overrun)
                     return stop_ == Stop::LongLine && cutShort(number);
-                out.numbers.push_back(number);
-                out.forms.push_back(DatasetForm::Text);
-                out.datasets.push_back(std::move(lines));
+                HandOn(sink, number, DatasetForm::Text, lines);
                 // Past a dataset that overran, the stream is no UFF text
                 // to go on with: an endless one would be read for ever.
                 if (!closed)
@@ -658,22 +692,74 @@ bool UffTextReader::Walk(UffFile& out)
     return true;
 }
 
-bool ReadUFFFile(std::FILE* file, UffFile& out) { return UffTextReader(std::make_shared<LineStore>(), file).Read(out); }
+namespace {
+
+// Keeps every dataset handed on, in file order.
+DatasetSink Collect(UffFile& out)
+{
+    return [&out](std::int64_t number, DatasetForm form, const Lines& lines) {
+        out.numbers.push_back(number);
+        out.forms.push_back(form);
+        out.datasets.push_back(lines);
+    };
+}
+
+} // namespace
+
+bool ReadUFFFile(std::FILE* file, UffFile& out)
+{
+    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::All).Read(Collect(out));
+}
+
+bool ReadUFFStream(std::FILE* file, const DatasetSink& sink)
+{
+    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::None).Read(sink);
+}
+
+namespace {
+
+// The file mapped, when it is a regular file.
+std::shared_ptr<LineStore> MapFile(const std::string& path)
+{
+    auto mapping = std::make_shared<platform::CMappedFile>();
+    if (!mapping->Open(path))
+        return nullptr;
+    auto store = std::make_shared<LineStore>();
+    store->text = mapping->Data();
+    store->size = mapping->Size();
+    store->mapping = mapping.get();
+    store->owner = std::move(mapping);
+    return store;
+}
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FilePtr OpenStream(const std::string& path) { return FilePtr(std::fopen(path.c_str(), "r"), &std::fclose); }
+
+} // namespace
 
 bool ReadUFFFile(const std::string& path, UffFile& out)
 {
-    auto mapping = std::make_shared<platform::CMappedFile>();
-    if (mapping->Open(path)) {
-        auto store = std::make_shared<LineStore>();
-        store->text = mapping->Data();
-        store->size = mapping->Size();
-        store->mapping = mapping.get();
-        store->owner = std::move(mapping);
-        return UffTextReader(std::move(store)).Read(out);
-    }
+    if (auto store = MapFile(path))
+        return UffTextReader(std::move(store)).Read(Collect(out));
     // Pipes and devices are read as a stream.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+    const FilePtr file = OpenStream(path);
     return file && ReadUFFFile(file.get(), out);
+}
+
+bool ReadUFFFile(const std::string& path, const DatasetSink& sink)
+{
+    if (auto store = MapFile(path)) {
+        // A file's datasets are handed on only once all of it has read.
+        UffFile uff;
+        if (!UffTextReader(std::move(store)).Read(Collect(uff)))
+            return false;
+        for (std::size_t j = 0; j < uff.numbers.size(); ++j)
+            sink(uff.numbers[j], uff.forms[j], uff.datasets[j]);
+        return true;
+    }
+    const FilePtr file = OpenStream(path);
+    return file && ReadUFFStream(file.get(), sink);
 }
 
 std::int32_t ParseDataset58(const Lines& lines, Dataset58& d, ValueReading reading)

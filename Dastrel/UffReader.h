@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,14 +72,26 @@ bool IsDelimiter(std::string_view line);
 // read past. So that a stream without end is neither held whole nor read
 // for ever, its reading ends at a line longer than 1 MiB (no line of a UFF
 // file), the dataset it stands in (if any) listed as damaged, and after a
-// dataset 58 with more lines than its record 7 allows, kept with one line
-// too many (it cannot be converted). False when the file ends inside a
-// dataset or cannot be read.
+// dataset 58 with more lines than its record 7 allows or more than 64 MiB
+// of text, kept as far as it was read (it cannot be converted). False when
+// the file ends inside a dataset or cannot be read.
 bool ReadUFFFile(std::FILE* file, UffFile& out);
 // The same for a file by name. A regular file is read in place (mapped), not
 // copied, and whole, however long its lines; anything else is read as a
 // stream.
 bool ReadUFFFile(const std::string& path, UffFile& out);
+
+// Takes each dataset as it closes: its number, its form and its lines.
+using DatasetSink = std::function<void(std::int64_t number, DatasetForm form, const Lines& lines)>;
+
+// A stream read as ReadUFFFile reads it, each dataset handed on as soon as
+// it closes and its text let go once the sink returns: however long the
+// stream, it holds one dataset at a time. The lines are good only during
+// the call. False as ReadUFFFile, after the datasets that closed before.
+bool ReadUFFStream(std::FILE* file, const DatasetSink& sink);
+// By name: the datasets of a regular file are handed on only once it has
+// read whole (none when it fails); anything else is read with ReadUFFStream.
+bool ReadUFFFile(const std::string& path, const DatasetSink& sink);
 
 struct DataCharacteristics {
     int specificDataType = 0;

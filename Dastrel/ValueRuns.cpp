@@ -146,10 +146,15 @@ RunsEnd ForEachRun(const IValueSource& source, const std::function<bool(const do
                    AfterRun after)
 {
     const std::size_t grain = std::max<std::size_t>(source.Grain(), 1);
-    const std::size_t run = std::max<std::size_t>(kRunValues / grain, 1) * grain;
+    // A short dataset gets buffers of its own size: a stream of many costs
+    // no run's worth of memory each.
+    const std::size_t run =
+        std::clamp<std::size_t>((source.Count() + grain - 1) / grain, 1, std::max<std::size_t>(kRunValues / grain, 1)) *
+        grain;
     const std::size_t processors = GenericUtility::GetProcessorInfo().maskBits;
     const std::size_t threads = std::clamp<std::size_t>(processors, 1, kMaxThreads);
-    RunPipeline pipeline(source, run, 2 * threads);
+    const std::size_t runs = (source.Count() + run - 1) / run;
+    RunPipeline pipeline(source, run, std::clamp<std::size_t>(runs, 1, 2 * threads));
     // The calling thread reads too, between handing runs on.
     pipeline.StartWorkers(std::min(threads, pipeline.Runs()) - std::min<std::size_t>(1, pipeline.Runs()));
     std::size_t released = 0;

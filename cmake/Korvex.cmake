@@ -26,10 +26,11 @@ function(korvex_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     KORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVEX_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
-  set(props ENVIRONMENT "LC_ALL=C.UTF-8")
+  set(environment "LC_ALL=C.UTF-8" ${KORVEX_SANITIZER_ENVIRONMENT})
   if(T_QT)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    list(PREPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  set(props ENVIRONMENT "${environment}")
   # A guard against hangs, not a time budget: sanitized code runs several
   # times slower, and the half-gigabyte recording cases with it.
   set(hang_guard 300)

@@ -238,10 +238,10 @@ case "$cmd" in
     log "building everything, tests included, with AddressSanitizer and UndefinedBehaviorSanitizer"
     build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     log "running every test under the sanitizers"
-    # Leaks count; only those inside system libraries are suppressed (each
-    # with its reason in the file).
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" run_tests "$ASAN_BUILD"
+    # The sanitizers' options (leaks count, suppressions in tools/lsan.supp)
+    # are the tests' own environment in that tree, so a plain ctest there
+    # answers the same.
+    run_tests "$ASAN_BUILD"
     # Every fuzz target briefly, from its seeds: a guard against regressions
     # of the readers; long runs are tools/fuzz.sh.
     log "building the fuzz targets and running each for ${KORVEX_FUZZ_SECONDS:-10} seconds"

@@ -82,7 +82,7 @@ public:
     // Adds the points of a filter data file: one "%lf, %lf, %d" point per
     // line (frequency, ratio, flat flag), "#" starts a comment, other lines
     // are ignored. False when the path is empty, the response is already
-    // built or the file cannot be opened.
+    // built or the file cannot be opened or read, or is no regular file.
     bool LoadFile(const std::string& path);
 
     void Prepare(std::uint64_t n) override;

@@ -5,48 +5,68 @@
 #include "common/DSP/IProgress.h"
 #include "common/DSP/WaveFormat.h"
 #include "common/fast_stl/fast_vector.h"
+#include "platform/core/FileReader.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace DSP {
+
+namespace {
+
+// One line of a filter data file: "frequency, ratio, flag", a '#' starting
+// a comment.
+void AddLine(CFrequencyFilter& filter, std::string& line)
+{
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos)
+        line.resize(hash);
+    // Files written on other systems end lines with CR LF.
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    double frequency = 0, ratio = 0;
+    int flag = 0;
+    if (std::sscanf(line.c_str(), "%lf, %lf, %d", &frequency, &ratio, &flag) == 3)
+        filter.AddPoint(frequency, ratio, flag != 0);
+}
+
+} // namespace
 
 bool CFrequencyFilter::LoadFile(const std::string& path)
 {
     if (path.empty() || state == 2)
         return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
-    if (!file)
+    // Only a regular file, read to the size it had when opened: a FIFO, a
+    // device or a folder in its place fails the command rather than being
+    // read for ever or as nothing.
+    platform::CFileReader file;
+    if (file.Open(path) != platform::OpenFileResult::Opened)
         return false;
     // Whole lines of any length: a long line must never yield a second,
     // spurious point from its tail.
     std::string line;
-    char chunk[256];
-    bool more = true;
-    while (more) {
-        line.clear();
-        for (;;) {
-            if (!std::fgets(chunk, sizeof chunk, file.get())) {
-                more = false;
+    char chunk[1 << 16];
+    for (std::uint64_t offset = 0; offset < file.Size();) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, file.Size() - offset));
+        std::size_t got = 0;
+        if (!file.ReadAt(offset, chunk, want, got))
+            return false;
+        if (got == 0)
+            break;
+        offset += got;
+        for (const char* p = chunk; p < chunk + got;) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(chunk + got - p)));
+            line.append(p, eol ? eol : chunk + got);
+            if (!eol)
                 break;
-            }
-            line += chunk;
-            if (!line.empty() && line.back() == '\n')
-                break;
+            AddLine(*this, line);
+            line.clear();
+            p = eol + 1;
         }
-        if (line.empty())
-            continue;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        // Files written on other systems end lines with CR LF.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        double frequency = 0, ratio = 0;
-        int flag = 0;
-        if (std::sscanf(line.c_str(), "%lf, %lf, %d", &frequency, &ratio, &flag) == 3)
-            AddPoint(frequency, ratio, flag != 0);
     }
+    if (!line.empty())
+        AddLine(*this, line);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/TerminationSignals.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,12 +146,20 @@ bool CAtomicFile::Begin(const std::string& path)
     const std::string stem = (folder == "/" ? "" : folder) + "/." + name.substr(0, 200) + ".";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string candidate = stem + RandomSuffix();
+        // Marked before it exists, so that a signal right after the open
+        // still finds it.
+        mark_ = MarkTemporaryFile(candidate);
         // 0666 lets the umask decide the mode of a new file.
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
-        } else if (errno != EEXIST) {
-            folderRefused_ = errno == EACCES || errno == EPERM;
+            continue;
+        }
+        const int error = errno;
+        UnmarkTemporaryFile(mark_);
+        mark_ = -1;
+        if (error != EEXIST) {
+            folderRefused_ = error == EACCES || error == EPERM;
             return false;
         }
     }
@@ -198,8 +208,11 @@ bool CAtomicFile::Commit()
         ok = ::rename(tempPath_.c_str(), targetPath_.c_str()) == 0;
         renameRefused_ = !ok && (errno == EPERM || errno == EACCES);
     }
-    if (ok)
+    if (ok) {
         tempPath_.clear();
+        UnmarkTemporaryFile(mark_);
+        mark_ = -1;
+    }
     Discard();
     return ok;
 }
@@ -214,6 +227,8 @@ void CAtomicFile::Discard()
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
     }
+    UnmarkTemporaryFile(mark_);
+    mark_ = -1;
     targetPath_.clear();
     size_ = 0;
     writebackStart_ = 0;

@@ -11,6 +11,8 @@
 // device would replace it rather than write into it), and so is one that may
 // not be written: one this user has no write access to, and one with no write
 // bit at all (read-only to everybody, the super-user included).
+// A console program ended by SIGTERM, SIGINT or SIGHUP removes the temporary
+// first (EndOnTerminationSignals).
 #pragma once
 
 #include <cstddef>
@@ -57,6 +59,7 @@ public:
 private:
     int fd_ = -1;
     std::string tempPath_;
+    int mark_ = -1; // the temporary's mark for a program ended by a signal
     std::string targetPath_;
     std::uint64_t size_ = 0;
     std::uint64_t writebackStart_ = 0;

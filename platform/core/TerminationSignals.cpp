@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
 
 namespace platform {
 
@@ -23,7 +26,75 @@ void OnSignal(int)
     errno = saved;
 }
 
+// The marked temporaries, in storage of their own: a handler can neither
+// allocate nor trust memory another thread may be freeing. A mark is taken
+// (Free to Filling), its path written, then published (Marked); the handler
+// reads only published paths.
+enum MarkState : int { kFree, kFilling, kMarked };
+constexpr int kMarks = 32;
+struct Mark {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+Mark g_marks[kMarks];
+
+void RemoveMarkedFiles()
+{
+    for (Mark& m : g_marks)
+        if (m.state.load(std::memory_order_acquire) == kMarked)
+            ::unlink(m.path);
+}
+
+void EndBySignal(int s)
+{
+    RemoveMarkedFiles();
+    // The signal is blocked while its handler runs: raised again with its
+    // default action, it ends the program as soon as the handler returns.
+    ::signal(s, SIG_DFL);
+    ::raise(s);
+}
+
+// The signals, but those ignored when `keepIgnored`, end the program by
+// EndBySignal from now on.
+void SetEndBySignal(bool keepIgnored)
+{
+    struct sigaction action {};
+    action.sa_handler = EndBySignal;
+    sigemptyset(&action.sa_mask);
+    // One signal's removal is not broken into by another's.
+    for (const int s : kSignals)
+        sigaddset(&action.sa_mask, s);
+    for (const int s : kSignals) {
+        struct sigaction old {};
+        if (!keepIgnored || (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN))
+            ::sigaction(s, &action, nullptr);
+    }
+}
+
 } // namespace
+
+void EndOnTerminationSignals() { SetEndBySignal(true); }
+
+int MarkTemporaryFile(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kMarks; ++i) {
+        int expected = kFree;
+        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
+            g_marks[i].state.store(kMarked, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UnmarkTemporaryFile(int mark)
+{
+    if (mark >= 0 && mark < kMarks)
+        g_marks[mark].state.store(kFree, std::memory_order_release);
+}
 
 CTerminationSignals::CTerminationSignals()
 {
@@ -39,8 +110,9 @@ CTerminationSignals::CTerminationSignals()
 
 CTerminationSignals::~CTerminationSignals()
 {
-    for (const int s : kSignals)
-        ::signal(s, SIG_DFL);
+    // Their default action, with the temporaries of saves still under way
+    // removed first.
+    SetEndBySignal(false);
 }
 
 int CTerminationSignals::Descriptor() const { return g_pipe[0]; }

@@ -5,6 +5,8 @@
 // a pipe; the program's loop watches the pipe's descriptor and takes them.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 class CTerminationSignals {
@@ -12,7 +14,8 @@ public:
     // Catches the signals from now on. Where no pipe can be made they keep
     // their default action (the program ends at once).
     CTerminationSignals();
-    // The signals take their default action again.
+    // The signals take their default action again, once the temporary
+    // files still marked (MarkTemporaryFile) are removed.
     ~CTerminationSignals();
     CTerminationSignals(const CTerminationSignals&) = delete;
     CTerminationSignals& operator=(const CTerminationSignals&) = delete;
@@ -23,5 +26,19 @@ public:
     // Takes the signals caught so far; true when there was any.
     bool Take();
 };
+
+// For a console program, which has no loop to watch the signals: from now on
+// SIGTERM, SIGINT and SIGHUP remove the temporary files still marked and then
+// end the program by the signal's default action, so that its parent sees
+// the signal's usual status. A signal the program was started ignoring stays
+// ignored.
+void EndOnTerminationSignals();
+
+// Marks a file that is to go when EndOnTerminationSignals ends the program:
+// a temporary that would otherwise stay behind its target. -1 when no mark
+// is free or the path is too long (the file then stays in that case).
+int MarkTemporaryFile(const std::string& path);
+// The file has been removed or renamed to its target; the mark may be -1.
+void UnmarkTemporaryFile(int mark);
 
 } // namespace platform

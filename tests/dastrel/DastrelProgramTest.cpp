@@ -30,6 +30,14 @@ const std::string kMemoryBound = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OP
 const std::string kMemoryBound = "ulimit -v 262144 && ";
 #endif
 
+// The address sanitizer keeps freed memory aside before reusing it, up to
+// 256 MiB: a program that frees as it goes would seem to grow by that much.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string kSmallQuarantine = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=8\" && ";
+#else
+const std::string kSmallQuarantine;
+#endif
+
 using uff_fixture::Dataset;
 using uff_fixture::Render;
 
@@ -270,6 +278,92 @@ TEST_F(DastrelProgram, StreamsAndFoldersEndWithTheirMessageInBoundedMemory)
         EXPECT_EQ(r.code, c.exitCode) << r.err;
         for (const char* m : c.messages)
             EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
+    }
+}
+
+namespace {
+
+// The most resident memory the process has had, from the kernel; 0 once it
+// has gone.
+std::size_t PeakMemoryKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<std::size_t>(std::stoull(line.substr(6)));
+    return 0;
+}
+
+} // namespace
+
+// Streams of datasets without end, each cut after more than a reader that
+// keeps what it has read could hold in the bound: memory holds one dataset
+// at a time. A dataset that grows past what a stream may hold ends as
+// invalid, whatever its record 7 declares.
+TEST_F(DastrelProgram, EndlessStreamsOfDatasetsAreReadInBoundedMemory)
+{
+    constexpr std::size_t kPeakBoundKiB = 256 << 10;
+    Dataset eight = Tone(8);
+    eight.delimiter = "    -1";
+    Dataset other = eight;
+    other.number = 164;
+    Dataset huge = Tone(6);
+    huge.declaredCount = 999'999'999;
+    const std::string unclosed = Render(huge).substr(0, Render(huge).rfind(huge.delimiter));
+    std::string dataLines;
+    for (int line = 0; line < 1000; ++line) {
+        for (int i = 0; i < 6; ++i)
+            dataLines += " 2.50000E-01";
+        dataLines += "\n";
+    }
+    // The messages of a million datasets are not kept: where none is given,
+    // standard error is let go.
+    const struct {
+        const char* name;
+        std::string head, run;
+        std::size_t runBytes;
+        const char* message;
+    } cases[] = {
+        // Written to a folder that is not there: all but the file is done.
+        {"a dataset 58 again and again", "", Render(eight), std::size_t{200} << 20, nullptr},
+        {"empty datasets 58", "", "    -1\n    58\n    -1\n", std::size_t{100} << 20, nullptr},
+        // No text of another dataset is kept, closed or not.
+        {"datasets of another number", "", Render(other), std::size_t{320} << 20, nullptr},
+        {"a dataset that declares a billion values", unclosed, dataLines, std::size_t{400} << 20,
+         "dataset 0: invalid data values\n"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path uff = dir / ("stream" + std::to_string(i++) + ".uff");
+        ASSERT_EQ(::mkfifo(uff.c_str(), 0600), 0);
+        const int fd = ::open(uff.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop{false};
+        std::thread writer([fd, &c, &stop] {
+            bool fed = Feed(fd, c.head, stop);
+            for (std::size_t sent = 0; fed && sent < c.runBytes; sent += c.run.size())
+                fed = Feed(fd, c.run, stop);
+            ::close(fd);
+        });
+        auto child = korvex_test::StartProgram(
+            "/bin/sh",
+            {"-c", kSmallQuarantine + "exec \"$0\" \"$@\"", std::string(KORVEX_BIN_DIR) + "/Dastrel", uff.string(),
+             (dir / "missing" / "out").string()},
+            dir.string(), c.message ? platform::ChildStream::Capture : platform::ChildStream::Discard);
+        // The mark only rises: the last reading before the end is the peak.
+        std::size_t peak = 0;
+        while (child && child->Wait(20) != WAIT_OBJECT_0)
+            peak = std::max(peak, PeakMemoryKiB(child->Id()));
+        const korvex_test::ProgramRun r = korvex_test::FinishProgram(child.get());
+        stop = true;
+        writer.join();
+        EXPECT_LT(peak, kPeakBoundKiB) << "peak " << (peak >> 10) << " MiB";
+        EXPECT_EQ(r.code, 0) << r.err;
+        if (c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
     }
 }
 

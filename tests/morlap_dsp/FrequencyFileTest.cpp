@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DspSupport.h"
 #include "common/DSP/FrequencyFilter.h"
@@ -117,6 +122,44 @@ TEST_F(FrequencyFile, LoadFailsOnlyWithoutAFile)
     EXPECT_EQ(Values(calc.Stack().front()), x);
     CWaveFileCalculator empty;
     EXPECT_EQ(Failure([&] { empty.FrequencyFilterLogarithmic(Write("100, 1, 0\n"), 0); }), "FrequencyFilter");
+}
+
+// What is no regular file fails the command at once: a folder is not read
+// as an empty file, a FIFO not waited on (here one with a point in it), a
+// device not read for ever.
+TEST_F(FrequencyFile, LoadRefusesWhatIsNoRegularFile)
+{
+    const fs::path folder = dir / "folder.txt";
+    fs::create_directory(folder);
+    const fs::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer's open waits for a reader; the test opens the FIFO itself
+    // once the load is done, so it never waits for ever.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, "100, 1, 0\n", 10);
+            ::close(fd);
+        }
+    });
+    const fs::path zero = dir / "zero.txt";
+    fs::create_symlink("/dev/zero", zero);
+    const auto x = Noise(1000);
+    for (const fs::path& path : {folder, fifo, zero}) {
+        SCOPED_TRACE(path.filename().string());
+        DSP::CFrequencyFilter filter(44100, 0, false);
+        EXPECT_FALSE(filter.LoadFile(path.string()));
+        CWaveFileCalculator calc;
+        calc.Stack().push_front(MakeItem({x}));
+        EXPECT_EQ(Failure([&] { calc.FrequencyFilterLinear(path.string(), 0); }), "FrequencyFilter");
+        EXPECT_EQ(Values(calc.Stack().front()), x);
+        if (path == fifo) {
+            const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            writer.join();
+            if (unblock >= 0)
+                ::close(unblock);
+        }
+    }
 }
 
 TEST_F(FrequencyFile, GainsAtExactBins)

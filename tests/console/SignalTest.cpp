@@ -1,0 +1,157 @@
+// Each console program ended by SIGTERM, SIGINT or SIGHUP while it writes its
+// output: it removes its temporary file before it ends, so its output folder
+// holds what it held before, and it ends with the signal as its status.
+#include "tests/dastrel/UffFixture.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files of the folder with their text; a large one by its size only.
+std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.file_size() > 1024) {
+            out[e.path().filename().string()] = std::to_string(e.file_size()) + " bytes";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        out[e.path().filename().string()] = text.str();
+    }
+    return out;
+}
+
+// The name of the first hidden file made in the folder watched by `watch`
+// while the child runs; empty when the child ended first.
+std::string FirstHiddenFileMade(int watch, platform::Process& child)
+{
+    alignas(inotify_event) char events[4096];
+    // Only a guard against a hang: the child either makes one or ends.
+    for (int waited = 0; waited < 240000;) {
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, 100) == 0) {
+            waited += 100;
+            if (child.Wait(0) == WAIT_OBJECT_0)
+                return {};
+            continue;
+        }
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && e->name[0] == '.')
+                return e->name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return {};
+}
+
+// Whether the process is stopped, as the kernel tells it.
+bool Stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
+class ConsoleSignal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        inputs = std::make_unique<korvex_test::TempFolder>("console-signal-inputs");
+        // A dataset long enough that its conversion is still writing when
+        // the test looks.
+        uff_fixture::Dataset d;
+        d.values.resize(3'000'000);
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            d.values[i] = static_cast<double>(i % 100) / 100.0;
+        std::ofstream(inputs->File("long.uff"), std::ios::binary) << uff_fixture::Render(d);
+        // Twenty minutes of an MP3, where lame and sox are there.
+        const std::string mp3 = korvex_test::ShellQuote(inputs->File("long.mp3"));
+        mp3Made = std::system(("command -v lame >/dev/null && command -v sox >/dev/null && sox -n -r 8000 -c 1 -b 16 "
+                               "-t wav - synth 1200 sine 440 2>/dev/null | lame --quiet -b 16 - " +
+                               mp3)
+                                  .c_str()) == 0;
+    }
+    static void TearDownTestSuite() { inputs.reset(); }
+
+    static inline std::unique_ptr<korvex_test::TempFolder> inputs;
+    static inline bool mp3Made = false;
+};
+
+} // namespace
+
+TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
+{
+    const struct {
+        const char* program;
+        std::vector<std::string> args; // "OUT" stands for the output folder
+        bool needsMp3;
+    } programs[] = {
+        {"Morlap", {"Generate 440 50000000 44100 16", "Write OUT/out.wav"}, false},
+        {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false},
+        {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true},
+    };
+    for (const auto& p : programs) {
+        if (p.needsMp3 && !mp3Made) {
+            ADD_FAILURE() << p.program << ": lame and sox could not make the MP3 it reads";
+            continue;
+        }
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(p.program) + " " + strsignal(signal));
+            korvex_test::TempFolder out("console-signal-out");
+            // An older output and a file beside it stay as they are.
+            std::ofstream(out.File("out.wav")) << "older output";
+            std::ofstream(out.File("out_0.wav")) << "older output";
+            std::ofstream(out.File("notes.txt")) << "left alone";
+            const auto before = Contents(out.Path());
+            std::vector<std::string> args = p.args;
+            for (std::string& a : args)
+                if (const std::size_t at = a.find("OUT"); at != std::string::npos)
+                    a.replace(at, 3, out.Path().string());
+
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE), 0);
+            auto child =
+                korvex_test::StartProgram(std::string(KORVEX_BIN_DIR) + "/" + p.program, args, out.Path().string());
+            ASSERT_TRUE(child);
+            const std::string temporary = FirstHiddenFileMade(watch, *child);
+            ::close(watch);
+            // Held still while the signal is sent, so that it comes while
+            // the temporary is there whatever the machine's load.
+            ASSERT_FALSE(temporary.empty()) << "no temporary was made\n" << child->Errors();
+            ASSERT_TRUE(child->Kill(SIGSTOP));
+            while (!Stopped(child->Id()))
+                std::this_thread::yield();
+            ASSERT_TRUE(fs::exists(out.Path() / temporary)) << "the output was finished before the signal";
+            ASSERT_TRUE(child->Kill(signal));
+            ASSERT_TRUE(child->Kill(SIGCONT));
+            const korvex_test::ProgramRun r = korvex_test::FinishProgram(child.get());
+            EXPECT_EQ(r.code, -1000 - signal) << r.err;
+            EXPECT_EQ(Contents(out.Path()), before);
+        }
+    }
+}
