@@ -47,7 +47,7 @@ std::string BareFileName(const std::string& path)
 
 std::string Mp3ChannelName()
 {
-    static const std::string name = GenericUtility::Format("$Korvex_MP3$%lX", Pid());
+    static const std::string name = GenericUtility::Format("%s%lX", kMp3ChannelRoot, Pid());
     return name;
 }
 

@@ -14,6 +14,8 @@
 
 namespace Utils {
 
+// What the import's channel name starts with; the process id follows.
+inline constexpr char kMp3ChannelRoot[] = "$Korvex_MP3$";
 // "$Korvex_MP3$<pid>": the progress channel of one import.
 std::string Mp3ChannelName();
 // "$Korvex$<pid>.wav": Quillet's output block.

@@ -52,7 +52,7 @@ bool IsUnderWorkRoot(std::string_view path, std::string_view workRoot)
 std::string MakeWorkFileName(const char* extension, bool inWorkFolder)
 {
     std::string name =
-        GenericUtility::Format("$Korvex$%lX", static_cast<unsigned long>(platform::GetCurrentProcessId()));
+        GenericUtility::Format("%s%lX", kWorkNameRoot, static_cast<unsigned long>(platform::GetCurrentProcessId()));
     if (extension)
         name += extension;
     return inWorkFolder ? GenericUtility::GetWorkDirectory() + name : name;

@@ -37,6 +37,9 @@ void OpenPathList(std::string_view list, IPathListTarget& target);
 // comparison ignores the case of ASCII letters over the root's length.
 bool IsUnderWorkRoot(std::string_view path, std::string_view workRoot);
 
+// What the per-process work names start with; the process id follows.
+inline constexpr char kWorkNameRoot[] = "$Korvex$";
+
 // The per-process work file name "$Korvex$<pid>" with the extension, with
 // the work folder in front when asked.
 std::string MakeWorkFileName(const char* extension, bool inWorkFolder);

@@ -5,7 +5,11 @@
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "platform/core/SharedMemory.h"
+#include "platform/core/System.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace Utils {
@@ -18,16 +22,32 @@ std::string ListedName(const std::string& base)
     return platform::SharedObjectName(GenericUtility::Utf8ToWide(base)).substr(1);
 }
 
-// A name of `base` itself or of a name built on it ("_i1.wav", ".csv",
-// "$Mutex"), but not of a longer process id that starts with the same digits.
-bool BelongsTo(std::string_view entry, std::string_view base)
+// The process id of a name made of root, the id as the names are made
+// ("%lX"), and nothing or a name built on it ("_i1.wav", ".csv", "$Mutex");
+// nothing for another name.
+std::optional<DWORD> ProcessOf(std::string_view entry, std::string_view root)
 {
-    if (entry.substr(0, base.size()) != base)
+    if (!entry.starts_with(root))
+        return std::nullopt;
+    entry.remove_prefix(root.size());
+    const std::size_t digits = std::min(entry.find_first_not_of("0123456789ABCDEF"), entry.size());
+    if (digits == 0 || digits > 8)
+        return std::nullopt;
+    if (digits < entry.size() && std::string_view("_.$%").find(entry[digits]) == std::string_view::npos)
+        return std::nullopt;
+    return static_cast<DWORD>(std::stoul(std::string(entry.substr(0, digits)), nullptr, 16));
+}
+
+// Removes the names of the analyser's and its children's roots whose process `gone` picks.
+int RemoveProcessNames(const std::function<bool(DWORD pid)>& gone)
+{
+    const std::string roots[] = {ListedName(kWorkNameRoot), ListedName(kMp3ChannelRoot)};
+    return platform::RemoveSharedObjectNames([&](std::string_view name) {
+        for (const std::string& root : roots)
+            if (const std::optional<DWORD> pid = ProcessOf(name, root))
+                return gone(*pid);
         return false;
-    if (entry.size() == base.size())
-        return true;
-    const char next = entry[base.size()];
-    return next == '_' || next == '.' || next == '$' || next == '%';
+    });
 }
 
 } // namespace
@@ -42,13 +62,15 @@ void RemoveBlockNames(const std::string& name)
 
 int RemoveStaleProcessNames()
 {
-    const std::string bases[] = {ListedName(MakeWorkFileName(nullptr, false)), ListedName(Mp3ChannelName())};
-    return platform::RemoveSharedObjectNames([&bases](std::string_view name) {
-        for (const std::string& base : bases)
-            if (BelongsTo(name, base))
-                return true;
-        return false;
-    });
+    const DWORD own = platform::GetCurrentProcessId();
+    return RemoveProcessNames([own](DWORD pid) { return pid == own; });
+}
+
+int RemoveDeadProcessNames()
+{
+    // This process has made none yet: any of its id are a predecessor's.
+    const DWORD own = platform::GetCurrentProcessId();
+    return RemoveProcessNames([own](DWORD pid) { return pid == own || !platform::IsProcessAlive(pid); });
 }
 
 } // namespace Utils

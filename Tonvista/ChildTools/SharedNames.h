@@ -18,4 +18,10 @@ void RemoveBlockNames(const std::string& name);
 // Returns how many were removed.
 int RemoveStaleProcessNames();
 
+// As RemoveStaleProcessNames, and the same names of every process that is no
+// longer alive: what crashed runs left (the Morlap progress channel's block,
+// its mutex and events). For the first instance, which removes the dead
+// runs' work folders as well. Returns how many were removed.
+int RemoveDeadProcessNames();
+
 } // namespace Utils

@@ -44,13 +44,13 @@ void CloseOnSignal::OnSignal(CWnd& window)
         notifier->PauseFor(kRetryMs);
         return;
     }
-    caught.Take();
+    const bool sessionEnds = caught.Take() == platform::CaughtSignal::End;
     signalled = true;
     // A box or dialog open over the window would hold the close until a
     // person answers it: each is cancelled first, innermost first.
-    platform::ui::EndModalLoopsAbove(target, [target] {
+    platform::ui::EndModalLoopsAbove(target, [target, sessionEnds] {
         if (CWnd* w = CWnd::FromHandle(target))
-            w->SendMessage(WM_CLOSE);
+            w->SendMessage(sessionEnds ? WM_ENDSESSION : WM_CLOSE, sessionEnds);
     });
 }
 

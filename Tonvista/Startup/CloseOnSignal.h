@@ -1,7 +1,9 @@
-// SIGTERM, SIGINT and SIGHUP close the main window as its close box does, so
-// that a desktop logout, a kill or Ctrl+C in the terminal still saves the
-// settings; message boxes and dialogs open at the time are cancelled first. A
-// signal that comes before the window runs closes it as soon as it does.
+// SIGTERM and SIGHUP end the main window as the end of the desktop session
+// does, without a question (a logout or a kill waits for no answer); SIGINT,
+// Ctrl+C in the terminal, closes it as its close box does. Either way the
+// settings are saved, and message boxes and dialogs open at the time are
+// cancelled first. A signal that comes before the window runs acts as soon
+// as it does.
 #pragma once
 
 #include "platform/core/TerminationSignals.h"
@@ -25,7 +27,7 @@ public:
     CloseOnSignal& operator=(const CloseOnSignal&) = delete;
 
     // For each signal, from the message loop: ends the modal loops over the
-    // window, then posts WM_CLOSE to it.
+    // window, then sends it WM_ENDSESSION (SIGTERM, SIGHUP) or WM_CLOSE (SIGINT).
     void Watch(CWnd& window);
     // Once the window has gone (before its object does): each signal ends
     // the boxes the run shows on its way out, so that it ends all the same.

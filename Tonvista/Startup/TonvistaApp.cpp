@@ -11,6 +11,7 @@
 #include "Startup/WindowEnvironment.h"
 #include "common/DSP/FFT.h"
 #include "common/GenericUtility/AppUtility.h"
+#include "common/GenericUtility/WorkDirectory.h"
 #include "common/ui/GenericUtility/RecentFiles.h"
 #include "common/ui/GenericUtility/WaitCursor.h"
 #include "platform/core/LocalChannel.h"
@@ -177,7 +178,12 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
             std::fprintf(stderr, "Korvex: cannot receive files from other instances\n");
     }
     // Names an earlier process with this id left would block the children's.
-    Utils::RemoveStaleProcessNames();
+    // The first instance also removes what crashed runs left in shared
+    // memory, as it removed their work folders.
+    if (GenericUtility::CWorkDirectory::Instance().IsFirstInstance())
+        Utils::RemoveDeadProcessNames();
+    else
+        Utils::RemoveStaleProcessNames();
     Startup::RunMainWindow(joined, server.get(), closeOnSignal, notice);
     closeOnSignal.WatchWithoutWindow();
     server.reset();

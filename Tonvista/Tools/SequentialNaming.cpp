@@ -29,8 +29,13 @@ BackupResult MoveAsideExisting(const std::string& path, std::string* backupPath,
     const platform::FileKind kind = platform::GetLinkStatus(path).kind;
     if (kind == platform::FileKind::Missing)
         return BackupResult::NoFile;
-    if (kind == platform::FileKind::Unknown && platform::IsNameTooLong(path))
-        return BackupResult::NameTooLong;
+    if (kind == platform::FileKind::Unknown) {
+        if (platform::IsNameTooLong(path))
+            return BackupResult::NameTooLong;
+        // A folder the user may not search, or a file on the way: no file
+        // can be seen there to keep, and the take's write says why it fails.
+        return BackupResult::NoFile;
+    }
     for (int i = 1; i <= maxNumber; ++i) {
         const std::string backup = BackupFileName(path, i);
         switch (platform::MoveFileNoReplace(path, backup)) {

@@ -15,7 +15,7 @@ std::string SequentialFileName(const std::string& folder, const std::string& pre
 std::string BackupFileName(const std::string& path, int i);
 
 enum class BackupResult {
-    NoFile,      // nothing at the path
+    NoFile,      // nothing at the path, or nothing the user can see there
     MovedAside,  // the file now has a backup name
     NoFreeName,  // every backup name up to the limit is taken
     Failed,      // the file could not be moved (rights, say)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,10 +19,10 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Made once and kept: a handler may still run while an object goes away.
 int g_pipe[2] = {-1, -1};
 
-void OnSignal(int)
+void OnSignal(int signal)
 {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
@@ -117,15 +118,16 @@ CTerminationSignals::~CTerminationSignals()
 
 int CTerminationSignals::Descriptor() const { return g_pipe[0]; }
 
-bool CTerminationSignals::Take()
+CaughtSignal CTerminationSignals::Take()
 {
+    CaughtSignal caught = CaughtSignal::None;
     if (g_pipe[0] < 0)
-        return false;
-    bool any = false;
+        return caught;
     char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
-        any = true;
-    return any;
+    for (ssize_t n; (n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;)
+        for (ssize_t i = 0; i < n; ++i)
+            caught = std::max(caught, bytes[i] == SIGINT ? CaughtSignal::Interrupt : CaughtSignal::End);
+    return caught;
 }
 
 } // namespace platform

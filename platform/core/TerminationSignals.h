@@ -1,13 +1,24 @@
 // SIGTERM, SIGINT and SIGHUP, the signals that end a program from outside (a
 // kill, Ctrl+C in the terminal, the end of the desktop session), caught so
-// that the program can close as it does when the user closes it. A handler
-// can do almost nothing safely, so each caught signal only leaves a byte in
-// a pipe; the program's loop watches the pipe's descriptor and takes them.
+// that the program can close in order. A handler can do almost nothing
+// safely, so each caught signal only leaves a byte in a pipe; the program's
+// loop watches the pipe's descriptor and takes them.
 #pragma once
 
 #include <string>
 
 namespace platform {
+
+// What the signals taken together ask for.
+enum class CaughtSignal {
+    None,
+    // SIGINT: Ctrl+C in the terminal the program was started from; the
+    // person who pressed it is there to answer.
+    Interrupt,
+    // SIGTERM or SIGHUP: a kill, or the end of the desktop session, which
+    // waits for no answer. Wins over an interrupt taken with it.
+    End,
+};
 
 class CTerminationSignals {
 public:
@@ -23,8 +34,8 @@ public:
     // Readable while a caught signal has not been taken; -1 when the signals
     // are not caught.
     int Descriptor() const;
-    // Takes the signals caught so far; true when there was any.
-    bool Take();
+    // Takes the signals caught so far.
+    CaughtSignal Take();
 };
 
 // For a console program, which has no loop to watch the signals: from now on

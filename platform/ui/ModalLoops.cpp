@@ -62,6 +62,10 @@ void Step()
     g_closing.reset();
     if (then)
         then();
+    // Another close asked for while then() ran (a signal under the question
+    // it asked) goes on: its step is on its way.
+    if (g_closing)
+        return;
     g_closing = Closing{base, {}, true};
     if (ModalLoopScope* loop = BaseLoop(); !loop || !loop->Ending())
         g_closing.reset(); // the close was refused: the window goes on as before

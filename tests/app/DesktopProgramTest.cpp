@@ -98,6 +98,78 @@ TEST_F(Desktop, ASignalGetsPastTheQuestionsOfTheFileDialog)
     }
 }
 
+// SIGTERM and SIGHUP end the run as the desktop session's end does: past any
+// box, with no question of their own, the settings saved, and each recording
+// not saved named on standard error (a saved one is not). SIGINT asks as the
+// close box does, and a signal that ends the session gets past its question.
+TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
+{
+    const std::string wav = Folder().string() + "/tone.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
+    enum class Before { Nothing, CloseQuestion, InterruptQuestion };
+    const struct {
+        const char* name;
+        int signal;
+        Before before;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, Before::Nothing},
+        {"SIGHUP", SIGHUP, Before::Nothing},
+        {"SIGHUP under the close box's question", SIGHUP, Before::CloseQuestion},
+        {"SIGTERM under the question SIGINT asked", SIGTERM, Before::InterruptQuestion},
+    };
+    const std::string notSaved = "Korvex: the session ended; not saved: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("[Record]\nMaxTime=1234\n[Accelerator]\nToolSineWave=F6\n");
+        auto p = Start({wav});
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
+        for (const char* tab : {"tab 3 <正弦波", "tab 4 <正弦波"}) {
+            PressOnMainWindow("F6");
+            const std::string dialog = NewWindow(*p, {mainWindow});
+            ASSERT_FALSE(dialog.empty()) << "no test-signal dialog";
+            EXPECT_TRUE(Answer(*p, dialog, [] { Xdotool({"key", "--clearmodifiers", "Return"}); }));
+            ASSERT_TRUE(WaitForOutput(*p, tab)) << p->Output();
+        }
+        std::vector<std::string> shown{mainWindow};
+        if (c.before != Before::Nothing) {
+            if (c.before == Before::CloseQuestion)
+                PressOnMainWindow("Escape");
+            else
+                p->Kill(SIGINT);
+            const std::string question = NewWindow(*p, shown);
+            ASSERT_FALSE(question.empty()) << "no save question";
+            shown.push_back(question);
+        }
+        p->Kill(c.signal);
+        bool asked = false;
+        WaitFor([&] {
+            if (p->Wait(0) == WAIT_OBJECT_0)
+                return true;
+            for (const std::string& w : Windows(*p))
+                asked = asked || std::find(shown.begin(), shown.end(), w) == shown.end();
+            return asked;
+        });
+        EXPECT_FALSE(asked) << "a question held the end of the session";
+        if (asked)
+            p->Kill(SIGKILL);
+        const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+        const platform::CIniFile saved(ini);
+        EXPECT_EQ(saved.Find("Record", "MaxTime"), "1234");
+        EXPECT_EQ(saved.Find("System", "Version"), "3.0");
+        // Each unsaved one on a line of its own; the file opened is saved.
+        std::vector<std::string> named;
+        for (std::size_t at = 0; (at = run.err.find(notSaved, at)) != std::string::npos;) {
+            at += notSaved.size();
+            named.push_back(run.err.substr(at, run.err.find('\n', at) - at));
+        }
+        EXPECT_EQ(named.size(), 2u) << run.err;
+        for (const std::string& name : named)
+            EXPECT_EQ(name.rfind("<正弦波 ", 0), 0u) << name;
+    }
+}
+
 // A name typed into an open dialog without an extension opens the file of
 // that name where there is one, else the file with the dialog's extension.
 TEST_F(Desktop, ANameTypedWithoutAnExtensionOpensTheFileAsTypedWhereItIsThere)

@@ -56,6 +56,26 @@ protected:
         Keys(dialog, keys);
         EXPECT_TRUE(WaitFor([&] { return !Shows(p, dialog); })) << "the dialog stayed";
     }
+    // Opens the sequential-recording dialog, answers it with keys that start
+    // a run whose first save fails, and waits for the box that says so.
+    // `before`: the program's windows besides the dialog and the box, in
+    // order (the level meter shows with the dialog, and stays).
+    std::string FailedTakeBox(const platform::Process& p, const std::vector<std::string>& keys,
+                              std::vector<std::string>& before)
+    {
+        PressOnMainWindow("F7");
+        const std::string dialog = WindowNamed(p, "連続録音");
+        EXPECT_FALSE(dialog.empty()) << "no sequential-recording dialog";
+        if (dialog.empty())
+            return {};
+        before = Windows(p);
+        std::erase(before, dialog);
+        std::sort(before.begin(), before.end());
+        Keys(dialog, keys);
+        std::vector<std::string> known = before;
+        known.push_back(dialog);
+        return NewWindow(p, known);
+    }
     // Stops the run once the take numbered first is saved and closes the summary.
     void StopAfterTake(platform::Process& p, int first)
     {
@@ -144,17 +164,8 @@ TEST_F(DesktopRecording, ABoxOfAFailedTakeReadAtLeisureIsNoSlownessAndTheLiveVie
     ::setenv("KORVEX_VIRTUAL_SOUND", "sine:333", 1);
     auto p = Start();
     ASSERT_TRUE(p);
-    PressOnMainWindow("F7");
-    const std::string dialog = WindowNamed(*p, "連続録音");
-    ASSERT_FALSE(dialog.empty()) << "no sequential-recording dialog";
-    // The level meter shows with the dialog, and stays.
-    std::vector<std::string> before = Windows(*p);
-    std::erase(before, dialog);
-    std::sort(before.begin(), before.end());
-    Keys(dialog, {"alt+s", "ctrl+a", "type:/proc/nonexistent", "Return"});
-    std::vector<std::string> known = before;
-    known.push_back(dialog);
-    const std::string box = NewWindow(*p, known);
+    std::vector<std::string> before;
+    const std::string box = FailedTakeBox(*p, {"alt+s", "ctrl+a", "type:/proc/nonexistent", "Return"}, before);
     ASSERT_FALSE(box.empty()) << "the failed save was never told";
     const auto shown = std::chrono::steady_clock::now();
 
@@ -183,6 +194,39 @@ TEST_F(DesktopRecording, ABoxOfAFailedTakeReadAtLeisureIsNoSlownessAndTheLiveVie
     // Nothing would answer the close past another box.
     ASSERT_EQ(shownNow(), before) << "a box followed the failed save's";
     EXPECT_GE(redraws, kRedraws) << "the live view stood still";
+    // The take that could not be saved is still there to be saved.
+    const korvex_test::ProgramRun run = CloseWithoutSaving(p.get(), before);
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// Takes into a folder the user may not search: whether a take is there
+// already cannot be seen, so none is moved aside; the take's write fails and
+// the box says so, naming the file.
+TEST_F(DesktopRecording, ATakeIntoAFolderThatMayNotBeSearchedIsAWriteFailureNamingTheFile)
+{
+    if (!StartUnderFileModes())
+        GTEST_SKIP() << "setpriv is needed to take the super-user's rights away";
+    takes = Folder() / "locked";
+    fs::create_directories(takes);
+    ASSERT_EQ(::chmod(takes.c_str(), 0), 0);
+    Write("[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=300\n"
+          "[Accelerator]\nSoundRecordSequential=F7\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    std::vector<std::string> before;
+    const std::string box = FailedTakeBox(*p,
+                                          {"alt+f", "ctrl+a", "type:take", "alt+s", "ctrl+a", "type:" + takes.string(),
+                                           "alt+n", "ctrl+a", "type:0", "Return"},
+                                          before);
+    ASSERT_FALSE(box.empty()) << "the failed save was never told";
+    const std::string text = Copied(box, "ctrl+c");
+    EXPECT_NE(text.find("連続録音中にファイルの書き込みに失敗しました。"), std::string::npos) << text;
+    EXPECT_NE(text.find("保存失敗 : " + Take(0)), std::string::npos) << text;
+    EXPECT_EQ(text.find("バックアップ"), std::string::npos) << "a backup blamed for a file nobody saw: " << text;
+    Keys(box, {"Return"});
+    ASSERT_TRUE(WaitFor([&] { return !Shows(*p, box); })) << "the box stayed";
+    ASSERT_EQ(::chmod(takes.c_str(), 0700), 0);
+    EXPECT_TRUE(Files(takes).empty());
     // The take that could not be saved is still there to be saved.
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get(), before);
     EXPECT_EQ(run.code, 0) << run.err;

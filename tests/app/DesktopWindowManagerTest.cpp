@@ -6,6 +6,7 @@
 #include "tests/support/SineWav.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -352,6 +353,32 @@ TEST_P(ThreeStarts, AMaximisedWindowKeepsItsNormalRectangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, ThreeStarts, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+// The main window moved while the program is held still, then the session
+// ends: the program hears of the move only with the signal, and saves the
+// window where it was left, with and without a window manager.
+class MoveThenSignal : public ThreeStarts {};
+
+TEST_P(MoveThenSignal, AWindowMovedJustBeforeTheSessionEndsIsSavedWhereItWasLeft)
+{
+    Write("");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(::kill(p->Id(), SIGSTOP), 0);
+    const bool moved = MoveFrame(mainWindow, 150, 90);
+    const Box left = FrameOf(mainWindow);
+    ::kill(p->Id(), SIGTERM);
+    ::kill(p->Id(), SIGCONT);
+    const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+    ASSERT_TRUE(moved) << "the window did not move";
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Saved("DialogRect"), Text(left));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, MoveThenSignal, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderOpenbox" : "WithoutWindowManager";
                          });

@@ -4,9 +4,12 @@
 #include "ChildTools/ForwardedList.h"
 #include "UnixSocket.h"
 #include "WorkFolder.h"
+#include "common/GenericUtility/AppUtility.h"
+#include "common/GenericUtility/Utf8.h"
 #include "platform/core/LocalChannel.h"
 #include "platform/core/NamedMutex.h"
 #include "platform/core/Profile.h"
+#include "platform/core/SharedMemory.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
@@ -576,6 +579,17 @@ TEST_F(Program, TheWorkFolderIsThereWhileTheProgramRunsAndGoesWithIt)
     }
 }
 
+// The files in /dev/shm of the Morlap progress channel a run of that process
+// id makes: its block, mutex and two events.
+std::vector<std::string> ProgressChannelFiles(pid_t pid)
+{
+    const std::string base = GenericUtility::Format("$Korvex$%lX", static_cast<unsigned long>(pid));
+    std::vector<std::string> files;
+    for (const char* suffix : {"", "$Mutex", "$ReadEvent", "$WriteEvent"})
+        files.push_back("/dev/shm" + platform::SharedObjectName(GenericUtility::Utf8ToWide(base + suffix)));
+    return files;
+}
+
 pid_t DeadProcessId()
 {
     const pid_t p = ::fork();
@@ -598,17 +612,34 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
     ASSERT_TRUE(app_test::Exists(crashedWork)) << "a crash cannot clean up";
     const std::string living = tmp + "/" + app_test::WorkFolderName(::getpid());
     ASSERT_EQ(::mkdir(living.c_str(), 0700), 0);
+    // The Morlap progress channel of each run, as a crash leaves it in shared memory.
+    const std::vector<std::string> crashedNames = ProgressChannelFiles(crashed->Id());
+    const std::vector<std::string> livingNames = ProgressChannelFiles(::getpid());
+    for (const std::string& name : crashedNames)
+        ASSERT_TRUE(std::ofstream(name).good()) << name;
+    for (const std::string& name : livingNames)
+        ASSERT_TRUE(std::ofstream(name).good()) << name;
 
     auto first = StartFirst({"-I", ini});
     ASSERT_TRUE(first);
     EXPECT_FALSE(app_test::Exists(crashedWork)) << "the first start removes the crashed run's folder";
     EXPECT_TRUE(app_test::Exists(living)) << "a living process's folder stays";
+    for (const std::string& name : crashedNames)
+        EXPECT_FALSE(app_test::Exists(name)) << "the first start removes what the crashed run left: " << name;
+    for (const std::string& name : livingNames) {
+        EXPECT_TRUE(app_test::Exists(name)) << "a living process's names stay: " << name;
+        std::filesystem::remove(name);
+    }
     EXPECT_TRUE(app_test::IsPrivateFolder(WorkFolder(*first)));
 
     // Started beside the first, a second instance removes nothing, also not
     // what a dead process left, and both folders exist side by side.
-    const std::string dead = tmp + "/" + app_test::WorkFolderName(DeadProcessId());
+    const pid_t deadId = DeadProcessId();
+    const std::string dead = tmp + "/" + app_test::WorkFolderName(deadId);
     ASSERT_EQ(::mkdir(dead.c_str(), 0700), 0);
+    const std::vector<std::string> deadNames = ProgressChannelFiles(deadId);
+    for (const std::string& name : deadNames)
+        ASSERT_TRUE(std::ofstream(name).good()) << name;
     auto second = korvex_test::StartProgram(kProgram, {"-I", Folder().string() + "/second.ini"});
     ASSERT_TRUE(second);
     const std::string secondWork = WorkFolder(*second);
@@ -617,6 +648,10 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
             break;
     EXPECT_TRUE(app_test::IsPrivateFolder(secondWork)) << second->Errors();
     EXPECT_TRUE(app_test::Exists(dead));
+    for (const std::string& name : deadNames) {
+        EXPECT_TRUE(app_test::Exists(name)) << "a second instance removes nothing: " << name;
+        std::filesystem::remove(name);
+    }
     EXPECT_TRUE(app_test::Exists(WorkFolder(*first)));
 
     EXPECT_EQ(Close(second.get()).code, 0);

@@ -68,6 +68,48 @@ TEST_F(GraphPart, TypedTimeSpansAreClampedAndAnEndBeforeTheStartReverts)
     });
 }
 
+// Return commits the typed edge and pushes the other one along: a start
+// typed past the end gives a span of one millisecond from it. Both edits
+// show that span, also once the focus leaves them.
+TEST_F(GraphPart, AStartTypedPastTheEndAndEnteredShowsTheSpanTheGraphShows)
+{
+    const struct {
+        const char* name;
+        double duration;
+        const char* end;
+        const char* start;
+        double shownStart, shownEnd;
+        const char* startText;
+        const char* endText;
+    } cases[] = {
+        {"5 s take: 3 over 2", 5, "2", "3", 3, 3.001, "3", "3.001"},
+        {"1 s take: 0.6 over 0.2", 1, "0.2", "0.6", 0.6, 0.601, "0.6", "0.601"},
+    };
+    // Typed, then Return: the window applies the focused range edit linked.
+    const auto enter = [](Graph& g, CEdit& edit, const std::string& text) {
+        edit.SetWindowText(GenericUtility::Utf8ToWide(text));
+        edit.SetModify(true);
+        g.ApplyTimeRangeEdits(true);
+    };
+    Run([&](CTonvistaDlg& dlg, Graph& g) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            g.ShowStoredData(kCd, c.duration);
+            enter(g, g.timeEndEdit, c.end);
+            ASSERT_EQ(Text(g.timeEndEdit), c.end);
+            enter(g, g.timeStartEdit, c.start);
+            EXPECT_DOUBLE_EQ(g.GetShownRangeStart(), c.shownStart);
+            EXPECT_DOUBLE_EQ(g.GetShownRangeEnd(), c.shownEnd);
+            EXPECT_DOUBLE_EQ(g.timeGraph->xAxis.hi, c.shownEnd);
+            EXPECT_EQ(Text(g.timeStartEdit), c.startText);
+            EXPECT_EQ(Text(g.timeEndEdit), c.endText);
+            Leave(dlg, g.timeStartEdit);
+            EXPECT_EQ(Text(g.timeEndEdit), c.endText) << "after the focus left";
+            EXPECT_DOUBLE_EQ(g.GetShownRangeEnd(), c.shownEnd);
+        }
+    });
+}
+
 TEST_F(GraphPart, FrequencySpanFollowsTheRateAndTheRequest)
 {
     struct Case {

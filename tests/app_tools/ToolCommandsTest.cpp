@@ -418,27 +418,39 @@ TEST_F(CutOut, ExistingFilesAreOverwrittenOnlyAfterYes)
 
 // A prefix that makes the names longer than a file system takes: the box
 // says so and names the file, before any question of files being there
-// (none can be), and nothing is written.
+// (none can be), and nothing is written; the burst is a long piece, or with
+// a longer duration a short one.
 TEST_F(CutOut, NamesTooLongForTheFileSystemAreSaidAsSuchAndNothingIsWritten)
 {
     const std::string prefix(250, 'P');
-    DriveDialog(L"100", GenericUtility::Utf8ToWide(prefix));
-    std::vector<UINT> types;
-    answer = [&types](const platform::ui::MessageBoxRequest& r) {
-        types.push_back(r.type & MB_TYPEMASK);
-        return IDYES;
+    const struct {
+        const char* name;
+        const wchar_t* duration;
+        const char* piece;
+    } cases[] = {
+        {"a long piece", L"100", "_L0000_1200.wav"},
+        {"a short piece", L"500", "_S0000_1200.wav"},
     };
-    RunWindow([&](CTonvistaDlg& window) {
-        AddBurst(window, L"burst");
-        window.OnToolPickUp();
-    });
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(
-        messages[0],
-        L"ファイル名が長すぎるため、ファイルを作成できません。\nファイル名またはフォルダ名を短くしてください。\n\n" +
-            GenericUtility::Utf8ToWide(Out((prefix + "_L0000_1200.wav").c_str())));
-    EXPECT_EQ(types, std::vector<UINT>{MB_OK}) << "no question";
-    EXPECT_TRUE(std::filesystem::is_empty(Folder() / "cut"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        DriveDialog(c.duration, GenericUtility::Utf8ToWide(prefix));
+        std::vector<UINT> types;
+        answer = [&types](const platform::ui::MessageBoxRequest& r) {
+            types.push_back(r.type & MB_TYPEMASK);
+            return IDYES;
+        };
+        RunWindow([&](CTonvistaDlg& window) {
+            AddBurst(window, L"burst");
+            window.OnToolPickUp();
+        });
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], L"ファイル名が長すぎるため、ファイルを作成できません。\nファイル名またはフォルダ名を短く"
+                               L"してください。\n\n" +
+                                   GenericUtility::Utf8ToWide(Out((prefix + c.piece).c_str())));
+        EXPECT_EQ(types, std::vector<UINT>{MB_OK}) << "no question";
+        EXPECT_TRUE(std::filesystem::is_empty(Folder() / "cut"));
+    }
 }
 
 TEST_F(CutOut, AnEmptyRecordingOpensNoDialog)

@@ -8,12 +8,17 @@
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
 #include "common/Utils/ProgressChannel.h"
+#include "platform/core/SharedMemory.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -195,6 +200,47 @@ TEST(StaleNames, OnlyThisProcessIdsNamesAreRemoved)
     Utils::CSharedMemory probe;
     EXPECT_FALSE(probe.Open(Wide("$Korvex$" + pid + "_o1.wav").c_str(), false));
     EXPECT_TRUE(probe.Open(Wide("$Korvex$" + pid + "0_o1.wav").c_str(), false));
+}
+
+// The first start removes the names crashed runs left, whatever they were
+// made for; the names of living processes stay, and so do names that are
+// not a process's.
+TEST(StaleNames, NamesOfDeadProcessesGoAndThoseOfTheLivingStay)
+{
+    const auto hex = [](pid_t p) { return GenericUtility::Format("%lX", static_cast<unsigned long>(p)); };
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = hex(child), own = hex(::getpid()), living = hex(::getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"$Korvex$" + dead, true},
+        {"$Korvex$" + dead + "$Mutex", true},
+        {"$Korvex$" + dead + "$ReadEvent", true},
+        {"$Korvex$" + dead + "$WriteEvent", true},
+        {"$Korvex$" + dead + "_o1.wav", true},
+        {"$Korvex_MP3$" + dead + "$Mutex", true},
+        {"$Korvex$" + own + ".csv", true},
+        {"$Korvex$" + living, false},
+        {"$Korvex$" + living + "$Mutex", false},
+        {"$Korvex$" + dead + "G", false},
+        {"$Korvex$_kvxtest" + own, false},
+        {"$KorvexOther$" + dead, false},
+    };
+    const auto file = [](const std::string& name) {
+        return "/dev/shm/" + platform::SharedObjectName(Wide(name)).substr(1);
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(std::ofstream(file(c.name)).good()) << c.name;
+    Utils::RemoveDeadProcessNames();
+    for (const auto& c : cases) {
+        EXPECT_EQ(!std::filesystem::exists(file(c.name)), c.removed) << c.name;
+        std::filesystem::remove(file(c.name));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 #include <poll.h>
 
@@ -17,23 +18,31 @@ bool Readable(int fd)
 } // namespace
 
 // raise() runs the handler before it returns, so each signal is in the pipe
-// at once; the process lives on.
-TEST(TerminationSignals, EachCaughtSignalWaitsInThePipeUntilTaken)
+// at once; the process lives on. SIGINT is told from the two that end a
+// session, and those win when both come before they are taken.
+TEST(TerminationSignals, EachCaughtSignalWaitsInThePipeUntilTakenAndSaysWhatItAsks)
 {
+    using platform::CaughtSignal;
     platform::CTerminationSignals signals;
     ASSERT_GE(signals.Descriptor(), 0);
-    EXPECT_FALSE(signals.Take());
-    for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
-        ASSERT_EQ(::raise(s), 0);
-        EXPECT_TRUE(Readable(signals.Descriptor())) << s;
-        EXPECT_TRUE(signals.Take()) << s;
-        EXPECT_FALSE(Readable(signals.Descriptor())) << s;
-        EXPECT_FALSE(signals.Take()) << s;
+    EXPECT_EQ(signals.Take(), CaughtSignal::None);
+    const struct {
+        std::vector<int> raised;
+        CaughtSignal taken;
+    } cases[] = {
+        {{SIGTERM}, CaughtSignal::End},        {{SIGINT}, CaughtSignal::Interrupt},
+        {{SIGHUP}, CaughtSignal::End},         {{SIGTERM, SIGINT}, CaughtSignal::End},
+        {{SIGINT, SIGHUP}, CaughtSignal::End}, {{SIGINT, SIGINT}, CaughtSignal::Interrupt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.raised));
+        for (const int s : c.raised)
+            ASSERT_EQ(::raise(s), 0);
+        EXPECT_TRUE(Readable(signals.Descriptor()));
+        EXPECT_EQ(signals.Take(), c.taken);
+        EXPECT_FALSE(Readable(signals.Descriptor()));
+        EXPECT_EQ(signals.Take(), CaughtSignal::None);
     }
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_EQ(::raise(SIGINT), 0);
-    EXPECT_TRUE(signals.Take()) << "two signals taken together";
-    EXPECT_FALSE(signals.Take());
 }
 
 TEST(TerminationSignals, OnceTheObjectIsGoneASignalEndsTheProgramAgain)
@@ -50,5 +59,5 @@ TEST(TerminationSignals, OnceTheObjectIsGoneASignalEndsTheProgramAgain)
     // A second object catches them again, on the pipe kept from the first.
     platform::CTerminationSignals again;
     ASSERT_EQ(::raise(SIGHUP), 0);
-    EXPECT_TRUE(again.Take());
+    EXPECT_EQ(again.Take(), platform::CaughtSignal::End);
 }

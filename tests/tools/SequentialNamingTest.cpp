@@ -73,3 +73,15 @@ TEST(SequentialNames, AMoveTheSystemRefusesReportsFailure)
     // there, and none be written.
     EXPECT_EQ(Dialog::MoveAsideExisting(folder.File(std::string(252, 't') + ".wav")), BackupResult::NameTooLong);
 }
+
+// Where the system cannot say whether a file is at the take's name, none is
+// there to move aside: the take's own write then fails and says so, instead
+// of a backup being blamed for a file nobody saw.
+TEST(SequentialNames, APathNothingCanBeSeenAtHasNoFileToMoveAside)
+{
+    korvex_test::TempFolder folder("kvxseq");
+    std::ofstream(folder.File("file")) << "a file, no folder";
+    const std::string below = folder.File("file/take_0000.wav");
+    EXPECT_EQ(Dialog::MoveAsideExisting(below), BackupResult::NoFile);
+    EXPECT_EQ(ReadLine(folder.File("file")), "a file, no folder");
+}

@@ -2,13 +2,17 @@
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/RecentFileList.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,6 +211,48 @@ TEST(FileDialog, WhatTheDialogIsAskedAndWhatItGives)
     EXPECT_EQ(seen.kind, platform::ui::FileDialogKind::Folder);
     EXPECT_EQ(seen.folder, "/start/here");
     EXPECT_EQ(picker.GetPathName(), "/picked");
+}
+
+// A program that must close cancels its file dialog; a Return the dialog
+// reads after that (typed as the signal came) must not ask whether to replace
+// the file: nothing would cancel that question.
+TEST(FileDialog, AReturnReadAfterTheCancelAsksNothing)
+{
+    EnsureApp();
+    Seams seams;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath("exists.csv");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    bool cancelled = false, asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (qobject_cast<QMessageBox*>(w)) {
+                asked = true;
+                static_cast<QDialog*>(w)->reject();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && !cancelled) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                cancelled = true;
+                // Outside the poll, so that it sees a question this opens.
+                QTimer::singleShot(0, name, [name] {
+                    platform::ui::EndModalLoopsAbove(nullptr, {});
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(name, &press);
+                });
+            }
+        }
+    });
+    poll.start(10);
+    CFileDialog dialog(false, "csv", existing.toStdString().c_str(), OFN_OVERWRITEPROMPT, "CSV Files (*.csv)|*.csv||");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(asked) << "the replace question came after the cancel";
 }
 
 TEST(RecentFileList, OrderLimitAndRefusals)

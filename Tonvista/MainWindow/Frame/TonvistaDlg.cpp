@@ -431,6 +431,13 @@ LRESULT CTonvistaDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return r;
     }
+    if (msg == WM_ENDSESSION) {
+        if (wParam) {
+            sessionEnding = true;
+            OnCancel();
+        }
+        return 0;
+    }
     return Base::WindowProc(msg, wParam, lParam);
 }
 
@@ -453,7 +460,9 @@ void CTonvistaDlg::OnCancel()
     }
     // The question comes first: Cancel leaves a running take recording.
     // Saving the take stops it (after the answer), and so does closing.
-    if (!QuerySaveUnsavedData(SaveQueryKind::All))
+    if (sessionEnding)
+        ReportUnsavedData();
+    else if (!QuerySaveUnsavedData(SaveQueryKind::All))
         return;
     StopCapture();
     StopPlay(true, true);

@@ -339,6 +339,11 @@ private:
     // One round of the save question (TonvistaDlgSave.cpp): SaveFailed asks again.
     enum class SaveAnswer { GoOn = 0, SaveFailed = 1, Cancelled = 2 };
     SaveAnswer ConfirmSaveBeforeClose(SaveQueryKind kind, const std::vector<std::size_t>* indices);
+    // The element indices the question for kind covers that hold unsaved data.
+    std::vector<std::size_t> UnsavedData(SaveQueryKind kind, const std::vector<std::size_t>* indices);
+    // The session ends: no question is asked, so what is not saved is named
+    // on standard error, the one place a log keeps.
+    void ReportUnsavedData();
 
     CaptureControl captureControl;
     PlayControl playControl;
@@ -376,6 +381,9 @@ private:
     ToolOwner toolOwner;
 
     bool triggerWait = false;
+    // Set by WM_ENDSESSION: the close asks nothing, also once a running
+    // operation has stopped.
+    bool sessionEnding = false;
     PreTriggerBuffer preTrigger;
     SequentialRecordingState sequential;
     NextFileName sequentialNextName;

@@ -10,6 +10,8 @@
 #include "platform/ui/MessageBox.h"
 #include "ui/Dialog/FileDialogEx.h"
 
+#include <cstdio>
+
 namespace Dialog {
 
 namespace {
@@ -89,37 +91,46 @@ bool CTonvistaDlg::QuerySaveUnsavedData(SaveQueryKind kind, const std::vector<st
     return answer == SaveAnswer::GoOn;
 }
 
+std::vector<std::size_t> CTonvistaDlg::UnsavedData(SaveQueryKind kind, const std::vector<std::size_t>* indices)
+{
+    std::vector<std::size_t> candidates;
+    if (kind == SaveQueryKind::Listed)
+        candidates = indices ? *indices : std::vector<std::size_t>{0};
+    else
+        for (std::size_t n = kind == SaveQueryKind::All ? 0 : 1; n < recordings.GetCount(); ++n)
+            candidates.push_back(n);
+    std::vector<std::size_t> unsaved;
+    for (std::size_t n : candidates) {
+        const SoundData::CRecordDataCore* item = recordings.GetAt(n);
+        if (item && item->modified)
+            unsaved.push_back(n);
+    }
+    return unsaved;
+}
+
+void CTonvistaDlg::ReportUnsavedData()
+{
+    for (std::size_t n : UnsavedData(SaveQueryKind::All, nullptr))
+        std::fprintf(stderr, "Korvex: the session ended; not saved: %s\n",
+                     GenericUtility::WideToUtf8(tab.GetTabName(static_cast<int>(n) + 1)).c_str());
+}
+
 CTonvistaDlg::SaveAnswer CTonvistaDlg::ConfirmSaveBeforeClose(SaveQueryKind kind,
                                                               const std::vector<std::size_t>* indices)
 {
     const std::size_t remembered = recordings.GetCurrentIndex();
-    std::vector<std::size_t> unsaved;
+    const std::vector<std::size_t> unsaved = UnsavedData(kind, indices);
+    const auto name = [this](std::size_t n) {
+        return GenericUtility::WideToUtf8(tab.GetTabName(static_cast<int>(n) + 1));
+    };
     std::string text;
     if (kind == SaveQueryKind::Listed && (!indices || indices->size() == 1)) {
-        const std::size_t d = indices ? indices->front() : 0;
-        if (d >= recordings.GetCount())
-            return SaveAnswer::GoOn;
-        if (recordings.GetAt(d)->modified) {
-            unsaved.push_back(d);
-            text = GenericUtility::FormatResourceString(
-                kSaveOneQuestion, GenericUtility::WideToUtf8(tab.GetTabName(static_cast<int>(d) + 1)).c_str());
-        }
+        if (!unsaved.empty())
+            text = GenericUtility::FormatResourceString(kSaveOneQuestion, name(unsaved.front()).c_str());
     } else {
-        std::vector<std::size_t> candidates;
-        if (kind == SaveQueryKind::Listed) {
-            candidates = *indices;
-        } else {
-            for (std::size_t n = kind == SaveQueryKind::All ? 0 : 1; n < recordings.GetCount(); ++n)
-                candidates.push_back(n);
-        }
         text = GenericUtility::LoadResourceString(kSaveListQuestion) + "\n\n";
-        for (std::size_t n : candidates) {
-            const SoundData::CRecordDataCore* item = recordings.GetAt(n);
-            if (!item || !item->modified)
-                continue;
-            unsaved.push_back(n);
-            text += GenericUtility::WideToUtf8(tab.GetTabName(static_cast<int>(n) + 1)) + "\n";
-        }
+        for (std::size_t n : unsaved)
+            text += name(n) + "\n";
     }
     recordings.Select(remembered);
     if (unsaved.empty())

@@ -199,6 +199,9 @@ void Graph::CommitTimeRange()
     shownStart = a / 1000.0;
     shownEnd = b / 1000.0;
     SetTimeRange(shownStart, shownEnd, storedDuration);
+    // SetTimeRange rewrites the edits only for a spin it moved; a linked
+    // commit has moved them itself, past an edge the edits still show.
+    ShowTimeSpinValues();
     // The window sets the recording's range and has it analysed again.
     if (dlg)
         dlg->SetShownRange(shownStart, shownEnd);
