@@ -425,11 +425,30 @@ struct EditState : ControlState {
     int limit = 30000;
 };
 
+// An edit without the keyboard keeps its selection but does not show it, so
+// that one control only looks focused; ES_NOHIDESEL shows it. Qt draws the
+// selection of an edit without the focus in the inactive colours: those are
+// made the colours of unselected text.
+void HideSelectionWithoutFocus(QWidget* edit)
+{
+    QPalette p = edit->palette();
+    p.setBrush(QPalette::Inactive, QPalette::Highlight, p.brush(QPalette::Inactive, QPalette::Base));
+    p.setBrush(QPalette::Inactive, QPalette::HighlightedText, p.brush(QPalette::Inactive, QPalette::Text));
+    edit->setPalette(p);
+}
+
 class EditWindowClass : public WindowClass {
 public:
     QWidget* CreateWidget(WindowRecord& rec, QWidget* parent) const override
     {
         rec.state = std::make_unique<EditState>();
+        QWidget* edit = MakeEdit(rec, parent);
+        if (!(rec.style & ES_NOHIDESEL))
+            HideSelectionWithoutFocus(edit);
+        return edit;
+    }
+    static QWidget* MakeEdit(const WindowRecord& rec, QWidget* parent)
+    {
         if (rec.style & ES_MULTILINE) {
             auto* e = new QPlainTextEdit(parent);
             e->setReadOnly(rec.style & ES_READONLY);

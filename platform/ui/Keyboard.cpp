@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -544,6 +545,8 @@ protected:
             e->accept();
             return true;
         }
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && HighlightByMnemonic(*menu, *key))
+            return true;
         WindowRecord* rec = RecordOf(widget);
         if (!rec)
             return false; // not ours (menus, file dialogs): Qt handles it

@@ -11,6 +11,9 @@
 
 #include <QMenuBar>
 
+class QKeyEvent;
+class QMenu;
+
 namespace platform::ui {
 
 class MenuBarWidget : public QMenuBar {
@@ -32,6 +35,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
 };
+
+// A letter typed into an open menu (popup menus too) that names a greyed
+// item or more than one item: the next of them after the highlighted item is
+// highlighted, a greyed one too, a submenu without opening it, and nothing is
+// chosen, so the next press of the letter moves on. A letter of one enabled
+// item is left to Qt's menu, which chooses it. True when the key was taken.
+bool HighlightByMnemonic(QMenu& menu, const QKeyEvent& key);
 
 // The bar of a top-level window while it shows; none without one.
 MenuBarWidget* MenuBarOf(HWND top);

@@ -4,13 +4,17 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Monitor.h"
+#include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -161,30 +165,63 @@ private:
     }
 };
 
-// Lays the box out in dialog units: icon, text wrapped at a width, buttons at the bottom right.
-DialogTemplate MakeTemplate(const MessageBoxRequest& r)
+// The text broken into lines no wider than `width` pixels: at word boundaries
+// where the words fit, anywhere inside a word longer than a line (a path, a
+// name of letters without spaces), which Qt's word wrap would leave running
+// on past the line. The breaks go into the text itself, so that the static
+// shows the lines measured here.
+QString BreakLines(const QString& text, const QFont& font, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList pieces;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            pieces.push_back(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        lines.push_back(pieces.join(u'\n'));
+    }
+    return lines.join(u'\n');
+}
+
+// Lays the box out in dialog units: icon, text wrapped at a width, buttons at
+// the bottom right; the whole box, with `frame` round it, within `work`.
+DialogTemplate MakeTemplate(const MessageBoxRequest& r, const RECT& work, const QMargins& frame)
 {
     DialogTemplate t;
     t.caption = r.caption;
     t.style = WS_CAPTION | WS_SYSMENU;
     const BaseUnits base = DialogBaseUnits(t.fontFace, t.pointSize);
-    const QFontMetrics fm(DialogFont(t.fontFace, t.pointSize));
+    const QFont font = DialogFont(t.fontFace, t.pointSize);
+    const QFontMetrics fm(font);
     const bool icon = (r.type & MB_ICONMASK) != 0;
     const int textX = icon ? 36 : 7;
-    const QRect text =
-        fm.boundingRect(QRect(0, 0, 278 * base.x / 4, 10000), Qt::TextWordWrap, QString::fromStdWString(r.text));
-    const int textCx = (text.width() * 4 + base.x - 1) / base.x + 2;
-    const int textCy = std::max((text.height() * 8 + base.y - 1) / base.y, icon ? 20 : 8);
     const std::vector<int> buttons = MessageBoxButtons(r.type);
     const int buttonsCx = static_cast<int>(buttons.size()) * 54 - 4;
+    // The client area the work area leaves, in dialog units.
+    const int roomCx = (work.right - work.left - frame.left() - frame.right()) * 4 / base.x;
+    const int roomCy = (work.bottom - work.top - frame.top() - frame.bottom()) * 8 / base.y;
+    const int lineCx = std::max(std::min(278, roomCx - textX - 7 - 2), 8);
+    const QString shown = BreakLines(QString::fromStdWString(r.text), font, lineCx * base.x / 4);
+    const QRect text = fm.boundingRect(QRect(0, 0, lineCx * base.x / 4, 100000), Qt::TextWordWrap, shown);
+    const int textCx = (text.width() * 4 + base.x - 1) / base.x + 2;
+    // A text taller than the room is cut at the bottom: the buttons stay on the screen.
+    const int textCy =
+        std::min(std::max((text.height() * 8 + base.y - 1) / base.y, icon ? 20 : 8), std::max(roomCy - 35, 8));
     t.cx = std::max(textX + textCx + 7, buttonsCx + 14);
     const int buttonY = 7 + textCy + 7;
     t.cy = buttonY + 14 + 7;
     if (icon)
         t.controls.push_back(
             ControlTemplate{"Static", kIconId, 7, 7, 21, 20, L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW});
-    t.controls.push_back(
-        ControlTemplate{"Static", kTextId, textX, 7, textCx, textCy, r.text, WS_CHILD | WS_VISIBLE | SS_LEFT});
+    t.controls.push_back(ControlTemplate{"Static", kTextId, textX, 7, textCx, textCy, shown.toStdWString(),
+                                         WS_CHILD | WS_VISIBLE | SS_LEFT});
     int x = t.cx - 7 - buttonsCx;
     for (int id : buttons) {
         t.controls.push_back(ControlTemplate{"Button", static_cast<UINT>(id), x, buttonY, 50, 14, ButtonText(id),
@@ -192,6 +229,18 @@ DialogTemplate MakeTemplate(const MessageBoxRequest& r)
         x += 54;
     }
     return t;
+}
+
+// The work area the box opens in (its owner's monitor, else the primary) and
+// the frame a window manager puts round it, known from the owner's frame.
+std::pair<RECT, QMargins> RoomFor(CWnd* owner)
+{
+    MONITORINFO info;
+    if (!GetMonitorInfo(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &info))
+        info.rcWork = RECT{0, 0, 100000, 100000};
+    const HWND top = owner ? TopLevelOf(owner->GetSafeHwnd()) : nullptr;
+    const WindowRecord* rec = top ? Lookup(top) : nullptr;
+    return {info.rcWork, rec ? NormalFrameMargins(Outer(rec)) : QMargins()};
 }
 
 } // namespace
@@ -230,7 +279,8 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
         const std::vector<int> b = MessageBoxButtons(type);
         return std::find(b.begin(), b.end(), answer) != b.end() ? answer : CancelAnswer(type);
     }
-    const DialogTemplate t = MakeTemplate(request);
+    const auto [work, frame] = RoomFor(owner);
+    const DialogTemplate t = MakeTemplate(request, work, frame);
     MessageBoxDialog box(owner, request);
     box.UseTemplate(&t);
     // A box that could not be made, or one ended from outside (the program

@@ -54,7 +54,9 @@ inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
 
 class Desktop : public korvex_test::TempFolderTest {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartServer("1280x1024x24"); }
+    // Starts the suite's X server with one screen of that size ("WxHxDepth").
+    static void StartServer(const std::string& screen)
     {
         if (!OnPath("Xvfb") || !OnPath("xdotool"))
             return;
@@ -71,9 +73,8 @@ protected:
         // The server picks a free display and writes its number.
         // No reset when the last client goes: a server resetting between two
         // steps refuses the programs that connect meanwhile.
-        server = korvex_test::StartProgram("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten "
-                                                             "tcp -noreset 3>'" +
-                                                                 number + "'"})
+        server = korvex_test::StartProgram("/bin/sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 " + screen +
+                                                                 " -nolisten tcp -noreset 3>'" + number + "'"})
                      .release();
         std::string n;
         WaitFor([&] {

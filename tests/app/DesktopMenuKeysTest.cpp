@@ -117,6 +117,28 @@ TEST_F(DesktopMenuKeys, RightAndLeftGoToTheNeighbouringMenuAfterDown)
     EXPECT_EQ(run.code, 0) << run.err;
 }
 
+// On the live tab 周波数データ保存(R) is greyed; it keeps no letter from the
+// other item with it: the first R highlights it, the second moves on to
+// 最近使ったファイル(R), whose menu Right opens. Each key is sent once.
+TEST_F(DesktopMenuKeys, ALetterOfAGreyedItemMovesOnToTheNextItemWithIt)
+{
+    Write("[RecentFileList]\nFile1=" + Folder().string() + "/take.wav\n");
+    auto p = Start();
+    ASSERT_TRUE(p);
+    PressOnMainWindow("alt+f");
+    ASSERT_TRUE(ShowsBesideMain(*p, 1)) << "Alt+F opened no menu";
+    Xdotool({"key", "r"});
+    Xdotool({"key", "r"});
+    Xdotool({"key", "Right"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 2)) << "R, R and Right did not open 最近使ったファイル";
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 1)) << "Esc did not close 最近使ったファイル alone";
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(ShowsBesideMain(*p, 0)) << "Esc left the File menu open";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
 TEST_F(DesktopMenuKeys, AltHThenTheAboutItemsMnemonicOpensTheAboutBox)
 {
     auto p = Start();

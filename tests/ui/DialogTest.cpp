@@ -10,9 +10,11 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -570,6 +572,69 @@ TEST_F(DialogFixture, CtrlCInABoxCopiesItsCaptionTextAndButtons)
     EXPECT_EQ(text, "---------------------------\nKorvex\n---------------------------\n"
                     "保存できません。\n\n/tmp/a.wav\n---------------------------\n"
                     "はい(Y)   いいえ(N)   キャンセル\n---------------------------\n");
+}
+
+// A box fits the work area whatever its text: a name longer than a line
+// breaks inside (a path best after a '/'), every line fits the box, nothing
+// of the text is lost, and the buttons stand inside the box on the screen.
+TEST_F(DialogFixture, ABoxBreaksALongNameAndStaysInsideTheWorkArea)
+{
+    const RECT work{0, 0, 1024, 740};
+    SetMonitorLayout({{RECT{0, 0, 1024, 768}, work}});
+    const std::wstring letters(300, L'B');
+    std::wstring manyLines;
+    for (int i = 0; i < 200; ++i)
+        manyLines += L"line " + std::to_wstring(i) + L"\n";
+    const struct {
+        const char* name;
+        std::wstring text;
+        const wchar_t* line; // a line the box must show as it stands
+        bool whole;          // every character shown (a text taller than the screen is cut)
+    } cases[] = {
+        {"a path", L"録音データの読み込みに失敗しました。\n/tmp/korvex-work/recordings/" + letters + L".wav",
+         L"/tmp/korvex-work/recordings/", true},
+        {"a quoted name", L"\"" + letters + L"\" の書き込みに失敗しました。", nullptr, true},
+        {"Japanese",
+         std::wstring(L"ファイル名が長すぎるため、ファイルを作成できません。"
+                      L"ファイル名が長すぎるため、ファイルを作成できません。"
+                      L"ファイル名が長すぎるため、ファイルを作成できません。"),
+         nullptr, true},
+        {"more lines than the screen holds", manyLines, L"line 0", false},
+    };
+    CWnd owner;
+    owner.Create(nullptr, RECT{100, 100, 300, 200});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        SetDialogDriver([&](CDialog& d) {
+            shown = true;
+            const RECT box = FrameRect(&d);
+            EXPECT_TRUE(box.left >= work.left && box.top >= work.top && box.right <= work.right &&
+                        box.bottom <= work.bottom)
+                << "the box stands at " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+            QWidget* client = d.GetWidget();
+            QWidget* ok = d.GetDlgItem(IDOK)->GetWidget();
+            EXPECT_TRUE(client->rect().contains(ok->geometry())) << "OK stands outside the box";
+            QWidget* label = d.GetDlgItem(0xFFFF)->GetWidget();
+            EXPECT_LE(label->geometry().bottom(), ok->geometry().top());
+            const QString text = QString::fromStdWString(d.GetDlgItemText(0xFFFF));
+            const QFontMetrics fm(label->font());
+            // As the static draws it: wrapped at its width, whole within it.
+            const QRect drawn = fm.boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, text);
+            EXPECT_LE(drawn.width(), label->width());
+            if (c.line) {
+                EXPECT_TRUE(text.split(u'\n').contains(QString::fromWCharArray(c.line))) << text.toStdString();
+            }
+            if (c.whole) {
+                EXPECT_LE(drawn.height(), label->height());
+                EXPECT_EQ(QString(text).remove(u'\n'), QString::fromStdWString(c.text).remove(u'\n'));
+            }
+            d.EndDialog(IDOK);
+        });
+        EXPECT_EQ(::MessageBox(&owner, c.text, L"Korvex", MB_OK | MB_ICONERROR), IDOK);
+        EXPECT_TRUE(shown);
+    }
+    SetMonitorLayout({});
 }
 
 TEST_F(DialogFixture, TabNotificationsAndRefusedChanges)

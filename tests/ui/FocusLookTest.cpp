@@ -10,6 +10,9 @@
 #include "platform/ui/VisualStyle.h"
 #include "tests/support/FocusStops.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QPushButton>
 
 #include <string>
@@ -23,13 +26,16 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr UINT IDD_FOCUS = 100;
+constexpr UINT IDD_FOCUS = 100, IDD_PREVIEW = 101;
 constexpr UINT IDC_NAME = 1001, IDC_LOUD = 1002, IDC_ONE = 1003, IDC_TWO = 1004, IDC_RATE = 1005, IDC_PREFIX = 1006,
                IDC_NAMES = 1007, IDC_LEVEL = 1008, IDC_COUNT = 1009, IDC_COUNT_SPIN = 1010, IDC_FILES = 1011,
-               IDC_PAGES = 1012, IDC_VIEWS = 1013, IDC_APPLY = 1014;
+               IDC_PAGES = 1012, IDC_VIEWS = 1013, IDC_APPLY = 1014, IDC_PREVIEW = 1015, IDC_NOTES = 1016;
 
 // One control of each kind that takes the keyboard; the up-down is a stop of its own.
 const char* kResources = R"(id IDD_FOCUS 100
+id IDD_PREVIEW 101
+id IDC_PREVIEW 1015
+id IDC_NOTES 1016
 id IDC_NAME 1001
 id IDC_LOUD 1002
 id IDC_ONE 1003
@@ -63,6 +69,14 @@ dialog IDD_FOCUS 0 0 260 150 "Focus"
   control Button IDC_APPLY 7 130 50 14 "&Apply" WS_TABSTOP
   control Button IDOK 150 130 50 14 "OK" BS_DEFPUSHBUTTON|WS_TABSTOP
   control Button IDCANCEL 205 130 50 14 "Cancel" WS_TABSTOP
+end
+dialog IDD_PREVIEW 0 0 200 80 "Preview"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU
+  control Edit IDC_PREVIEW 7 7 90 40 "" ES_MULTILINE|ES_READONLY|WS_VSCROLL|WS_BORDER|WS_TABSTOP
+  control Edit IDC_NOTES 103 7 90 40 "" ES_MULTILINE|ES_NOHIDESEL|WS_BORDER|WS_TABSTOP
+  control Edit IDC_NAME 7 52 90 12 "" WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+  control Button IDC_LOUD 103 52 60 10 "&Loud" BS_AUTOCHECKBOX|WS_TABSTOP
 end
 )";
 
@@ -211,6 +225,53 @@ TEST_F(FocusLook, TheDefaultButtonFollowsTheKeyboard)
             if (step.focus != ok) {
                 EXPECT_EQ(Picture(ok) == okAsDefault, step.drawnAsDefault == ok);
             }
+        }
+        dlg.DestroyWindow();
+    }
+}
+
+// Only the control with the keyboard shows a selection: an edit left by the
+// keyboard keeps its selection undrawn, unless its style asks to show it.
+TEST_F(FocusLook, AnEditShowsItsSelectionOnlyWithTheKeyboardUnlessItsStyleKeepsItShown)
+{
+    // Pixels of the selection's colours, focused or not, as the style gives them.
+    const auto selectionPixels = [](CWnd* edit) {
+        const QPalette p = QApplication::palette(edit->GetWidget());
+        const QRgb active = p.color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRgb inactive = p.color(QPalette::Inactive, QPalette::Highlight).rgb();
+        const QImage image = Picture(edit).convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
+        return n;
+    };
+    const struct {
+        const char* name;
+        UINT id;
+        bool keptShown;
+    } edits[] = {
+        {"a read-only multi-line edit", IDC_PREVIEW, false},
+        {"a single-line edit", IDC_NAME, false},
+        {"an edit with ES_NOHIDESEL", IDC_NOTES, true},
+    };
+    for (const auto& style : kStyles) {
+        SetThemeAppProperties(style.flags);
+        CDialog dlg(IDD_PREVIEW);
+        ASSERT_TRUE(dlg.Create(IDD_PREVIEW));
+        dlg.ShowWindow(true);
+        korvex_test::ActivateWindow(dlg);
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(style.name) + ", " + e.name);
+            CWnd* edit = dlg.GetDlgItem(e.id);
+            edit->SetWindowText(L"WWWWWWWW WWWWWWWW");
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, 0, -1);
+            platform::ui::PumpEvents();
+            EXPECT_GT(selectionPixels(edit), 50) << "the focused edit shows no selection";
+            dlg.GetDlgItem(IDC_LOUD)->SetFocus();
+            platform::ui::PumpEvents();
+            EXPECT_EQ(selectionPixels(edit) > 50, e.keptShown) << "pixels of the selection's colours";
         }
         dlg.DestroyWindow();
     }

@@ -28,7 +28,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr UINT IDR_BAR = 300, IDD_HOST = 301, ID_OPEN = 32771, ID_SAVE = 32772, ID_RUN = 32773, ID_ABOUT = 32774,
-               IDC_TEXT = 1001, IDC_GO = 1002;
+               ID_RATE = 32775, ID_RECENT1 = 32776, IDC_TEXT = 1001, IDC_GO = 1002;
 
 const char* kResources = R"res(id IDR_BAR 300
 id IDD_HOST 301
@@ -36,12 +36,19 @@ id ID_OPEN 32771
 id ID_SAVE 32772
 id ID_RUN 32773
 id ID_ABOUT 32774
+id ID_RATE 32775
+id ID_RECENT1 32776
 id IDC_TEXT 1001
 id IDC_GO 1002
 menu IDR_BAR
   popup "ファイル(&F)"
     item "&Open" ID_OPEN
     item "&Save" ID_SAVE
+    item "&Rate..." ID_RATE grayed
+    separator
+    popup "&Recent"
+      item "one" ID_RECENT1
+    end
   end
   popup "&Go"
     item "&Run" ID_RUN
@@ -180,6 +187,12 @@ void Key(const Host& host, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
 QWidget* KeyboardOf(const Host& host) { return host.Home()->window()->focusWidget(); }
 
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+// Alt+F: the menu it opened, or none.
+QMenu* OpenFileMenu(const Host& host)
+{
+    Key(host, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
+    return OpenMenu();
+}
 QString Text(const QAction* a) { return a ? a->text() : QStringLiteral("(none)"); }
 
 class MenuBarKeys : public ::testing::Test {
@@ -228,8 +241,7 @@ TEST_F(MenuBarKeys, AltAndAMnemonicOpenTheMenuAndEachEscGoesOneStepBack)
     for (const HostCase& c : kHosts) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<Host> host = Show(c);
-        Key(*host, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"));
-        QMenu* file = OpenMenu();
+        QMenu* file = OpenFileMenu(*host);
         ASSERT_NE(file, nullptr) << "Alt+F opened no menu";
         EXPECT_EQ(file, host->Bar()->actions()[0]->menu());
         EXPECT_EQ(Text(file->activeAction()), QStringLiteral("&Open"));
@@ -369,6 +381,33 @@ TEST_F(MenuBarKeys, RightAndLeftLeaveAMenuAlsoAfterUpOrDownChoseAnItem)
             EXPECT_EQ(KeyboardOf(*host), host->Home());
         }
         EXPECT_EQ(host->seen.cancels, 0);
+        PumpEvents();
+        EXPECT_TRUE(host->seen.commands.empty());
+    }
+}
+
+// A letter shared by a greyed item and a submenu: each press highlights the
+// next item with it, the greyed one too, runs nothing and opens nothing;
+// Right then opens the submenu reached.
+TEST_F(MenuBarKeys, ALetterSharedWithAGreyedItemMovesTheHighlightOnAtEachPress)
+{
+    for (const HostCase& c : kHosts) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Host> host = Show(c);
+        QMenu* file = OpenFileMenu(*host);
+        ASSERT_NE(file, nullptr) << "Alt+F opened no menu";
+        for (const char* expected : {"&Rate...", "&Recent", "&Rate...", "&Recent"}) {
+            Key(*host, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+            EXPECT_EQ(OpenMenu(), file) << "R left the File menu";
+            EXPECT_EQ(Text(file->activeAction()).toStdString(), expected);
+        }
+        Key(*host, Qt::Key_Right);
+        QMenu* recent = file->actions().back()->menu();
+        ASSERT_NE(recent, nullptr);
+        EXPECT_EQ(OpenMenu(), recent) << "Right did not open the submenu highlighted";
+        Key(*host, Qt::Key_Escape);
+        Key(*host, Qt::Key_Escape);
+        Key(*host, Qt::Key_Escape);
         PumpEvents();
         EXPECT_TRUE(host->seen.commands.empty());
     }
