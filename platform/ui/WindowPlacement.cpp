@@ -110,6 +110,12 @@ QMargins FrameMargins(QWidget* top)
     const QMargins known(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     if (!known.isNull())
         return known;
+    // Until the manager has framed it again, a window keeps the frame it had
+    // in the normal state: what a manager leaves on a window it let go (no
+    // extents, or none at all) is not the frame it gives it when it shows.
+    if (const WindowRecord* rec = RecordOfWidgetExactly(top);
+        rec && rec->placement.normalFrame && IsNormal(top->windowState()))
+        return *rec->placement.normalFrame;
     return WindowManagerFrame(top).value_or(QMargins());
 }
 

@@ -457,6 +457,50 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
                 << "a start alone changed " << row.savedAs;
 }
 
+// The other order: the settings image pictures the option sheet while the
+// sheet is hidden, showing it for the picture before the manager has framed
+// it, and puts its place back. Across three sessions that use the image
+// twice and never show the sheet, the sheet's rectangle in the settings file
+// stays as the first session left it, and the sheet then shows on it.
+TEST_P(EveryWindowComesBack, TheSettingsImageLeavesTheHiddenOptionSheetWhereItWas)
+{
+    const WindowRow& sheetRow = kRows[kOptionSheetRow];
+    const WindowRow& imageRow = kRows[kSettingsImageRow];
+    Write(std::string(kSettings) + "[View]\nOptionDlg=No\nOptionDlgRect=366,285,917,760\n");
+    Box sheet;
+    {
+        auto p = Start();
+        ASSERT_TRUE(p);
+        const std::string window = Open(*p, sheetRow);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(WaitFor([&] {
+            sheet = FrameOf(window);
+            return sheet.left == 366 && sheet.top == 285;
+        })) << Text(sheet);
+        Leave(*p, sheetRow, window);
+        Close(p.get());
+    }
+    ASSERT_EQ(SavedValue(ini, sheetRow.savedAs).value_or(""), Text(sheet));
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        auto p = Start();
+        ASSERT_TRUE(p);
+        for (int use = 1; use <= 2; ++use) {
+            const std::string image = Open(*p, imageRow);
+            ASSERT_FALSE(image.empty()) << "use " << use;
+            Leave(*p, imageRow, image);
+        }
+        if (session == 3) {
+            const std::string window = Open(*p, sheetRow);
+            ASSERT_FALSE(window.empty());
+            EXPECT_EQ(WaitForFrame(window, sheet, kPlaceGuardMs), sheet);
+            Leave(*p, sheetRow, window);
+        }
+        Close(p.get());
+        EXPECT_EQ(SavedValue(ini, sheetRow.savedAs).value_or(""), Text(sheet));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderOpenbox" : "WithoutWindowManager";

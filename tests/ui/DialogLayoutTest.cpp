@@ -299,6 +299,58 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
     EXPECT_EQ(none.y, 0);
 }
 
+// A window manager reports a maximise of the master as tracking steps of
+// its own, the maximised state before or after the new rectangle, and may
+// keep a docked window elsewhere (partly on the screen) meanwhile: when the
+// master is restored, the window docked before goes back into contact.
+TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRestored)
+{
+    testing_support::EnsureApp();
+    const RECT normal{100, 100, 300, 300}, maximised{0, 0, 800, 600};
+    const RECT against{300, 120, 400, 220}; // touching the right edge
+    const auto zoom = [](CWnd& w, bool on) {
+        w.GetWidget()->window()->setWindowState(on ? Qt::WindowMaximized : Qt::WindowNoState);
+    };
+    const struct {
+        const char* name;
+        bool stateFirst; // the state reported before the rectangle
+    } cases[] = {{"state before rectangle", true}, {"rectangle before state", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd mainWnd, meter;
+        for (auto [wnd, frame] : {std::pair<CWnd*, RECT>{&mainWnd, normal}, {&meter, against}}) {
+            wnd->Create(nullptr, frame);
+            wnd->ShowWindow(true);
+            wnd->MoveWindow(frame);
+        }
+        CSyncWindow master, tool;
+        master.Initialize([] { return true; }, [] { return 10; }, &mainWnd, nullptr);
+        master.members.push_back(&tool);
+        tool.Initialize([] { return true; }, [] { return 10; }, &meter, &master);
+        // One step of the manager's, with the state changed before or after it.
+        const auto managerStep = [&](RECT to, bool zoomed) {
+            if (c.stateFirst)
+                zoom(mainWnd, zoomed);
+            master.BeginTracking(false);
+            mainWnd.MoveWindow(to);
+            master.OnMoveOrSize();
+            master.EndTracking();
+            if (!c.stateFirst)
+                zoom(mainWnd, zoomed);
+        };
+        // Moved once in the normal state: the meter follows.
+        managerStep(RECT{100, 100, 300, 300}, false);
+        EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(against));
+        managerStep(maximised, true);
+        meter.MoveWindow(RECT{790, 20, 890, 120}); // where the manager let it stand
+        managerStep(normal, false);
+        EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(against));
+        // Docked again: it follows the next move.
+        managerStep(RECT{110, 130, 310, 330}, false);
+        EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), "310,150,410,250");
+    }
+}
+
 namespace {
 
 class DelayedWindow : public Dialog::CDelayedExecutionDialog<CWnd> {

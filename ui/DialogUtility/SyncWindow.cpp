@@ -4,6 +4,7 @@
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace DialogUtility {
@@ -141,6 +142,7 @@ void CSyncWindow::BeginTracking(bool oneShot)
     if (!Enabled() || !window)
         return;
     docked.clear();
+    returning.clear();
     snapTargets.clear();
     snapOffset = POINT{0, 0};
     trackMode = oneShot ? 2 : 1;
@@ -160,16 +162,91 @@ void CSyncWindow::BeginTracking(bool oneShot)
         else
             snapTargets.push_back(m);
     }
+    KeepDockingAcrossMaximize();
+}
+
+void CSyncWindow::KeepDockingAcrossMaximize()
+{
+    // A window manager keeps part of every window on the screen: a window
+    // docked to the maximised master's edge may stand elsewhere, out of
+    // contact, when the master is restored. What was docked in the normal
+    // state returns against the restored master. The window system may
+    // report the maximised state before or after the maximised rectangle:
+    // the restore is a tracking that begins maximised, or the first in the
+    // normal state after one that began maximised.
+    const bool zoomed = IsZoomed(window);
+    // Entering the maximised state the master may be reported with the
+    // maximised frame's margins, which nothing touches: the docking of its
+    // last tracking in the normal state then stays.
+    if (!zoomSeen && (!zoomed || !docked.empty())) {
+        normalDocking.clear();
+        normalRect = startRect;
+        for (const DockedWindow& d : docked)
+            normalDocking.push_back(KeptDocking{d, WindowUtility::GetWindowRect(d.member->window)});
+        if (!zoomed)
+            return;
+    }
+    zoomSeen = zoomed;
+    for (const KeptDocking& k : normalDocking) {
+        const bool dockedNow = std::any_of(docked.begin(), docked.end(),
+                                           [&](const DockedWindow& d) { return d.member == k.entry.member; });
+        if (!dockedNow && k.entry.member->Live()) {
+            returning.push_back(k);
+            std::erase(snapTargets, k.entry.member);
+        }
+    }
 }
 
 void CSyncWindow::EndTracking()
 {
     docked.clear();
+    returning.clear();
     snapTargets.clear();
     snapOffset = POINT{0, 0};
     trackMode = 0;
     startRect = RECT{0, 0, 0, 0};
 }
+
+namespace {
+
+// Where a docked window goes when the master, which stood at `from`, stands
+// at `cur`: back against the edges it touched, lined up with the edges it was
+// lined up with, along the master's own step on an axis with neither.
+RECT DockedTarget(const CSyncWindow::DockedWindow& d, const RECT& cur, const RECT& from, const RECT& m)
+{
+    LONG dx = 0, dy = 0;
+    if (d.contact & 1)
+        dx = cur.left - m.right;
+    if (d.contact & 2)
+        dx = cur.right - m.left;
+    if (d.contact & 8)
+        dy = cur.bottom - m.top;
+    if (d.contact & 4)
+        dy = cur.top - m.bottom;
+    if (d.align & 1)
+        dx = cur.left - m.left;
+    if (d.align & 2)
+        dx = cur.right - m.right;
+    if (d.align & 8)
+        dy = cur.bottom - m.bottom;
+    if (d.align & 4)
+        dy = cur.top - m.top;
+    if (dx == 0)
+        dx = cur.left - from.left;
+    if (dy == 0)
+        dy = cur.top - from.top;
+    return Offset(m, dx, dy);
+}
+
+void MoveMember(CWnd* window, RECT target)
+{
+    if (window->GetParent())
+        WindowUtility::MoveWindowToScreenRect(window, target);
+    else
+        window->MoveWindow(target, true);
+}
+
+} // namespace
 
 void CSyncWindow::OnMoveOrSize()
 {
@@ -180,35 +257,14 @@ void CSyncWindow::OnMoveOrSize()
         for (const DockedWindow& d : docked) {
             if (d.member == this || !d.member->Live())
                 continue;
-            const RECT m = WindowUtility::GetWindowRect(d.member->window);
-            LONG dx = 0, dy = 0;
-            if (d.contact & 1)
-                dx = cur.left - m.right;
-            if (d.contact & 2)
-                dx = cur.right - m.left;
-            if (d.contact & 8)
-                dy = cur.bottom - m.top;
-            if (d.contact & 4)
-                dy = cur.top - m.bottom;
-            if (d.align & 1)
-                dx = cur.left - m.left;
-            if (d.align & 2)
-                dx = cur.right - m.right;
-            if (d.align & 8)
-                dy = cur.bottom - m.bottom;
-            if (d.align & 4)
-                dy = cur.top - m.top;
-            // An axis that needs no correction follows the master's own step.
-            if (dx == 0)
-                dx = cur.left - startRect.left;
-            if (dy == 0)
-                dy = cur.top - startRect.top;
-            RECT target = Offset(m, dx, dy);
-            if (d.member->window->GetParent())
-                WindowUtility::MoveWindowToScreenRect(d.member->window, target);
-            else
-                d.member->window->MoveWindow(target, true);
+            MoveMember(d.member->window,
+                       DockedTarget(d, cur, startRect, WindowUtility::GetWindowRect(d.member->window)));
         }
+        // Placed against the master's normal rectangle, wherever the window
+        // manager kept them during the maximise.
+        for (const KeptDocking& k : returning)
+            if (k.entry.member->Live())
+                MoveMember(k.entry.member->window, DockedTarget(k.entry, cur, normalRect, k.rect));
         startRect = cur;
     }
     if (trackMode == 2)

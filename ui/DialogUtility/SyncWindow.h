@@ -66,8 +66,21 @@ public:
     POINT snapOffset{0, 0};
 
 private:
+    // A window docked while the master was in the normal state, and its
+    // rectangle then.
+    struct KeptDocking {
+        DockedWindow entry;
+        RECT rect;
+    };
+
     bool Enabled() const { return isEnabled && isEnabled(); }
     bool Live() const;
+    void KeepDockingAcrossMaximize();
+
+    std::vector<KeptDocking> normalDocking; // at the master's last tracking in the normal state
+    RECT normalRect{0, 0, 0, 0};            // the master's rectangle then
+    bool zoomSeen = false;                  // a tracking began while the master was maximised
+    std::vector<KeptDocking> returning;     // this tracking's windows docked before the maximise
 };
 
 // Ends the tracking of a sync window when it goes out of scope.
