@@ -49,6 +49,11 @@ const WindowClass& SliderClass();
 const WindowClass& ProgressClass();
 const WindowClass& UpDownClass();
 const WindowClass& TabClass();
+// The combo box whose dropped list the widget belongs to (the list is a
+// window of Qt's own), or none.
+WindowRecord* DroppedListOf(const QWidget* widget);
+// Whether the window is a combo box with its list dropped: the list holds the keyboard.
+bool IsDroppedList(HWND h);
 // The control's group: its siblings from the one with WS_GROUP at or before
 // it up to the next one, in creation order (the whole parent without marks).
 std::vector<HWND> GroupOf(HWND control);
