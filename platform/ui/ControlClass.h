@@ -54,6 +54,9 @@ const WindowClass& TabClass();
 WindowRecord* DroppedListOf(const QWidget* widget);
 // Whether the window is a combo box with its list dropped: the list holds the keyboard.
 bool IsDroppedList(HWND h);
+// An arrow key in the buddy of an up-down with UDS_ARROWKEYS: the up-down
+// steps (WM_KEYDOWN) or ends its steps (WM_KEYUP). False for any other key or window.
+bool UpDownBuddyKey(HWND buddy, UINT msg, WPARAM key);
 // The control's group: its siblings from the one with WS_GROUP at or before
 // it up to the next one, in creation order (the whole parent without marks).
 std::vector<HWND> GroupOf(HWND control);
