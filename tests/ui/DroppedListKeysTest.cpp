@@ -23,6 +23,7 @@
 #include <vector>
 
 using testing_support::EnsureApp;
+using testing_support::Type;
 using namespace platform::ui;
 
 namespace {
@@ -170,20 +171,6 @@ protected:
         CDialog::OnCancel();
     }
 };
-
-// A key as the window system delivers it: to the widget that has the
-// keyboard, which may change between the parts of one key.
-void Type(int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan)
-{
-    QWidget* to = QApplication::focusWidget();
-    ASSERT_NE(to, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, key, mods, scan, 0, 0, text);
-        QApplication::sendEvent(to, &e);
-        if (!(to = QApplication::focusWidget()))
-            return;
-    }
-}
 
 struct Stroke {
     int key;

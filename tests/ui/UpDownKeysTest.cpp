@@ -17,6 +17,7 @@
 #include <vector>
 
 using testing_support::EnsureApp;
+using testing_support::Type;
 using namespace platform::ui;
 
 namespace {
@@ -88,19 +89,6 @@ protected:
     }
 };
 
-// A key as the window system delivers it: to the widget that has the keyboard.
-void Type(int key, unsigned scan)
-{
-    QWidget* to = QApplication::focusWidget();
-    ASSERT_NE(to, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, key, Qt::NoModifier, scan, 0, 0, QString());
-        QApplication::sendEvent(to, &e);
-        if (!(to = QApplication::focusWidget()))
-            return;
-    }
-}
-
 class UpDownKeys : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,7 +134,7 @@ TEST_F(UpDownKeys, UpAndDownInTheEditStepItsUpDownAsAClickOnItsArrowsDoes)
         dlg.refuse = c.refuse;
         dlg.log.clear();
         dlg.GetDlgItem(c.edit)->SetFocus();
-        Type(c.key, c.key == kUp ? 111 : 116);
+        Type(c.key, Qt::NoModifier, {}, c.key == kUp ? 111 : 116);
         EXPECT_EQ(dlg.Spin(spin)->GetPos32(), c.position);
         EXPECT_EQ(dlg.GetDlgItemText(c.edit), QString::fromLatin1(c.text).toStdWString());
         EXPECT_EQ(dlg.log, c.log);
