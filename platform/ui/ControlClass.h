@@ -51,6 +51,14 @@ const WindowClass& UpDownClass();
 const WindowClass& TabClass();
 // Dialogs, top-level or nested in another (a property page).
 const WindowClass& DialogClass();
+// The combo box whose dropped list the widget belongs to (the list is a
+// window of Qt's own), or none.
+WindowRecord* DroppedListOf(const QWidget* widget);
+// Whether the window is a combo box with its list dropped: the list holds the keyboard.
+bool IsDroppedList(HWND h);
+// An arrow key in the buddy of an up-down with UDS_ARROWKEYS: the up-down
+// steps (WM_KEYDOWN) or ends its steps (WM_KEYUP). False for any other key or window.
+bool UpDownBuddyKey(HWND buddy, UINT msg, WPARAM key);
 // The control's group: its siblings from the one with WS_GROUP at or before
 // it up to the next one, in creation order (the whole parent without marks).
 std::vector<HWND> GroupOf(HWND control);

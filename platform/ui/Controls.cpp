@@ -574,6 +574,11 @@ public:
                 multi->setReadOnly(wParam != 0);
             rec.style = wParam ? (rec.style | ES_READONLY) : (rec.style & ~ES_READONLY);
             return 1;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (UpDownBuddyKey(rec.handle, msg, wParam))
+                return 0;
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
         case WM_SETFOCUS:
             NotifyCommand(rec.handle, EN_SETFOCUS);
             return 0;

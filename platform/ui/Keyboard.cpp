@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace platform::ui;
 
@@ -549,6 +550,8 @@ protected:
             return true;
         WindowRecord* rec = RecordOf(widget);
         if (!rec)
+            rec = DroppedListOf(widget); // a dropped list's keys are its combo box's
+        if (!rec)
             return false; // not ours (menus, file dialogs): Qt handles it
         if (t == QEvent::ShortcutOverride) {
             e->accept(); // claimed: no Qt shortcut takes the key from the loop
@@ -592,8 +595,9 @@ protected:
         bool result = Handle(rec->handle, *key);
         g_inKey = outer;
         g_keyModifiers = outerMods;
-        // Alt pressed and released alone gives the keyboard to the menu bar.
-        if (lone && AcceptsInput(rec->handle))
+        // Alt pressed and released alone gives the keyboard to the menu bar
+        // (not from a dropped list, which keeps it).
+        if (lone && AcceptsInput(rec->handle) && !IsDroppedList(rec->handle))
             if (MenuBarWidget* bar = MenuBarOf(top)) {
                 bar->ToggleKeyboard();
                 result = true;
@@ -644,24 +648,45 @@ private:
             lParam |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
         const QPoint g = QCursor::pos();
         MSG msg{target, message, vk, lParam, TickMs(), POINT{g.x(), g.y()}};
+        if (IsDroppedList(target))
+            return DroppedListKey(target, key, msg);
         if (PreTranslateChain(msg))
             return true;
         if (down && RunLoopTranslation(target, msg, IsPlainF10(key)))
             return true;
         DispatchResult r = DispatchSystem(msg, false);
         bool toQt = r.toQt;
-        // The character of the key, as the system makes it from the key
-        // down: it passes the same chain, so a typed character is a mnemonic
-        // only where the control with the keyboard takes none.
-        const QString text = key.text();
-        if (down && !text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F &&
-            !(key.modifiers() & Qt::ControlModifier) && Lookup(target)) {
-            MSG ch{target, alt ? WM_SYSCHAR : WM_CHAR, text[0].unicode(), lParam, msg.time, msg.pt};
-            if (PreTranslateChain(ch) || RunLoopTranslation(target, ch, false))
+        // The character passes the same chain, so a typed character is a
+        // mnemonic only where the control with the keyboard takes none.
+        if (std::optional<MSG> ch = CharacterOf(key, msg); ch && Lookup(target)) {
+            if (PreTranslateChain(*ch) || RunLoopTranslation(target, *ch, false))
                 return true;
-            const bool charToQt = DispatchSystem(ch, false).toQt;
+            const bool charToQt = DispatchSystem(*ch, false).toQt;
             toQt = toQt && charToQt;
         }
+        return !toQt;
+    }
+    // The character of a key, as the system makes it from the key down.
+    static std::optional<MSG> CharacterOf(const QKeyEvent& key, const MSG& down)
+    {
+        const QString text = key.text();
+        if (key.type() != QEvent::KeyPress || text.isEmpty() || text[0].unicode() < 0x20 || text[0].unicode() == 0x7F ||
+            (key.modifiers() & Qt::ControlModifier))
+            return std::nullopt;
+        const UINT message = down.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        return MSG{down.hwnd, message, text[0].unicode(), down.lParam, down.time, down.pt};
+    }
+    // A dropped list holds the keyboard: a key and its character go to its
+    // combo box alone, ahead of every window's pre-translation, accelerator,
+    // dialog key and menu. A key that closed the list without using it (Tab)
+    // goes on as the combo box's own.
+    static bool DroppedListKey(HWND combo, QKeyEvent& key, MSG& msg)
+    {
+        bool toQt = DispatchSystem(msg, false).toQt;
+        if (std::optional<MSG> ch = CharacterOf(key, msg); ch && Lookup(combo))
+            toQt = DispatchSystem(*ch, false).toQt && toQt;
+        if (toQt && Lookup(combo) && !IsDroppedList(combo))
+            return Handle(combo, key);
         return !toQt;
     }
     // Accelerators of the top-level window (never its owner's), then the

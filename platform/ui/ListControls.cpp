@@ -1,6 +1,8 @@
 #include "platform/ui/ControlClass.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -34,27 +36,79 @@ int FindItem(const QStringList& items, WPARAM startParam, const QString& text, b
     return -1;
 }
 
-// A combo box that reports its list opening and closing.
+// A combo box that reports its list opening and closing, however the list
+// closes (a key, a click on an entry or beside the list, its window losing
+// the keyboard).
 class ComboWidget : public QComboBox {
 public:
     ComboWidget(HWND h, QWidget* parent) : QComboBox(parent), handle(h) {}
     HWND handle;
-    bool dropped = false;
+    bool Dropped() const { return view()->isVisible(); }
     void showPopup() override
     {
         NotifyCommand(handle, CBN_DROPDOWN);
-        dropped = true;
         QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        if (dropped) {
-            dropped = false;
-            NotifyCommand(handle, CBN_CLOSEUP);
+        // The list's window, made by the first drop, lives as long as the box.
+        if (QWidget* list = view()->window(); list != window() && list != listWindow) {
+            list->installEventFilter(this);
+            listWindow = list;
         }
     }
+    // Closes the list; with `take` the highlighted entry becomes the choice,
+    // as a click on it makes it.
+    void CloseList(bool take)
+    {
+        const int highlighted = view()->currentIndex().row();
+        hidePopup();
+        if (take && highlighted >= 0) {
+            setCurrentIndex(highlighted);
+            emit activated(highlighted);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == listWindow && e->type() == QEvent::Hide)
+            NotifyCommand(handle, CBN_CLOSEUP);
+        return QComboBox::eventFilter(watched, e);
+    }
+
+private:
+    QObject* listWindow = nullptr;
 };
+
+// While its list is dropped a combo box takes every key: Esc closes the list
+// as it was; Return, F4 and Alt+Up/Down close it taking the highlighted
+// entry; Tab takes it too and leaves the key to go on (the dialog moves the
+// keyboard on); the list moves its highlight with the other keys and with
+// typed characters. Nothing else: no Alt key, no Space, no key release.
+void DroppedListKey(ComboWidget& c, UINT msg, WPARAM key)
+{
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (key == VK_ESCAPE) {
+            c.CloseList(false);
+        } else if (key == VK_RETURN || key == VK_F4) {
+            c.CloseList(true);
+        } else {
+            if (key == VK_TAB)
+                c.CloseList(true);
+            PassToQt();
+        }
+        return;
+    case WM_SYSKEYDOWN:
+        if (key == VK_UP || key == VK_DOWN)
+            c.CloseList(true);
+        return;
+    case WM_CHAR:
+        if (key > L' ')
+            PassToQt();
+        return;
+    default:
+        return;
+    }
+}
 
 QStringList Items(QComboBox* c)
 {
@@ -158,7 +212,7 @@ public:
                 c->hidePopup();
             return 1;
         case CB_GETDROPPEDSTATE:
-            return c->dropped ? 1 : 0;
+            return c->Dropped() ? 1 : 0;
         case CB_LIMITTEXT:
             if (c->lineEdit())
                 c->lineEdit()->setMaxLength(wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam));
@@ -177,9 +231,27 @@ public:
         case WM_KILLFOCUS:
             NotifyCommand(rec.handle, CBN_KILLFOCUS);
             return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            if (c->Dropped()) {
+                DroppedListKey(*c, msg, wParam);
+                return 0;
+            }
+            if (msg == WM_SYSKEYDOWN && wParam == VK_UP) {
+                c->showPopup(); // Alt+Up drops the list as Alt+Down does
+                return 0;
+            }
+            return WindowClass::DefProc(rec, msg, wParam, lParam);
         case WM_GETDLGCODE:
-            // A drop-down list takes letters too: each selects the next entry it begins.
-            return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->isEditable() ? DLGC_HASSETSEL : 0);
+            // A drop-down list takes letters too: each selects the next entry
+            // it begins. Dropped, it wants every key: Esc and Return are the
+            // list's then, not the dialog's.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->isEditable() ? DLGC_HASSETSEL : 0) |
+                   (c->Dropped() ? DLGC_WANTALLKEYS : 0);
         default:
             return WindowClass::DefProc(rec, msg, wParam, lParam);
         }
@@ -322,6 +394,19 @@ public:
 };
 
 } // namespace
+
+WindowRecord* DroppedListOf(const QWidget* widget)
+{
+    const QWidget* list = widget ? widget->window() : nullptr;
+    WindowRecord* r = list && list->windowType() == Qt::Popup ? RecordOfWidgetExactly(list->parentWidget()) : nullptr;
+    return r && IsDroppedList(r->handle) ? r : nullptr;
+}
+
+bool IsDroppedList(HWND h)
+{
+    WindowRecord* r = Lookup(h);
+    return r && r->cls == &ComboBoxClass() && r->widget && Widget<ComboWidget>(*r)->Dropped();
+}
 
 const WindowClass& ComboBoxClass()
 {

@@ -211,6 +211,7 @@ struct UpDownState : ControlState {
     HWND buddy = nullptr;
     HWND alignedTo = nullptr; // the buddy already made room for this control
     int pressed = 0;          // +1 up arrow, -1 down arrow
+    bool keyStepped = false;  // an arrow key in the buddy stepped it: its release ends the steps
     bool overPressed = false; // the pointer is over the pressed arrow: held, it repeats
     QPointer<QTimer> repeat;  // single-shot: the first wait, then the repeat interval
 };
@@ -363,6 +364,20 @@ public:
         }
     }
 
+    // Up and Down in the buddy step the control as a click on its arrows
+    // does; the key's release ends the steps as the button's does.
+    static void BuddyKey(WindowRecord& rec, UINT msg, WPARAM key)
+    {
+        UpDownState& st = UpDown(rec);
+        if (msg == WM_KEYDOWN) {
+            st.keyStepped = true;
+            Step(rec, key == VK_UP ? 1 : -1);
+        } else if (st.keyStepped) {
+            st.keyStepped = false;
+            NotifyScroll(rec.handle, (rec.style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, SB_ENDSCROLL, st.pos);
+        }
+    }
+
 private:
     // +1 for the up (or right) arrow, which increases the position, -1 for the other.
     static int ArrowAt(const WindowRecord& rec, LPARAM lParam)
@@ -483,6 +498,22 @@ private:
 };
 
 } // namespace
+
+bool UpDownBuddyKey(HWND buddy, UINT msg, WPARAM key)
+{
+    const WindowRecord* b = Lookup(buddy);
+    const WindowRecord* parent = b ? Lookup(b->parent) : nullptr;
+    if (!parent || (key != VK_UP && key != VK_DOWN) || (msg != WM_KEYDOWN && msg != WM_KEYUP))
+        return false;
+    for (HWND h : parent->children) {
+        WindowRecord* r = Lookup(h);
+        if (r && r->cls == &UpDownClass() && (r->style & UDS_ARROWKEYS) && r->enabled && UpDown(*r).buddy == buddy) {
+            UpDownWindowClass::BuddyKey(*r, msg, key);
+            return true;
+        }
+    }
+    return false;
+}
 
 const WindowClass& SliderClass()
 {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -32,6 +33,21 @@ inline void Click(QWidget* w, QPoint at)
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// A key as the window system delivers it: each part to the widget that has
+// the keyboard then, which may change between them (a dropped list's popup
+// has it, a key may close the popup).
+inline void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}, unsigned scan = 0)
+{
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "no widget has the keyboard";
+    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, key, mods, scan, 0, 0, text);
+        QApplication::sendEvent(to, &e);
+        if (!(to = QApplication::focusWidget()))
+            return;
+    }
 }
 
 // A test's resource text, read into the form the layer loads; a text that
