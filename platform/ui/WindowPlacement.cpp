@@ -41,6 +41,19 @@ void PlaceFrame(CWnd* wnd, const RECT& frame)
     wnd->MoveWindow(frame, true);
 }
 
+// Without a window manager nothing maximises a window: it covers the work
+// area itself, so that it shows as maximised as the program takes it to be.
+// Its native window is placed, as a manager would place it: a geometry set
+// on the widget would end its maximised state and forget its normal one.
+void CoverWorkArea(QWidget* top, const RECT& normal)
+{
+    MONITORINFO info;
+    if (top->windowHandle() && GetMonitorInfo(MonitorFromRect(normal, MONITOR_DEFAULTTONEAREST), &info)) {
+        const RECT& work = info.rcWork;
+        top->windowHandle()->setGeometry(QRect(work.left, work.top, work.right - work.left, work.bottom - work.top));
+    }
+}
+
 } // namespace
 
 namespace platform::ui {
@@ -361,6 +374,8 @@ bool SetWindowPlacement(CWnd* wnd, const WINDOWPLACEMENT* p)
     case SW_SHOWMAXIMIZED:
         w->setWindowState(Qt::WindowMaximized);
         w->show();
+        if (platform::ui::NoWindowManager())
+            CoverWorkArea(w, p->rcNormalPosition);
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
