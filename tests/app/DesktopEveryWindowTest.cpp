@@ -544,8 +544,11 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
             SCOPED_TRACE(row.name);
             std::string window = Open(*p, row);
             ASSERT_FALSE(window.empty()) << "it never showed";
-            // Each somewhere of its own, off its first place.
-            const int x = 40 + 45 * static_cast<int>(i), y = 50 + 25 * static_cast<int>(i);
+            // Each somewhere of its own, off its first place, and on the
+            // screen once sized (a window reaching past it comes back inside).
+            const Box opened = FrameOf(window);
+            const int x = std::min(40 + 45 * static_cast<int>(i), WorkArea().right - opened.Width() - 40);
+            const int y = std::min(50 + 25 * static_cast<int>(i), WorkArea().bottom - opened.Height() - 30);
             ASSERT_TRUE(MoveFrame(window, x, y)) << Text(FrameOf(window));
             if (!row.fixed) {
                 const Box client = ClientOf(window);
