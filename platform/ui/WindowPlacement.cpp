@@ -41,6 +41,19 @@ void PlaceFrame(CWnd* wnd, const RECT& frame)
     wnd->MoveWindow(frame, true);
 }
 
+// Without a window manager nothing maximises a window: it covers the work
+// area itself, so that it shows as maximised as the program takes it to be.
+// Its native window is placed, as a manager would place it: a geometry set
+// on the widget would end its maximised state and forget its normal one.
+void CoverWorkArea(QWidget* top, const RECT& normal)
+{
+    MONITORINFO info;
+    if (top->windowHandle() && GetMonitorInfo(MonitorFromRect(normal, MONITOR_DEFAULTTONEAREST), &info)) {
+        const RECT& work = info.rcWork;
+        top->windowHandle()->setGeometry(QRect(work.left, work.top, work.right - work.left, work.bottom - work.top));
+    }
+}
+
 } // namespace
 
 namespace platform::ui {
@@ -53,6 +66,41 @@ bool IsNormal(Qt::WindowStates s) { return !(s & (Qt::WindowMaximized | Qt::Wind
 bool HasFixedSize(const WindowRecord& rec)
 {
     return (rec.style & WS_CAPTION) == WS_CAPTION && !(rec.style & WS_THICKFRAME);
+}
+
+// A window held to a largest size is not maximised.
+bool MayMaximise(const WindowRecord& rec)
+{
+    return !HasFixedSize(rec) && rec.placement.maxTrack.width() < 0 && rec.placement.maxTrack.height() < 0;
+}
+
+// The window manager sizes a window only within its size hints: they are
+// the limits the window's own sizing holds its frame to, less the frame.
+// No placement takes the window past them either.
+void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
+{
+    if (HasFixedSize(rec))
+        return;
+    const WindowRecord::Placement& p = rec.placement;
+    const auto client = [](int limit, int margins, int none) {
+        return limit < 0 ? none : std::max(0, limit - margins);
+    };
+    const int mx = frame.left() + frame.right(), my = frame.top() + frame.bottom();
+    const QSize minimum(client(p.minTrack.width(), mx, 0), client(p.minTrack.height(), my, 0));
+    // The minimum wins over a smaller maximum, as in the window's own sizing.
+    const QSize maximum =
+        QSize(client(p.maxTrack.width(), mx, QWIDGETSIZE_MAX), client(p.maxTrack.height(), my, QWIDGETSIZE_MAX))
+            .expandedTo(minimum);
+    QWidget* o = Outer(&rec);
+    o->setMinimumSize(minimum);
+    o->setMaximumSize(maximum);
+    // Managers that read the Motif hints offer no maximise then.
+    const bool maximises = MayMaximise(rec);
+    if (o->windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != maximises) {
+        o->overrideWindowFlags(o->windowFlags() ^ Qt::WindowMaximizeButtonHint);
+        if (QWindow* native = o->windowHandle())
+            native->setFlag(Qt::WindowMaximizeButtonHint, maximises);
+    }
 }
 
 // Holds a top-level window's geometry against the window system's reports
@@ -86,8 +134,14 @@ protected:
                 kept.unmapped = w->geometry();
             return false;
         case QEvent::WindowStateChange:
-            if (e->spontaneous())
-                kept.reportedState = w->windowState();
+            if (!e->spontaneous())
+                return false;
+            kept.reportedState = w->windowState();
+            // A manager may offer to maximise any window it may size (openbox
+            // does): one that may not be maximised asks it to restore it.
+            if ((w->windowState() & Qt::WindowMaximized) && !MayMaximise(*rec))
+                QMetaObject::invokeMethod(
+                    w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
             return false;
         default:
             return false;
@@ -146,12 +200,15 @@ void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
     if (fixed && o->minimumSize() != o->maximumSize())
         o->setFixedSize(o->size());
     const QMargins frame = NormalFrameMargins(o);
+    ApplySizeLimits(rec, frame);
     const int cx = std::max(0, static_cast<int>(frameRect.right - frameRect.left) - frame.left() - frame.right());
     const int cy = std::max(0, static_cast<int>(frameRect.bottom - frameRect.top) - frame.top() - frame.bottom());
     // The client is placed itself (the position Qt asks of the window
     // system is the client's), as Qt may not know the frame yet.
-    const QRect client(static_cast<int>(frameRect.left) + frame.left(), static_cast<int>(frameRect.top) + frame.top(),
-                       cx, cy);
+    QRect client(static_cast<int>(frameRect.left) + frame.left(), static_cast<int>(frameRect.top) + frame.top(), cx,
+                 cy);
+    if (!fixed)
+        client.setSize(client.size().expandedTo(o->minimumSize()).boundedTo(o->maximumSize()));
     if (fixed && client.size() != o->size()) {
         // Equal minimum and maximum size tell the manager the window cannot
         // be sized (no sizing border, no maximise); while the size changes
@@ -186,6 +243,19 @@ RECT ClientRectOnScreen(CWnd* wnd)
     if (!w)
         return RECT{0, 0, 0, 0};
     return FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+void SetSizeLimits(CWnd* wnd, SIZE minimum, SIZE maximum)
+{
+    WindowRecord* rec = wnd ? Lookup(wnd->GetSafeHwnd()) : nullptr;
+    QWidget* o = rec && rec->widget ? Outer(rec) : nullptr;
+    if (!o || !o->isWindow())
+        return;
+    rec->placement.minTrack = QSize(static_cast<int>(minimum.cx), static_cast<int>(minimum.cy));
+    rec->placement.maxTrack = QSize(static_cast<int>(maximum.cx), static_cast<int>(maximum.cy));
+    ApplySizeLimits(*rec, NormalFrameMargins(o));
+    if (!o->isVisible() && rec->placement.unmapped)
+        rec->placement.unmapped = o->geometry();
 }
 
 namespace {
@@ -367,6 +437,8 @@ bool SetWindowPlacement(CWnd* wnd, const WINDOWPLACEMENT* p)
     case SW_SHOWMAXIMIZED:
         w->setWindowState(Qt::WindowMaximized);
         w->show();
+        if (platform::ui::NoWindowManager())
+            CoverWorkArea(w, p->rcNormalPosition);
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:

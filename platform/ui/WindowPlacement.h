@@ -73,6 +73,12 @@ namespace platform::ui {
 RECT FrameRect(CWnd* wnd);
 // The client area in screen coordinates.
 RECT ClientRectOnScreen(CWnd* wnd);
+// The smallest and largest frame a person may give a top-level window, as
+// its own sizing holds it (a side below 0: no limit there). The window
+// manager is told them (a side with equal limits cannot be sized), no
+// placement makes the window smaller or larger, and only a window without
+// a maximum may be maximised. Nothing for a child window.
+void SetSizeLimits(CWnd* wnd, SIZE minimum, SIZE maximum);
 // The icon of the top-level window of wnd, from an image file (also ":/"
 // resources); false when the file holds no image.
 bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath);

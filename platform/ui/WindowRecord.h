@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +105,9 @@ struct WindowRecord {
         std::optional<QMargins> normalFrame;
         // The state as the window system last reported it.
         Qt::WindowStates reportedState;
+        // The smallest and largest frame a person may give the window, as
+        // its own sizing holds it (-1: no limit on that side).
+        QSize minTrack{-1, -1}, maxTrack{-1, -1};
         std::unique_ptr<QObject> keeper; // the event filter that keeps the above
     } placement;
 

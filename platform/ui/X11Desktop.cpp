@@ -124,6 +124,12 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top)
     return std::nullopt;
 }
 
+bool NoWindowManager()
+{
+    xcb_connection_t* c = Connection();
+    return c && !ManagerRunning(c);
+}
+
 bool PointerButtonDown()
 {
     xcb_connection_t* c = Connection();

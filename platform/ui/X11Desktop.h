@@ -18,6 +18,10 @@ namespace platform::ui {
 // None without X11 or a window manager, or when the manager does not answer.
 std::optional<QMargins> WindowManagerFrame(QWidget* top);
 
+// Whether the windows are on an X server that no window manager manages
+// (nothing maximises a window there); false without X11.
+bool NoWindowManager();
+
 // Whether a mouse button is down now, as the X server has it; false without X11.
 bool PointerButtonDown();
 

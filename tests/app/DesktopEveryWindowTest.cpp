@@ -1,7 +1,8 @@
 // Every top-level window of the analyser where a window manager frames it
 // (openbox) and where none does, in one table: the client size its template
-// gives it, where it opens from a fresh settings file, the size hints of the
-// dialogs that cannot be sized, and the place and size it comes back with:
+// gives it, where it opens from a fresh settings file, the limits its size
+// hints tell the manager (sizes it may not be dragged below or past,
+// maximising), and the place and size it comes back with:
 // across starts for the windows whose rectangles the settings file keeps,
 // across openings for the dialogs that keep theirs while the program runs.
 // The settings image pictures the option sheet from its own pixels.
@@ -10,7 +11,10 @@
 
 #include <QImage>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -54,7 +58,12 @@ enum class Keeps {
     WhileRunning, // its rectangle, until the program ends
     Nothing,      // it opens centred each time
 };
-enum class Sized { No, Both, Height };
+// What a person may do with one side of a window with a sizing border.
+enum class Side {
+    Shrinks, // make it smaller than it opens (down to a minimum) or larger
+    Opening, // make it larger only: the size it opens with is its minimum
+    Fixed,   // nothing: it keeps the size it opens with
+};
 
 struct WindowRow {
     const char* name;
@@ -66,7 +75,9 @@ struct WindowRow {
     Keeps keeps;
     const char* savedAs; // the settings key of its rectangle
     bool fixed;          // no sizing border
-    Sized sized;         // how it is sized before it is left
+    Side width, height;  // with a sizing border
+    bool maximises;      // the manager may maximise it
+    bool grip;           // a size grip, where the program sizes it itself
 };
 
 constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 11;
@@ -75,30 +86,32 @@ constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 1
 // meter's row, which then finds the meter shown.
 constexpr WindowRow kRows[] = {
     {"main window", "Korvex", Opens::AtStart, nullptr, -1, Centre::Program, Keeps::AcrossStarts, "DialogRect", false,
-     Sized::Both},
+     Side::Shrinks, Side::Shrinks, true, true},
     {"option sheet", "オプション", Opens::Toggled, "F4", -1, Centre::WorkArea, Keeps::AcrossStarts, "OptionDlgRect",
-     true, Sized::No},
+     true, Side::Fixed, Side::Fixed, false, false},
     {"view settings", "表示設定", Opens::Toggled, "F12", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "ViewSettingDlgRect", true, Sized::No},
+     "ViewSettingDlgRect", true, Side::Fixed, Side::Fixed, false, false},
     {"display range", "表示範囲", Opens::Toggled, "ctrl+shift+d", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "GraphRangeDlgRect", true, Sized::No},
+     "GraphRangeDlgRect", true, Side::Fixed, Side::Fixed, false, false},
     {"sequential recording", "連続録音", Opens::Modal, "ctrl+shift+r", -1, Centre::Opener, Keeps::WhileRunning, nullptr,
-     false, Sized::Both},
+     false, Side::Opening, Side::Fixed, false, true},
     {"level meter", "レベルメーター", Opens::Toggled, "ctrl+shift+l", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "LevelMeterDlgRect", false, Sized::Height},
-    {"About box", "バージョン情報", Opens::Modal, "F2", -1, Centre::Opener, Keeps::Nothing, nullptr, true, Sized::No},
+     "LevelMeterDlgRect", false, Side::Fixed, Side::Shrinks, false, false},
+    {"About box", "バージョン情報", Opens::Modal, "F2", -1, Centre::Opener, Keeps::Nothing, nullptr, true, Side::Fixed,
+     Side::Fixed, false, false},
     {"test signals", "録音データ作成", Opens::Modal, "F6", -1, Centre::Opener, Keeps::WhileRunning, nullptr, true,
-     Sized::No},
+     Side::Fixed, Side::Fixed, false, false},
     {"recording list", "録音データ一覧", Opens::Modal, "F7", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Sized::Both},
+     Side::Shrinks, Side::Shrinks, true, true},
     {"cut-out", "録音データ切り出し", Opens::Modal, "F8", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Sized::Both},
+     Side::Opening, Side::Fixed, false, true},
     {"settings image", "設定画面コピー", Opens::Modal, "F9", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Sized::Both},
+     Side::Shrinks, Side::Shrinks, true, true},
+    // Its smallest size is its template's; it opens widened for its list.
     {"WAV processing", "録音データ加工", Opens::Modal, "ctrl+shift+m", -1, Centre::Program, Keeps::WhileRunning,
-     nullptr, false, Sized::Both},
+     nullptr, false, Side::Shrinks, Side::Opening, true, true},
     {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", kWavProcessingRow, Centre::Opener,
-     Keeps::WhileRunning, nullptr, true, Sized::No},
+     Keeps::WhileRunning, nullptr, true, Side::Fixed, Side::Fixed, false, false},
 };
 static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
               std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
@@ -128,7 +141,74 @@ bool StandsAsOn(const Box& b, const Box& bare)
     return axis(b.left, b.right, bare.left, bare.right) && axis(b.top, b.bottom, bare.top, bare.bottom);
 }
 
+// Asks the window manager to maximise the window, as a person's click on
+// the title's button does.
+bool AskToMaximise(const std::string& window)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const bool connected = !xcb_connection_has_error(c);
+    if (connected) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(std::stoul(window));
+        message.type = atom("_NET_WM_STATE");
+        message.data.data32[0] = 1; // add
+        message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        message.data.data32[3] = 2; // a person's request
+        xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return connected;
+}
+
 std::string Size(const Box& b) { return std::to_string(b.Width()) + " by " + std::to_string(b.Height()); }
+
+// The width (0) or height (1) of a size hint "W by H"; -1 without the hint.
+int Number(const std::string& hint, int which)
+{
+    std::istringstream in(hint);
+    int width = -1, height = -1;
+    std::string by;
+    in >> width >> by >> height;
+    return which == 0 ? width : height;
+}
+
+// The size hints of a window with a sizing border against the size it
+// opened with: each side's minimum and maximum as a person may size it.
+void ExpectLimits(const WindowRow& row, const Box& opened, const desktop_test::SizeHints& hints)
+{
+    // The X protocol's largest size stands for a side without a maximum.
+    constexpr int kNoLimit = 32767;
+    const auto side = [&](Side rule, int size, int which, const char* name) {
+        const int minimum = Number(hints.minimum, which), maximum = Number(hints.maximum, which);
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(size) + ", hints " + hints.minimum + " to " +
+                     hints.maximum);
+        if (rule == Side::Shrinks) {
+            EXPECT_GT(minimum, 0);
+            EXPECT_LT(minimum, size);
+        } else {
+            EXPECT_EQ(minimum, size);
+        }
+        if (rule == Side::Fixed)
+            EXPECT_EQ(maximum, size);
+        else
+            EXPECT_TRUE(maximum < 0 || maximum >= kNoLimit) << "a maximum where it may grow";
+    };
+    side(row.width, opened.Width(), 0, "width");
+    side(row.height, opened.Height(), 1, "height");
+}
 
 class EveryWindow : public Desktop {
 protected:
@@ -206,6 +286,56 @@ protected:
         if (row.from >= 0)
             Leave(p, kRows[row.from], ShownWindow(p, kRows[row.from].title, 0));
     }
+    // Drags the window's lower right corner to (toX, toY), as a person sizes
+    // a window: under a manager by its frame's corner (inside its outer
+    // border), else by the window's own size grip. The button is held until
+    // the client has the size it should end with, the pointer moving on the
+    // spot as a hand holding it does (a manager sizes a window on a move of
+    // the pointer, once the window has answered the last size it gave it).
+    bool DragCorner(const std::string& window, bool managed, int toX, int toY, const std::string& endsAs)
+    {
+        const Box corner = managed ? FrameOf(window) : ClientOf(window);
+        const int x = corner.right - 3, y = corner.bottom - 3;
+        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::vector<std::string> args{"mousedown", "1"};
+        constexpr int kSteps = 12;
+        for (int i = 1; i <= kSteps; ++i)
+            args.insert(args.end(), {"mousemove", std::to_string(x + (toX - x) * i / kSteps),
+                                     std::to_string(y + (toY - y) * i / kSteps)});
+        Xdotool(args);
+        int wobble = 0;
+        const bool ended = WaitFor(
+            [&] {
+                if (Size(ClientOf(window)) == endsAs)
+                    return true;
+                Xdotool({"mousemove", std::to_string(toX + (++wobble % 2)), std::to_string(toY)});
+                return false;
+            },
+            kPlaceGuardMs);
+        Xdotool({"mouseup", "1"});
+        return ended;
+    }
+    // A window that may be maximised is offered to be; any other stays as
+    // it was when the manager is asked to maximise it, as the button on its
+    // title asks (openbox offers it for every window it may size).
+    void ExpectMaximising(const WindowRow& row, const std::string& window)
+    {
+        if (row.maximises) {
+            const std::string actions = PropertyValue(window, "_NET_WM_ALLOWED_ACTIONS");
+            EXPECT_NE(actions.find("_NET_WM_ACTION_MAXIMIZE_VERT"), std::string::npos) << actions;
+            return;
+        }
+        const Box before = FrameOf(window);
+        ASSERT_TRUE(AskToMaximise(window));
+        ASSERT_TRUE(manager->Settle());
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
+                       FrameOf(window) == before;
+            },
+            kPlaceGuardMs))
+            << "maximised to " << Text(FrameOf(window)) << " from " << Text(before);
+    }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
     {
@@ -238,6 +368,7 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
     if (!WindowManager::Available())
         GTEST_SKIP() << "openbox is needed";
     std::map<std::string, Box> bareClient, bareFrame;
+    std::map<std::string, desktop_test::SizeHints> bareHints;
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
         if (managed)
@@ -282,14 +413,34 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
                 EXPECT_EQ(hints.minimum, Size(client));
                 EXPECT_EQ(hints.maximum, Size(client));
             } else {
-                EXPECT_TRUE(hints.maximum.empty() || hints.maximum != hints.minimum)
-                    << "a window with a sizing border is held to " << hints.maximum;
+                ExpectLimits(row, client, hints);
+                // The client's limits, whether a frame comes around it or not.
+                if (!managed) {
+                    bareHints[row.name] = hints;
+                } else {
+                    EXPECT_EQ(hints.minimum, bareHints[row.name].minimum);
+                    EXPECT_EQ(hints.maximum, bareHints[row.name].maximum);
+                }
             }
             if (managed) {
                 const std::string actions = PropertyValue(window, "_NET_WM_ALLOWED_ACTIONS");
-                for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_VERT"})
-                    EXPECT_EQ(actions.find(action) != std::string::npos, !row.fixed) << action << " in " << actions;
+                EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE") != std::string::npos, !row.fixed) << actions;
             }
+            // Sized by its corner as small as it goes: it stops at its minimum.
+            if (!row.fixed && (managed || row.grip)) {
+                const Box opened = ClientOf(window), openedFrame = FrameOf(window);
+                const std::string minimum = Size(Box{0, 0, Number(hints.minimum, 0), Number(hints.minimum, 1)});
+                EXPECT_TRUE(DragCorner(window, managed, openedFrame.left + 20, openedFrame.top + 20, minimum))
+                    << "dragged to " << Size(ClientOf(window)) << ", its minimum " << minimum;
+                // The main window opens the others: as large as it was.
+                if (row.opens == Opens::AtStart) {
+                    EXPECT_TRUE(
+                        DragCorner(window, managed, openedFrame.right - 3, openedFrame.bottom - 3, Size(opened)));
+                    EXPECT_EQ(WaitForFrame(window, openedFrame, kPlaceGuardMs), openedFrame);
+                }
+            }
+            if (managed)
+                ExpectMaximising(row, window);
             Leave(*p, row, window);
         }
         Close(p.get());
@@ -393,15 +544,21 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
             SCOPED_TRACE(row.name);
             std::string window = Open(*p, row);
             ASSERT_FALSE(window.empty()) << "it never showed";
-            // Each somewhere of its own, off its first place.
-            const int x = 40 + 45 * static_cast<int>(i), y = 50 + 25 * static_cast<int>(i);
+            // Each somewhere of its own, off its first place, and on the
+            // screen once sized (a window reaching past it comes back inside).
+            const Box opened = FrameOf(window);
+            const int x = std::min(40 + 45 * static_cast<int>(i), WorkArea().right - opened.Width() - 40);
+            const int y = std::min(50 + 25 * static_cast<int>(i), WorkArea().bottom - opened.Height() - 30);
             ASSERT_TRUE(MoveFrame(window, x, y)) << Text(FrameOf(window));
-            if (row.sized != Sized::No) {
+            if (!row.fixed) {
                 const Box client = ClientOf(window);
-                const int width = client.Width() + (row.sized == Sized::Both ? 40 : 0);
-                Xdotool({"windowsize", "--sync", window, std::to_string(width), std::to_string(client.Height() + 30)});
-                ASSERT_TRUE(WaitFor([&] { return ClientOf(window).Height() == client.Height() + 30; }))
-                    << "not sized: " << Text(ClientOf(window));
+                const int width = client.Width() + (row.width == Side::Fixed ? 0 : 40);
+                const int height = client.Height() + (row.height == Side::Fixed ? 0 : 30);
+                Xdotool({"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+                ASSERT_TRUE(WaitFor([&] {
+                    return Size(ClientOf(window)) == Size(Box{0, 0, width, height});
+                })) << "not sized: "
+                    << Text(ClientOf(window));
             }
             left[row.name] = FrameOf(window);
             Leave(*p, row, window);

@@ -320,21 +320,52 @@ TEST_P(ThreeStarts, RectanglesAnEarlierRunSavedAreWhereTheWindowsComeUp)
     }
 }
 
-// Three starts maximised: the normal rectangle stays the file's, and the
-// next start in the normal state comes up on it.
+// A settings file written on a larger screen: the main window and the level
+// meter come back wholly on this one, as large as they were, against the
+// edges they reached past; the file keeps the rectangles they showed with.
+TEST_P(ThreeStarts, RectanglesSavedOnALargerScreenComeBackInsideThisOne)
+{
+    const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+    ASSERT_EQ(screen.size(), 2u);
+    const int right = std::stoi(screen[0]), bottom = std::stoi(screen[1]);
+    Write(std::string(kMeterShown) + "DialogRect=" + std::to_string(right - 300) + "," + std::to_string(bottom - 200) +
+          "," + std::to_string(right + 642) + "," + std::to_string(bottom + 404) +
+          "\nLevelMeterDlgRect=" + std::to_string(right - 40) + ",-30," + std::to_string(right + 102) + ",343\n");
+    const Box main{right - 942, bottom - 604, right, bottom};
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    EXPECT_EQ(WaitForFrame(g.main, main, 20000), main);
+    const int meterWidth = FrameOf(g.meter).Width();
+    const Box meter{right - meterWidth, 0, right, 373};
+    EXPECT_EQ(WaitForFrame(g.meter, meter, 20000), meter);
+    Close(g.program.get());
+    EXPECT_EQ(Saved("DialogRect"), Text(main));
+    EXPECT_EQ(Saved("LevelMeterDlgRect"), Text(meter));
+}
+
+// Three starts maximised: the window shows maximised, the normal rectangle
+// stays the file's, and the next start in the normal state comes up on it.
 TEST_P(ThreeStarts, AMaximisedWindowKeepsItsNormalRectangle)
 {
     const Box normal{170, 241, 1110, 820};
     Write("[View]\nDialogMode=Maximized\nDialogRect=" + Text(normal) + "\n");
+    const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+    ASSERT_EQ(screen.size(), 2u);
+    const Box whole{0, 0, std::stoi(screen[0]), std::stoi(screen[1])};
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         auto p = Start();
         ASSERT_TRUE(p);
-        // Only a manager maximises a window.
-        EXPECT_TRUE(!GetParam() || WaitFor([&] {
-            return desktop_test::PropertyValue(mainWindow, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_VERT") !=
-                   std::string::npos;
-        })) << "the window is not maximised";
+        if (GetParam()) {
+            EXPECT_TRUE(WaitFor([&] {
+                return desktop_test::PropertyValue(mainWindow, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_VERT") !=
+                       std::string::npos;
+            })) << "the window is not maximised";
+        } else {
+            // No manager maximises it: the program covers the screen itself,
+            // so the mode it saves is what the person saw.
+            EXPECT_EQ(WaitForFrame(mainWindow, whole, 20000), whole);
+        }
         Close(p.get());
         EXPECT_EQ(Saved("DialogRect"), Text(normal));
         EXPECT_EQ(Saved("DialogMode"), "Maximized");

@@ -128,6 +128,35 @@ TEST(WindowPlacement, MaximisedKeepsTheNormalRectangle)
     EXPECT_FALSE(GetWindowPlacement(nullptr, &back));
 }
 
+// The limits a window's own sizing holds it to hold for every placement: a
+// saved rectangle smaller than the minimum (or larger than a maximum) puts
+// the window back at the limit, not past it.
+TEST(WindowPlacement, NoPlacementTakesAWindowPastItsSizeLimits)
+{
+    EnsureApp();
+    CWnd w;
+    w.Create(nullptr, RECT{0, 0, 300, 120});
+    platform::ui::SetSizeLimits(&w, SIZE{200, 100}, SIZE{-1, 150});
+    struct Case {
+        RECT placed;
+        LONG width, height;
+    } cases[] = {
+        {{10, 20, 60, 70}, 200, 100},   // smaller than the minimum on both sides
+        {{10, 20, 410, 70}, 400, 100},  // too low only
+        {{10, 20, 610, 420}, 600, 150}, // higher than the maximum; no widest
+        {{10, 20, 260, 140}, 250, 120}, // within the limits: as placed
+    };
+    for (const Case& c : cases) {
+        WINDOWPLACEMENT p;
+        p.rcNormalPosition = c.placed;
+        ASSERT_TRUE(SetWindowPlacement(&w, &p));
+        const RECT r = platform::ui::FrameRect(&w);
+        EXPECT_EQ(r.right - r.left, c.width) << c.placed.right << "," << c.placed.bottom;
+        EXPECT_EQ(r.bottom - r.top, c.height) << c.placed.right << "," << c.placed.bottom;
+        EXPECT_EQ(r.left, 10);
+    }
+}
+
 TEST_F(TwoMonitors, CentringAndMoving)
 {
     CWnd owner, w, child;

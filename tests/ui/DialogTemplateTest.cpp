@@ -430,7 +430,8 @@ TEST_F(TemplateFixture, AResizableDialogKeepsItsControlsPlacedAndItsGripInTheCor
 {
     ResizableTool dlg(IDD_TOOL, nullptr);
     ASSERT_TRUE(dlg.Create(IDD_TOOL));
-    ShowAt(dlg, RECT{100, 100, 340, 230});
+    // As large as it was made: its minimum.
+    ShowAt(dlg, RECT{100, 100, 100 + dlg.minimum.cx, 100 + dlg.minimum.cy});
     auto* grip = dlg.GetGripper();
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->GetDlgCtrlID(), Dialog::kStatusBarId);
@@ -450,7 +451,7 @@ TEST_F(TemplateFixture, AResizableDialogKeepsItsControlsPlacedAndItsGripInTheCor
     grip->GetWindowRect(&g);
     const QPoint onGrip(g.left + 8, g.top + 8);
     Drag(*grip, onGrip, {onGrip + QPoint(40, 30)});
-    EXPECT_EQ(RectText(WindowRect(dlg)), "100,100,380,260");
+    EXPECT_EQ(RectText(WindowRect(dlg)), RectText(RECT{100, 100, 140 + dlg.minimum.cx, 130 + dlg.minimum.cy}));
     const RECT edit1 = RectIn(dlg, dlg.GetDlgItem(IDC_TAKE));
     EXPECT_EQ(RectText(edit1), RectText(RECT{edit0.left, edit0.top, edit0.right + 40, edit0.bottom}));
     EXPECT_EQ(okFromCorner(), ok0);
@@ -476,9 +477,9 @@ TEST_F(TemplateFixture, AResizableDialogMadeAgainLaysOutOnlyItsNewControls)
     EXPECT_EQ(dlg.GetSizeHelper(), nullptr) << "the helper still points at the destroyed controls";
 
     ASSERT_TRUE(dlg.Create(IDD_TOOL));
-    ShowAt(dlg, RECT{100, 100, 340, 230});
+    ShowAt(dlg, RECT{100, 100, 100 + dlg.minimum.cx, 100 + dlg.minimum.cy});
     const RECT edit0 = RectIn(dlg, dlg.GetDlgItem(IDC_TAKE));
-    dlg.MoveWindow(RECT{100, 100, 380, 230});
+    dlg.MoveWindow(RECT{100, 100, 140 + dlg.minimum.cx, 100 + dlg.minimum.cy});
     const RECT edit1 = RectIn(dlg, dlg.GetDlgItem(IDC_TAKE));
     EXPECT_EQ(RectText(edit1), RectText(RECT{edit0.left, edit0.top, edit0.right + 40, edit0.bottom}));
 }

@@ -237,6 +237,32 @@ TEST(PlacementHelpers, RestoringFitsTheRectangleAndTheGuardPutsThePlacementBack)
     }
 }
 
+// A rectangle saved on a larger screen, or partly off this one, comes back
+// wholly inside the work area: moved, and made smaller only where it is
+// larger than the work area.
+TEST(PlacementHelpers, ARestoredRectangleComesBackInsideTheWorkArea)
+{
+    MonitorFixture monitors; // work area 0,0,1920,1040
+    CWnd w;
+    ASSERT_TRUE(w.Create(nullptr, RECT{100, 100, 300, 200}));
+    struct Case {
+        RECT saved;
+        const char* restored;
+    } cases[] = {
+        {{1500, 600, 2442, 1204}, "978,436,1920,1040"}, // beyond the right and bottom edges: moved
+        {{-300, -100, 642, 504}, "0,0,942,604"},        // beyond the left and top edges
+        {{100, 50, 2300, 1300}, "0,0,1920,1040"},       // larger than the work area: as large as it
+        {{100, 500, 400, 1200}, "100,340,400,1040"},    // below the bottom edge: moved up
+        {{200, 100, 1142, 704}, "200,100,1142,704"},    // inside: where it was
+    };
+    for (const Case& c : cases) {
+        RECT saved = c.saved;
+        WindowUtility::RestoreWindowPlacement(&w, saved, SW_SHOWNORMAL);
+        EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&w)), c.restored) << RectText(c.saved);
+        EXPECT_EQ(RectText(saved), c.restored) << "the caller's rectangle, from " << RectText(c.saved);
+    }
+}
+
 TEST(PlacementHelpers, AVisibleToolWindowIsRefitUnlessDocked)
 {
     MonitorFixture monitors;

@@ -1,5 +1,6 @@
 #include "ui/DialogUtility/DialogSizeHelper.h"
 
+#include "platform/ui/WindowPlacement.h"
 #include "ui/GraphUtility/GraphMath.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -86,6 +87,10 @@ void CDialogSizeHelper::SetSizeLimits(const SIZE* minSize, const SIZE* maxSize)
 {
     minTrackSize = minSize ? *minSize : SIZE{-1, -1};
     maxTrackSize = maxSize ? *maxSize : SIZE{-1, -1};
+    // A window manager sizes the window by its frame without asking the
+    // window: it is told the same limits.
+    if (parent)
+        platform::ui::SetSizeLimits(parent, minTrackSize, maxTrackSize);
 }
 
 void CDialogSizeHelper::Add(CWnd* control, const Factor& size, const Factor& position, int invalidate)

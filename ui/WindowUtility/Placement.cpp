@@ -19,6 +19,9 @@ void RestoreWindowPlacement(CWnd* w, RECT& rect, UINT showCmd)
     if (!w || !w->GetSafeHwnd() || IsRectEmpty(rect))
         return;
     FitRectToMonitor(rect);
+    // Saved on a larger screen, or partly off this one, the window would
+    // show without its edges or buttons.
+    KeepRectInsideWorkArea(rect);
     WINDOWPLACEMENT p;
     p.flags = 0;
     p.showCmd = showCmd;

@@ -10,8 +10,8 @@ namespace WindowUtility {
 RECT GetNormalPosition(CWnd* w);
 void StoreNormalPosition(RECT& out, CWnd* w);
 // Nothing for a null window or an empty rect; otherwise rect is first fitted
-// to the nearest monitor's work area (the caller's rectangle changes), then
-// set as the normal rectangle with showCmd.
+// to the nearest monitor's work area and brought wholly inside it (the
+// caller's rectangle changes), then set as the normal rectangle with showCmd.
 void RestoreWindowPlacement(CWnd* w, RECT& rect, UINT showCmd);
 
 // Makes the window that was active when it was made active again.
