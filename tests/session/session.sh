@@ -176,17 +176,20 @@ shot_painted "$WIN" opened "the main window"
 click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
 key() { xdotool key --window "$WIN" --clearmodifiers "$@"; }
 
-# The display ranges as Copy Range puts them on the clipboard. The clipboard
-# is emptied first and read once it is seen empty, so that the text read is the
-# window's answer to the one key.
+# The display ranges as Copy Range puts them on the clipboard, in RANGE. The
+# clipboard is emptied first and read once it is seen empty, so that the text
+# read is the window's answer to the one key. On failure RANGE says which wait
+# ran out.
 clipboard_empty() { [[ -z "$(clipboard)" ]]; }
 clipboard_filled() { [[ -n "$(clipboard)" ]]; }
 copy_range() {
+  RANGE="(the clipboard could not be emptied)"
   printf '' | xclip -selection clipboard >/dev/null 2>&1
   wait_for clipboard_empty || return 1
   key ctrl+shift+c
+  RANGE="(Ctrl+Shift+C put nothing on the clipboard in $DEADLINE s)"
   wait_for clipboard_filled || return 1
-  clipboard
+  RANGE=$(clipboard)
 }
 
 # Copies the display ranges until key $2 of section $1 is $3 (or, with a
@@ -195,7 +198,7 @@ RANGE=""
 range_until() {
   local end=$((SECONDS + DEADLINE)) value
   while :; do
-    RANGE=$(copy_range)
+    copy_range || return 1
     value=$(ini_value "$1" "$2" <<<"$RANGE")
     if [[ "$3" == !* ]]; then
       [[ -n "$value" && "$value" != "${3#!}" ]] && return 0
@@ -385,9 +388,10 @@ if [[ -s "$SAVED" ]]; then
   samples=$(soxi -s "$SAVED" 2>/dev/null)
   [[ "$samples" == "44100" ]] || fail "the saved test signal holds $samples samples, not 44100"
 else
-  fail "the test signal was not saved"
+  fail "the test signal was not saved; its folder holds: $(ls "$(dirname "$SAVED")" | tr '\n' ' ')"
 fi
-[[ "$(ini_value RecentFileList File1 <"$INI")" == "$SAVED" ]] || fail "the saved file is not first among the recent files"
+recent=$(ini_value RecentFileList File1 <"$INI")
+[[ "$recent" == "$SAVED" ]] || fail "the saved file is not first among the recent files: $recent"
 grep -q '^DialogRect=' "$INI" || fail "the window's place was not saved"
 
 echo "session: $failures failure(s); screenshots in $OUT"
