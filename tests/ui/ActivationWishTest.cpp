@@ -2,7 +2,7 @@
 // program has read the X server's answer, on a server of the test program's
 // own: the keyboard stays where the person moved it meanwhile.
 #include "TwoWindowFocus.h"
-#include "platform/ui/WindowRecord.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "tests/support/ChildProgram.h"
 
 #include <QCoreApplication>
