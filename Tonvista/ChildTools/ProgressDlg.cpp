@@ -2,6 +2,7 @@
 
 #include "common/GenericUtility/AppUtility.h"
 #include "common/GenericUtility/Utf8.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <chrono>

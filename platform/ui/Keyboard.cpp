@@ -1,8 +1,8 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/ui/ControlClass.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/MenuBarWidget.h"
-#include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>

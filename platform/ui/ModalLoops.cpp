@@ -90,8 +90,6 @@ void EndModalLoopsAbove(HWND window, std::function<void()> then)
 
 bool ModalLoopsClosing() { return g_closing.has_value(); }
 
-namespace {
-
 // The innermost run that holds a window (a popup menu's holds none).
 ModalLoopScope* InnermostRun()
 {
@@ -99,132 +97,6 @@ ModalLoopScope* InnermostRun()
         if ((*it)->Kind() == ModalRun::Window)
             return *it;
     return nullptr;
-}
-
-QWidget* InnermostModalWindow()
-{
-    const ModalLoopScope* run = InnermostRun();
-    return run ? run->TopLevel() : nullptr;
-}
-
-// Whether the widget's top-level window of the layer is held by a modal run.
-bool IsHeld(const QWidget* widget)
-{
-    const WindowRecord* r = widget ? RecordOf(widget) : nullptr;
-    const WindowRecord* top = r ? Lookup(TopLevelOf(r->handle)) : nullptr;
-    return top && !top->enabled && InnermostRun();
-}
-
-std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key)
-{
-    return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                       key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
-                                       static_cast<quint16>(key.count()));
-}
-
-// A key goes to the window's focused control, or to the window.
-void DeliverKey(QWidget* window, QKeyEvent& key)
-{
-    QCoreApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &key);
-}
-
-// The keys typed ahead for a box, handed on once the box has the keyboard
-// (its controls are set up and one of them has the focus by then), in the
-// order typed.
-class TypedAheadKeys : public QObject {
-public:
-    explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
-
-    bool Waiting() const { return !keys.empty(); }
-    // `reached`: the key reached the window itself, so it has the keyboard
-    // whatever Qt takes for the active window.
-    void Keep(const QKeyEvent& key, bool reached = false)
-    {
-        keys.push_back(CopyOf(key));
-        if (reached || window->isActiveWindow())
-            QMetaObject::invokeMethod(
-                this, [this] { HandOn(); }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::WindowActivate && Waiting())
-            QMetaObject::invokeMethod(
-                this, [this] { HandOn(); }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void HandOn()
-    {
-        std::vector<std::unique_ptr<QKeyEvent>> now;
-        now.swap(keys);
-        for (const auto& key : now)
-            if (window->isVisible())
-                DeliverKey(window, *key);
-    }
-
-    QWidget* window;
-    std::vector<std::unique_ptr<QKeyEvent>> keys;
-};
-
-} // namespace
-
-void ActivateInnermostModalWindow()
-{
-    QWidget* window = InnermostModalWindow();
-    if (!window || !window->isVisible())
-        return;
-    BringToFront(window);
-}
-
-bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
-{
-    ModalLoopScope* run = InnermostRun();
-    QWidget* modal = run ? run->Shown() : nullptr;
-    if (modal && (modal == receiver || modal->isAncestorOf(receiver))) {
-        // Straight to the box once it has the keyboard, but after the keys
-        // typed before it had it.
-        if (!run->KeepsTypedAhead())
-            return false;
-        run->KeepTypedAhead(key, true);
-        return true;
-    }
-    if (!IsHeld(receiver))
-        return false;
-    // Until the box has the keyboard its controls may not take keys yet.
-    if (!modal || !modal->isActiveWindow() || run->KeepsTypedAhead()) {
-        run->KeepTypedAhead(key);
-        return true;
-    }
-    DeliverKey(modal, *CopyOf(key));
-    return true;
-}
-
-bool MayTakeKeyboard(const QWidget* top)
-{
-    const ModalLoopScope* run = InnermostRun();
-    if (!run)
-        return true;
-    const QWidget* modal = run->TopLevel();
-    if (!modal)
-        return false; // its window is still being made
-    if (top == modal)
-        return true;
-    for (const WindowRecord* r = RecordOf(top); r; r = Lookup(r->owner))
-        if (Outer(r)->window() == modal)
-            return true;
-    return false;
-}
-
-QWidget* KeyboardTakerFor(QWidget* top)
-{
-    if (MayTakeKeyboard(top))
-        return top;
-    const ModalLoopScope* run = InnermostRun();
-    QWidget* modal = run ? run->Shown() : nullptr;
-    return modal && modal->isVisible() ? modal : nullptr;
 }
 
 HWND ModalOwnerOf(const CWnd* parent)
@@ -287,50 +159,6 @@ QWidget* ModalLoopScope::TopLevel() const
         return w;
     const WindowRecord* r = Lookup(window);
     return r ? Outer(r)->window() : nullptr;
-}
-
-void ModalLoopScope::TakeKeyboard(QWidget* shownWindow)
-{
-    shown = shownWindow;
-    if (!shownWindow)
-        return;
-    BringToFront(shownWindow);
-    auto* waiting = new TypedAheadKeys(shownWindow);
-    for (const auto& key : typedAhead)
-        waiting->Keep(*key);
-    typedAhead.clear();
-    typedAheadKeys = waiting;
-}
-
-void ModalLoopScope::KeepTypedAhead(const QKeyEvent& key, bool reachedWindow)
-{
-    if (auto* waiting = static_cast<TypedAheadKeys*>(typedAheadKeys.data()))
-        waiting->Keep(key, reachedWindow);
-    else
-        typedAhead.push_back(CopyOf(key));
-}
-
-bool ModalLoopScope::KeepsTypedAhead() const
-{
-    const auto* waiting = static_cast<const TypedAheadKeys*>(typedAheadKeys.data());
-    return waiting && waiting->Waiting();
-}
-
-void ModalLoopScope::GiveKeyboardBack() const
-{
-    // A run that showed no window (a popup menu's) moved no keyboard.
-    if (kind == ModalRun::Menu || (shown.isNull() && !Lookup(window)))
-        return;
-    const WindowRecord* r = Lookup(TopLevelOf(held ? held : owner));
-    QWidget* back = r ? Outer(r)->window() : nullptr;
-    if (!back || IsHeld(back))
-        back = InnermostModalWindow();
-    // Asked even where Qt takes the window for active still: a box that went
-    // before it showed may have had the keyboard from a manager meanwhile.
-    // Not raised: on a server without a manager that would put the window
-    // over its own tool windows.
-    if (back && back->isVisible())
-        RequestActivation(back);
 }
 
 } // namespace platform::ui

@@ -44,28 +44,6 @@ HWND ModalOwnerOf(const CWnd* parent);
 // opened it.
 std::uint64_t ModalRunMilliseconds();
 
-// Brings the window of the innermost modal run (a dialog or message box of
-// the layer, or a file dialog) to the front with the keyboard: the window a
-// person must answer before a window it holds takes input again.
-void ActivateInnermostModalWindow();
-
-// Hands a key that reached a window held by a modal run to the run's window
-// (its focused control), as keys typed ahead wait for a box that is still
-// opening (until it shows); true when it was handed on. A key to any other
-// window stays its own.
-bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key);
-
-// Whether a top-level window that shows, or is given the focus, takes the
-// keyboard: always while no modal run holds a window; during one, only the
-// run's own window and the windows it owns (a box's own dialogs), so a
-// window the program shows meanwhile leaves the keyboard with the box.
-bool MayTakeKeyboard(const QWidget* top);
-
-// The window that takes the keyboard in place of `top` where that one may
-// not take it now (see MayTakeKeyboard): the innermost run's window once it
-// shows, else none. `top` itself where it may.
-QWidget* KeyboardTakerFor(QWidget* top);
-
 // What a modal run shows: a window of its own, or a popup menu, which holds
 // no window and moves no keyboard.
 enum class ModalRun { Window, Menu };
@@ -81,7 +59,7 @@ enum class ModalRun { Window, Menu };
 // (TakeKeyboard), and when the run ends its window goes and the window it
 // held (or, where that one is still held, the innermost run's window) is
 // activated, its last focused control getting the keyboard back, with or
-// without a window manager.
+// without a window manager (the run's keyboard is KeyboardOwner.cpp's).
 class ModalLoopScope {
 public:
     ModalLoopScope(HWND window, HWND owner, std::function<void()> end, std::function<bool()> ending = {},
@@ -126,5 +104,9 @@ private:
     std::function<void()> end;
     std::function<bool()> ending;
 };
+
+// The innermost run that holds a window (a popup menu's holds none); none
+// while no such run is open.
+ModalLoopScope* InnermostRun();
 
 } // namespace platform::ui

@@ -2,7 +2,7 @@
 
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/ModalLoops.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"

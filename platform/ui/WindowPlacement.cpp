@@ -1,17 +1,12 @@
 #include "platform/ui/WindowPlacement.h"
 
-#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -258,123 +253,6 @@ void SetSizeLimits(CWnd* wnd, SIZE minimum, SIZE maximum)
         rec->placement.unmapped = o->geometry();
 }
 
-namespace {
-
-// The window last asked to take the keyboard: an ask for a window not on
-// the screen yet is carried out once it shows, unless another was asked for
-// meanwhile (Qt would carry out every ask at its window's first show, the
-// oldest last).
-QPointer<QWidget> g_keyboardWanted;
-// Whether that wish is open: asked for and not carried out yet, or carried
-// out and not yet answered by the window system with a change of focus.
-// While it is, the program takes the wanted window for the active one (see
-// GetActiveWindow), as a window activated on the desktop the program was
-// written for is active at once: code that notes the active window and
-// activates it again afterwards must not undo the wish.
-bool g_wishOpen = false;
-bool g_wishCarriedOut = false;
-
-void Activate(QWidget* top)
-{
-    g_wishCarriedOut = true;
-    if (!platform::ui::GiveKeyboardOnServer(top))
-        top->activateWindow();
-}
-
-QWidget* OpenWish()
-{
-    QWidget* wanted = g_keyboardWanted;
-    return g_wishOpen && wanted && wanted->isVisible() ? wanted : nullptr;
-}
-
-class ActivateWhenShown : public QObject {
-public:
-    ActivateWhenShown(QWindow* native, QWidget* top) : QObject(native), top(top) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            // Once: a second expose can come after the person has moved the
-            // keyboard on.
-            watched->removeEventFilter(this);
-            deleteLater();
-            if (g_keyboardWanted == top && !g_wishCarriedOut && TakesActivation(top))
-                Activate(top);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> top;
-};
-
-} // namespace
-
-bool TakesActivation(const QWidget* top)
-{
-    // A window held by a modal box takes no keyboard: its box keeps it.
-    return top->isVisible() && !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-}
-
-void RequestActivation(QWidget* top)
-{
-    // Carried out once the program is back in a loop: a command that shows a
-    // window and then opens a box gives the keyboard to the box alone, and
-    // keys typed meanwhile do not go to the window shown on the way.
-    static bool pending = false;
-    // A window a box holds, or one beside the box, does not take the wish
-    // from the box: the box is asked for instead, as a click on its held
-    // owner brings the box.
-    top = KeyboardTakerFor(top);
-    if (!top)
-        return;
-    // Asked of the window system already and not answered yet: asked again,
-    // the wish would be carried out after a move of the keyboard the person
-    // made meanwhile (a click on another window) and take it back.
-    if (top == g_keyboardWanted && g_wishOpen && g_wishCarriedOut)
-        return;
-    static const bool watching = [] {
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
-            if (g_wishCarriedOut)
-                g_wishOpen = false;
-        });
-        return true;
-    }();
-    (void)watching;
-    g_keyboardWanted = top;
-    g_wishOpen = true;
-    g_wishCarriedOut = false;
-    if (pending)
-        return;
-    pending = true;
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            pending = false;
-            QWidget* wanted = g_keyboardWanted;
-            if (!wanted || !TakesActivation(wanted)) {
-                g_wishOpen = false;
-                return;
-            }
-            QWindow* native = wanted->windowHandle();
-            if (native && native->isExposed())
-                Activate(wanted);
-            else if (native && !native->findChild<ActivateWhenShown*>(QString(), Qt::FindDirectChildrenOnly))
-                native->installEventFilter(new ActivateWhenShown(native, wanted));
-        },
-        Qt::QueuedConnection);
-}
-
-void BringToFront(QWidget* top)
-{
-    // The offscreen platform has no stacking order and complains when asked.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
-    top->raise();
-    RequestActivation(top);
-}
-
 bool SetWindowIconFile(CWnd* wnd, const std::string& imagePath)
 {
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;
@@ -526,43 +404,4 @@ void CenterWindow(CWnd* wnd, CWnd* alternateOwner)
     x = std::max(work.left, std::min(x, work.right - cx));
     y = std::max(work.top, std::min(y, work.bottom - cy));
     SetWindowPos(wnd, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-bool SetForegroundWindow(CWnd* wnd)
-{
-    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
-    if (!w)
-        return false;
-    platform::ui::BringToFront(w->window());
-    return true;
-}
-
-CWnd* GetActiveWindow()
-{
-    QWidget* active = platform::ui::OpenWish();
-    if (!active)
-        active = QApplication::activeWindow();
-    if (!active)
-        return nullptr;
-    if (CWnd* wnd = CWnd::FromWidget(active))
-        return wnd;
-    // A window whose host sits in an outer widget (a frame with its menu bar).
-    for (QWidget* child : active->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(child);
-            rec && platform::ui::Outer(rec) == active)
-            return rec->Object();
-    return nullptr;
-}
-
-bool SetActiveWindow(CWnd* wnd)
-{
-    QWidget* w = OuterOf(wnd);
-    if (!w)
-        return false;
-    // The active window asks nothing of the window system: asking again
-    // would take the keyboard back from a window it gave it to meanwhile.
-    if (w->window() == QApplication::activeWindow() && !platform::ui::OpenWish())
-        return true;
-    platform::ui::RequestActivation(w->window());
-    return true;
 }

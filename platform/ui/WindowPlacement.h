@@ -57,15 +57,6 @@ bool SetWindowPos(CWnd* wnd, int x, int y, int cx, int cy, UINT flags);
 // parent) or, without one, on the work area of its monitor; a top-level
 // window is kept inside that work area.
 void CenterWindow(CWnd* wnd, CWnd* alternateOwner = nullptr);
-// Raises the top-level window of wnd and makes it the active one (nothing on
-// the offscreen platform, which has no stacking order).
-bool SetForegroundWindow(CWnd* wnd);
-// The program's active top-level window, null when none of its windows is
-// active (another program's is).
-CWnd* GetActiveWindow();
-// Makes the top-level window of wnd the active one (on the desktop's terms:
-// the activation arrives as an event); false for a window that does not exist.
-bool SetActiveWindow(CWnd* wnd);
 
 namespace platform::ui {
 

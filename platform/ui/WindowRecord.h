@@ -128,14 +128,6 @@ WindowRecord* RecordOfWidgetExactly(const QWidget* widget);
 HWND CreateRecord(const WindowClass& cls, CWnd* object, HWND parent, const RECT& rect, UINT id,
                   const std::wstring& text, DWORD style);
 void DestroyWindowHandle(HWND h);
-// Raises a top-level widget and gives it the keyboard.
-void BringToFront(QWidget* top);
-// Gives a top-level widget the keyboard, once it shows when it does not yet;
-// the last window asked for is the one that gets it.
-void RequestActivation(QWidget* top);
-// Whether the window may be given the keyboard now: shown, and not held by
-// a modal box.
-bool TakesActivation(const QWidget* top);
 
 // WM_MOVE for a move of the window's outer widget from one position to
 // another (both as its move event gives them); a move the window manager made

@@ -3,6 +3,7 @@
 #include "ChildTools/ProgressDlg.h"
 #include "TestResources.h"
 
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
 

@@ -1,11 +1,15 @@
-// A window the program asked to take the keyboard, asked for again before the
-// program has read the X server's answer, on a server of the test program's
-// own: the keyboard stays where the person moved it meanwhile.
+// Who has the keyboard, on a server of the test program's own. A window the
+// program asked to take the keyboard, asked for again before the program has
+// read the X server's answer: the keyboard stays where the person moved it
+// meanwhile. Keys typed ahead for a box go on once a key reaches the box.
 #include "TwoWindowFocus.h"
-#include "platform/ui/WindowRecord.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/KeyboardOwner.h"
+#include "platform/ui/Resource.h"
 #include "tests/support/ChildProgram.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <string>
@@ -45,6 +49,54 @@ TEST_F(ActivationWish, AWishAskedAgainBeforeTheAnswerLeavesTheKeyboardWhereThePe
     ASSERT_TRUE(focus_test::TakeInAllSent(static_cast<xcb_window_t>(typing->winId())));
     EXPECT_EQ(ServerFocus(), typing->winId()) << "the keyboard was taken back from where the person moved it";
     EXPECT_TRUE(PointerDisplay::WaitFor([&] { return typing->isActiveWindow() && name->hasFocus(); }));
+}
+
+// A box that opens over a window of the layer while keys are typed: the keys
+// the held window reads are kept for the box until it has the keyboard. A
+// key that reaches the box itself shows that the server gave it the
+// keyboard, whatever Qt takes for the active window (here the other window,
+// which had it last as far as Qt has read): the keys typed before go on at
+// once, in order, and that one after them.
+TEST_F(ActivationWish, AKeyThatReachesABoxSendsOnTheKeysTypedAheadForIt)
+{
+    platform::ui::ResourceFile resources;
+    std::string error;
+    ASSERT_TRUE(resources.Parse(R"(dialog 1 0 0 120 40 "box"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU
+  control Edit 100 7 7 60 12 "" WS_TABSTOP|WS_BORDER
+end
+)",
+                                &error))
+        << error;
+    CWnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, RECT{100, 300, 300, 400}, 0, L"owner"));
+    owner.ShowWindow(true);
+    // A key as the server sends it: to the window it gives the keys to.
+    const auto keyTo = [](QWidget* to, int key, const QString& text, unsigned scan) {
+        for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(t, key, Qt::NoModifier, scan, 0, 0, text);
+            QCoreApplication::sendEvent(to, &e);
+        }
+    };
+    std::wstring typed;
+    platform::ui::SetDialogDriver([&](CDialog& box) {
+        QWidget* window = box.GetWidget()->window();
+        ASSERT_TRUE(PointerDisplay::WaitFor([&] { return window->isActiveWindow(); }))
+            << "the box never had the keyboard";
+        ASSERT_TRUE(platform::ui::GiveKeyboardOnServer(other.get()));
+        ASSERT_TRUE(PointerDisplay::WaitFor([&] { return other->isActiveWindow(); }));
+        CWnd* edit = box.GetDlgItem(100);
+        keyTo(owner.GetWidget(), Qt::Key_A, "a", 38);
+        keyTo(edit->GetWidget(), Qt::Key_B, "b", 56);
+        PointerDisplay::WaitFor([&] { return edit->GetWindowText() == L"ab"; });
+        typed = edit->GetWindowText();
+    });
+    CDialog box(0, &owner);
+    box.UseTemplate(resources.FindDialog(1));
+    box.DoModal();
+    platform::ui::SetDialogDriver({});
+    EXPECT_EQ(typed, L"ab") << "the keys typed ahead waited for Qt to take the box for the active window";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/WindowUtility/Placement.h"
 
+#include "platform/ui/KeyboardOwner.h"
 #include "ui/WindowUtility/Monitors.h"
 
 namespace WindowUtility {

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogBar.h"
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resource.h"
 #include "platform/ui/ToolBar.h"
