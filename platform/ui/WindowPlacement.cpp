@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
