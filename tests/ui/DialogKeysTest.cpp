@@ -116,18 +116,8 @@ const ResourceFile& Resources()
     return res;
 }
 
-// A key as the window system delivers it: to the widget that has the keyboard.
-void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}, unsigned scan = 0)
-{
-    QWidget* to = QApplication::focusWidget();
-    ASSERT_NE(to, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, key, mods, scan, 0, 0, text);
-        QApplication::sendEvent(to, &e);
-        if (!(to = QApplication::focusWidget()))
-            return;
-    }
-}
+using testing_support::Type;
+
 void Tab(bool backwards = false)
 {
     Type(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
