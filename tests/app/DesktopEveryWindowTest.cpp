@@ -304,14 +304,21 @@ protected:
                                      std::to_string(y + (toY - y) * i / kSteps)});
         Xdotool(args);
         int wobble = 0;
-        const bool ended = WaitFor(
+        const auto reached = [&] { return Size(ClientOf(window)) == endsAs; };
+        bool ended = WaitFor(
             [&] {
-                if (Size(ClientOf(window)) == endsAs)
+                if (reached())
                     return true;
                 Xdotool({"mousemove", std::to_string(toX + (++wobble % 2)), std::to_string(toY)});
                 return false;
             },
             kPlaceGuardMs);
+        if (ended) {
+            // A nudge a pixel past the point may still reach the manager after the size was read:
+            // the button goes up with the pointer on the point itself, and the size taken there.
+            Xdotool({"mousemove", "--sync", std::to_string(toX), std::to_string(toY)});
+            ended = WaitFor(reached, kPlaceGuardMs);
+        }
         Xdotool({"mouseup", "1"});
         return ended;
     }

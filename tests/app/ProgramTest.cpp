@@ -203,11 +203,11 @@ TEST_F(Program, LeavesTheSettingsFileAsTheSettingsSay)
           {"Capture", "BitsPerSample", "8"}}},
         {"legacy keys",
          "[Analysis]\nInterval=10\nFFTWindowRatio=4.644\n"
-         "[View]\nDialogLeft=10\nDialogTop=20\nDialogRight=810\nDialogBottom=620\n",
+         "[View]\nDialogLeft=10\nDialogTop=20\nDialogRight=610\nDialogBottom=420\n",
          {{"Analysis", "FFTLine", "2048"},
           {"Analysis", "OverlapRatio", "0.784668389319552"},
           {"Analysis", "FFTWindowRatio", std::nullopt},
-          {"View", "DialogRect", "10,20,810,620"},
+          {"View", "DialogRect", "10,20,610,420"},
           {"View", "DialogLeft", std::nullopt},
           {"View", "DialogBottom", std::nullopt}}},
         {"hidden keys without the hidden profile",
@@ -415,7 +415,8 @@ TEST_F(Program, TheSenderHasItsAnswerBeforeABoxOfTheRunningInstanceShows)
 
 TEST_F(Program, AFileOnTheCommandLineGetsItsTabAndTheClosedWindowItsSettings)
 {
-    Write(ini, "[View]\nDialogRect=50,60,900,700\nDialogMode=Normal\n");
+    // Inside the offscreen screen (800x600): a rectangle beyond it would come back moved.
+    Write(ini, "[View]\nDialogRect=50,60,650,460\nDialogMode=Normal\n");
     const std::string wav = Wav("take one.wav");
     auto first = StartFirst({"-I", ini, wav});
     ASSERT_TRUE(first);
@@ -425,7 +426,7 @@ TEST_F(Program, AFileOnTheCommandLineGetsItsTabAndTheClosedWindowItsSettings)
     EXPECT_EQ(run.out, "tab 2 take one\n");
     // The file opened is remembered; the window's placement and panes are written back.
     ExpectKeys(ini, {{"RecentFileList", "File1", wav},
-                     {"View", "DialogRect", "50,60,900,700"},
+                     {"View", "DialogRect", "50,60,650,460"},
                      {"View", "DialogMode", "Normal"},
                      {"System", "Version", "3.0"}});
     const platform::CIniFile saved(ini);
