@@ -15,9 +15,10 @@ endfunction()
 # time, so a machine without a display builds too). QT marks tests that need
 # a Qt platform: they run on the offscreen one unless a display is given.
 # SANITIZER_SHARDS splits a long program's cases over n processes in the
-# sanitized build, which otherwise runs each program as one process.
+# sanitized build, which otherwise runs each program as one process. SERIAL
+# runs the program's tests with no other test beside them.
 function(korvex_add_test)
-  cmake_parse_arguments(T "QT" "NAME;SANITIZER_SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "NAME;SANITIZER_SHARDS" "SOURCES;LIBS" ${ARGN})
   if(T_QT AND KORVEX_CONSOLE_ONLY)
     return()
   endif()
@@ -53,10 +54,11 @@ function(korvex_add_test)
       add_test(NAME ${name} COMMAND ${T_NAME})
       set_property(TEST ${name} PROPERTY ${props} GTEST_TOTAL_SHARDS=${T_SANITIZER_SHARDS} GTEST_SHARD_INDEX=${shard})
       set_property(TEST ${name} PROPERTY TIMEOUT ${hang_guard})
+      set_property(TEST ${name} PROPERTY RUN_SERIAL ${T_SERIAL})
     endforeach()
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ${props} TIMEOUT ${hang_guard})
+      PROPERTIES ${props} TIMEOUT ${hang_guard} RUN_SERIAL ${T_SERIAL})
   endif()
 endfunction()
 

@@ -540,9 +540,10 @@ protected:
         if (!widget)
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
-        // Typed ahead into a window a box now holds, or into the box before
-        // the keys typed ahead for it arrived: the box's, in order.
-        if (t != QEvent::ShortcutOverride && ForwardKeyToModalWindow(widget, *key)) {
+        // Typed ahead into a window a box now holds, into a window the
+        // keyboard is on its way from, or into the box or window before the
+        // keys typed ahead for it arrived: theirs, in order.
+        if (t != QEvent::ShortcutOverride && HandKeyToKeyboardOwner(widget, *key)) {
             e->accept();
             return true;
         }

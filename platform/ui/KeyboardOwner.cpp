@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,184 @@ QPointer<QWidget> g_keyboardWanted;
 // activates it again afterwards must not undo the wish.
 bool g_wishOpen = false;
 bool g_wishCarriedOut = false;
+
+std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key)
+{
+    return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                       key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                                       static_cast<quint16>(key.count()));
+}
+
+// A key goes to the window's focused control, or to the window.
+void DeliverKey(QWidget* window, QKeyEvent& key)
+{
+    QCoreApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &key);
+}
+
+// The keys typed ahead for a window (a box, or a window a command gave the
+// keyboard), handed on once it has the keyboard (its controls are set up and
+// one of them has the focus by then), in the order typed.
+class TypedAheadKeys : public QObject {
+public:
+    explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    bool Waiting() const { return !keys.empty(); }
+    // The keys another window was to have, before any kept here later.
+    void TakeOver(TypedAheadKeys& from)
+    {
+        for (auto& key : from.keys)
+            keys.push_back(std::move(key));
+        from.keys.clear();
+        if (Waiting() && window->isActiveWindow())
+            HandOnSoon();
+    }
+    void HandOnSoon()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { HandOn(); }, Qt::QueuedConnection);
+    }
+    // `reached`: the key reached the window itself, so it has the keyboard
+    // whatever Qt takes for the active window.
+    void Keep(const QKeyEvent& key, bool reached = false)
+    {
+        keys.push_back(CopyOf(key));
+        if (reached || window->isActiveWindow())
+            HandOnSoon();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate && Waiting())
+            HandOnSoon();
+        return false;
+    }
+
+private:
+    void HandOn()
+    {
+        std::vector<std::unique_ptr<QKeyEvent>> now;
+        now.swap(keys);
+        for (const auto& key : now)
+            if (window->isVisible())
+                DeliverKey(window, *key);
+    }
+
+    QWidget* window;
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+};
+
+// The window the program gave the keyboard last, while the window system
+// has not moved it there yet: on the desktop the program was written for, a
+// window has the keyboard once the program activates it, so keys the server
+// still sends to the program's other windows are that window's, in the order
+// typed. The windows asked for before it on the way (a tool window a command
+// showed before it opened a box) may still be given the keyboard by a
+// manager first: the keys they read meanwhile are the wanted window's too.
+// A move of the keyboard the program did not ask for (the person's click,
+// another program) ends the wait: what was typed before goes on.
+struct KeysForWish {
+    QPointer<QWidget> wanted;
+    QPointer<TypedAheadKeys> keys;
+    std::vector<QPointer<QWidget>> passed;
+};
+KeysForWish g_keysFor;
+
+void EndKeysForWish()
+{
+    if (TypedAheadKeys* keys = g_keysFor.keys; keys && keys->Waiting())
+        keys->HandOnSoon();
+    g_keysFor = {};
+}
+
+bool IsOneOf(const QWindow* window, const std::vector<QPointer<QWidget>>& widgets)
+{
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [window](const QPointer<QWidget>& w) { return w && w->windowHandle() == window; });
+}
+
+void KeyboardMoved(QWindow* to)
+{
+    QWidget* wanted = g_keysFor.wanted;
+    // The keyboard between windows (a box gone before its owner has it), or
+    // with a popup of the program's: keys still come to it.
+    if (!wanted || !to || (to->flags() & Qt::Popup) == Qt::Popup || IsOneOf(to, g_keysFor.passed))
+        return;
+    if (to == wanted->windowHandle()) {
+        g_keysFor = {}; // the keys kept go on as it is activated
+        return;
+    }
+    EndKeysForWish();
+}
+
+// A press of the person's moves the keyboard where it lands.
+class PressWatch : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (g_keysFor.wanted && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+            EndKeysForWish();
+        return false;
+    }
+};
+
+void WantKeysFor(QWidget* top)
+{
+    static const bool watching = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &KeyboardMoved);
+        qApp->installEventFilter(new PressWatch);
+        return true;
+    }();
+    (void)watching;
+    if (g_keysFor.wanted == top)
+        return;
+    TypedAheadKeys* before = g_keysFor.keys;
+    if (g_keysFor.wanted)
+        g_keysFor.passed.emplace_back(g_keysFor.wanted);
+    g_keysFor.wanted = top;
+    g_keysFor.keys = nullptr;
+    if (before && before->Waiting()) {
+        g_keysFor.keys = new TypedAheadKeys(top);
+        g_keysFor.keys->TakeOver(*before);
+    }
+    if (before)
+        before->deleteLater();
+    // With the keyboard already: nothing to wait for.
+    if (top->isActiveWindow())
+        g_keysFor = {};
+}
+
+// A key that reached a window of the layer other than the one the program
+// gave the keyboard last, while the window system has not moved it there.
+bool KeepForWish(const QWidget* receiver, const QKeyEvent& key)
+{
+    QWidget* wanted = g_keysFor.wanted;
+    if (!wanted || !wanted->isVisible()) {
+        if (!g_keysFor.passed.empty() || wanted)
+            EndKeysForWish();
+        return false;
+    }
+    const WindowRecord* r = RecordOf(receiver);
+    const WindowRecord* top = r ? Lookup(TopLevelOf(r->handle)) : nullptr;
+    if (!top)
+        return false; // not the layer's: a file dialog, a menu
+    TypedAheadKeys* keys = g_keysFor.keys;
+    if (Outer(top)->window() == wanted) {
+        // There at last, however Qt has it: the keys kept go first.
+        if (!keys || !keys->Waiting())
+            return false;
+        keys->Keep(key, true);
+        return true;
+    }
+    if (ModalLoopScope* run = InnermostRun(); run && run->Shown() == wanted) {
+        run->KeepTypedAhead(key);
+        return true;
+    }
+    if (!keys)
+        g_keysFor.keys = keys = new TypedAheadKeys(wanted);
+    keys->Keep(key);
+    return true;
+}
 
 void Activate(QWidget* top)
 {
@@ -89,6 +268,7 @@ void RequestActivation(QWidget* top)
     top = KeyboardTakerFor(top);
     if (!top)
         return;
+    WantKeysFor(top);
     // Asked of the window system already and not answered yet: asked again,
     // the wish would be carried out after a move of the keyboard the person
     // made meanwhile (a click on another window) and take it back.
@@ -115,6 +295,8 @@ void RequestActivation(QWidget* top)
             QWidget* wanted = g_keyboardWanted;
             if (!wanted || !TakesActivation(wanted)) {
                 g_wishOpen = false;
+                if (wanted == g_keysFor.wanted)
+                    EndKeysForWish();
                 return;
             }
             QWindow* native = wanted->windowHandle();
@@ -151,60 +333,6 @@ bool IsHeld(const QWidget* widget)
     return top && !top->enabled && InnermostRun();
 }
 
-std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key)
-{
-    return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                       key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
-                                       static_cast<quint16>(key.count()));
-}
-
-// A key goes to the window's focused control, or to the window.
-void DeliverKey(QWidget* window, QKeyEvent& key)
-{
-    QCoreApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &key);
-}
-
-// The keys typed ahead for a box, handed on once the box has the keyboard
-// (its controls are set up and one of them has the focus by then), in the
-// order typed.
-class TypedAheadKeys : public QObject {
-public:
-    explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
-
-    bool Waiting() const { return !keys.empty(); }
-    // `reached`: the key reached the window itself, so it has the keyboard
-    // whatever Qt takes for the active window.
-    void Keep(const QKeyEvent& key, bool reached = false)
-    {
-        keys.push_back(CopyOf(key));
-        if (reached || window->isActiveWindow())
-            QMetaObject::invokeMethod(
-                this, [this] { HandOn(); }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::WindowActivate && Waiting())
-            QMetaObject::invokeMethod(
-                this, [this] { HandOn(); }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void HandOn()
-    {
-        std::vector<std::unique_ptr<QKeyEvent>> now;
-        now.swap(keys);
-        for (const auto& key : now)
-            if (window->isVisible())
-                DeliverKey(window, *key);
-    }
-
-    QWidget* window;
-    std::vector<std::unique_ptr<QKeyEvent>> keys;
-};
-
 } // namespace
 
 void ActivateInnermostModalWindow()
@@ -215,20 +343,21 @@ void ActivateInnermostModalWindow()
     BringToFront(window);
 }
 
-bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key)
+bool HandKeyToKeyboardOwner(const QWidget* receiver, const QKeyEvent& key)
 {
     ModalLoopScope* run = InnermostRun();
     QWidget* modal = run ? run->Shown() : nullptr;
     if (modal && (modal == receiver || modal->isAncestorOf(receiver))) {
         // Straight to the box once it has the keyboard, but after the keys
-        // typed before it had it.
+        // typed before it had it. (The main window runs as a box too: a
+        // window a command of it showed may be on its way to the keyboard.)
         if (!run->KeepsTypedAhead())
-            return false;
+            return KeepForWish(receiver, key);
         run->KeepTypedAhead(key, true);
         return true;
     }
     if (!IsHeld(receiver))
-        return false;
+        return KeepForWish(receiver, key);
     // Until the box has the keyboard its controls may not take keys yet.
     if (!modal || !modal->isActiveWindow() || run->KeepsTypedAhead()) {
         run->KeepTypedAhead(key);

@@ -36,11 +36,15 @@ bool TakesActivation(const QWidget* top);
 // person must answer before a window it holds takes input again.
 void ActivateInnermostModalWindow();
 
-// Hands a key that reached a window held by a modal run to the run's window
-// (its focused control), as keys typed ahead wait for a box that is still
-// opening (until it shows); true when it was handed on. A key to any other
-// window stays its own.
-bool ForwardKeyToModalWindow(const QWidget* receiver, const QKeyEvent& key);
+// Hands a key that reached a window other than the one that is to have the
+// keyboard to that one (its focused control), as keys typed ahead wait for a
+// window that does not have the keyboard yet; true when it was handed on.
+// A key that reached a window held by a modal run is the run's window's
+// (once it shows). One that reached another window of the layer while the
+// window the program gave the keyboard last (a tool window a command showed,
+// a box) does not have it yet is that window's: a command's window takes the
+// keys typed after the command. A key to any other window stays its own.
+bool HandKeyToKeyboardOwner(const QWidget* receiver, const QKeyEvent& key);
 
 // Whether a top-level window that shows, or is given the focus, takes the
 // keyboard: always while no modal run holds a window; during one, only the

@@ -3,6 +3,7 @@
 // and nothing more, Return takes the highlighted entry and presses no
 // button. Real keys through the X server, each sent once.
 #include "DesktopFixture.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <fstream>
@@ -14,6 +15,7 @@ namespace {
 
 using desktop_test::Desktop;
 using desktop_test::WaitFor;
+using desktop_test::WindowManager;
 
 // The settings bar's FFT データ点数 list in the main window (its corner is the client area's).
 struct Point {
@@ -100,6 +102,35 @@ TEST_F(DesktopListKeys, TheTestSignalsTypeListTakesEscAndReturnBeforeTheDialog)
     EXPECT_TRUE(WaitForOutput(*p, "tab 2 <三角波 440Hz>")) << p->Output() << p->Errors();
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// F4 and Esc sent at once: the option sheet F4 shows takes the Esc and goes
+// again; the analyser behind it stays, with a window manager or none.
+TEST_F(DesktopListKeys, AKeyTypedWithTheOptionSheetsKeyIsTheSheets)
+{
+    for (const bool managed : {false, true}) {
+        if (managed && !WindowManager::Available())
+            continue;
+        SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
+        std::unique_ptr<WindowManager> manager;
+        if (managed)
+            manager = std::make_unique<WindowManager>();
+        Write("[Accelerator]\nViewOption=F4\n");
+        auto p = Start();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        Xdotool({"key", "--delay", "0", "F4", "Escape"});
+        // The sheet once made and hidden again, or the analyser gone.
+        const auto sheetWent = [&] {
+            const std::vector<std::string> sheets =
+                Words(Xdotool({"search", "--all", "--pid", std::to_string(p->Id()), "--name", "^オプション$"}).out);
+            return !sheets.empty() && Windows(*p).size() == 1;
+        };
+        EXPECT_TRUE(WaitFor([&] { return p->Wait(0) == WAIT_OBJECT_0 || sheetWent(); }));
+        ASSERT_EQ(p->Wait(0), WAIT_TIMEOUT) << "the Esc typed with F4 ended the analyser" << p->Errors();
+        const korvex_test::ProgramRun run = Close(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
 }
 
 } // namespace

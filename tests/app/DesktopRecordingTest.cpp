@@ -2,6 +2,7 @@
 // runs one after the other through the dialog the window keeps, typed into
 // and answered with real keys, and a failing run whose box a person reads.
 #include "DesktopFixture.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using desktop_test::Desktop;
 using desktop_test::WaitFor;
+using desktop_test::WindowManager;
 
 class DesktopRecording : public Desktop {
 protected:
@@ -150,6 +152,53 @@ TEST_F(DesktopRecording, ASecondSequentialRunContinuesTheFirstAfterACancel)
     PressOnMainWindow("Escape");
     const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// Keys typed with the command, as a quick typist sends them: the level meter
+// shows on the way to the dialog, and the keys are the dialog's all the same,
+// whole and in order, with a window manager or none: a prefix (its field has
+// the focus) and Return start the run with that prefix.
+TEST_F(DesktopRecording, KeysTypedRightAfterTheCommandAreTheDialogs)
+{
+    takes = Folder() / "takes";
+    fs::create_directories(takes);
+    Write("[System]\nFileDialogLastVisited=" + takes.string() +
+          "/\n[Record]\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\nMaxTime=300\n"
+          "[Accelerator]\nSoundRecordSequential=F7\nSoundStop=F8\n");
+    for (const bool managed : {false, true}) {
+        if (managed && !WindowManager::Available())
+            continue;
+        SCOPED_TRACE(managed ? "under openbox" : "on a bare server");
+        const std::string prefix = managed ? "fast" : "cab";
+        std::vector<std::string> keys = {"key", "--delay", "0", "F7"};
+        for (const char c : prefix)
+            keys.emplace_back(1, c);
+        keys.emplace_back("Return");
+        std::unique_ptr<WindowManager> manager;
+        if (managed)
+            manager = std::make_unique<WindowManager>();
+        auto p = Start();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        Xdotool(keys);
+        EXPECT_TRUE(WaitFor([&] { return !Files(takes).empty(); }, kTakeGuardMs))
+            << "no take was written" << p->Errors();
+        // Stopped, its summary answered, closed: nothing unsaved.
+        const std::vector<std::string> before = Windows(*p);
+        PressOnMainWindow("F8");
+        const std::string summary = NewWindow(*p, before);
+        if (!summary.empty()) {
+            Keys(summary, {"Return"});
+            EXPECT_TRUE(WaitFor([&] { return !Shows(*p, summary); }));
+        }
+        PressOnMainWindow("Escape");
+        const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
+        EXPECT_EQ(run.code, 0) << run.err;
+        for (const std::string& name : Files(takes)) {
+            EXPECT_EQ(name.rfind(prefix + "_", 0), 0u) << name << ": the prefix typed was not the dialog's, whole";
+            fs::remove(takes / name);
+        }
+    }
 }
 
 TEST_F(DesktopRecording, ABoxOfAFailedTakeReadAtLeisureIsNoSlownessAndTheLiveViewRunsOn)

@@ -9,6 +9,7 @@
 #include "Tools/ViewSettingDlg.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WindowCapture.h"
@@ -339,7 +340,8 @@ TEST_F(SettingsWindow, TheKeyEditOfTheOptionSheetReceivesTheMainWindowsShortcuts
         EXPECT_EQ(edit->GetWindowText(), L"Ctrl+O");
         EXPECT_EQ(sheet->GetPageByNumber(10)->GetDlgItemText(1249), L"[ファイル]-[開く]"); // the command it is bound to
         EXPECT_EQ(fileDialogs, 0);
-        // The main window's own keys still reach its shortcuts.
+        // Back in the main window, its own keys still reach its shortcuts.
+        ::SetActiveWindow(&dlg);
         press(&dlg, Qt::Key_O, Qt::ControlModifier, QStringLiteral("\x0f"), 32);
         EXPECT_TRUE(korvex_test::PumpUntil([&] { return fileDialogs == 1; }));
     });

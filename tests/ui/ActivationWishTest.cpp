@@ -2,6 +2,9 @@
 // program asked to take the keyboard, asked for again before the program has
 // read the X server's answer: the keyboard stays where the person moved it
 // meanwhile. Keys typed ahead for a box go on once a key reaches the box.
+// Keys typed right after a command that showed a tool window (and maybe
+// then a box) go to the window the command gave the keyboard, wherever the
+// server still sends them.
 #include "TwoWindowFocus.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/KeyboardOwner.h"
@@ -97,6 +100,131 @@ end
     box.DoModal();
     platform::ui::SetDialogDriver({});
     EXPECT_EQ(typed, L"ab") << "the keys typed ahead waited for Qt to take the box for the active window";
+}
+
+// A key as the server sends it: to the window it gives the keys to.
+void KeyTo(CWnd* to, int key, const QString& text, unsigned scan)
+{
+    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, key, Qt::NoModifier, scan, 0, 0, text);
+        QCoreApplication::sendEvent(to->GetWidget(), &e);
+    }
+}
+
+// Windows of the layer with a field each: `first` has the keyboard; a
+// command shows `tool` (hidden till then), and may then open a box.
+// (One suite: the application stays with the suite's server.)
+class CommandWindows {
+public:
+    static constexpr UINT kFirst = 1, kTool = 2, kBox = 3, kField = 100;
+
+    CommandWindows()
+    {
+        std::string error;
+        made = resources.Parse(R"(dialog 1 0 0 120 40 "first"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU|WS_VISIBLE
+  control Edit 100 7 7 60 12 "" WS_TABSTOP|WS_BORDER
+end
+dialog 2 0 0 120 40 "tool"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU
+  control Edit 100 7 7 60 12 "" WS_TABSTOP|WS_BORDER
+end
+dialog 3 0 0 120 40 "box"
+  font "MS UI Gothic" 9
+  style WS_CAPTION|WS_SYSMENU
+  control Edit 100 7 7 60 12 "" WS_TABSTOP|WS_BORDER
+end
+)",
+                               &error);
+        platform::ui::SetResources(&resources);
+        made = made && first.Create(kFirst) && tool.Create(kTool, &first);
+        QWidget* window = made ? Window() : nullptr;
+        made = made && PointerDisplay::WaitFor([&] { return window->windowHandle()->isExposed(); }) &&
+               platform::ui::GiveKeyboardOnServer(window) &&
+               PointerDisplay::WaitFor([&] { return window->isActiveWindow(); });
+    }
+    ~CommandWindows()
+    {
+        platform::ui::SetDialogDriver({});
+        tool.DestroyWindow();
+        first.DestroyWindow();
+        platform::ui::SetResources(nullptr);
+    }
+
+    QWidget* Window() { return first.GetWidget()->window(); }
+    static CWnd* Field(CDialog& d) { return d.GetDlgItem(kField); }
+    static std::wstring Text(CDialog& d) { return Field(d)->GetWindowText(); }
+
+    bool made = false;
+    platform::ui::ResourceFile resources;
+    CDialog first, tool;
+};
+
+// The command shows the tool window and gives it the keyboard; keys typed
+// after it reach the window that had it, the server not having moved the
+// keyboard yet. They are the tool window's, in order.
+TEST_F(ActivationWish, KeysTypedAfterAToolWindowShowsAreTheToolWindows)
+{
+    CommandWindows w;
+    ASSERT_TRUE(w.made);
+    CDialog &first = w.first, &tool = w.tool;
+    tool.ShowWindow(true);
+    KeyTo(CommandWindows::Field(first), Qt::Key_A, "a", 38);
+    KeyTo(CommandWindows::Field(first), Qt::Key_B, "b", 56);
+    PointerDisplay::WaitFor([&] { return CommandWindows::Text(tool) == L"ab"; });
+    EXPECT_EQ(CommandWindows::Text(tool), L"ab");
+    EXPECT_EQ(CommandWindows::Text(first), L"") << "the keys went to the window the command took the keyboard from";
+}
+
+// The command shows the tool window and then opens a box: keys reaching
+// the tool window (a window manager gave it the keyboard on its way) or the
+// window the box holds are the box's, in the order typed.
+TEST_F(ActivationWish, KeysTypedAfterAToolWindowAndABoxAreTheBoxs)
+{
+    CommandWindows w;
+    ASSERT_TRUE(w.made);
+    CDialog &first = w.first, &tool = w.tool;
+    std::wstring typed;
+    platform::ui::SetDialogDriver([&](CDialog& box) {
+        KeyTo(CommandWindows::Field(tool), Qt::Key_C, "c", 54);
+        KeyTo(CommandWindows::Field(first), Qt::Key_D, "d", 40);
+        KeyTo(CommandWindows::Field(tool), Qt::Key_E, "e", 26);
+        PointerDisplay::WaitFor([&] { return CommandWindows::Text(box) == L"cde"; });
+        typed = CommandWindows::Text(box);
+    });
+    tool.ShowWindow(true);
+    CDialog box(CommandWindows::kBox, &first);
+    box.DoModal();
+    EXPECT_EQ(typed, L"cde");
+    EXPECT_EQ(CommandWindows::Text(tool), L"") << "keys went to the tool window shown on the way to the box";
+}
+
+// Where the person moves the keyboard before the window asked for has it
+// (a manager's key, another program), the keys typed there stay there.
+TEST_F(ActivationWish, KeysTypedWhereThePersonMovedTheKeyboardStayThere)
+{
+    CommandWindows w;
+    ASSERT_TRUE(w.made);
+    CDialog &first = w.first, &tool = w.tool;
+    QWidget* window = w.Window();
+    QWidget* toolWindow = tool.GetWidget()->window();
+    tool.ShowWindow(true);
+    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return toolWindow->isActiveWindow(); }));
+    ASSERT_TRUE(PersonFocuses(window));
+    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return window->isActiveWindow(); }));
+    // The program asks for the tool window again and carries the wish out;
+    // the person moves the keyboard back before the program read the answer.
+    platform::ui::RequestActivation(toolWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(PersonFocuses(window));
+    ASSERT_TRUE(focus_test::TakeInAllSent(static_cast<xcb_window_t>(window->winId())));
+    ASSERT_TRUE(PointerDisplay::WaitFor([&] { return window->isActiveWindow(); }));
+    KeyTo(CommandWindows::Field(first), Qt::Key_F, "f", 41);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CommandWindows::Text(first), L"f");
+    EXPECT_EQ(CommandWindows::Text(tool), L"");
 }
 
 } // namespace
