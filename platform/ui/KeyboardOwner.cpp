@@ -53,7 +53,11 @@ void DeliverKey(QWidget* window, QKeyEvent& key)
 // one of them has the focus by then), in the order typed.
 class TypedAheadKeys : public QObject {
 public:
-    explicit TypedAheadKeys(QWidget* window) : QObject(window), window(window) { window->installEventFilter(this); }
+    // `once`: goes once it has handed its keys on.
+    explicit TypedAheadKeys(QWidget* window, bool once = false) : QObject(window), window(window), once(once)
+    {
+        window->installEventFilter(this);
+    }
 
     bool Waiting() const { return !keys.empty(); }
     // The keys another window was to have, before any kept here later.
@@ -95,9 +99,12 @@ private:
         for (const auto& key : now)
             if (window->isVisible())
                 DeliverKey(window, *key);
+        if (once && keys.empty())
+            deleteLater();
     }
 
     QWidget* window;
+    bool once;
     std::vector<std::unique_ptr<QKeyEvent>> keys;
 };
 
@@ -135,13 +142,14 @@ void KeyboardMoved(QWindow* to)
     QWidget* wanted = g_keysFor.wanted;
     // The keyboard between windows (a box gone before its owner has it), or
     // with a popup of the program's: keys still come to it.
-    if (!wanted || !to || (to->flags() & Qt::Popup) == Qt::Popup || IsOneOf(to, g_keysFor.passed))
+    if (!wanted || !to)
         return;
     if (to == wanted->windowHandle()) {
         g_keysFor = {}; // the keys kept go on as it is activated
         return;
     }
-    EndKeysForWish();
+    if ((to->flags() & Qt::Popup) != Qt::Popup && !IsOneOf(to, g_keysFor.passed))
+        EndKeysForWish();
 }
 
 // A press of the person's moves the keyboard where it lands.
@@ -168,10 +176,11 @@ void WantKeysFor(QWidget* top)
     TypedAheadKeys* before = g_keysFor.keys;
     if (g_keysFor.wanted)
         g_keysFor.passed.emplace_back(g_keysFor.wanted);
+    std::erase(g_keysFor.passed, top);
     g_keysFor.wanted = top;
     g_keysFor.keys = nullptr;
     if (before && before->Waiting()) {
-        g_keysFor.keys = new TypedAheadKeys(top);
+        g_keysFor.keys = new TypedAheadKeys(top, true);
         g_keysFor.keys->TakeOver(*before);
     }
     if (before)
@@ -208,7 +217,7 @@ bool KeepForWish(const QWidget* receiver, const QKeyEvent& key)
         return true;
     }
     if (!keys)
-        g_keysFor.keys = keys = new TypedAheadKeys(wanted);
+        g_keysFor.keys = keys = new TypedAheadKeys(wanted, true);
     keys->Keep(key);
     return true;
 }
