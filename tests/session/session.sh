@@ -166,7 +166,23 @@ resize() {
 # The program gives the keyboard to each window it opens for an answer and
 # back to the main window when that one goes: each step waits for it.
 has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
-focus() { wait_for has_keyboard "$1" || fail "the window $1 did not get the keyboard"; }
+# A window as a failure names it: its title, place and size, and whether it
+# bypasses the window manager (a tip, a menu).
+describe_window() {
+  local info
+  # xwininfo without a window waits for a click.
+  [[ "$1" =~ ^[1-9][0-9]*$ ]] || { echo "no window ($1)"; return; }
+  info=$(timeout 10 xwininfo -id "$1" 2>/dev/null) || { echo "window $1, gone"; return; }
+  awk -v id="$1" '
+    /xwininfo: Window id:/ { i = index($0, "\""); name = i ? substr($0, i + 1) : "(no name)"; sub(/"$/, "", name) }
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } /Override Redirect State:/ { o = $NF }
+    END { printf "window %s, %s, %sx%s at %s,%s, override-redirect %s", id, name, w, h, x, y, o }' <<<"$info"
+}
+focus() {
+  wait_for has_keyboard "$1" ||
+    fail "$(describe_window "$1") did not get the keyboard; it is with $(describe_window "$(xdotool getwindowfocus 2>/dev/null)")"
+}
 resize 1000 800
 xdotool windowmove --sync "$WIN" 0 0 2>/dev/null || xdotool windowmove "$WIN" 0 0
 focus "$WIN"
