@@ -526,24 +526,6 @@ void MoveFocusOffDisabled(HWND window)
 
 namespace {
 
-// A key the server sent to a window that has gone meanwhile is the key of the
-// control that has the keyboard now. A popup (a file dialog's name
-// completion) that opens and closes as the person types holds the keyboard
-// grabbed until the server reads its close: a key typed in between goes to
-// the closed popup, where Qt drops it, and the typed name loses a letter.
-bool HandKeyOfAGoneWindowOn(const QWidget& receiver, const QKeyEvent& key)
-{
-    if (receiver.window()->isVisible() || !(receiver.window()->windowFlags() & Qt::Popup))
-        return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() == receiver.window() || !focus->isVisible())
-        return false;
-    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                   key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
-    QCoreApplication::sendEvent(focus, &copy);
-    return true;
-}
-
 // The application-level filter: every key of a layer window passes here once.
 class KeyboardFilter : public QObject {
 protected:
@@ -558,8 +540,6 @@ protected:
         if (!widget)
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
-        if (t != QEvent::ShortcutOverride && HandKeyOfAGoneWindowOn(*widget, *key))
-            return true;
         // Typed ahead into a window a box now holds, into a window the
         // keyboard is on its way from, or into the box or window before the
         // keys typed ahead for it arrived: theirs, in order.

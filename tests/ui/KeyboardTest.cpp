@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <string>
@@ -168,29 +167,4 @@ TEST(Keyboard, AnOwnersAcceleratorsLeaveTheKeysOfTheWindowsItOwns)
         owned.DestroyWindow();
         owner.DestroyWindow();
     }
-}
-
-// A key the server sent to a popup that closed meanwhile (a name completion
-// that opened and closed while the person typed, its keyboard grab not yet
-// let go) reaches the field with the keyboard, once.
-TEST(Keyboard, AKeyForAPopupThatClosedMeanwhileReachesTheFieldWithTheKeyboard)
-{
-    EnsureApp();
-    platform::ui::InstallKeyboardFilter();
-    QWidget window;
-    auto* field = new QLineEdit(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(platform::ui::PumpUntil([&] { return window.isActiveWindow(); }, 20000));
-    field->setFocus();
-    QWidget popup(&window, Qt::Popup);
-    popup.resize(50, 50);
-    popup.show();
-    popup.hide();
-    ASSERT_TRUE(platform::ui::PumpUntil([&] { return field->hasFocus() && !popup.isVisible(); }, 20000));
-    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, Qt::Key_G, Qt::NoModifier, 42, 0, 0, QStringLiteral("g"));
-        QApplication::sendEvent(&popup, &e);
-    }
-    EXPECT_EQ(field->text(), QStringLiteral("g"));
 }
