@@ -5,11 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,6 +110,40 @@ void ReadFileAndConvert(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ReadFileAndConvert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A stream of small datasets without end, read through a pipe as the program
+// reads one: each dataset is let go once it closes, so the process's peak
+// resident memory stays flat however much passes (the MiB in the counters).
+void ReadStreamPeakMemory(benchmark::State& state)
+{
+    const std::string dataset = MakeUff(256, 2);
+    const std::size_t streamBytes = static_cast<std::size_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        std::thread writer([&] {
+            for (std::size_t sent = 0; sent < streamBytes; sent += dataset.size())
+                if (::write(ends[1], dataset.data(), dataset.size()) != static_cast<ssize_t>(dataset.size()))
+                    break;
+            ::close(ends[1]);
+        });
+        std::FILE* in = ::fdopen(ends[0], "rb");
+        std::size_t datasets = 0;
+        Dastrel::ReadUFFStream(in, [&](std::int64_t, Dastrel::DatasetForm, const Dastrel::Lines&) { ++datasets; });
+        std::fclose(in);
+        writer.join();
+        benchmark::DoNotOptimize(datasets);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["stream_MiB"] = static_cast<double>(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * streamBytes));
+}
+BENCHMARK(ReadStreamPeakMemory)->Arg(16)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
