@@ -190,7 +190,18 @@ shot_painted "$WIN" opened "the main window"
 
 # Points inside the window, relative to its top-left corner.
 click_at() { xdotool mousemove --window "$WIN" "$1" "$2" click "${3:-1}"; }
-key() { xdotool key --window "$WIN" --clearmodifiers "$@"; }
+# Keys for the main window go through the server's own input once the window
+# has the keyboard. Not with --window: xdotool then chooses for the press and
+# for the release apart whether to send it as input or as a synthetic event,
+# by where the keyboard is at that moment. A command that hands the keyboard
+# to a dialog between the two gets a synthetic release, and the server keeps
+# the key held: it repeats it (Escape opening and cancelling the save question
+# over and over) and drops the key's next real press (a letter lost from the
+# name typed next).
+key() {
+  focus "$WIN"
+  xdotool key --clearmodifiers "$@"
+}
 
 # The display ranges as Copy Range puts them on the clipboard, in RANGE. The
 # clipboard is emptied first and read once it is seen empty, so that the text
