@@ -265,7 +265,7 @@ bool TakesActivation(const QWidget* top)
     return top->isVisible() && !(top->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
-void RequestActivation(QWidget* top)
+void RequestActivation(QWidget* top, Unanswered unanswered)
 {
     // Carried out once the program is back in a loop: a command that shows a
     // window and then opens a box gives the keyboard to the box alone, and
@@ -278,10 +278,7 @@ void RequestActivation(QWidget* top)
     if (!top)
         return;
     WantKeysFor(top);
-    // Asked of the window system already and not answered yet: asked again,
-    // the wish would be carried out after a move of the keyboard the person
-    // made meanwhile (a click on another window) and take it back.
-    if (top == g_keyboardWanted && g_wishOpen && g_wishCarriedOut)
+    if (unanswered == Unanswered::Wait && top == g_keyboardWanted && g_wishOpen && g_wishCarriedOut)
         return;
     static const bool watching = [] {
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {

@@ -24,9 +24,20 @@ namespace platform::ui {
 
 // Raises a top-level widget and gives it the keyboard.
 void BringToFront(QWidget* top);
+// What a wish for the window asked for last, carried out and not answered by
+// the window system yet, does to a new one. Such a wish stays unanswered where
+// the window had the keyboard already (the server moves nothing).
+enum class Unanswered {
+    // Nothing is asked: asked again, the wish would be carried out after a
+    // move of the keyboard the person made meanwhile and take it back.
+    Wait,
+    // Asked again: a window going with the keyboard takes the person's move
+    // with it, and the keyboard must not be left on the root.
+    AskAgain,
+};
 // Gives a top-level widget the keyboard, once it shows when it does not yet;
 // the last window asked for is the one that gets it.
-void RequestActivation(QWidget* top);
+void RequestActivation(QWidget* top, Unanswered unanswered = Unanswered::Wait);
 // Whether the window may be given the keyboard now: shown, and not held by
 // a modal box.
 bool TakesActivation(const QWidget* top);

@@ -1382,12 +1382,15 @@ void CWnd::ShowWindow(bool show)
         // A window going with the keyboard, or going beside a box, hands the
         // keyboard to its owner (or the box): else it goes nowhere on a
         // server without a manager, and to a held window under openbox.
+        // Asked again where the box was asked for and the server has not
+        // answered: the person's click may have given the keyboard to this
+        // window since, before the program read of it.
         const bool goes = !show && !rec->parent && outer->isVisible();
         const bool handsOn = goes && (outer->isActiveWindow() || !MayTakeKeyboard(outer));
         outer->setVisible(show);
         if (handsOn)
             if (const WindowRecord* owner = Lookup(TopLevelOf(rec->owner)); owner && Outer(owner)->isVisible())
-                RequestActivation(Outer(owner)->window());
+                RequestActivation(Outer(owner)->window(), Unanswered::AskAgain);
         if (takesKeyboard)
             BringToFront(outer);
         else if (comesUp && QGuiApplication::platformName() != "offscreen")

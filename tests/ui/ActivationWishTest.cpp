@@ -1,10 +1,10 @@
 // Who has the keyboard, on a server of the test program's own. A window the
 // program asked to take the keyboard, asked for again before the program has
 // read the X server's answer: the keyboard stays where the person moved it
-// meanwhile. Keys typed ahead for a box go on once a key reaches the box.
-// Keys typed right after a command that showed a tool window (and maybe
-// then a box) go to the window the command gave the keyboard, wherever the
-// server still sends them.
+// meanwhile, unless the window it went to goes with it. Keys typed ahead
+// for a box go on once a key reaches the box. Keys typed right after a
+// command that showed a tool window (and maybe then a box) go to the window
+// the command gave the keyboard, wherever the server still sends them.
 #include "TwoWindowFocus.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/KeyboardOwner.h"
@@ -225,6 +225,38 @@ TEST_F(ActivationWish, KeysTypedWhereThePersonMovedTheKeyboardStayThere)
     QCoreApplication::processEvents();
     EXPECT_EQ(CommandWindows::Text(first), L"f");
     EXPECT_EQ(CommandWindows::Text(tool), L"");
+}
+
+// A box has the keyboard, and the program asks for it once more: the server
+// moves nothing and says nothing, so the wish stays unanswered. The person
+// clicks a tool window beside the box (the keyboard goes there) and its
+// button closes it before the program has read that. The window going with
+// the keyboard hands it back to the box: else the server leaves it on the
+// root and the box takes no key.
+TEST_F(ActivationWish, AToolWindowGoingWithTheKeyboardHandsItToTheBoxAskedForBefore)
+{
+    CommandWindows w;
+    ASSERT_TRUE(w.made);
+    CDialog& tool = w.tool;
+    QWidget* toolWindow = tool.GetWidget()->window();
+    xcb_window_t focusAfter = XCB_NONE, boxWindow = XCB_NONE;
+    platform::ui::SetDialogDriver([&](CDialog& box) {
+        QWidget* window = box.GetWidget()->window();
+        boxWindow = static_cast<xcb_window_t>(window->winId());
+        ASSERT_TRUE(PointerDisplay::WaitFor([&] { return window->isActiveWindow(); }))
+            << "the box never had the keyboard";
+        tool.ShowWindow(true);
+        ASSERT_TRUE(PointerDisplay::WaitFor([&] { return toolWindow->windowHandle()->isExposed(); }));
+        platform::ui::RequestActivation(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        ASSERT_TRUE(PersonFocuses(toolWindow));
+        tool.ShowWindow(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        focusAfter = ServerFocus();
+    });
+    CDialog box(CommandWindows::kBox, &w.first);
+    box.DoModal();
+    EXPECT_EQ(focusAfter, boxWindow) << "the keyboard did not go back to the box";
 }
 
 } // namespace
