@@ -42,13 +42,14 @@ generator() {
   if command -v ninja >/dev/null; then echo "-G Ninja"; fi
 }
 
+# build DIR [TARGET] [CMAKE OPTIONS...]: TARGET "all" builds everything.
 build() {
-  local dir="$1"; shift
+  local dir="$1" target="$2"; shift 2
   # Qt tests and tools need no display while building or testing.
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
   # shellcheck disable=SC2046
   cmake -S "$ROOT" -B "$dir" $(generator) "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" --target "$target"
 }
 
 run_tests() {
@@ -154,6 +155,13 @@ check_layer_includes() {
   fi
 }
 
+# tell_own_daemon DIR WHAT: which daemon of the user's own serves, and how to end it.
+tell_own_daemon() {
+  log "no sound server answered: $2 ($PULSE_SERVER)"
+  log "its null output korvex_null plays nowhere; capture its monitor korvex_null.monitor"
+  log "(it keeps running; end it with: PULSE_RUNTIME_PATH=$1 pulseaudio --kill)"
+}
+
 # The analyser needs a PulseAudio-compatible sound server (PipeWire's serves
 # too). When none answers, a daemon of this user's own is started with a
 # null output: what plays there can be captured from its monitor.
@@ -180,6 +188,10 @@ ensure_sound_server() {
   export PULSE_RUNTIME_PATH="$dir"
   export PULSE_STATE_PATH="$dir/state"
   export PULSE_SERVER="unix:$dir/native"
+  if pactl info >/dev/null 2>&1; then
+    tell_own_daemon "$dir" "using the PulseAudio daemon of your own that an earlier run started"
+    return
+  fi
   # The user's own daemon configuration is not read (-n): only these modules.
   pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false --use-pid-file=yes \
     --log-target="file:$dir/log" \
@@ -191,9 +203,7 @@ ensure_sound_server() {
     if pactl info >/dev/null 2>&1; then
       pactl set-default-sink korvex_null >/dev/null 2>&1 || true
       pactl set-default-source korvex_null.monitor >/dev/null 2>&1 || true
-      log "no sound server answered: started a PulseAudio daemon of your own ($PULSE_SERVER)"
-      log "its null output korvex_null plays nowhere; capture its monitor korvex_null.monitor"
-      log "(it keeps running; end it with: PULSE_RUNTIME_PATH=$dir pulseaudio --kill)"
+      tell_own_daemon "$dir" "started a PulseAudio daemon of your own"
       return
     fi
     sleep 0.1
@@ -214,8 +224,10 @@ case "$cmd" in
       log "(or QT_QPA_PLATFORM=offscreen bash $0 run for a run that shows nothing)"
       exit 1
     fi
-    log "building"
-    build "$BUILD"
+    # Only the programs: the plain tree is configured as the test command
+    # configures it, so neither command makes the other rebuild.
+    log "building the programs with $JOBS jobs (KORVEX_JOBS sets the number)"
+    build "$BUILD" programs -DKORVEX_BUILD_TESTS=OFF
     # The build runs offscreen; the analyser gets the caller's platform.
     if [[ -n "$CALLER_QPA" ]]; then export QT_QPA_PLATFORM="$CALLER_QPA"; else unset QT_QPA_PLATFORM; fi
     ensure_sound_server
@@ -232,11 +244,11 @@ case "$cmd" in
     # The plain tree holds the programs the run command starts and the
     # benchmarks.
     log "building the programs and benchmarks"
-    build "$BUILD" -DKORVEX_BUILD_TESTS=OFF
+    build "$BUILD" all -DKORVEX_BUILD_TESTS=OFF
     log "smoke run of the benchmarks"
     smoke_benchmarks "$BUILD"
     log "building everything, tests included, with AddressSanitizer and UndefinedBehaviorSanitizer"
-    build "$ASAN_BUILD" -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build "$ASAN_BUILD" all -DKORVEX_CONSOLE_ONLY=OFF -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     log "running every test under the sanitizers"
     # The sanitizers' options (leaks count, suppressions in tools/lsan.supp)
     # are the tests' own environment in that tree, so a plain ctest there

@@ -15,9 +15,12 @@ int g_token = 0;
 
 void Overlap(double* in, double* out)
 {
+    // The peak is raised with a compare-exchange: a plain load and store
+    // lets the first thread write 1 over the second's 2.
     const int now = ++g_inside;
-    if (now > g_peak)
-        g_peak = now;
+    int peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (g_peak < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -69,8 +69,9 @@ TEST(TimeGraph, SampleBySampleUpToTheLimitThenMinMaxPairs)
         fast_vector<double> series;
         ReduceTimeGraph(a, c.d, true, series);
         ASSERT_EQ(series.size(), c.values) << c.frames;
-        if (c.d && c.frames > c.d)
+        if (c.d && c.frames > c.d) {
             EXPECT_EQ(AsStd(series), NaivePairs(pcm, c.d)) << c.frames;
+        }
     }
 }
 

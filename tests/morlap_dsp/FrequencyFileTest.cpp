@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,8 +136,15 @@ TEST_F(FrequencyFile, LoadRefusesWhatIsNoRegularFile)
     const fs::path fifo = dir / "fifo.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // The writer's open waits for a reader; the test opens the FIFO itself
-    // once the load is done, so it never waits for ever.
+    // once the load is done, so it never waits for ever. Any reader releases
+    // that open, the load's own look at the FIFO too, and then the write may
+    // meet no reader: SIGPIPE is blocked in this thread, so that write fails
+    // with EPIPE instead of killing the test program.
     std::thread writer([&] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd >= 0) {
             [[maybe_unused]] const ssize_t n = ::write(fd, "100, 1, 0\n", 10);

@@ -20,7 +20,10 @@ bool WriteWav16(const std::filesystem::path& path, int channels, int rate, int f
         for (int i = 0; i < bytes; ++i)
             out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    const auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(t[i]));
+    };
     const std::uint32_t block = 2u * static_cast<std::uint32_t>(channels);
     const std::uint32_t dataBytes = block * static_cast<std::uint32_t>(frames);
     tag("RIFF");
