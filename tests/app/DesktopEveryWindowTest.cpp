@@ -263,8 +263,9 @@ protected:
         const std::string shown = ShownWindow(p, row.title);
         // Shown by a command, the window comes up with the keyboard; only
         // then does a person go on.
-        if (!shown.empty())
+        if (!shown.empty()) {
             EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard";
+        }
         return shown;
     }
     // Hides or cancels the row's window (and the one it opened from).
@@ -407,8 +408,9 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
                     return asLarge && belongs(frame);
                 },
                 kPlaceGuardMs);
-            if (managed)
+            if (managed) {
                 EXPECT_EQ(Size(client), Size(bareClient[row.name])) << "client " << Text(client);
+            }
             EXPECT_TRUE(belongs(frame)) << "frame " << Text(frame) << ", opened from " << Text(OpenerFrame(*p, row))
                                         << ", work area " << Text(WorkArea());
             if (!managed && placed) {
@@ -608,17 +610,19 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
         }
         Close(p.get());
         for (const WindowRow& row : kRows)
-            if (row.keeps == Keeps::AcrossStarts)
+            if (row.keeps == Keeps::AcrossStarts) {
                 EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name]) << row.savedAs;
+            }
     }
     // A start that shows only the main window.
     auto p = Start();
     ASSERT_TRUE(p);
     Close(p.get());
     for (const WindowRow& row : kRows)
-        if (row.keeps == Keeps::AcrossStarts)
+        if (row.keeps == Keeps::AcrossStarts) {
             EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name])
                 << "a start alone changed " << row.savedAs;
+        }
 }
 
 // The other order: the settings image pictures the option sheet while the

@@ -275,8 +275,9 @@ TEST_F(MenuCommands, HelpCommandsAndTheAboutBoxOpenTheShippedPageInTheDesktopsBr
                 dlg.SendMessage(WM_COMMAND, c.id == kAboutLink ? 33501 : c.id);
             },
             {}, clickLink));
-        if (c.id == kAboutLink)
+        if (c.id == kAboutLink) {
             EXPECT_EQ(linkText, L"Korvex ヘルプ");
+        }
         ASSERT_EQ(started.size(), c.starts) << c.what;
         if (c.starts) {
             EXPECT_EQ(started[0], (Argv{"xdg-open", page})) << c.what;

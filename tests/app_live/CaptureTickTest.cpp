@@ -111,8 +111,9 @@ TEST_F(CaptureTick, DiscardTouchesOnlyTheFirstChunkWhileRecording)
         for (const auto& r : sink.recorded)
             sizes.push_back(r.size());
         EXPECT_EQ(sizes, c.recorded) << c.name;
-        if (!sink.recorded.empty())
+        if (!sink.recorded.empty()) {
             EXPECT_EQ(sink.recorded.front().front(), static_cast<unsigned char>(c.firstRecordedByte % 256)) << c.name;
+        }
         std::size_t nonEmpty = 0;
         for (std::size_t n : c.chunks)
             nonEmpty += n > 0;
@@ -257,8 +258,9 @@ TEST(PreTrigger, KeepsAtMostPreBytesBeforeTheTrigger)
             const std::vector<unsigned char> bytes = chunk(static_cast<int>(i * 10));
             found = buffer.Feed(bytes.data(), bytes.size(), c.pre, c.triggers[i], out);
             EXPECT_EQ(found, i + 1 == c.triggers.size()) << c.name << " chunk " << i;
-            if (!found)
+            if (!found) {
                 EXPECT_LE(buffer.GetSize(), std::max<std::size_t>(c.pre, 0) + 10) << c.name;
+            }
         }
         EXPECT_EQ(out, c.expected) << c.name;
         EXPECT_EQ(buffer.GetSize(), 0u) << c.name;

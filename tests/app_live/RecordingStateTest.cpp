@@ -59,8 +59,9 @@ TEST(SequentialSummary, ListsFirstAndLastPaths)
         for (int i = 1; i <= c.files; ++i)
             state.AddSavedFile(i + 1, "/t/" + std::to_string(i) + ".wav");
         EXPECT_EQ(state.GetSummary(), c.expected) << c.files;
-        if (c.files > 0)
+        if (c.files > 0) {
             EXPECT_EQ(state.GetTakeNumber(), c.files + 1);
+        }
         state.Reset();
         EXPECT_FALSE(state.IsActive());
         EXPECT_EQ(state.GetTakeNumber(), -1);

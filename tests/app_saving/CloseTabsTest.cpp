@@ -50,8 +50,9 @@ TEST_P(SelectionAfterClosing, MovesToTheTabTakingItsPlaceOrTheLast)
         EXPECT_EQ(Names(dlg), c.remaining);
         EXPECT_EQ(dlg.GetTabPart().GetCurSel(), c.expectedSelection);
         // The shown item is the selected tab's.
-        if (c.expectedSelection >= 1)
+        if (c.expectedSelection >= 1) {
             EXPECT_EQ(dlg.GetRecordings().GetCurrentIndex(), static_cast<std::size_t>(c.expectedSelection - 1));
+        }
         EXPECT_EQ(dlg.GetRecordings().GetCount(), c.remaining.size() + 1);
     });
     EXPECT_TRUE(messages.empty());

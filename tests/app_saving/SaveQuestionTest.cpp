@@ -182,8 +182,9 @@ TEST_F(SavingFixture, CloseWhileRecordingAsksFirstAndOnlyTheAnswerStopsTheTake)
             open = dlg.GetCaptureControl().IsCapturing();
             recording = dlg.GetCaptureControl().IsRecording();
             recorded = target.GetDataSize();
-            if (recording) // the take goes on growing
+            if (recording) { // the take goes on growing
                 EXPECT_TRUE(korvex_test::PumpUntil([&] { return target.GetDataSize() > recorded; }));
+            }
         });
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_TRUE(askedWhileRecording);

@@ -69,8 +69,9 @@ TEST_F(SettingsWindow, ViewCommandsToggleEachToolWindowAndItsChecks)
                 EXPECT_EQ(dlg.IsToolWindowShown(which), shown);
                 EXPECT_EQ(window->IsWindowVisible(), shown);
                 EXPECT_EQ(MenuChecked(dlg, id), shown);
-                if (bar && bar->CommandToIndex(static_cast<int>(id)) >= 0)
+                if (bar && bar->CommandToIndex(static_cast<int>(id)) >= 0) {
                     EXPECT_EQ(bar->IsButtonChecked(static_cast<int>(id)), shown);
+                }
             }
         }
         // The windows' own close boxes clear the checks too.

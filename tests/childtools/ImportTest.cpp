@@ -245,8 +245,9 @@ TEST_F(ImportFixture, AWorkFolderThatTakesNoFileIsSaidAsSuchNotBlamedOnTheFile)
         const std::string work = folder + (c.place == Place::FullTmpfs ? "full/" : "refusing/");
         ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
         if (c.place == Place::RefusingWrites) {
-            if (root)
+            if (root) {
                 ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
+            }
             ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
         }
         const korvex_test::ForkedRun run = korvex_test::RunForked([&](int out) {

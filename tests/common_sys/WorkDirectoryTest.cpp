@@ -243,8 +243,9 @@ TEST_F(WorkDirectoryTest, AFolderGoneMeanwhileIsMadeAgainPrivateButNothingElseIs
         const std::string named = folder.substr(0, folder.size() - 1);
         const bool made = ::lstat(named.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         EXPECT_EQ(made, c.restored) << c.what;
-        if (made)
+        if (made) {
             EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        }
         EXPECT_EQ(Exists(kept), c.before == Before::There) << c.what;
     }
     GenericUtility::DeleteDirectoryTree(work);

@@ -61,8 +61,9 @@ void ExpectVisibleStates(CTonvistaDlg& dlg, const States& expected)
         EXPECT_EQ(a->isEnabled(), enabled) << id;
         // A button on the tool bar agrees with the menu.
         CToolBar* toolBar = dlg.GetToolBarPart().GetWindow();
-        if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0)
+        if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0) {
             EXPECT_EQ(toolBar->IsButtonEnabled(static_cast<int>(id)), enabled) << id;
+        }
     }
 }
 
@@ -151,8 +152,9 @@ TEST_F(MainWindowStates, TheChosenMouseModeIsTickedOnTheVisibleMenuAndTheToolBar
                 QAction* a = VisibleItem(dlg, id);
                 ASSERT_NE(a, nullptr) << id;
                 EXPECT_EQ(a->isChecked(), id == step.ticked) << id;
-                if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0)
+                if (toolBar->CommandToIndex(static_cast<int>(id)) >= 0) {
                     EXPECT_EQ(toolBar->IsButtonChecked(static_cast<int>(id)), id == step.ticked) << id;
+                }
             }
         }
     });
@@ -250,11 +252,13 @@ TEST_F(MainWindowStates, WaitingForTheTriggerShowsWhereTheUserLooks)
                 return style && style->blinkMs > 0;
             };
             EXPECT_EQ(timeGraph.referenceLineOn[1], c.line);
-            if (c.line)
+            if (c.line) {
                 EXPECT_DOUBLE_EQ(timeGraph.referenceLineValue[1], 0.9);
+            }
             EXPECT_EQ(timeGraph.overlays[0] != nullptr, c.waitingText);
-            if (c.waitingText)
+            if (c.waitingText) {
                 EXPECT_EQ(timeGraph.overlays[0]->text, L"録音待機中");
+            }
             if (c.wait) {
                 ASSERT_TRUE(blinking());
                 EXPECT_EQ(status.GetPaneStyle(Dialog::CStatusBarEx::kBlinkPane)->text, L"録音待機中");

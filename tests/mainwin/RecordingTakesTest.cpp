@@ -263,8 +263,9 @@ TEST_F(RecordingTakes, ATakeThatCannotHaveItsNameIsNotSavedAndTheBoxNamesTheFile
         EXPECT_EQ(GenericUtility::WideToUtf8(messages[0]).rfind(c.text + take + "\n\n", 0), 0u)
             << GenericUtility::WideToUtf8(messages[0]);
         EXPECT_EQ(entries(), before) << "a file was written";
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(korvex_test::ReadFileText(take), "old");
+        }
     }
 }
 

@@ -499,8 +499,9 @@ TEST_F(SettingsImageWindow, RoomWithoutPagesShowsTheDialogFace)
         }
         for (LONG y = 0; y < size.cy; y += 7)
             for (LONG x = 0; x < size.cx; x += 7)
-                if (std::none_of(covered.begin(), covered.end(), [&](const RECT& r) { return PtInRect(r, {x, y}); }))
+                if (std::none_of(covered.begin(), covered.end(), [&](const RECT& r) { return PtInRect(r, {x, y}); })) {
                     ASSERT_EQ(captures.composite.dc->GetPixel(x, y), 0xF0F0F0u) << x << "," << y;
+                }
 
         preview->UpdateWindow();
         const QImage shown = platform::ui::GrabWindowImage(preview, true);
