@@ -3,9 +3,14 @@
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QWidget>
 
 namespace {
@@ -48,6 +53,30 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + ext;
 }
 
+// The names the dialog's name box holds: one where its whole text names a
+// file or does not begin with a '"', else a list of names each between a
+// '"' that opens it (at the start or after a space) and one that closes it
+// (before a space or at the end). A name may hold a '"' itself.
+QStringList NamesInBox(const QString& text, const QDir& folder)
+{
+    if (text.isEmpty())
+        return {};
+    if (!text.startsWith(u'"') || QFileInfo::exists(folder.absoluteFilePath(text)))
+        return {text};
+    QStringList names;
+    for (qsizetype open = 0; (open = text.indexOf(u'"', open)) >= 0;) {
+        qsizetype close = open;
+        do
+            close = text.indexOf(u'"', close + 1);
+        while (close >= 0 && close + 1 < text.size() && text[close + 1] != u' ');
+        if (close < 0)
+            close = text.size();
+        names.push_back(text.mid(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return names;
+}
+
 // Qt's file dialog as the program asks it. An open dialog's default extension
 // goes to a typed name only where that name, as typed, names no file. The
 // questions the dialog asks of its own (replace a file? no such file) run
@@ -88,6 +117,55 @@ public:
         setEnabled(false);
         reject();
     }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        ReadNameBoxAsTheProgram();
+        QFileDialog::showEvent(e);
+    }
+
+private:
+    // Qt selects what the name box names by splitting it at every '"', also
+    // the name it wrote there itself for a file chosen in the list: a"b.wav
+    // chosen beside b.wav selected b.wav too, and a"b.wav typed named
+    // nothing. The box is read as NamesInBox reads it instead.
+    void ReadNameBoxAsTheProgram()
+    {
+        auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const char* qtSelects = SLOT(_q_autoCompleteFileName(QString));
+        if (!box || boxRead || metaObject()->indexOfSlot(qtSelects + 1) < 0 ||
+            !disconnect(box, SIGNAL(textChanged(QString)), this, qtSelects))
+            return;
+        boxRead = true;
+        connect(box, &QLineEdit::textChanged, this, [this, box](const QString& text) { SelectNamed(text, box); });
+    }
+    // Selects in the list the files the box names; while a person types in
+    // the box, the files it no longer names are let go.
+    void SelectNamed(const QString& text, const QLineEdit* box)
+    {
+        auto* list = findChild<QListView*>(QStringLiteral("listView"));
+        auto* files = qobject_cast<QFileSystemModel*>(list ? list->model() : nullptr);
+        if (!files)
+            return;
+        QItemSelectionModel* selection = list->selectionModel();
+        if (text.startsWith(QStringLiteral("//")) || text.startsWith(u'\\')) {
+            selection->clearSelection();
+            return;
+        }
+        const QDir folder = directory();
+        QModelIndexList before = selection->selectedRows();
+        for (const QString& name : NamesInBox(text, folder)) {
+            const QModelIndex file = files->index(folder.absoluteFilePath(name));
+            if (file.isValid() && before.removeAll(file) == 0)
+                selection->select(file, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (box->hasFocus())
+            for (const QModelIndex& left : before)
+                selection->select(left, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+
+    bool boxRead = false;
 };
 
 std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialogRequest& r)

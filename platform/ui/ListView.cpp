@@ -177,6 +177,15 @@ protected:
         --batch;
         Report();
     }
+    // Space ticks the row's check box whichever of its cells is current (a
+    // click on another column makes that cell current): the box is the first cell's.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* e) override
+    {
+        const bool space = e && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space;
+        if (space && (exStyle & LVS_EX_CHECKBOXES) && index.isValid() && index.column() != 0)
+            return QTreeWidget::edit(index.siblingAtColumn(0), trigger, e);
+        return QTreeWidget::edit(index, trigger, e);
+    }
 
 public:
     QPersistentModelIndex clickedItem; // clicked (Qt's signal) during the release being handled

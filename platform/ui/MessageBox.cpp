@@ -165,27 +165,73 @@ private:
     }
 };
 
-// The text broken into lines no wider than `width` pixels: at word boundaries
-// where the words fit, anywhere inside a word longer than a line (a path, a
-// name of letters without spaces), which Qt's word wrap would leave running
-// on past the line. The breaks go into the text itself, so that the static
-// shows the lines measured here.
-QString BreakLines(const QString& text, const QFont& font, int width)
+// The end of the first line of `text` at most `width` pixels wide.
+int FirstLineEnd(const QString& text, const QFont& font, int width, QTextOption::WrapMode mode)
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int end = static_cast<int>(text.size());
+    if (QTextLine line = layout.createLine(); line.isValid()) {
+        line.setLineWidth(width);
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return std::max(end, 1);
+}
+
+// A character of a path or file name: printable ASCII but the space.
+bool InName(QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; }
+
+// Where the first line of `text` ends, Qt's line breaking ending it at `end`.
+// Inside a name (a path, a file name) Qt breaks at any place it allows, or
+// anywhere: after a leading "/", inside ".wav", leaving a scrap standing
+// alone. A name breaks as a person breaks a path instead: before it where it
+// fits on a line of its own, else after its last "/" within the line, else
+// before its extension where the line would end inside that.
+int LineEnd(const QString& text, int end, const QFont& font, int width)
+{
+    if (end >= text.size() || !InName(text[end - 1]) || !InName(text[end]))
+        return end;
+    int start = end, stop = end;
+    while (start > 0 && InName(text[start - 1]))
+        --start;
+    while (stop < text.size() && InName(text[stop]))
+        ++stop;
+    if (start > 0 && QFontMetrics(font).horizontalAdvance(text.mid(start, stop - start)) <= width)
+        return start;
+    const int reach = FirstLineEnd(text, font, width, QTextOption::WrapAnywhere);
+    if (const qsizetype slash = text.lastIndexOf(u'/', reach - 1); slash > start)
+        return static_cast<int>(slash) + 1;
+    const qsizetype dot = text.lastIndexOf(u'.', stop - 1);
+    const qsizetype slashAfter = text.indexOf(u'/', dot);
+    if (dot > start && dot < reach && reach < stop && (slashAfter < 0 || slashAfter >= stop))
+        return static_cast<int>(dot);
+    return reach;
+}
+
+// The text broken into lines no wider than `width` pixels: at word
+// boundaries where the words fit, a name longer than a line where LineEnd
+// puts it, which Qt's word wrap would leave running on past the line. The
+// breaks go into the text itself, so that the static shows the lines
+// measured here.
+QString BreakLines(const QString& text, const QFont& font, int width)
+{
     QStringList lines;
     for (const QString& paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QStringList pieces;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            pieces.push_back(paragraph.mid(line.textStart(), line.textLength()));
+        QString rest = paragraph;
+        for (;;) {
+            const int end = FirstLineEnd(rest, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+            if (end >= rest.size()) {
+                lines.push_back(rest);
+                break;
+            }
+            const int at = LineEnd(rest, end, font, width);
+            lines.push_back(rest.left(at));
+            rest = rest.mid(at);
         }
-        layout.endLayout();
-        lines.push_back(pieces.join(u'\n'));
     }
     return lines.join(u'\n');
 }

@@ -413,27 +413,29 @@ private:
         }
         st.repeat->start(delayMs);
     }
-    // A buddy holding a number the user typed gives the position.
-    static void ReadBuddy(WindowRecord& rec)
+    // A buddy holding a number the user typed gives the position, clamped to
+    // the range; returns the number as typed (the position when there is none).
+    static long long ReadBuddy(WindowRecord& rec)
     {
         UpDownState& st = UpDown(rec);
         CWnd* buddy = CWnd::FromHandle(st.buddy);
         if (!buddy || !(rec.style & UDS_SETBUDDYINT))
-            return;
+            return st.pos;
         std::wstring t = buddy->GetWindowText();
         std::erase(t, L',');
         if (t.empty())
-            return;
+            return st.pos;
         wchar_t* end = nullptr;
         const long long v = std::wcstoll(t.c_str(), &end, 10);
-        if (end && *end == 0)
-            st.pos =
-                static_cast<int>(std::clamp<long long>(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper)));
+        if (!end || *end != 0)
+            return st.pos;
+        st.pos = static_cast<int>(std::clamp<long long>(v, std::min(st.lower, st.upper), std::max(st.lower, st.upper)));
+        return v;
     }
     static void Step(WindowRecord& rec, int direction)
     {
         const HWND h = rec.handle;
-        ReadBuddy(rec);
+        const long long shown = ReadBuddy(rec);
         UpDownState& st = UpDown(rec);
         // With an inverted range (lower > upper) "up" moves toward upper all the same.
         const int delta = st.lower <= st.upper ? direction : -direction;
@@ -449,7 +451,9 @@ private:
             next = (rec.style & UDS_WRAP) ? lo : hi;
         if (next < lo)
             next = (rec.style & UDS_WRAP) ? hi : lo;
-        if (next == st.pos)
+        // A number typed outside the range steps from the end it is clamped to,
+        // and the edit shows where it went, also where the step stayed at that end.
+        if (next == shown)
             return;
         st.pos = static_cast<int>(next);
         ShowInBuddy(rec);

@@ -106,6 +106,48 @@ TEST_F(DataListCommand, ReorderWithoutOneChosenRowKeepsTheShownTabAndItsData)
     }
 }
 
+// The recording row deleted, OK clears the recording as the menu's clear
+// command does: an unsaved take is asked about first, and Cancel keeps it.
+TEST_F(DataListCommand, DeletedRecordingRowClearsItAsTheMenuCommandDoes)
+{
+    const struct {
+        const char* name;
+        bool modified;
+        int answer; // to the save question
+        bool asked;
+        bool cleared;
+    } cases[] = {
+        {"saved take", false, IDOK, false, true},
+        {"unsaved take, not saved", true, IDNO, true, true},
+        {"unsaved take, cancelled", true, IDCANCEL, true, false},
+    };
+    const std::string a = Wav("a.wav");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        answer = [&](const platform::ui::MessageBoxRequest&) { return c.answer; };
+        drive = [&](CDialog& dialog) {
+            auto& list = *dynamic_cast<CDataListDlg&>(dialog).GetList();
+            ASSERT_EQ(list.GetItemCount(), 2) << "the take is listed first";
+            SelectOnly(list, 0);
+            Click(dialog, CDataListDlg::kDeleteId);
+            Click(dialog, IDOK);
+        };
+        RunWindow([&](CTonvistaDlg& window) {
+            window.OpenPathList(a + "\n");
+            SoundData::CRecordDataCore& take = *window.GetRecordings().GetAt(0);
+            const std::vector<std::int16_t> samples(8000, 1000);
+            take.AppendBytes(window.GetCaptureControl().GetFormat(), samples.data(), samples.size() * 2);
+            take.modified = c.modified;
+            window.OnToolDataList();
+            EXPECT_EQ(!messages.empty(), c.asked);
+            EXPECT_EQ(take.HasData(), !c.cleared);
+            EXPECT_EQ(DataTabs(window), (std::vector<std::wstring>{L"a"}));
+            take.modified = false;
+        });
+    }
+}
+
 TEST_F(DataListCommand, CancelLeavesRecordingsAndTabsAsTheyWere)
 {
     const std::string a = Wav("a.wav"), b = Wav("b.wav");

@@ -12,6 +12,7 @@
 #include "tests/support/ChildProgram.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -178,25 +179,48 @@ TEST_F(ActivationWish, KeysTypedAfterAToolWindowShowsAreTheToolWindows)
     EXPECT_EQ(CommandWindows::Text(first), L"") << "the keys went to the window the command took the keyboard from";
 }
 
-// The command shows the tool window and then opens a box: keys reaching
-// the tool window (a window manager gave it the keyboard on its way) or the
-// window the box holds are the box's, in the order typed.
+// The command shows the tool window and then opens a box. A window manager
+// gives the tool window the keyboard on its way: keys reaching it or the
+// window the box holds, typed once the program has read that, are the box's,
+// in the order typed.
 TEST_F(ActivationWish, KeysTypedAfterAToolWindowAndABoxAreTheBoxs)
 {
     CommandWindows w;
     ASSERT_TRUE(w.made);
     CDialog &first = w.first, &tool = w.tool;
+    QWidget* toolWindow = tool.GetWidget()->window();
+    // The keys go as soon as the program has read the tool window's focus,
+    // before it reads anything the server sent after.
+    bool read = false;
+    const QMetaObject::Connection typing =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [&](QWindow* to) {
+            if (read || to != toolWindow->windowHandle())
+                return;
+            read = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    KeyTo(CommandWindows::Field(tool), Qt::Key_C, "c", 54);
+                    KeyTo(CommandWindows::Field(first), Qt::Key_D, "d", 40);
+                    KeyTo(CommandWindows::Field(tool), Qt::Key_E, "e", 26);
+                },
+                Qt::QueuedConnection);
+        });
     std::wstring typed;
     platform::ui::SetDialogDriver([&](CDialog& box) {
-        KeyTo(CommandWindows::Field(tool), Qt::Key_C, "c", 54);
-        KeyTo(CommandWindows::Field(first), Qt::Key_D, "d", 40);
-        KeyTo(CommandWindows::Field(tool), Qt::Key_E, "e", 26);
         PointerDisplay::WaitFor([&] { return CommandWindows::Text(box) == L"cde"; });
         typed = CommandWindows::Text(box);
     });
     tool.ShowWindow(true);
+    // The manager's move, on the server before the box shows; the program
+    // reads it only once the box was asked for. (A round trip first: the
+    // tool window is on the screen.)
+    ServerFocus();
+    ASSERT_TRUE(PersonFocuses(toolWindow));
     CDialog box(CommandWindows::kBox, &first);
     box.DoModal();
+    QObject::disconnect(typing);
+    EXPECT_TRUE(read) << "the program never read that the tool window had the keyboard";
     EXPECT_EQ(typed, L"cde");
     EXPECT_EQ(CommandWindows::Text(tool), L"") << "keys went to the tool window shown on the way to the box";
 }

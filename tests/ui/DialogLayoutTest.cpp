@@ -10,7 +10,12 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <ostream>
+
 using namespace DialogUtility;
+
+// Sizes in failure messages as a person reads them.
+static void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
 
 using testing_support::RectText;
 
@@ -131,6 +136,36 @@ TEST(DialogSizeHelper, RelayoutMovesRegisteredControls)
     helper.SetSizeLimits(&min, nullptr);
     helper.OnSizing(WMSZ_BOTTOMRIGHT, &r);
     EXPECT_EQ(RectText(r), "0,0,300,300");
+}
+
+// The limits the helper holds the sizing to are the window system's too: a
+// manager sizes the frame by the window's size hints without asking it (no
+// frame offscreen, so the client's limits are the frame's). Only a window
+// without a largest size offers to maximise.
+TEST(DialogSizeHelper, TheWindowSystemIsToldTheLimits)
+{
+    constexpr int kNone = QWIDGETSIZE_MAX;
+    const struct {
+        const char* name;
+        SIZE min, max;
+        QSize minimum, maximum;
+        bool maximises;
+    } cases[] = {
+        {"a smallest size", {300, 150}, {-1, -1}, {300, 150}, {kNone, kNone}, true},
+        {"both", {100, 80}, {400, 300}, {100, 80}, {400, 300}, false},
+        {"a largest width below the smallest", {100, -1}, {40, -1}, {100, 0}, {100, kNone}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host d;
+        CDialogSizeHelper helper;
+        helper.parent = &d.dialog;
+        helper.SetSizeLimits(&c.min, &c.max);
+        const QWidget* window = d.dialog.GetWidget()->window();
+        EXPECT_EQ(window->minimumSize(), c.minimum);
+        EXPECT_EQ(window->maximumSize(), c.maximum);
+        EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), c.maximises);
+    }
 }
 
 TEST(SplitterHelper, BarBetweenTheTwoSides)

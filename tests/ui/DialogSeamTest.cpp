@@ -9,14 +9,19 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -253,6 +258,87 @@ TEST(FileDialog, AReturnReadAfterTheCancelAsksNothing)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(asked) << "the replace question came after the cancel";
+    // The close's last step is posted: a dialog opened before it ran would not open.
+    EXPECT_TRUE(platform::ui::PumpUntil([] { return !platform::ui::ModalLoopsClosing(); }, 5000));
+}
+
+// A file whose name holds a '"' is picked as any other: chosen in the list
+// (beside files named by pieces of it, which Qt took for further names),
+// typed into the name box, or chosen with another.
+TEST(FileDialog, ANameHoldingAQuoteIsPicked)
+{
+    EnsureApp();
+    Seams seams;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a\"b.wav", "b.wav", "a", "plain.wav"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* how;
+        std::vector<std::string> chosen; // in the list
+        const char* typed;               // into the name box
+        std::vector<std::string> picked;
+    } cases[] = {
+        {"chosen in the list", {"a\"b.wav"}, nullptr, {"a\"b.wav"}},
+        {"typed", {}, "a\"b.wav", {"a\"b.wav"}},
+        {"chosen with another", {"a\"b.wav", "plain.wav"}, nullptr, {"a\"b.wav", "plain.wav"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        bool tried = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!w->isVisible() || qobject_cast<QMessageBox*>(w)) {
+                    if (w->isVisible())
+                        static_cast<QDialog*>(w)->reject(); // no such file
+                    continue;
+                }
+                if (!dialog)
+                    continue;
+                if (tried) {
+                    dialog->reject(); // the names were refused
+                    continue;
+                }
+                auto* list = dialog->findChild<QListView*>("listView");
+                auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(list && box);
+                auto* files = qobject_cast<QFileSystemModel*>(list->model());
+                ASSERT_NE(files, nullptr);
+                if (files->rowCount(list->rootIndex()) < 4)
+                    return; // the folder is still being read
+                tried = true;
+                if (c.typed) {
+                    box->setFocus();
+                    box->setText(QString::fromUtf8(c.typed));
+                } else {
+                    // As a click does: the list takes the keyboard, and Qt
+                    // writes the names chosen into the box.
+                    QAbstractItemView* view = list;
+                    if (!view->isVisible())
+                        view = dialog->findChild<QTreeView*>("treeView");
+                    view->setFocus();
+                    for (const std::string& name : c.chosen)
+                        list->selectionModel()->select(files->index(folder.filePath(QString::fromStdString(name))),
+                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    ASSERT_FALSE(box->text().isEmpty()) << "the box shows no name chosen";
+                }
+                QMetaObject::invokeMethod(dialog, "accept"); // as its open button does
+            }
+        });
+        poll.start(10);
+        CFileDialog dialog(true, "wav", nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, "All Files (*.*)|*.*||");
+        dialog.m_ofn.lpstrInitialDir = folder.path().toStdString() + "/";
+        dialog.DoModal();
+        std::vector<std::string> picked;
+        for (POSITION pos = dialog.GetStartPosition(); pos;)
+            picked.push_back(std::filesystem::path(dialog.GetNextPathName(pos)).filename().string());
+        std::sort(picked.begin(), picked.end());
+        EXPECT_EQ(picked, c.picked);
+    }
 }
 
 TEST(RecentFileList, OrderLimitAndRefusals)

@@ -582,6 +582,18 @@ TEST_F(DialogFixture, ABoxBreaksALongNameAndStaysInsideTheWorkArea)
     const RECT work{0, 0, 1024, 740};
     SetMonitorLayout({{RECT{0, 0, 1024, 768}, work}});
     const std::wstring letters(300, L'B');
+    // A name that, but for its extension's last letter, fills a line of the
+    // box's text (278 dialog units wide on this screen): broken anywhere, the
+    // "v" would stand alone.
+    const QFont font = DialogFont(L"MS UI Gothic", 9);
+    const QFontMetrics fm(font);
+    const int lineWidth = 278 * DialogBaseUnits(L"MS UI Gothic", 9).x / 4;
+    QString full = "B";
+    while (fm.horizontalAdvance(full + "B.wav") <= lineWidth)
+        full += 'B';
+    full += "B.wav";
+    ASSERT_LE(fm.horizontalAdvance(full.chopped(1)), lineWidth);
+    ASSERT_GT(fm.horizontalAdvance(full), lineWidth);
     std::wstring manyLines;
     for (int i = 0; i < 200; ++i)
         manyLines += L"line " + std::to_wstring(i) + L"\n";
@@ -593,6 +605,12 @@ TEST_F(DialogFixture, ABoxBreaksALongNameAndStaysInsideTheWorkArea)
     } cases[] = {
         {"a path", L"録音データの読み込みに失敗しました。\n/tmp/korvex-work/recordings/" + letters + L".wav",
          L"/tmp/korvex-work/recordings/", true},
+        // Folders that begin with digits leave Qt no place to break the path.
+        {"a dated path",
+         L"録音データの読み込みに失敗しました。\n/2026/1217093015/1217093015/1217093015/1217093015/1217093015/"
+         L"20261217093015-0001.wav",
+         L"20261217093015-0001.wav", true},
+        {"a name one letter longer than a line", full.toStdWString(), L".wav", true},
         {"a quoted name", L"\"" + letters + L"\" の書き込みに失敗しました。", nullptr, true},
         {"Japanese",
          std::wstring(L"ファイル名が長すぎるため、ファイルを作成できません。"

@@ -22,6 +22,7 @@
 
 using platform::ui::PumpEvents;
 using testing_support::EnsureApp;
+using testing_support::Type;
 
 namespace {
 
@@ -100,6 +101,12 @@ protected:
     {
         RECT r{};
         list.GetItemRect(row, &r, LVIR_LABEL);
+        return Viewport()->mapFrom(list.GetWidget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    QPoint CellPoint(int row, int column)
+    {
+        RECT r{};
+        list.GetSubItemRect(row, column, LVIR_BOUNDS, r);
         return Viewport()->mapFrom(list.GetWidget(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
     // A colour of the list as last painted, at a point of its client area.
@@ -190,6 +197,18 @@ TEST_F(ListViewFixture, ItemChangedNotifications)
              Mouse(Viewport(), QEvent::MouseButtonRelease, RowPoint(5));
          },
          {"dblclk 5"}},
+        // A check list's Space acts on the row, whichever cell the click made current.
+        {"Space on a row clicked in its value cell",
+         [&] {
+             list.SetFocus();
+             Mouse(Viewport(), QEvent::MouseButtonPress, CellPoint(5, 1));
+             Mouse(Viewport(), QEvent::MouseButtonRelease, CellPoint(5, 1));
+             Type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), 65);
+         },
+         {"click 5", Changed(5, kOff | kSel | kFoc, kOn | kSel | kFoc)}},
+        {"Space again",
+         [&] { Type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), 65); },
+         {Changed(5, kOn | kSel | kFoc, kOff | kSel | kFoc)}},
         {"insert and delete",
          [&] {
              list.InsertItem(0, L"new");

@@ -61,8 +61,8 @@ protected:
     bool OnInitDialog() override
     {
         CDialog::OnInitDialog();
-        for (const UINT id : {IDC_COUNT_SPIN, IDC_PLAIN_SPIN})
-            Spin(id)->SetRange32(0, 99);
+        Spin(IDC_COUNT_SPIN)->SetRange32(1, 99);
+        Spin(IDC_PLAIN_SPIN)->SetRange32(0, 99);
         Spin(IDC_TENTHS_SPIN)->SetRange32(0, 10);
         Spin(IDC_TENTHS_SPIN)->SetPos32(5);
         SetDlgItemText(IDC_TENTHS, L"0.5");
@@ -105,20 +105,66 @@ TEST_F(UpDownKeys, UpAndDownInTheEditStepItsUpDownAsAClickOnItsArrowsDoes)
     const struct {
         const char* what;
         UINT edit;
-        int start; // the up-down's position
+        int start;         // the up-down's position
+        const char* typed; // the edit's text put over it, as a person types
         bool refuse;
         int key;
         int position;     // the up-down's, after the key
         const char* text; // the edit's
         std::vector<std::string> log;
     } cases[] = {
-        {"Up on a number", IDC_COUNT, 50, false, kUp, 51, "51", {"delta 1202 50 1", "thumb 1202 51", "end 1202"}},
-        {"Down on a number", IDC_COUNT, 50, false, kDown, 49, "49", {"delta 1202 50 -1", "thumb 1202 49", "end 1202"}},
-        {"Up at the top of the range", IDC_COUNT, 99, false, kUp, 99, "99", {"delta 1202 99 1", "end 1202"}},
-        {"Up refused by the dialog", IDC_COUNT, 50, true, kUp, 50, "50", {"delta 1202 50 1", "end 1202"}},
+        {"Up on a number",
+         IDC_COUNT,
+         50,
+         nullptr,
+         false,
+         kUp,
+         51,
+         "51",
+         {"delta 1202 50 1", "thumb 1202 51", "end 1202"}},
+        {"Down on a number",
+         IDC_COUNT,
+         50,
+         nullptr,
+         false,
+         kDown,
+         49,
+         "49",
+         {"delta 1202 50 -1", "thumb 1202 49", "end 1202"}},
+        {"Up at the top of the range", IDC_COUNT, 99, nullptr, false, kUp, 99, "99", {"delta 1202 99 1", "end 1202"}},
+        {"Up refused by the dialog", IDC_COUNT, 50, nullptr, true, kUp, 50, "50", {"delta 1202 50 1", "end 1202"}},
+        // A number typed outside the range steps from the end it is clamped
+        // to, and the edit shows the number stepped to.
+        {"Up on a number typed above the range",
+         IDC_COUNT,
+         50,
+         "999",
+         false,
+         kUp,
+         99,
+         "99",
+         {"delta 1202 99 1", "thumb 1202 99", "end 1202"}},
+        {"Down on a number typed below the range",
+         IDC_COUNT,
+         50,
+         "0",
+         false,
+         kDown,
+         1,
+         "1",
+         {"delta 1202 1 -1", "thumb 1202 1", "end 1202"}},
+        {"Up on a number typed below the range",
+         IDC_COUNT,
+         50,
+         "0",
+         false,
+         kUp,
+         2,
+         "2",
+         {"delta 1202 1 1", "thumb 1202 2", "end 1202"}},
         // The dialog shows this number itself: the up-down leaves the edit as it is.
-        {"Up on tenths", IDC_TENTHS, 5, false, kUp, 6, "0.5", {"delta 1204 5 1", "thumb 1204 6", "end 1204"}},
-        {"Up where the up-down takes no keys", IDC_PLAIN, 50, false, kUp, 50, "50", {}},
+        {"Up on tenths", IDC_TENTHS, 5, nullptr, false, kUp, 6, "0.5", {"delta 1204 5 1", "thumb 1204 6", "end 1204"}},
+        {"Up where the up-down takes no keys", IDC_PLAIN, 50, nullptr, false, kUp, 50, "50", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +177,8 @@ TEST_F(UpDownKeys, UpAndDownInTheEditStepItsUpDownAsAClickOnItsArrowsDoes)
         const UINT spin = c.edit + 1;
         if (c.edit != IDC_TENTHS)
             dlg.Spin(spin)->SetPos32(c.start); // writes the edit
+        if (c.typed)
+            dlg.SetDlgItemText(c.edit, QString::fromLatin1(c.typed).toStdWString());
         dlg.refuse = c.refuse;
         dlg.log.clear();
         dlg.GetDlgItem(c.edit)->SetFocus();

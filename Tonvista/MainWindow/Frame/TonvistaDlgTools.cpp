@@ -23,7 +23,6 @@ namespace {
 enum : UINT {
     kDataListCaption = 33400,
     kPickUpCaption = 33404,
-    kSoundClear = 33306,
     kAnalysingText = 130,
     kAnalysisCancelled = 26,
     kOverwriteQuestion = 34,
@@ -106,7 +105,7 @@ void CTonvistaDlg::OnToolDataList()
             closing.push_back(static_cast<int>(at - order.begin()) + 1);
     }
     if (clearTarget)
-        OnMenuCommand(kSoundClear);
+        OnSoundClear(); // as the menu's command: the save question, then the target emptied
     if (!closing.empty())
         CloseDataTabs(closing);
 
