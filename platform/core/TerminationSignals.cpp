@@ -8,13 +8,18 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
+// The signals the analyser's loop takes.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Those that end a console program with its temporaries removed: the loop's,
+// and SIGPIPE, a reader of its output gone (a pager quit, `| head`).
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 // Made once and kept: a handler may still run while an object goes away.
 int g_pipe[2] = {-1, -1};
@@ -57,15 +62,16 @@ void EndBySignal(int s)
 
 // The signals, but those ignored when `keepIgnored`, end the program by
 // EndBySignal from now on.
-void SetEndBySignal(bool keepIgnored)
+template <std::size_t N>
+void SetEndBySignal(const int (&signals)[N], bool keepIgnored)
 {
     struct sigaction action {};
     action.sa_handler = EndBySignal;
     sigemptyset(&action.sa_mask);
     // One signal's removal is not broken into by another's.
-    for (const int s : kSignals)
+    for (const int s : kEndingSignals)
         sigaddset(&action.sa_mask, s);
-    for (const int s : kSignals) {
+    for (const int s : signals) {
         struct sigaction old {};
         if (!keepIgnored || (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN))
             ::sigaction(s, &action, nullptr);
@@ -74,7 +80,7 @@ void SetEndBySignal(bool keepIgnored)
 
 } // namespace
 
-void EndOnTerminationSignals() { SetEndBySignal(true); }
+void EndOnTerminationSignals() { SetEndBySignal(kEndingSignals, true); }
 
 int MarkTemporaryFile(const std::string& path)
 {
@@ -113,7 +119,7 @@ CTerminationSignals::~CTerminationSignals()
 {
     // Their default action, with the temporaries of saves still under way
     // removed first.
-    SetEndBySignal(false);
+    SetEndBySignal(kSignals, false);
 }
 
 int CTerminationSignals::Descriptor() const { return g_pipe[0]; }

@@ -39,10 +39,10 @@ public:
 };
 
 // For a console program, which has no loop to watch the signals: from now on
-// SIGTERM, SIGINT and SIGHUP remove the temporary files still marked and then
-// end the program by the signal's default action, so that its parent sees
-// the signal's usual status. A signal the program was started ignoring stays
-// ignored.
+// SIGTERM, SIGINT, SIGHUP and SIGPIPE (its output stream lost) remove the
+// temporary files still marked and then end the program by the signal's
+// default action, so that its parent sees the signal's usual status. A
+// signal the program was started ignoring stays ignored.
 void EndOnTerminationSignals();
 
 // Marks a file that is to go when EndOnTerminationSignals ends the program:

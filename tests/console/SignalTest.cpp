@@ -1,6 +1,7 @@
-// Each console program ended by SIGTERM, SIGINT or SIGHUP while it writes its
-// output: it removes its temporary file before it ends, so its output folder
-// holds what it held before, and it ends with the signal as its status.
+// Each console program ended by SIGTERM, SIGINT, SIGHUP or SIGPIPE while it
+// writes its output: it removes its temporary file before it ends, so its
+// output folder holds what it held before, and it ends with the signal as
+// its status.
 #include "tests/dastrel/UffFixture.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
@@ -17,9 +18,14 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -119,7 +125,7 @@ TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
             ADD_FAILURE() << p.program << ": lame and sox could not make the MP3 it reads";
             continue;
         }
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
             SCOPED_TRACE(std::string(p.program) + " " + strsignal(signal));
             korvex_test::TempFolder out("console-signal-out");
             // An older output and a file beside it stay as they are.
@@ -154,4 +160,63 @@ TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
             EXPECT_EQ(Contents(out.Path()), before);
         }
     }
+}
+
+// A reader of its output that has gone (`| head -c 0`, a pager quit at
+// once): the first progress line after the temporary was made raises
+// SIGPIPE, which ends the program with the temporary removed.
+TEST_F(ConsoleSignal, AReaderOfItsOutputGoneLeavesTheOutputFolderAsItWas)
+{
+    if (!mp3Made)
+        GTEST_FAIL() << "lame and sox could not make the MP3 Quillet reads";
+    korvex_test::TempFolder out("console-pipe-out");
+    std::ofstream(out.File("out.wav")) << "older output";
+    const auto before = Contents(out.Path());
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE), 0);
+
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    ASSERT_EQ(posix_spawn_file_actions_init(&files), 0);
+    ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Started as a shell starts the left side of a pipe: SIGPIPE default.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string program = std::string(KORVEX_BIN_DIR) + "/Quillet";
+    const std::string input = inputs->File("long.mp3");
+    const std::string output = out.File("out.wav");
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-V"),
+                            const_cast<char*>(input.c_str()), const_cast<char*>(output.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    ::close(pipe[1]);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    // It did make its temporary before the write that ended it.
+    alignas(inotify_event) char events[4096];
+    bool hiddenMade = false;
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            hiddenMade = hiddenMade || (e->len > 0 && e->name[0] == '.');
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_TRUE(hiddenMade);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_EQ(Contents(out.Path()), before);
 }
