@@ -663,17 +663,51 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
     EXPECT_FALSE(app_test::Exists(firstWork));
 }
 
+// An X display number nobody serves: no socket of that number, in the file
+// system or the abstract namespace.
+std::string UnservedDisplay()
+{
+    std::ifstream unixSockets("/proc/net/unix");
+    const std::string listed((std::istreambuf_iterator<char>(unixSockets)), std::istreambuf_iterator<char>());
+    for (int n = 99;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!app_test::Exists(socket) && listed.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    }
+}
+
+// Whatever keeps the analyser from its display, it says so, ends with 1
+// and leaves neither settings nor its work folder behind.
 TEST_F(Program, NoDisplayIsSaidInsteadOfAnAbort)
 {
-    unsetenv("QT_QPA_PLATFORM");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    const korvex_test::ProgramRun run = korvex_test::RunProgram(kProgram, {"-I", ini});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
-    EXPECT_NE(::access(ini.c_str(), F_OK), 0);
-    EXPECT_TRUE(app_test::Names(tmp).empty()) << "the work folder goes also with an early end";
+    const struct {
+        const char* name;
+        const char* platform; // QT_QPA_PLATFORM; null: unset
+        std::string display;  // DISPLAY; empty: unset
+        const char* said;
+    } cases[] = {
+        {"no display at all", nullptr, "", "no display"},
+        {"a display that does not answer", "xcb", UnservedDisplay(), "cannot open the display"},
+        {"a platform Qt does not have", "no-such-platform", "", "cannot open the display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.platform)
+            setenv("QT_QPA_PLATFORM", c.platform, 1);
+        else
+            unsetenv("QT_QPA_PLATFORM");
+        if (c.display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", c.display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        const korvex_test::ProgramRun run = korvex_test::RunProgram(kProgram, {"-I", ini});
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
+        EXPECT_NE(::access(ini.c_str(), F_OK), 0);
+        EXPECT_TRUE(app_test::Names(tmp).empty()) << "the work folder goes also with an early end";
+    }
 }
 
 TEST_F(Program, QtNeverSeesTheProgramsArguments)
