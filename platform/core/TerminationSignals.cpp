@@ -1,6 +1,7 @@
 #include "platform/core/TerminationSignals.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,9 +38,12 @@ void OnSignal(int signal)
 // (Free to Filling), its path written, then published (Marked); the handler
 // reads only published paths.
 enum MarkState : int { kFree, kFilling, kMarked };
-constexpr int kMarks = 32;
+// Room for a few temporaries and the shared objects of a few blocks (each
+// with its mutex and events).
+constexpr int kMarks = 64;
 struct Mark {
     std::atomic<int> state{kFree};
+    bool sharedObject = false;
     char path[PATH_MAX];
 };
 Mark g_marks[kMarks];
@@ -47,8 +51,29 @@ Mark g_marks[kMarks];
 void RemoveMarkedFiles()
 {
     for (Mark& m : g_marks)
-        if (m.state.load(std::memory_order_acquire) == kMarked)
-            ::unlink(m.path);
+        if (m.state.load(std::memory_order_acquire) == kMarked) {
+            // shm_unlink only builds the name on the stack and unlinks it.
+            if (m.sharedObject)
+                ::shm_unlink(m.path);
+            else
+                ::unlink(m.path);
+        }
+}
+
+int TakeMark(const std::string& path, bool sharedObject)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kMarks; ++i) {
+        int expected = kFree;
+        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            g_marks[i].sharedObject = sharedObject;
+            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
+            g_marks[i].state.store(kMarked, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
 }
 
 void EndBySignal(int s)
@@ -82,20 +107,9 @@ void SetEndBySignal(const int (&signals)[N], bool keepIgnored)
 
 void EndOnTerminationSignals() { SetEndBySignal(kEndingSignals, true); }
 
-int MarkTemporaryFile(const std::string& path)
-{
-    if (path.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < kMarks; ++i) {
-        int expected = kFree;
-        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
-            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
-            g_marks[i].state.store(kMarked, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
+int MarkTemporaryFile(const std::string& path) { return TakeMark(path, false); }
+
+int MarkSharedObject(const std::string& posixName) { return TakeMark(posixName, true); }
 
 void UnmarkTemporaryFile(int mark)
 {

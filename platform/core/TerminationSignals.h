@@ -49,7 +49,12 @@ void EndOnTerminationSignals();
 // a temporary that would otherwise stay behind its target. -1 when no mark
 // is free or the path is too long (the file then stays in that case).
 int MarkTemporaryFile(const std::string& path);
-// The file has been removed or renamed to its target; the mark may be -1.
+// Marks a shared-memory object this process made (its POSIX name, as
+// shm_open takes it), whose name would otherwise outlive the program ended by
+// a signal: it goes as a marked temporary file goes. -1 as MarkTemporaryFile.
+int MarkSharedObject(const std::string& posixName);
+// The file has been removed or renamed to its target, or the shared object
+// closed; the mark may be -1.
 void UnmarkTemporaryFile(int mark);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // writes its output: it removes its temporary file before it ends, so its
 // output folder holds what it held before, and it ends with the signal as
 // its status.
+#include "platform/core/SharedMemory.h"
 #include "tests/dastrel/UffFixture.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,6 +84,18 @@ bool Stopped(pid_t pid)
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
 }
 
+// The names in /dev/shm of a block's shared objects (its mapping, mutex and
+// events).
+std::vector<std::string> SharedObjectsOf(const std::string& block)
+{
+    const std::string prefix = platform::SharedObjectName(std::wstring(block.begin(), block.end())).substr(1);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("/dev/shm"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 class ConsoleSignal : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -111,14 +125,21 @@ protected:
 
 TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
 {
+    // Morlap run by hand keeps a block it serialised until it ends: its
+    // shared objects go with the temporary.
+    const std::string block = "korvex-signal-test-" + std::to_string(::getpid());
     const struct {
         const char* program;
         std::vector<std::string> args; // "OUT" stands for the output folder
         bool needsMp3;
+        std::string block; // the shared-memory block it made, if any
     } programs[] = {
-        {"Morlap", {"Generate 440 50000000 44100 16", "Write OUT/out.wav"}, false},
-        {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false},
-        {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true},
+        {"Morlap",
+         {"Generate 440 1000 44100 16", "Serialize " + block, "Generate 440 50000000 44100 16", "Write OUT/out.wav"},
+         false,
+         block},
+        {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false, {}},
+        {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true, {}},
     };
     for (const auto& p : programs) {
         if (p.needsMp3 && !mp3Made) {
@@ -153,11 +174,17 @@ TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
             while (!Stopped(child->Id()))
                 std::this_thread::yield();
             ASSERT_TRUE(fs::exists(out.Path() / temporary)) << "the output was finished before the signal";
+            if (!p.block.empty()) {
+                ASSERT_FALSE(SharedObjectsOf(p.block).empty()) << "no block in /dev/shm";
+            }
             ASSERT_TRUE(child->Kill(signal));
             ASSERT_TRUE(child->Kill(SIGCONT));
             const korvex_test::ProgramRun r = korvex_test::FinishProgram(child.get());
             EXPECT_EQ(r.code, -1000 - signal) << r.err;
             EXPECT_EQ(Contents(out.Path()), before);
+            if (!p.block.empty()) {
+                EXPECT_EQ(SharedObjectsOf(p.block), std::vector<std::string>{});
+            }
         }
     }
 }
