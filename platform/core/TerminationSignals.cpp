@@ -119,6 +119,9 @@ void UnmarkTemporaryFile(int mark)
 
 CTerminationSignals::CTerminationSignals()
 {
+    // A program with a loop has no output stream to lose: where the reader
+    // of its messages has gone, the writes fail and the program runs on.
+    ::signal(SIGPIPE, SIG_IGN);
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
     struct sigaction action {};

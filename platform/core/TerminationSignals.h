@@ -23,7 +23,8 @@ enum class CaughtSignal {
 class CTerminationSignals {
 public:
     // Catches the signals from now on. Where no pipe can be made they keep
-    // their default action (the program ends at once).
+    // their default action (the program ends at once). SIGPIPE is ignored:
+    // a reader of the program's messages gone is no reason to end it.
     CTerminationSignals();
     // The signals take their default action again, once the temporary
     // files still marked (MarkTemporaryFile) are removed.

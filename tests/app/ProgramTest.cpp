@@ -14,15 +14,20 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -578,6 +583,52 @@ TEST_F(Program, TheWorkFolderIsThereWhileTheProgramRunsAndGoesWithIt)
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_FALSE(app_test::Exists(work)) << "left behind after the signal";
     }
+}
+
+// The reader of its messages gone (`Korvex 2>&1 | head -c 0`): what it says
+// on standard error is lost, and it runs on to the end it is given, which
+// takes its work folder along. A lost reader ended it by SIGPIPE before.
+TEST_F(Program, AReaderOfItsMessagesGoneEndsNothing)
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    posix_spawn_file_actions_t files;
+    ASSERT_EQ(posix_spawn_file_actions_init(&files), 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], STDERR_FILENO);
+    // A folder for a settings file: said on standard error at the start.
+    const std::string folder = Folder().string();
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str()),
+                            const_cast<char*>("-I"),
+                            ini.data(),
+                            const_cast<char*>("-i"),
+                            const_cast<char*>(folder.c_str()),
+                            nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, kProgram.c_str(), &files, nullptr, argv.data(), environ);
+    ::close(pipe[1]);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    const std::string work = tmp + "/" + app_test::WorkFolderName(pid);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < kStartGuardMs && !ReceiverUp(); waited += 20) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended)
+            break;
+        ::poll(nullptr, 0, 20);
+    }
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_FALSE(ended) << "ended before it received";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "exit " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_FALSE(app_test::Exists(work));
+    EXPECT_TRUE(app_test::Exists(ini)) << "the settings were saved";
 }
 
 // The files in /dev/shm of the Morlap progress channel a run of that process
