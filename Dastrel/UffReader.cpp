@@ -3,12 +3,14 @@
 #include "Dastrel/FieldScanner.h"
 #include "common/GenericUtility/ProcessorInfo.h"
 #include "common/WaveUtil/BackgroundJob.h"
+#include "platform/core/FileReader.h"
 #include "platform/core/MappedFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -325,9 +327,13 @@ public:
         : store_(std::move(store)), text_(store_->text), size_(store_->size), streamEnded_(true)
     {
     }
-    // A stream; what is read of it goes to the store.
-    UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream, Keeping keeping)
-        : store_(std::move(store)), stream_(stream), keeping_(keeping)
+    // Read through the C library; what is read goes to the store.
+    enum class Source : std::uint8_t {
+        Stream,      // a pipe or a device: read in bounded memory
+        RegularFile, // a file that could not be mapped: read whole, as a mapped one
+    };
+    UffTextReader(std::shared_ptr<LineStore> store, std::FILE* stream, Keeping keeping, Source source)
+        : store_(std::move(store)), stream_(stream), keeping_(keeping), bounded_(source == Source::Stream)
     {
     }
 
@@ -364,6 +370,9 @@ private:
     // The stream and the buffer it is read into.
     std::FILE* stream_ = nullptr;
     Keeping keeping_ = Keeping::All;
+    // The bounds of a stream hold (lines, datasets, what is kept): a regular
+    // file ends, and is read as a mapped one is.
+    bool bounded_ = false;
     std::unique_ptr<char, FreeText> buffer_;
     std::size_t capacity_ = 0;
     bool streamEnded_ = false;
@@ -524,7 +533,7 @@ bool UffTextReader::ReadLine(std::string_view& line)
         ended = eol != nullptr;
     }
     // Only a line of a stream longer than a piece is measured whole.
-    if (!ended && atLineStart_ && stream_) {
+    if (!ended && atLineStart_ && bounded_) {
         if (IsOverlong()) {
             stop_ = Stop::LongLine;
             return false;
@@ -564,7 +573,7 @@ bool UffTextReader::ReadDatasetLines(Lines& lines, bool keep)
     inDataset_ = keep;
     datasetStart_ = pos_;
     datasetFirstLine_ = first;
-    // A mapped file is there whole: only a stream's datasets need a bound.
+    // A file is there whole: only a stream's datasets need a bound.
     std::size_t allowed = SIZE_MAX;
     std::string_view line;
     bool closed = false;
@@ -577,9 +586,9 @@ bool UffTextReader::ReadDatasetLines(Lines& lines, bool keep)
             continue;
         store.Add(static_cast<std::uint64_t>(line.data() - text_), line.size());
         const std::size_t count = store.Count() - first;
-        if (count == 7 && stream_)
+        if (count == 7 && bounded_)
             allowed = LinesAllowed(line);
-        if (count > allowed || (stream_ && pos_ - datasetStart_ > kMaxStreamDatasetBytes)) {
+        if (count > allowed || (bounded_ && pos_ - datasetStart_ > kMaxStreamDatasetBytes)) {
             stop_ = Stop::Overrun;
             break;
         }
@@ -674,7 +683,7 @@ bool UffTextReader::Walk(const DatasetSink& sink)
                 }
                 // Only datasets 58 are converted: a stream keeps no other.
                 Lines lines;
-                const bool closed = ReadDatasetLines(lines, !stream_ || number == 58);
+                const bool closed = ReadDatasetLines(lines, !bounded_ || number == 58);
                 if (!closed && stop_ != Stop::Overrun)
                     return stop_ == Stop::LongLine && cutShort(number);
                 HandOn(sink, number, DatasetForm::Text, lines);
@@ -708,31 +717,52 @@ DatasetSink Collect(UffFile& out)
 
 bool ReadUFFFile(std::FILE* file, UffFile& out)
 {
-    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::All).Read(Collect(out));
+    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::All,
+                         UffTextReader::Source::Stream)
+        .Read(Collect(out));
 }
 
 bool ReadUFFStream(std::FILE* file, const DatasetSink& sink)
 {
-    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::None).Read(sink);
+    return UffTextReader(std::make_shared<LineStore>(), file, UffTextReader::Keeping::None,
+                         UffTextReader::Source::Stream)
+        .Read(sink);
 }
 
 namespace {
 
-// The file mapped, when it is a regular file.
-std::shared_ptr<LineStore> MapFile(const std::string& path)
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Reads a regular file whole into out: mapped, or where it cannot be mapped
+// read into memory, with the same verdicts either way. Nothing when path is
+// no regular file: that is read as a stream.
+std::optional<bool> ReadRegularFile(const std::string& path, UffFile& out)
 {
     auto mapping = std::make_shared<platform::CMappedFile>();
-    if (!mapping->Open(path))
-        return nullptr;
-    auto store = std::make_shared<LineStore>();
-    store->text = mapping->Data();
-    store->size = mapping->Size();
-    store->mapping = mapping.get();
-    store->owner = std::move(mapping);
-    return store;
+    switch (mapping->Open(path)) {
+    case platform::MapFileResult::Mapped: {
+        auto store = std::make_shared<LineStore>();
+        store->text = mapping->Data();
+        store->size = mapping->Size();
+        store->mapping = mapping.get();
+        store->owner = std::move(mapping);
+        return UffTextReader(std::move(store)).Read(Collect(out));
+    }
+    case platform::MapFileResult::NotMapped: {
+        // No room to map it (an address-space limit), or a file system
+        // without maps: memory that cannot be had fails the read.
+        const FilePtr file(platform::OpenRegularFileStream(path), &std::fclose);
+        return file && UffTextReader(std::make_shared<LineStore>(), file.get(), UffTextReader::Keeping::All,
+                                     UffTextReader::Source::RegularFile)
+                           .Read(Collect(out));
+    }
+    case platform::MapFileResult::NotRegular:
+        return std::nullopt;
+    case platform::MapFileResult::Failed:
+        break;
+    }
+    return false;
 }
-
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 FilePtr OpenStream(const std::string& path) { return FilePtr(std::fopen(path.c_str(), "r"), &std::fclose); }
 
@@ -740,8 +770,8 @@ FilePtr OpenStream(const std::string& path) { return FilePtr(std::fopen(path.c_s
 
 bool ReadUFFFile(const std::string& path, UffFile& out)
 {
-    if (auto store = MapFile(path))
-        return UffTextReader(std::move(store)).Read(Collect(out));
+    if (const std::optional<bool> read = ReadRegularFile(path, out))
+        return *read;
     // Pipes and devices are read as a stream.
     const FilePtr file = OpenStream(path);
     return file && ReadUFFFile(file.get(), out);
@@ -749,10 +779,10 @@ bool ReadUFFFile(const std::string& path, UffFile& out)
 
 bool ReadUFFFile(const std::string& path, const DatasetSink& sink)
 {
-    if (auto store = MapFile(path)) {
-        // A file's datasets are handed on only once all of it has read.
-        UffFile uff;
-        if (!UffTextReader(std::move(store)).Read(Collect(uff)))
+    // A file's datasets are handed on only once all of it has read.
+    UffFile uff;
+    if (const std::optional<bool> read = ReadRegularFile(path, uff)) {
+        if (!*read)
             return false;
         for (std::size_t j = 0; j < uff.numbers.size(); ++j)
             sink(uff.numbers[j], uff.forms[j], uff.datasets[j]);

@@ -77,8 +77,9 @@ bool IsDelimiter(std::string_view line);
 // the file ends inside a dataset or cannot be read.
 bool ReadUFFFile(std::FILE* file, UffFile& out);
 // The same for a file by name. A regular file is read in place (mapped), not
-// copied, and whole, however long its lines; anything else is read as a
-// stream.
+// copied, and whole, however long its lines; one that cannot be mapped (an
+// address-space limit) is read into memory with the same verdicts, or fails
+// where that memory cannot be had. Anything else is read as a stream.
 bool ReadUFFFile(const std::string& path, UffFile& out);
 
 // Takes each dataset as it closes: its number, its form and its lines.

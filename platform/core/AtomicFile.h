@@ -11,8 +11,8 @@
 // device would replace it rather than write into it), and so is one that may
 // not be written: one this user has no write access to, and one with no write
 // bit at all (read-only to everybody, the super-user included).
-// A console program ended by SIGTERM, SIGINT or SIGHUP removes the temporary
-// first (EndOnTerminationSignals).
+// A console program ended by SIGTERM, SIGINT, SIGHUP or SIGPIPE removes the
+// temporary first (EndOnTerminationSignals).
 #pragma once
 
 #include <cstddef>

@@ -9,20 +9,55 @@
 
 namespace platform {
 
+int OpenRegularFile(const std::string& path, OpenFileResult& result, std::uint64_t& size)
+{
+    // Looked at before the open: even a non-blocking open of a FIFO counts as
+    // its reader and could let a writer start too early.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        result = errno == ENOENT ? OpenFileResult::Missing : OpenFileResult::Failed;
+        return -1;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        result = OpenFileResult::NotRegular;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result = errno == ENOENT ? OpenFileResult::Missing : OpenFileResult::Failed;
+        return -1;
+    }
+    // Replaced meanwhile by something else: that is what was opened.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        result = OpenFileResult::NotRegular;
+        return -1;
+    }
+    result = OpenFileResult::Opened;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
 OpenFileResult CFileReader::Open(const std::string& path)
 {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    OpenFileResult result = OpenFileResult::Failed;
+    fd_ = OpenRegularFile(path, result, size_);
+    return result;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& path)
+{
+    OpenFileResult result = OpenFileResult::Failed;
+    std::uint64_t size = 0;
+    const int fd = OpenRegularFile(path, result, size);
     if (fd < 0)
-        return errno == ENOENT ? OpenFileResult::Missing : OpenFileResult::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "r");
+    if (!stream)
         ::close(fd);
-        return OpenFileResult::NotRegular;
-    }
-    fd_ = fd;
-    size_ = static_cast<std::uint64_t>(st.st_size);
-    return OpenFileResult::Opened;
+    return stream;
 }
 
 void CFileReader::Close()

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -39,6 +40,14 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
+
+// Opens a regular file for reading (close-on-exec; the open never blocks)
+// and tells its size then; -1 with the reason otherwise.
+int OpenRegularFile(const std::string& path, OpenFileResult& result, std::uint64_t& size);
+
+// A regular file opened for reading through the C library; null when path
+// is no regular file or cannot be opened.
+std::FILE* OpenRegularFileStream(const std::string& path);
 
 // Far beyond any settings file, far below what a machine could not hold.
 constexpr std::size_t kMaxSettingsFileBytes = 4 << 20;

@@ -1,5 +1,7 @@
 #include "platform/core/MappedFile.h"
 
+#include "platform/core/FileReader.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
@@ -20,33 +22,32 @@ void CMappedFile::Close()
     mapped_ = false;
 }
 
-bool CMappedFile::Open(const std::string& path)
+MapFileResult CMappedFile::Open(const std::string& path)
 {
     Close();
-    // Only regular files are opened: even a non-blocking open of a FIFO
-    // would count as its reader and could let a writer start too early.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    OpenFileResult opened = OpenFileResult::Failed;
+    std::uint64_t size = 0;
+    const int fd = OpenRegularFile(path, opened, size);
     if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-    if (ok && st.st_size > 0) {
-        const auto bytes = static_cast<std::size_t>(st.st_size);
+        return opened == OpenFileResult::NotRegular ? MapFileResult::NotRegular : MapFileResult::Failed;
+    MapFileResult result = MapFileResult::Mapped;
+    if (size > SIZE_MAX) {
+        result = MapFileResult::NotMapped;
+    } else if (size > 0) {
+        const auto bytes = static_cast<std::size_t>(size);
         // Populated at once: the pages are the file's own, already cached,
         // and one call maps them all instead of a fault per few pages.
         void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        ok = p != MAP_FAILED;
-        if (ok) {
+        if (p == MAP_FAILED) {
+            result = MapFileResult::NotMapped;
+        } else {
             data_ = static_cast<const char*>(p);
             size_ = bytes;
             mapped_ = true;
         }
     }
     ::close(fd);
-    return ok;
+    return result;
 }
 
 void CMappedFile::Drop(std::size_t offset, std::size_t bytes) const

@@ -7,6 +7,15 @@
 
 namespace platform {
 
+enum class MapFileResult {
+    Mapped,
+    NotRegular, // a pipe, a device, a folder
+    Failed,     // missing, or not readable for this user
+    // A regular file, readable, that cannot be mapped: no room in the
+    // address space (a limit on it), or a file system without maps.
+    NotMapped,
+};
+
 class CMappedFile {
 public:
     CMappedFile() = default;
@@ -14,9 +23,8 @@ public:
     CMappedFile(const CMappedFile&) = delete;
     CMappedFile& operator=(const CMappedFile&) = delete;
 
-    // False when path is no regular file (a pipe, a device, a folder) or
-    // cannot be opened or mapped. An empty file maps to no bytes.
-    bool Open(const std::string& path);
+    // Maps the regular file at path. An empty file maps to no bytes.
+    MapFileResult Open(const std::string& path);
 
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }

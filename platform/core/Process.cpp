@@ -99,9 +99,24 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, co
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         const bool search = argv[0].find('/') == std::string::npos;
+        // A child starts with SIGPIPE at its default, also where this process
+        // ignores it (the analyser does): a console program ended by a lost
+        // reader removes its temporaries and ends as a shell's child would.
+        posix_spawnattr_t attributes;
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        const bool attributed = posix_spawnattr_init(&attributes) == 0;
+        if (attributed) {
+            posix_spawnattr_setsigdefault(&attributes, &defaults);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        }
+        const posix_spawnattr_t* attr = attributed ? &attributes : nullptr;
         // The C library reports a failed chdir or exec as the result here.
-        error = search ? posix_spawnp(&process->m_pid, argv[0].c_str(), &actions.get(), nullptr, args.data(), environ)
-                       : posix_spawn(&process->m_pid, argv[0].c_str(), &actions.get(), nullptr, args.data(), environ);
+        error = search ? posix_spawnp(&process->m_pid, argv[0].c_str(), &actions.get(), attr, args.data(), environ)
+                       : posix_spawn(&process->m_pid, argv[0].c_str(), &actions.get(), attr, args.data(), environ);
+        if (attributed)
+            posix_spawnattr_destroy(&attributes);
     }
     CloseFd(outWrite);
     CloseFd(errWrite);

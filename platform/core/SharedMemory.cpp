@@ -1,6 +1,7 @@
 #include "platform/core/SharedMemory.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/core/Utf8.h"
 
 #include <atomic>
@@ -249,6 +250,9 @@ CreateResult SharedObject::CreateObject(std::wstring_view name, std::uint64_t by
     fd_ = fd;
     creator_ = true;
     posixName_ = posix;
+    // A console program ended by a signal takes the name along, as it takes
+    // its temporary files.
+    mark_ = MarkSharedObject(posix);
     return CreateResult::Created;
 }
 
@@ -285,6 +289,8 @@ void SharedObject::CloseObject()
             close(cur);
         }
     }
+    UnmarkTemporaryFile(mark_);
+    mark_ = -1;
     close(fd_);
     fd_ = -1;
     creator_ = false;

@@ -3,7 +3,8 @@
 //
 // Each object is a POSIX shared-memory object of its own, mode 0600, reachable
 // only by the same user. The process that created an object unlinks its name
-// when it closes it; objects already opened stay usable until closed. The
+// when it closes it, or when a signal ends it (EndOnTerminationSignals);
+// objects already opened stay usable until closed. The
 // creator also holds an open-file-description read lock on each object it
 // made, so that other processes can tell whether the creator is still alive:
 // a name whose creator died is stale and a later Create takes it over, and a
@@ -76,6 +77,7 @@ protected:
     int fd_ = -1;
     bool creator_ = false;
     std::string posixName_;
+    int mark_ = -1; // the name's removal when a signal ends the program
 };
 
 // A named file mapping with its whole view mapped into this process.

@@ -1,6 +1,7 @@
 #include "platform/core/TerminationSignals.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,13 +9,18 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
+// The signals the analyser's loop takes.
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Those that end a console program with its temporaries removed: the loop's,
+// and SIGPIPE, a reader of its output gone (a pager quit, `| head`).
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 // Made once and kept: a handler may still run while an object goes away.
 int g_pipe[2] = {-1, -1};
@@ -32,9 +38,12 @@ void OnSignal(int signal)
 // (Free to Filling), its path written, then published (Marked); the handler
 // reads only published paths.
 enum MarkState : int { kFree, kFilling, kMarked };
-constexpr int kMarks = 32;
+// Room for a few temporaries and the shared objects of a few blocks (each
+// with its mutex and events).
+constexpr int kMarks = 64;
 struct Mark {
     std::atomic<int> state{kFree};
+    bool sharedObject = false;
     char path[PATH_MAX];
 };
 Mark g_marks[kMarks];
@@ -42,8 +51,29 @@ Mark g_marks[kMarks];
 void RemoveMarkedFiles()
 {
     for (Mark& m : g_marks)
-        if (m.state.load(std::memory_order_acquire) == kMarked)
-            ::unlink(m.path);
+        if (m.state.load(std::memory_order_acquire) == kMarked) {
+            // shm_unlink only builds the name on the stack and unlinks it.
+            if (m.sharedObject)
+                ::shm_unlink(m.path);
+            else
+                ::unlink(m.path);
+        }
+}
+
+int TakeMark(const std::string& path, bool sharedObject)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kMarks; ++i) {
+        int expected = kFree;
+        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            g_marks[i].sharedObject = sharedObject;
+            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
+            g_marks[i].state.store(kMarked, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
 }
 
 void EndBySignal(int s)
@@ -57,15 +87,16 @@ void EndBySignal(int s)
 
 // The signals, but those ignored when `keepIgnored`, end the program by
 // EndBySignal from now on.
-void SetEndBySignal(bool keepIgnored)
+template <std::size_t N>
+void SetEndBySignal(const int (&signals)[N], bool keepIgnored)
 {
     struct sigaction action {};
     action.sa_handler = EndBySignal;
     sigemptyset(&action.sa_mask);
     // One signal's removal is not broken into by another's.
-    for (const int s : kSignals)
+    for (const int s : kEndingSignals)
         sigaddset(&action.sa_mask, s);
-    for (const int s : kSignals) {
+    for (const int s : signals) {
         struct sigaction old {};
         if (!keepIgnored || (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN))
             ::sigaction(s, &action, nullptr);
@@ -74,22 +105,11 @@ void SetEndBySignal(bool keepIgnored)
 
 } // namespace
 
-void EndOnTerminationSignals() { SetEndBySignal(true); }
+void EndOnTerminationSignals() { SetEndBySignal(kEndingSignals, true); }
 
-int MarkTemporaryFile(const std::string& path)
-{
-    if (path.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < kMarks; ++i) {
-        int expected = kFree;
-        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
-            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
-            g_marks[i].state.store(kMarked, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
+int MarkTemporaryFile(const std::string& path) { return TakeMark(path, false); }
+
+int MarkSharedObject(const std::string& posixName) { return TakeMark(posixName, true); }
 
 void UnmarkTemporaryFile(int mark)
 {
@@ -99,6 +119,9 @@ void UnmarkTemporaryFile(int mark)
 
 CTerminationSignals::CTerminationSignals()
 {
+    // A program with a loop has no output stream to lose: where the reader
+    // of its messages has gone, the writes fail and the program runs on.
+    ::signal(SIGPIPE, SIG_IGN);
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
     struct sigaction action {};
@@ -113,7 +136,7 @@ CTerminationSignals::~CTerminationSignals()
 {
     // Their default action, with the temporaries of saves still under way
     // removed first.
-    SetEndBySignal(false);
+    SetEndBySignal(kSignals, false);
 }
 
 int CTerminationSignals::Descriptor() const { return g_pipe[0]; }

@@ -23,7 +23,8 @@ enum class CaughtSignal {
 class CTerminationSignals {
 public:
     // Catches the signals from now on. Where no pipe can be made they keep
-    // their default action (the program ends at once).
+    // their default action (the program ends at once). SIGPIPE is ignored:
+    // a reader of the program's messages gone is no reason to end it.
     CTerminationSignals();
     // The signals take their default action again, once the temporary
     // files still marked (MarkTemporaryFile) are removed.
@@ -39,17 +40,22 @@ public:
 };
 
 // For a console program, which has no loop to watch the signals: from now on
-// SIGTERM, SIGINT and SIGHUP remove the temporary files still marked and then
-// end the program by the signal's default action, so that its parent sees
-// the signal's usual status. A signal the program was started ignoring stays
-// ignored.
+// SIGTERM, SIGINT, SIGHUP and SIGPIPE (its output stream lost) remove the
+// temporary files still marked and then end the program by the signal's
+// default action, so that its parent sees the signal's usual status. A
+// signal the program was started ignoring stays ignored.
 void EndOnTerminationSignals();
 
 // Marks a file that is to go when EndOnTerminationSignals ends the program:
 // a temporary that would otherwise stay behind its target. -1 when no mark
 // is free or the path is too long (the file then stays in that case).
 int MarkTemporaryFile(const std::string& path);
-// The file has been removed or renamed to its target; the mark may be -1.
+// Marks a shared-memory object this process made (its POSIX name, as
+// shm_open takes it), whose name would otherwise outlive the program ended by
+// a signal: it goes as a marked temporary file goes. -1 as MarkTemporaryFile.
+int MarkSharedObject(const std::string& posixName);
+// The file has been removed or renamed to its target, or the shared object
+// closed; the mark may be -1.
 void UnmarkTemporaryFile(int mark);
 
 } // namespace platform

@@ -1901,7 +1901,9 @@ void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     if (g_startFailed)
         g_startFailed(message.toLocal8Bit().constData());
-    ::_exit(1);
+    // A normal end, not _exit: what the program made before (its work
+    // folder) goes with the process.
+    std::exit(1);
 }
 
 } // namespace

@@ -262,8 +262,9 @@ namespace platform::ui {
 void EnsureApplication();
 // EnsureApplication for a program's start. Where the display cannot be
 // opened Qt would abort the process; instead failed is told Qt's reason (in
-// the locale's encoding) and the process ends with exit code 1 at once, since
-// nothing of Qt can run without its application.
+// the locale's encoding) and the process ends with exit code 1 through exit()
+// at once, since nothing of Qt can run without its application: objects of
+// static storage are destroyed as at any normal end.
 void EnsureApplicationOrExit(void (*failed)(const char* reason));
 void RestoreCNumericLocale();
 // Loads Qt's own Japanese texts (qtbase_ja from Qt's translations folder)

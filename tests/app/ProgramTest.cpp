@@ -14,15 +14,20 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -580,6 +585,52 @@ TEST_F(Program, TheWorkFolderIsThereWhileTheProgramRunsAndGoesWithIt)
     }
 }
 
+// The reader of its messages gone (`Korvex 2>&1 | head -c 0`): what it says
+// on standard error is lost, and it runs on to the end it is given, which
+// takes its work folder along. A lost reader ended it by SIGPIPE before.
+TEST_F(Program, AReaderOfItsMessagesGoneEndsNothing)
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    posix_spawn_file_actions_t files;
+    ASSERT_EQ(posix_spawn_file_actions_init(&files), 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], STDERR_FILENO);
+    // A folder for a settings file: said on standard error at the start.
+    const std::string folder = Folder().string();
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str()),
+                            const_cast<char*>("-I"),
+                            ini.data(),
+                            const_cast<char*>("-i"),
+                            const_cast<char*>(folder.c_str()),
+                            nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, kProgram.c_str(), &files, nullptr, argv.data(), environ);
+    ::close(pipe[1]);
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    const std::string work = tmp + "/" + app_test::WorkFolderName(pid);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < kStartGuardMs && !ReceiverUp(); waited += 20) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended)
+            break;
+        ::poll(nullptr, 0, 20);
+    }
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_FALSE(ended) << "ended before it received";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "exit " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_FALSE(app_test::Exists(work));
+    EXPECT_TRUE(app_test::Exists(ini)) << "the settings were saved";
+}
+
 // The files in /dev/shm of the Morlap progress channel a run of that process
 // id makes: its block, mutex and two events.
 std::vector<std::string> ProgressChannelFiles(pid_t pid)
@@ -663,17 +714,51 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
     EXPECT_FALSE(app_test::Exists(firstWork));
 }
 
+// An X display number nobody serves: no socket of that number, in the file
+// system or the abstract namespace.
+std::string UnservedDisplay()
+{
+    std::ifstream unixSockets("/proc/net/unix");
+    const std::string listed((std::istreambuf_iterator<char>(unixSockets)), std::istreambuf_iterator<char>());
+    for (int n = 99;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!app_test::Exists(socket) && listed.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    }
+}
+
+// Whatever keeps the analyser from its display, it says so, ends with 1
+// and leaves neither settings nor its work folder behind.
 TEST_F(Program, NoDisplayIsSaidInsteadOfAnAbort)
 {
-    unsetenv("QT_QPA_PLATFORM");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    const korvex_test::ProgramRun run = korvex_test::RunProgram(kProgram, {"-I", ini});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
-    EXPECT_NE(::access(ini.c_str(), F_OK), 0);
-    EXPECT_TRUE(app_test::Names(tmp).empty()) << "the work folder goes also with an early end";
+    const struct {
+        const char* name;
+        const char* platform; // QT_QPA_PLATFORM; null: unset
+        std::string display;  // DISPLAY; empty: unset
+        const char* said;
+    } cases[] = {
+        {"no display at all", nullptr, "", "no display"},
+        {"a display that does not answer", "xcb", UnservedDisplay(), "cannot open the display"},
+        {"a platform Qt does not have", "no-such-platform", "", "cannot open the display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.platform)
+            setenv("QT_QPA_PLATFORM", c.platform, 1);
+        else
+            unsetenv("QT_QPA_PLATFORM");
+        if (c.display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", c.display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        const korvex_test::ProgramRun run = korvex_test::RunProgram(kProgram, {"-I", ini});
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
+        EXPECT_NE(::access(ini.c_str(), F_OK), 0);
+        EXPECT_TRUE(app_test::Names(tmp).empty()) << "the work folder goes also with an early end";
+    }
 }
 
 TEST_F(Program, QtNeverSeesTheProgramsArguments)

@@ -1,6 +1,8 @@
-// Each console program ended by SIGTERM, SIGINT or SIGHUP while it writes its
-// output: it removes its temporary file before it ends, so its output folder
-// holds what it held before, and it ends with the signal as its status.
+// Each console program ended by SIGTERM, SIGINT, SIGHUP or SIGPIPE while it
+// writes its output: it removes its temporary file before it ends, so its
+// output folder holds what it held before, and it ends with the signal as
+// its status.
+#include "platform/core/SharedMemory.h"
 #include "tests/dastrel/UffFixture.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
@@ -16,10 +18,16 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -76,6 +84,18 @@ bool Stopped(pid_t pid)
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
 }
 
+// The names in /dev/shm of a block's shared objects (its mapping, mutex and
+// events).
+std::vector<std::string> SharedObjectsOf(const std::string& block)
+{
+    const std::string prefix = platform::SharedObjectName(std::wstring(block.begin(), block.end())).substr(1);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("/dev/shm"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 class ConsoleSignal : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -105,21 +125,28 @@ protected:
 
 TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
 {
+    // Morlap run by hand keeps a block it serialised until it ends: its
+    // shared objects go with the temporary.
+    const std::string block = "korvex-signal-test-" + std::to_string(::getpid());
     const struct {
         const char* program;
         std::vector<std::string> args; // "OUT" stands for the output folder
         bool needsMp3;
+        std::string block; // the shared-memory block it made, if any
     } programs[] = {
-        {"Morlap", {"Generate 440 50000000 44100 16", "Write OUT/out.wav"}, false},
-        {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false},
-        {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true},
+        {"Morlap",
+         {"Generate 440 1000 44100 16", "Serialize " + block, "Generate 440 50000000 44100 16", "Write OUT/out.wav"},
+         false,
+         block},
+        {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false, {}},
+        {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true, {}},
     };
     for (const auto& p : programs) {
         if (p.needsMp3 && !mp3Made) {
             ADD_FAILURE() << p.program << ": lame and sox could not make the MP3 it reads";
             continue;
         }
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
             SCOPED_TRACE(std::string(p.program) + " " + strsignal(signal));
             korvex_test::TempFolder out("console-signal-out");
             // An older output and a file beside it stay as they are.
@@ -147,11 +174,76 @@ TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
             while (!Stopped(child->Id()))
                 std::this_thread::yield();
             ASSERT_TRUE(fs::exists(out.Path() / temporary)) << "the output was finished before the signal";
+            if (!p.block.empty()) {
+                ASSERT_FALSE(SharedObjectsOf(p.block).empty()) << "no block in /dev/shm";
+            }
             ASSERT_TRUE(child->Kill(signal));
             ASSERT_TRUE(child->Kill(SIGCONT));
             const korvex_test::ProgramRun r = korvex_test::FinishProgram(child.get());
             EXPECT_EQ(r.code, -1000 - signal) << r.err;
             EXPECT_EQ(Contents(out.Path()), before);
+            if (!p.block.empty()) {
+                EXPECT_EQ(SharedObjectsOf(p.block), std::vector<std::string>{});
+            }
         }
     }
+}
+
+// A reader of its output that has gone (`| head -c 0`, a pager quit at
+// once): the first progress line after the temporary was made raises
+// SIGPIPE, which ends the program with the temporary removed.
+TEST_F(ConsoleSignal, AReaderOfItsOutputGoneLeavesTheOutputFolderAsItWas)
+{
+    if (!mp3Made)
+        GTEST_FAIL() << "lame and sox could not make the MP3 Quillet reads";
+    korvex_test::TempFolder out("console-pipe-out");
+    std::ofstream(out.File("out.wav")) << "older output";
+    const auto before = Contents(out.Path());
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE), 0);
+
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    ASSERT_EQ(posix_spawn_file_actions_init(&files), 0);
+    ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Started as a shell starts the left side of a pipe: SIGPIPE default.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string program = std::string(KORVEX_BIN_DIR) + "/Quillet";
+    const std::string input = inputs->File("long.mp3");
+    const std::string output = out.File("out.wav");
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-V"),
+                            const_cast<char*>(input.c_str()), const_cast<char*>(output.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    ::close(pipe[1]);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    // It did make its temporary before the write that ended it.
+    alignas(inotify_event) char events[4096];
+    bool hiddenMade = false;
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            hiddenMade = hiddenMade || (e->len > 0 && e->name[0] == '.');
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_TRUE(hiddenMade);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_EQ(Contents(out.Path()), before);
 }

@@ -7,12 +7,22 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <span>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Memory that cannot be had under a lowered address-space limit must come
+// back as a failed read, as in Dastrel itself, not end the test program.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 using namespace Dastrel;
 using uff_fixture::Dataset;
@@ -678,4 +688,99 @@ TEST(UffReader, DeferredValuesReadAsScannedOnesAlsoAfterTheirTextIsReleased)
     EXPECT_FALSE(values.Read(3, 6, out.data()));
     EXPECT_FALSE(values.Read(0, 7, out.data()));
     EXPECT_TRUE(values.Read(6, 12, out.data()));
+}
+
+namespace {
+
+// How the read of a file by name ended in a child whose address space was
+// capped at what it used plus `slack` bytes.
+enum class CappedRead { Whole, Failed, Cut, ChildDied };
+
+std::ostream& operator<<(std::ostream& out, CappedRead r)
+{
+    const char* names[] = {"read whole", "failed", "cut short", "child died"};
+    return out << names[static_cast<int>(r)];
+}
+
+CappedRead ReadWithAddressSpaceCap(const std::string& path, std::size_t slack, std::size_t lines,
+                                   const std::string& lastLine)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::size_t usedKiB = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                usedKiB = std::stoul(line.substr(7));
+        const rlimit cap{usedKiB * 1024 + slack, RLIM_INFINITY};
+        if (usedKiB == 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            ::_exit(10);
+        std::size_t handed = 0;
+        bool whole = false;
+        bool read = false;
+        try {
+            read = ReadUFFFile(path, [&](std::int64_t, DatasetForm form, const Lines& l) {
+                ++handed;
+                whole = form == DatasetForm::Text && l.size() == lines && l[lines - 1] == lastLine;
+            });
+        } catch (const std::bad_alloc&) {
+        }
+        ::_exit(read && handed == 1 && whole ? 0 : !read && handed == 0 ? 1 : 2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return CappedRead::ChildDied;
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return CappedRead::Whole;
+    case 1:
+        return CappedRead::Failed;
+    case 2:
+        return CappedRead::Cut;
+    }
+    return CappedRead::ChildDied;
+}
+
+} // namespace
+
+// A regular file that cannot be mapped (no room left under an address-space
+// limit) is still a file: read into memory, a dataset 58 of more text than a
+// stream may hold comes whole, or the read fails where that memory cannot be
+// had. Never a dataset cut at a stream's bound, which would be reported as
+// invalid values.
+TEST(UffReader, AFileThatCannotBeMappedIsReadAsAFileOrFailsNeverAsAStream)
+{
+    korvex_test::TempFolder folder("dastrel-unmapped");
+    const std::string path = folder.File("long.unv");
+    std::size_t lines = 0;
+    std::string lastLine;
+    {
+        // Some 71 MB of text, past the 64 MiB a stream's dataset may hold.
+        Dataset d;
+        d.values.resize(5'400'000);
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            d.values[i] = static_cast<double>(i % 100) / 100.0;
+        const std::string text = Render(d);
+        std::ofstream(path, std::ios::binary) << text;
+        lines = 11 + d.values.size() / 6;
+        lastLine = uff_fixture::FieldE(d.values[d.values.size() - 6], 13, 5, 2);
+        for (std::size_t i = d.values.size() - 5; i < d.values.size(); ++i)
+            lastLine += uff_fixture::FieldE(d.values[i], 13, 5, 2);
+    }
+    // A file of 512 MiB: the text and a hole of zeros that costs no disk,
+    // nor memory to read past.
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::filesystem::resize_file(path, 512 * kMiB);
+    const struct {
+        const char* name;
+        std::size_t slack;
+        CappedRead expected;
+    } cases[] = {
+        {"room for the text but not for the map", 320 * kMiB, CappedRead::Whole},
+        {"room for neither", 96 * kMiB, CappedRead::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadWithAddressSpaceCap(path, c.slack, lines, lastLine), c.expected);
+    }
 }

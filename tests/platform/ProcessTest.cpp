@@ -96,6 +96,22 @@ TEST(Process, ExitCodeOrSignal)
     }
 }
 
+// A child starts with SIGPIPE at its default also where the parent ignores
+// it (the analyser does): a lost reader ends it as a shell's child.
+TEST(Process, AChildStartsWithSigpipeAtItsDefault)
+{
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+    auto p = Shell("kill -PIPE $$");
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    ASSERT_TRUE(p);
+    Finish(*p);
+    EXPECT_EQ(p->Status().state, ProcessState::Signalled);
+    EXPECT_EQ(p->Status().code, SIGPIPE);
+}
+
 TEST(Process, ArgumentsReachTheChildAsGivenWithoutAShell)
 {
     const std::vector<std::string> args = {"$HOME", "a b", "", "'q'\"", "x; exit 7", "*", "\\"};
