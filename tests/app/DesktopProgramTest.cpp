@@ -172,16 +172,17 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
             shown.push_back(question);
         }
         p->Kill(c.signal);
-        bool asked = false;
+        std::string asked; // the window that showed, as the server tells of it
         WaitFor([&] {
             if (p->Wait(0) == WAIT_OBJECT_0)
                 return true;
             for (const std::string& w : Windows(*p))
-                asked = asked || std::find(shown.begin(), shown.end(), w) == shown.end();
-            return asked;
+                if (asked.empty() && std::find(shown.begin(), shown.end(), w) == shown.end())
+                    asked = About(w);
+            return !asked.empty();
         });
-        EXPECT_FALSE(asked) << "a question held the end of the session";
-        if (asked)
+        EXPECT_EQ(asked, "") << "a question held the end of the session";
+        if (!asked.empty())
             p->Kill(SIGKILL);
         const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
         EXPECT_EQ(run.code, 0) << run.err;
