@@ -30,7 +30,8 @@ void CloseOnSignal::WatchWithoutWindow()
     if (caught.Descriptor() < 0)
         return;
     notifier = std::make_unique<platform::ui::CReadNotifier>(caught.Descriptor(), [this] {
-        caught.Take();
+        if (caught.Take() == platform::CaughtSignal::End)
+            platform::ui::BeginSessionEnd();
         signalled = true;
         platform::ui::EndModalLoopsAbove(nullptr, {});
     });
@@ -46,6 +47,10 @@ void CloseOnSignal::OnSignal(CWnd& window)
     }
     const bool sessionEnds = caught.Take() == platform::CaughtSignal::End;
     signalled = true;
+    // Nobody answers from now on: a box the way out opens (a take stopped
+    // and saved tells what it saved) must not hold the end either.
+    if (sessionEnds)
+        platform::ui::BeginSessionEnd();
     // A box or dialog open over the window would hold the close until a
     // person answers it: each is cancelled first, innermost first.
     platform::ui::EndModalLoopsAbove(target, [target, sessionEnds] {

@@ -2,8 +2,9 @@
 // does, without a question (a logout or a kill waits for no answer); SIGINT,
 // Ctrl+C in the terminal, closes it as its close box does. Either way the
 // settings are saved, and message boxes and dialogs open at the time are
-// cancelled first. A signal that comes before the window runs acts as soon
-// as it does.
+// cancelled first; once the session ends, none that opens later (the box of
+// a take the close stopped) waits either. A signal that comes before the
+// window runs acts as soon as it does.
 #pragma once
 
 #include "platform/core/TerminationSignals.h"

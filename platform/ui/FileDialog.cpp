@@ -207,8 +207,6 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
         if (!r.fileName.empty())
             dialog.selectFile(QString::fromStdString(r.fileName));
     }
-    if (platform::ui::ModalLoopsClosing())
-        return std::nullopt;
     platform::ui::ModalLoopScope scope(nullptr, held, [&dialog] { dialog.Cancel(); });
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -299,7 +297,10 @@ INT_PTR CFileDialog::DoModal()
     r.filterIndex = m_ofn.nFilterIndex > 0 ? static_cast<int>(m_ofn.nFilterIndex) - 1 : 0;
     r.multiple = (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
     r.overwritePrompt = (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0;
-    const auto result = g_chooser ? g_chooser(r) : RunDialog(r);
+    // A program that is closing asks nobody, nor whoever answers in a person's place.
+    std::optional<std::vector<std::string>> result;
+    if (!platform::ui::ModalLoopsClosing())
+        result = g_chooser ? g_chooser(r) : RunDialog(r);
     chosen.clear();
     if (!result || result->empty())
         return IDCANCEL;

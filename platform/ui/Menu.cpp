@@ -204,7 +204,8 @@ UINT CMenu::GetMenuState(UINT id, UINT flags) const
 
 UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
 {
-    if (!created)
+    // A program that is closing asks nobody, nor whoever answers in a person's place.
+    if (!created || platform::ui::ModalLoopsClosing())
         return 0;
     UINT chosen = 0;
     if (g_chooser) {
@@ -250,12 +251,10 @@ UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd)
                 menu.setDefaultAction(a);
             }
         }
-        if (!platform::ui::ModalLoopsClosing()) {
-            const platform::ui::ModalLoopScope scope(
-                nullptr, nullptr, [&menu] { menu.close(); }, {}, platform::ui::ModalRun::Menu);
-            if (QAction* a = menu.exec(QPoint(x, y)))
-                chosen = a->data().toUInt();
-        }
+        const platform::ui::ModalLoopScope scope(
+            nullptr, nullptr, [&menu] { menu.close(); }, {}, platform::ui::ModalRun::Menu);
+        if (QAction* a = menu.exec(QPoint(x, y)))
+            chosen = a->data().toUInt();
     }
     if (flags & TPM_RETURNCMD)
         return chosen;

@@ -4,6 +4,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -320,6 +321,10 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
 {
     // A box given no caption carries the program's title, as every box does.
     const MessageBoxRequest request{owner, text, caption.empty() ? g_appName : caption, type};
+    // A program that is closing asks nobody, nor whoever answers in a
+    // person's place: the box answers as closed, and one that only tells returns.
+    if (ModalLoopsClosing())
+        return CancelAnswer(type);
     if (g_chooser) {
         const int answer = g_chooser(request);
         const std::vector<int> b = MessageBoxButtons(type);

@@ -36,6 +36,7 @@ struct Closing {
     bool baseEnding = false;
 };
 std::optional<Closing> g_closing;
+bool g_sessionEnding = false;
 
 ModalLoopScope* BaseLoop()
 {
@@ -88,7 +89,11 @@ void EndModalLoopsAbove(HWND window, std::function<void()> then)
     Step();
 }
 
-bool ModalLoopsClosing() { return g_closing.has_value(); }
+void BeginSessionEnd() { g_sessionEnding = true; }
+
+bool SessionEnding() { return g_sessionEnding; }
+
+bool ModalLoopsClosing() { return g_closing.has_value() || g_sessionEnding; }
 
 // The innermost run that holds a window (a popup menu's holds none).
 ModalLoopScope* InnermostRun()

@@ -27,8 +27,16 @@ namespace platform::ui {
 // modal loop starts any more until that loop has returned.
 void EndModalLoopsAbove(HWND window, std::function<void()> then);
 
+// The desktop session's end has begun (a logout, SIGTERM): nobody is there to
+// answer. From now on to the program's end every modal run that starts, from
+// whatever code, ends at once with its Cancel answer, and the seams that
+// answer in a person's place are not asked either. The runs open now are
+// ended by EndModalLoopsAbove, as for any close.
+void BeginSessionEnd();
+bool SessionEnding();
+
 // Whether a modal loop about to start must end at once with its Cancel
-// answer (the program is closing).
+// answer (the program is closing, or the session ends).
 bool ModalLoopsClosing();
 
 // The top-level window a modal run over parent holds: parent's own, or for

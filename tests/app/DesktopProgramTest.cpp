@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,11 +104,15 @@ TEST_F(Desktop, ASignalGetsPastTheQuestionsOfTheFileDialog)
 // box, with no question of their own, the settings saved, and each recording
 // not saved named on standard error (a saved one is not). SIGINT asks as the
 // close box does, and a signal that ends the session gets past its question.
+// A sequential run still recording is stopped as its stop key stops it: what
+// the stop saves is saved and not named, and the box that tells of the run
+// waits for nobody.
 TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
 {
+    namespace fs = std::filesystem;
     const std::string wav = Folder().string() + "/tone.wav";
     ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000, 1000.0));
-    enum class Before { Nothing, CloseQuestion, InterruptQuestion };
+    enum class Before { Nothing, CloseQuestion, InterruptQuestion, SequentialTake };
     const struct {
         const char* name;
         int signal;
@@ -116,11 +122,24 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
         {"SIGHUP", SIGHUP, Before::Nothing},
         {"SIGHUP under the close box's question", SIGHUP, Before::CloseQuestion},
         {"SIGTERM under the question SIGINT asked", SIGTERM, Before::InterruptQuestion},
+        {"SIGTERM during a sequential take", SIGTERM, Before::SequentialTake},
     };
     const std::string notSaved = "Korvex: the session ended; not saved: ";
+    const fs::path takes = Folder() / "takes";
+    fs::create_directories(takes);
+    const auto takeFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(takes))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write("[Record]\nMaxTime=1234\n[Accelerator]\nToolSineWave=F6\n");
+        // Takes end themselves after 1.234 s, each saved one starting the next.
+        Write("[System]\nFileDialogLastVisited=" + takes.string() +
+              "/\n[Record]\nMaxTime=1234\nLimitTime=Yes\nStopOnOverTimeLimit=Yes\n"
+              "[Accelerator]\nToolSineWave=F6\nSoundRecordSequential=F7\n");
         auto p = Start({wav});
         ASSERT_TRUE(p);
         ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
@@ -132,7 +151,18 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
             ASSERT_TRUE(WaitForOutput(*p, tab)) << p->Output();
         }
         std::vector<std::string> shown{mainWindow};
-        if (c.before != Before::Nothing) {
+        if (c.before == Before::SequentialTake) {
+            PressOnMainWindow("F7");
+            const std::string dialog = ShownWindow(*p, "連続録音");
+            ASSERT_FALSE(dialog.empty()) << "no sequential-recording dialog";
+            EXPECT_TRUE(Answer(*p, dialog, [] {
+                Xdotool({"type", "--delay", "5", "term"});
+                Xdotool({"key", "--clearmodifiers", "Return"});
+            }));
+            // A take saved: the run records the next one.
+            ASSERT_TRUE(WaitFor([&] { return !takeFiles().empty(); })) << "no take was written" << p->Errors();
+            shown = Windows(*p); // with the level meter the run showed
+        } else if (c.before != Before::Nothing) {
             if (c.before == Before::CloseQuestion)
                 PressOnMainWindow("Escape");
             else
@@ -142,16 +172,17 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
             shown.push_back(question);
         }
         p->Kill(c.signal);
-        bool asked = false;
+        std::string asked; // the window that showed, as the server tells of it
         WaitFor([&] {
             if (p->Wait(0) == WAIT_OBJECT_0)
                 return true;
             for (const std::string& w : Windows(*p))
-                asked = asked || std::find(shown.begin(), shown.end(), w) == shown.end();
-            return asked;
+                if (asked.empty() && std::find(shown.begin(), shown.end(), w) == shown.end())
+                    asked = About(w);
+            return !asked.empty();
         });
-        EXPECT_FALSE(asked) << "a question held the end of the session";
-        if (asked)
+        EXPECT_EQ(asked, "") << "a question held the end of the session";
+        if (!asked.empty())
             p->Kill(SIGKILL);
         const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());
         EXPECT_EQ(run.code, 0) << run.err;
@@ -167,6 +198,18 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
         EXPECT_EQ(named.size(), 2u) << run.err;
         for (const std::string& name : named)
             EXPECT_EQ(name.rfind("<正弦波 ", 0), 0u) << name;
+        // The takes numbered on from the first, the one the end stopped
+        // saved when it had recorded anything, and none else written.
+        const std::vector<std::string> written = takeFiles();
+        for (std::size_t n = 0; n < written.size(); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "term_%04zu.wav", n);
+            EXPECT_EQ(written[n], name);
+            EXPECT_GT(fs::file_size(takes / written[n]), 44u) << written[n] << " holds no sound";
+        }
+        EXPECT_EQ(written.empty(), c.before != Before::SequentialTake);
+        fs::remove_all(takes);
+        fs::create_directories(takes);
     }
 }
 

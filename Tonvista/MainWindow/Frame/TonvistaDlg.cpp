@@ -461,12 +461,13 @@ void CTonvistaDlg::OnCancel()
     }
     // The question comes first: Cancel leaves a running take recording.
     // Saving the take stops it (after the answer), and so does closing.
-    if (sessionEnding)
-        ReportUnsavedData();
-    else if (!QuerySaveUnsavedData(SaveQueryKind::All))
+    if (!sessionEnding && !QuerySaveUnsavedData(SaveQueryKind::All))
         return;
     StopCapture();
     StopPlay(true, true);
+    // Named after the stop: a sequential take it saved is not lost.
+    if (sessionEnding)
+        ReportUnsavedData();
     // A window moved just before the close is saved where it was left.
     platform::ui::TakeInWindowChanges();
     CSystemProfile& settings = CSystemProfile::GetCurrent();
