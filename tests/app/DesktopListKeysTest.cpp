@@ -240,6 +240,37 @@ TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeys)
         EXPECT_FALSE(app_test::Exists(written)) << written;
 }
 
+// The save dialog's own question whether to replace a file takes Esc alone
+// and gives the keyboard back to the dialog, whose Esc closes it with the
+// analyser running on (on a bare server, the pointer off the windows).
+TEST_F(DesktopListKeys, EscClosesTheReplaceQuestionAloneAndThenTheSaveDialog)
+{
+    const std::string wav = Folder().string() + "/a.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 800));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 a")) << p->Errors();
+    PointerAway();
+    PressOnMainWindow("ctrl+s");
+    const std::string dialog = ShownWindow(*p, "名前を付けて保存");
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    ASSERT_TRUE(HasKeyboard(dialog));
+    // The name proposed is the file's own.
+    Xdotool({"key", "Return"});
+    const std::string question = NewWindow(*p, {mainWindow, dialog});
+    ASSERT_FALSE(question.empty()) << "no replace question";
+    ASSERT_TRUE(HasKeyboard(question));
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false))
+        << "Esc closed the save dialog with the question:" << Titles(*p);
+    ASSERT_TRUE(HasKeyboard(dialog));
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "the save dialog stayed";
+    ASSERT_TRUE(HasKeyboard(mainWindow)) << "the analyser did not run on";
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
 // F4 and Esc sent at once: the option sheet F4 shows takes the Esc and goes
 // again; the analyser behind it stays, with a window manager or none.
 TEST_F(DesktopListKeys, AKeyTypedWithTheOptionSheetsKeyIsTheSheets)
