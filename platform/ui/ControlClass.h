@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QPainter;
 
 namespace platform::ui {
@@ -51,11 +52,18 @@ const WindowClass& UpDownClass();
 const WindowClass& TabClass();
 // Dialogs, top-level or nested in another (a property page).
 const WindowClass& DialogClass();
-// The combo box whose dropped list the widget belongs to (the list is a
-// window of Qt's own), or none.
+// The combo box, the layer's or any other (a file dialog's), whose dropped
+// list the widget belongs to (the list is a window of Qt's own), or none.
+QComboBox* ComboOfDroppedList(const QWidget* widget);
+// The same for the layer's combo boxes.
 WindowRecord* DroppedListOf(const QWidget* widget);
 // Whether the window is a combo box with its list dropped: the list holds the keyboard.
 bool IsDroppedList(HWND h);
+// A key message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR...; `ctrl` held) for a
+// dropped list: every such key is the list's, whatever combo box it belongs
+// to. True when the key goes on: to the list's own handling, which moves
+// the highlight, or, where the key closed the list (Tab), to the combo box.
+bool DroppedListKey(QComboBox& combo, UINT msg, WPARAM key, bool ctrl);
 // An arrow key in the buddy of an up-down with UDS_ARROWKEYS: the up-down
 // steps (WM_KEYDOWN) or ends its steps (WM_KEYUP). False for any other key or window.
 bool UpDownBuddyKey(HWND buddy, UINT msg, WPARAM key);

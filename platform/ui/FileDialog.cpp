@@ -1,9 +1,12 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/ModalLoops.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QChildEvent>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,6 +126,23 @@ protected:
     {
         ReadNameBoxAsTheProgram();
         QFileDialog::showEvent(e);
+    }
+    void childEvent(QChildEvent* e) override
+    {
+        if (e->polished())
+            if (auto* question = qobject_cast<QDialog*>(e->child()); question && question->isWindow())
+                question->installEventFilter(this);
+        QFileDialog::childEvent(e);
+    }
+    // A question that goes gives the keyboard back to the dialog, as a box
+    // of the program's gives it back to its owner: without a window manager
+    // the server would hand it to the window under the pointer, or none.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched != this && isVisible() && qobject_cast<QDialog*>(watched) &&
+            static_cast<QWidget*>(watched)->isWindow())
+            platform::ui::RequestActivation(this);
+        return QFileDialog::eventFilter(watched, e);
     }
 
 private:

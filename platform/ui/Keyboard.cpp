@@ -5,7 +5,9 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 using namespace platform::ui;
@@ -552,8 +555,18 @@ protected:
         WindowRecord* rec = RecordOf(widget);
         if (!rec)
             rec = DroppedListOf(widget); // a dropped list's keys are its combo box's
-        if (!rec)
+        if (!rec) {
+            // A dropped list of the toolkit's own (in a file dialog) keeps
+            // its keys as the layer's do. Qt asks the dialog's focused
+            // control whether a key is a shortcut, even while the list has
+            // the keyboard.
+            QComboBox* list = ComboOfDroppedList(widget);
+            if (!list && t == QEvent::ShortcutOverride)
+                list = ComboOfDroppedList(QApplication::activePopupWidget());
+            if (list)
+                return ToolkitListKey(*list, *key);
             return false; // not ours (menus, file dialogs): Qt handles it
+        }
         if (t == QEvent::ShortcutOverride) {
             e->accept(); // claimed: no Qt shortcut takes the key from the loop
             return true;
@@ -632,10 +645,9 @@ private:
         loneAlt = nullptr;
         return lone;
     }
-    static bool Handle(HWND target, QKeyEvent& key)
+    // The key as the system's message for the window.
+    static MSG MessageOf(HWND target, const QKeyEvent& key)
     {
-        if (!AcceptsInput(target))
-            return true;
         const UINT vk = VirtualKeyOf(key);
         const bool alt = (key.modifiers() & Qt::AltModifier) && !(key.modifiers() & Qt::ControlModifier);
         const bool down = key.type() == QEvent::KeyPress;
@@ -648,7 +660,14 @@ private:
         if (!down)
             lParam |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
         const QPoint g = QCursor::pos();
-        MSG msg{target, message, vk, lParam, TickMs(), POINT{g.x(), g.y()}};
+        return MSG{target, message, vk, lParam, TickMs(), POINT{g.x(), g.y()}};
+    }
+    static bool Handle(HWND target, QKeyEvent& key)
+    {
+        if (!AcceptsInput(target))
+            return true;
+        MSG msg = MessageOf(target, key);
+        const bool down = key.type() == QEvent::KeyPress;
         if (IsDroppedList(target))
             return DroppedListKey(target, key, msg);
         if (PreTranslateChain(msg))
@@ -689,6 +708,28 @@ private:
         if (toQt && Lookup(combo) && !IsDroppedList(combo))
             return Handle(combo, key);
         return !toQt;
+    }
+    // The same for a list of a combo box that is not the layer's: the
+    // keys that go on are Qt's, the list's own (its highlight moves) or,
+    // once the key closed the list (Tab), the combo box's (the dialog moves
+    // the keyboard on). No shortcut and no window under the list sees a key.
+    static bool ToolkitListKey(QComboBox& combo, QKeyEvent& key)
+    {
+        key.accept();
+        if (key.type() != QEvent::KeyPress)
+            return true;
+        const MSG msg = MessageOf(nullptr, key);
+        const bool ctrl = (key.modifiers() & Qt::ControlModifier) != 0;
+        bool goesOn = platform::ui::DroppedListKey(combo, msg.message, msg.wParam, ctrl);
+        if (std::optional<MSG> ch = CharacterOf(key, msg))
+            goesOn = platform::ui::DroppedListKey(combo, ch->message, ch->wParam, ctrl) && goesOn;
+        if (!goesOn)
+            return true;
+        if (combo.view()->isVisible())
+            return false;
+        const std::unique_ptr<QKeyEvent> again(key.clone());
+        QCoreApplication::sendEvent(&combo, again.get());
+        return true;
     }
     // Accelerators of the top-level window (never its owner's), then the
     // dialog manager, then the window's menu bar: Alt and a title's

@@ -1,5 +1,7 @@
 #include "platform/ui/ControlClass.h"
 
+#include "platform/ui/Keyboard.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -54,17 +56,6 @@ public:
             listWindow = list;
         }
     }
-    // Closes the list; with `take` the highlighted entry becomes the choice,
-    // as a click on it makes it.
-    void CloseList(bool take)
-    {
-        const int highlighted = view()->currentIndex().row();
-        hidePopup();
-        if (take && highlighted >= 0) {
-            setCurrentIndex(highlighted);
-            emit activated(highlighted);
-        }
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -78,35 +69,16 @@ private:
     QObject* listWindow = nullptr;
 };
 
-// While its list is dropped a combo box takes every key: Esc closes the list
-// as it was; Return, F4 and Alt+Up/Down close it taking the highlighted
-// entry; Tab takes it too and leaves the key to go on (the dialog moves the
-// keyboard on); the list moves its highlight with the other keys and with
-// typed characters. Nothing else: no Alt key, no Space, no key release.
-void DroppedListKey(ComboWidget& c, UINT msg, WPARAM key)
+// Closes the list; with `take` the highlighted entry becomes the choice, as
+// a click on it makes it.
+void CloseList(QComboBox& c, bool take)
 {
-    switch (msg) {
-    case WM_KEYDOWN:
-        if (key == VK_ESCAPE) {
-            c.CloseList(false);
-        } else if (key == VK_RETURN || key == VK_F4) {
-            c.CloseList(true);
-        } else {
-            if (key == VK_TAB)
-                c.CloseList(true);
-            PassToQt();
-        }
-        return;
-    case WM_SYSKEYDOWN:
-        if (key == VK_UP || key == VK_DOWN)
-            c.CloseList(true);
-        return;
-    case WM_CHAR:
-        if (key > L' ')
-            PassToQt();
-        return;
-    default:
-        return;
+    const int highlighted = c.view()->currentIndex().row();
+    c.hidePopup();
+    if (take && highlighted >= 0) {
+        c.setCurrentIndex(highlighted);
+        emit c.activated(highlighted);
+        emit c.textActivated(c.itemText(highlighted));
     }
 }
 
@@ -238,7 +210,8 @@ public:
         case WM_CHAR:
         case WM_SYSCHAR:
             if (c->Dropped()) {
-                DroppedListKey(*c, msg, wParam);
+                if (DroppedListKey(*c, msg, wParam, GetKeyState(VK_CONTROL) < 0))
+                    PassToQt();
                 return 0;
             }
             if (msg == WM_SYSKEYDOWN && wParam == VK_UP) {
@@ -395,17 +368,59 @@ public:
 
 } // namespace
 
-WindowRecord* DroppedListOf(const QWidget* widget)
+QComboBox* ComboOfDroppedList(const QWidget* widget)
 {
     const QWidget* list = widget ? widget->window() : nullptr;
-    WindowRecord* r = list && list->windowType() == Qt::Popup ? RecordOfWidgetExactly(list->parentWidget()) : nullptr;
-    return r && IsDroppedList(r->handle) ? r : nullptr;
+    auto* combo = list && list->windowType() == Qt::Popup ? qobject_cast<QComboBox*>(list->parentWidget()) : nullptr;
+    return combo && combo->view()->isVisible() && combo->view()->window() == list ? combo : nullptr;
+}
+
+WindowRecord* DroppedListOf(const QWidget* widget)
+{
+    WindowRecord* r = RecordOfWidgetExactly(ComboOfDroppedList(widget));
+    return r && r->cls == &ComboBoxClass() ? r : nullptr;
 }
 
 bool IsDroppedList(HWND h)
 {
     WindowRecord* r = Lookup(h);
     return r && r->cls == &ComboBoxClass() && r->widget && Widget<ComboWidget>(*r)->Dropped();
+}
+
+// While its list is dropped a combo box takes every key: Esc closes the list
+// as it was; Return, F4 and Alt+Up/Down close it taking the highlighted
+// entry; Tab takes it too and goes on (the dialog moves the keyboard on);
+// the list moves its highlight with the other keys and with typed
+// characters. Nothing else: no Alt key, no Space, no key release, no
+// Ctrl+Tab (a tab switched under the list would leave it open over another
+// page, or close it unseen).
+bool DroppedListKey(QComboBox& c, UINT msg, WPARAM key, bool ctrl)
+{
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (key == VK_ESCAPE) {
+            CloseList(c, false);
+            return false;
+        }
+        if (key == VK_RETURN || key == VK_F4) {
+            CloseList(c, true);
+            return false;
+        }
+        if (key == VK_TAB) {
+            if (ctrl)
+                return false;
+            CloseList(c, true);
+        }
+        return true;
+    case WM_SYSKEYDOWN:
+        if (key == VK_UP || key == VK_DOWN)
+            CloseList(c, true);
+        return false;
+    case WM_CHAR:
+        return key > L' ';
+    default:
+        return false;
+    }
 }
 
 const WindowClass& ComboBoxClass()

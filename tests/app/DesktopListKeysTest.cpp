@@ -4,8 +4,10 @@
 // button. Real keys through the X server, each sent once.
 #include "DesktopFixture.h"
 #include "WindowManager.h"
+#include "tests/support/SineWav.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +24,19 @@ struct Point {
     int x, y;
 };
 constexpr Point kFftList{122, 62};
+// An area of a window, its corner the window's.
+struct Area {
+    int x, y, width, height;
+};
+// A list of the file dialogs (the toolkit's own, 636x412): where a click
+// drops it, and the text of its closed box.
+struct FileDialogList {
+    const char* name;
+    Point click;
+    Area text;
+};
+constexpr FileDialogList kTypeList{"ファイルの種類", {320, 388}, {112, 382, 250, 13}};
+constexpr FileDialogList kFolderList{"アドレス", {280, 22}, {112, 14, 250, 16}};
 
 class DesktopListKeys : public Desktop {
 protected:
@@ -48,6 +63,25 @@ protected:
         std::ifstream in(ini, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The pixels of an area of the window as the server shows them.
+    static std::string Picture(const std::string& window, Area a)
+    {
+        return korvex_test::RunProgram("/bin/sh",
+                                       {"-c", "xwd -silent -id " + window + " | xwdtopnm 2>/dev/null | pamcut " +
+                                                  std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+                                                  std::to_string(a.width) + " " + std::to_string(a.height)})
+            .out;
+    }
+    // The program's windows with their titles, for a failure's message.
+    static std::string Titles(const platform::Process& p)
+    {
+        std::string out;
+        for (const std::string& w : Windows(p))
+            out += " " + w + " <" + Line(Xdotool({"getwindowname", w}).out) + ">";
+        return out;
+    }
+    // The pointer off every window, so that no box shows it hovering.
+    static void PointerAway() { Xdotool({"mousemove", "0", "0"}); }
 };
 
 // A mouse user drops the FFT list and closes it with Esc: the analyser stays
@@ -59,8 +93,20 @@ TEST_F(DesktopListKeys, EscClosesTheSettingsBarsListAndNotTheAnalyser)
     ASSERT_TRUE(HasKeyboard(mainWindow)) << "the main window did not take the keyboard";
     Click(mainWindow, kFftList);
     ASSERT_TRUE(Shows(*p, {mainWindow}, true)) << "the click dropped no list";
+    // The highlight moved first: an Esc that took it would show in the next drop.
+    Xdotool({"key", "Down"});
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "Esc left the list open, or closed the analyser";
+    // Ctrl+Tab and Ctrl+Shift+Tab are the dropped list's too: no data tab
+    // switches under it, and the Esc after them closes the list alone.
+    Click(mainWindow, kFftList);
+    ASSERT_TRUE(Shows(*p, {mainWindow}, true)) << "the click dropped no list";
+    Xdotool({"key", "Down"});
+    Xdotool({"key", "ctrl+Tab"});
+    Xdotool({"key", "ctrl+shift+Tab"});
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "the keys closed the analyser";
+    EXPECT_NE(Settings().find("FFTLine=2048"), std::string::npos) << "a key took an entry:\n" << Settings();
     Click(mainWindow, kFftList);
     ASSERT_TRUE(Shows(*p, {mainWindow}, true))
         << "the second click dropped no list" << (p->Wait(0) == WAIT_OBJECT_0 ? ": the Esc ended the analyser" : "");
@@ -91,6 +137,8 @@ TEST_F(DesktopListKeys, TheTestSignalsTypeListTakesEscAndReturnBeforeTheDialog)
     Xdotool({"key", "--clearmodifiers", "alt+t"});
     Xdotool({"key", "--clearmodifiers", "alt+Down"});
     ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "Alt+Down dropped no list";
+    // An Esc that took the entry highlighted would make the wave after it.
+    Xdotool({"key", "Down"});
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "Esc left the list open, or closed the dialog";
     Xdotool({"key", "--clearmodifiers", "alt+Down"});
@@ -101,6 +149,125 @@ TEST_F(DesktopListKeys, TheTestSignalsTypeListTakesEscAndReturnBeforeTheDialog)
     Xdotool({"key", "Return"});
     EXPECT_TRUE(WaitForOutput(*p, "tab 2 <三角波 440Hz>")) << p->Output() << p->Errors();
     const korvex_test::ProgramRun run = CloseWithoutSaving(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+// The file dialogs are the toolkit's own, and their lists keep their keys as
+// the program's do. In 開く and 名前を付けて保存, each of the type and folder
+// lists, dropped by a click or by Alt+Down, with its highlight moved: Esc
+// closes the list alone and takes nothing, so that Esc, Esc closes the dialog
+// and the analyser runs on; Ctrl+Tab stays with the list; Return takes the
+// entry, and nothing is opened or written.
+TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeys)
+{
+    const std::string data = Folder().string() + "/data";
+    std::filesystem::create_directory(data);
+    ASSERT_TRUE(korvex_test::WriteSineWav(data + "/a.wav", 1, 8000, 800));
+    std::ofstream(data + "/b.txt") << "not a sound\n";
+    Write("[System]\nFileDialogLastVisited=" + data + "/\n");
+    auto p = Start({data + "/a.wav"});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 a")) << p->Errors();
+    enum class Taken { No, Yes };
+    const struct {
+        const char* what;
+        bool click; // else Alt+Down
+        std::vector<std::string> keys;
+        bool dialogStays;
+        Taken taken;
+    } rows[] = {
+        {"Esc after a click", true, {"Down", "Escape"}, true, Taken::No},
+        {"Ctrl+Tab, Ctrl+Shift+Tab, Esc", false, {"Down", "ctrl+Tab", "ctrl+shift+Tab", "Escape"}, true, Taken::No},
+        {"Return", false, {"Down", "Return"}, true, Taken::Yes},
+        {"Esc, Esc", false, {"Escape", "Escape"}, false, Taken::Yes},
+    };
+    // The name typed makes a Return that reached the dialog open or write a file.
+    // The open dialog's name completes to the file in a list of its own.
+    const struct {
+        const char* title;
+        const char* key;
+        const char* typed;
+        bool completes;
+    } dialogs[] = {{"開く", "ctrl+o", "a.wav", true}, {"名前を付けて保存", "ctrl+s", "zz", false}};
+    for (const auto& d : dialogs) {
+        for (const FileDialogList& list : {kTypeList, kFolderList}) {
+            SCOPED_TRACE(std::string(d.title) + ", " + list.name);
+            PressOnMainWindow(d.key);
+            const std::string dialog = ShownWindow(*p, d.title);
+            ASSERT_FALSE(dialog.empty()) << "no dialog " << d.title;
+            ASSERT_TRUE(HasKeyboard(dialog));
+            Xdotool({"type", d.typed});
+            if (d.completes) {
+                ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "no completion:" << Titles(*p);
+                Xdotool({"key", "Escape"});
+                ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "the completion stayed:" << Titles(*p);
+            }
+            // The list given the keyboard, its box as it shows the entry chosen.
+            Click(dialog, list.click);
+            ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "the click dropped no list:" << Titles(*p);
+            Xdotool({"key", "Escape"});
+            ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "Esc left the list open, or closed the dialog";
+            PointerAway();
+            const std::string chosen = Picture(dialog, list.text);
+            for (const auto& row : rows) {
+                SCOPED_TRACE(row.what);
+                if (row.click)
+                    Click(dialog, list.click);
+                else
+                    Xdotool({"key", "--clearmodifiers", "alt+Down"});
+                ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "no list dropped";
+                for (const std::string& key : row.keys)
+                    Xdotool({"key", "--clearmodifiers", key});
+                if (!row.dialogStays) {
+                    ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "the list or the dialog stayed";
+                    ASSERT_TRUE(HasKeyboard(mainWindow)) << "the analyser did not run on";
+                    continue;
+                }
+                ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "the list stayed, or the dialog went";
+                PointerAway();
+                if (row.taken == Taken::No)
+                    EXPECT_EQ(Picture(dialog, list.text), chosen) << "the keys took an entry";
+                else
+                    EXPECT_TRUE(WaitFor([&] { return Picture(dialog, list.text) != chosen; })) << "nothing was taken";
+            }
+        }
+    }
+    EXPECT_EQ(p->Wait(0), WAIT_TIMEOUT) << "the analyser ended" << p->Errors();
+    const korvex_test::ProgramRun run = Close(p.get());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("tab 3"), std::string::npos) << "a file was opened:\n" << run.out;
+    for (const std::string& written : {data + "/zz.wav", Folder().string() + "/zz.wav"})
+        EXPECT_FALSE(app_test::Exists(written)) << written;
+}
+
+// The save dialog's own question whether to replace a file takes Esc alone
+// and gives the keyboard back to the dialog, whose Esc closes it with the
+// analyser running on (on a bare server, the pointer off the windows).
+TEST_F(DesktopListKeys, EscClosesTheReplaceQuestionAloneAndThenTheSaveDialog)
+{
+    const std::string wav = Folder().string() + "/a.wav";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 800));
+    auto p = Start({wav});
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(WaitForOutput(*p, "tab 2 a")) << p->Errors();
+    PointerAway();
+    PressOnMainWindow("ctrl+s");
+    const std::string dialog = ShownWindow(*p, "名前を付けて保存");
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    ASSERT_TRUE(HasKeyboard(dialog));
+    // The name proposed is the file's own.
+    Xdotool({"key", "Return"});
+    const std::string question = NewWindow(*p, {mainWindow, dialog});
+    ASSERT_FALSE(question.empty()) << "no replace question";
+    ASSERT_TRUE(HasKeyboard(question));
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false))
+        << "Esc closed the save dialog with the question:" << Titles(*p);
+    ASSERT_TRUE(HasKeyboard(dialog));
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "the save dialog stayed";
+    ASSERT_TRUE(HasKeyboard(mainWindow)) << "the analyser did not run on";
+    const korvex_test::ProgramRun run = Close(p.get());
     EXPECT_EQ(run.code, 0) << run.err;
 }
 

@@ -11,14 +11,21 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogBar.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,8 +189,9 @@ const Stroke kEsc{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9}, kReturn{Qt::Key_Re
     kSpace{Qt::Key_Space, Qt::NoModifier, " ", 65}, kDown{Qt::Key_Down, Qt::NoModifier, "", 116},
     kUp{Qt::Key_Up, Qt::NoModifier, "", 111}, kAltDown{Qt::Key_Down, Qt::AltModifier, "", 116},
     kAltUp{Qt::Key_Up, Qt::AltModifier, "", 111}, kF4{Qt::Key_F4, Qt::NoModifier, "", 70},
-    kTab{Qt::Key_Tab, Qt::NoModifier, "\t", 23}, kD{Qt::Key_D, Qt::NoModifier, "d", 40},
-    kAltO{Qt::Key_O, Qt::AltModifier, "o", 32};
+    kTab{Qt::Key_Tab, Qt::NoModifier, "\t", 23}, kCtrlTab{Qt::Key_Tab, Qt::ControlModifier, "\t", 23},
+    kCtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "", 23},
+    kD{Qt::Key_D, Qt::NoModifier, "d", 40}, kAltO{Qt::Key_O, Qt::AltModifier, "o", 32};
 
 // What the person sees once the keys are in.
 struct Seen {
@@ -294,6 +302,9 @@ TEST_F(DroppedListKeys, ADroppedListTakesEveryKeyAndAClosedOneLeavesTheDialogsKe
         {"dropped, Alt+Up", true, {kDown, kAltUp}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
         {"dropped, F4", true, {kDown, kF4}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
         {"dropped, Tab", true, {kDown, kTab}, {kStillThere, false, 1, -1, taken, IDC_AFTER}},
+        // No tab switches under a dropped list.
+        {"dropped, Ctrl+Tab", true, {kDown, kCtrlTab}, {kStillThere, true, 0, 1, {}, IDC_LIST}, true},
+        {"dropped, Ctrl+Shift+Tab", true, {kDown, kCtrlShiftTab}, {kStillThere, true, 0, 1, {}, IDC_LIST}, true},
         {"dropped, the default button's mnemonic", true, {kDown, kAltO}, {kStillThere, true, 0, 1, {}, IDC_LIST}, true},
     };
     for (const Place place : {Place::Dialog, Place::Page, Place::Bar}) {
@@ -304,6 +315,158 @@ TEST_F(DroppedListKeys, ADroppedListTakesEveryKeyAndAClosedOneLeavesTheDialogsKe
                 EXPECT_EQ(seen.ended, c.expected.ended);
             else
                 EXPECT_EQ(seen, c.expected) << "seen:     " << Describe(seen) << "\nexpected: " << Describe(c.expected);
+        }
+    }
+}
+
+// The toolkit's own dialogs hold lists too: a file dialog's type and folder
+// lists, in a folder two below the top so that the folder list has entries
+// after the first.
+enum class FileDialogKind { Open, Save, Folder };
+
+const char* NameOf(FileDialogKind k)
+{
+    switch (k) {
+    case FileDialogKind::Open:
+        return "open";
+    case FileDialogKind::Save:
+        return "save";
+    case FileDialogKind::Folder:
+        return "folder";
+    }
+    return "";
+}
+
+// What the person sees of the dialog and its list once the keys are in.
+struct ToolkitSeen {
+    bool ended = false; // the keys closed the dialog
+    bool dropped = false;
+    bool taken = false;         // the closed box shows another entry than at the drop
+    int highlighted = -1;       // while dropped
+    bool listsKeyboard = false; // the list or its box has the keyboard
+};
+
+bool operator==(const ToolkitSeen& a, const ToolkitSeen& b)
+{
+    return a.ended == b.ended && a.dropped == b.dropped && a.taken == b.taken && a.highlighted == b.highlighted &&
+           a.listsKeyboard == b.listsKeyboard;
+}
+
+std::string Describe(const ToolkitSeen& s)
+{
+    return std::string(s.ended ? "ended" : "running") + (s.dropped ? ", dropped" : ", closed") +
+           (s.taken ? ", taken" : ", as it was") + ", highlighted " + std::to_string(s.highlighted) +
+           (s.listsKeyboard ? ", the list's keyboard" : ", the keyboard elsewhere");
+}
+
+QFileDialog* ShownFileDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Drops the dialog's list by a click and sends the keys.
+void SendToList(QFileDialog& dialog, const char* listName, const std::vector<Stroke>& keys, ToolkitSeen& seen)
+{
+    auto* combo = dialog.findChild<QComboBox*>(QString::fromLatin1(listName));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &dialog; }, 5000)) << "the dialog is not active";
+    combo->setFocus();
+    testing_support::Click(combo, combo->rect().center());
+    ASSERT_TRUE(PumpUntil([&] { return combo->view()->isVisible(); }, 5000)) << "the click dropped no list";
+    const QString before = combo->currentText();
+    for (const Stroke& k : keys) {
+        Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+        if (seen.ended)
+            return;
+    }
+    seen.dropped = combo->view()->isVisible();
+    seen.taken = combo->currentText() != before;
+    if (seen.dropped)
+        seen.highlighted = combo->view()->currentIndex().row();
+    const QWidget* f = QApplication::focusWidget();
+    seen.listsKeyboard = f && (f == combo || f->window() == combo->view()->window());
+    combo->hidePopup();
+}
+
+// Runs the dialog of the kind in `folder`, drops the list, sends the keys
+// and tells what shows.
+ToolkitSeen DriveToolkit(FileDialogKind kind, const char* listName, const QString& folder,
+                         const std::vector<Stroke>& keys)
+{
+    ToolkitSeen seen;
+    bool driven = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFileDialog* dialog = driven ? nullptr : ShownFileDialog();
+        if (!dialog)
+            return;
+        driven = true;
+        poll.stop();
+        QObject::connect(dialog, &QDialog::finished, [&] { seen.ended = true; });
+        SendToList(*dialog, listName, keys, seen);
+        if (!seen.ended) {
+            dialog->reject();
+            seen.ended = false;
+        }
+    });
+    poll.start(10);
+    std::unique_ptr<CFileDialog> dialog;
+    const std::string at = folder.toStdString();
+    if (kind == FileDialogKind::Folder) {
+        dialog = std::make_unique<CFolderPickerDialog>(at.c_str());
+    } else {
+        const bool open = kind == FileDialogKind::Open;
+        // A name the dialog would take at a Return: a file to open, a new one to save.
+        const std::string name = at + (open ? "/a.wav" : "/new.wav");
+        dialog = std::make_unique<CFileDialog>(open, "wav", name.c_str(), OFN_OVERWRITEPROMPT,
+                                               "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||");
+    }
+    dialog->DoModal();
+    EXPECT_TRUE(driven) << "no dialog showed";
+    return seen;
+}
+
+TEST_F(DroppedListKeys, TheListsOfTheToolkitsDialogsKeepTheirKeysToo)
+{
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString folder = top.filePath("one/two");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile wav(folder + "/a.wav");
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.close();
+    const struct {
+        FileDialogKind kind;
+        const char* list;
+    } places[] = {
+        {FileDialogKind::Open, "fileTypeCombo"}, {FileDialogKind::Open, "lookInCombo"},
+        {FileDialogKind::Save, "fileTypeCombo"}, {FileDialogKind::Save, "lookInCombo"},
+        {FileDialogKind::Folder, "lookInCombo"},
+    };
+    // The highlight is moved first, so that a key taking it shows.
+    const struct {
+        const char* what;
+        std::vector<Stroke> keys;
+        ToolkitSeen expected;
+    } cases[] = {
+        {"Esc", {kDown, kEsc}, {false, false, false, -1, true}},
+        {"Return", {kDown, kReturn}, {false, false, true, -1, true}},
+        {"F4", {kDown, kF4}, {false, false, true, -1, true}},
+        {"Alt+Down", {kDown, kAltDown}, {false, false, true, -1, true}},
+        {"Alt+Up", {kDown, kAltUp}, {false, false, true, -1, true}},
+        {"Tab", {kDown, kTab}, {false, false, true, -1, false}},
+        {"Ctrl+Tab", {kDown, kCtrlTab}, {false, true, false, 1, true}},
+        {"Space", {kDown, kSpace}, {false, true, false, 1, true}},
+        {"the Open button's mnemonic", {kDown, kAltO}, {false, true, false, 1, true}},
+    };
+    for (const auto& place : places) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in the " + NameOf(place.kind) + " dialog's " + place.list);
+            const ToolkitSeen seen = DriveToolkit(place.kind, place.list, folder, c.keys);
+            EXPECT_EQ(seen, c.expected) << "seen:     " << Describe(seen) << "\nexpected: " << Describe(c.expected);
         }
     }
 }
