@@ -273,10 +273,11 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
         source = &plain;
     CWnd* wnd = CWnd::GetCapture();
     if (!wnd) {
-        // The layer's window under the pointer, also when a part of it that
-        // is no window of its own (a tab of a tab control) was pressed.
-        const QPoint at = QCursor::pos();
-        wnd = WindowFromPoint(POINT{at.x(), at.y()});
+        // The layer's window under the press, also when a part of it that is
+        // no window of its own (a tab of a tab control) was pressed; the
+        // pointer may be over another program by the time the press is read.
+        const DWORD at = GetMessagePos();
+        wnd = WindowFromPoint(POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
     }
     if (startRect) {
         source->m_rectStartDrag = *startRect;

@@ -252,10 +252,12 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
         std::filesystem::remove(dropped);
         if (c.folder == Folder::Removed)
             std::filesystem::remove_all(work);
-        if (c.folder == Folder::Unwritable)
+        if (c.folder == Folder::Unwritable) {
             ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
-        if (c.folder == Folder::WritableAgain)
+        }
+        if (c.folder == Folder::WritableAgain) {
             ASSERT_EQ(::chmod(work.c_str(), 0700), 0);
+        }
         const size_t leaves = Said("leave");
         DropDataTabOnTarget();
         if (c.drops) {
