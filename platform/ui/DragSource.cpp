@@ -20,6 +20,10 @@ namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 platform::ui::DragPerformer g_performer;
+// The target's answer as Qt's drag last told it. Qt tells a change only and
+// keeps the answer from one drag to the next: a drag that goes straight onto
+// a target answering as the last drag's did is told nothing.
+Qt::DropAction g_targetAnswer = Qt::IgnoreAction;
 
 DWORD CurrentKeyState()
 {
@@ -193,10 +197,14 @@ private:
 class DragWatch : public QObject {
 public:
     DragWatch(COleDropSource& s, std::shared_ptr<COleDataSource::Render> r, QWindow* w)
-        : source(s), render(std::move(r)), sourceWindow(w)
+        : source(s), render(std::move(r)), sourceWindow(w), targetTakes(g_targetAnswer != Qt::IgnoreAction)
     {
     }
-    void TargetAnswered(Qt::DropAction action) { targetTakes = action != Qt::IgnoreAction; }
+    void TargetAnswered(Qt::DropAction action)
+    {
+        g_targetAnswer = action;
+        targetTakes = action != Qt::IgnoreAction;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
@@ -231,7 +239,7 @@ private:
     COleDropSource& source;
     std::shared_ptr<COleDataSource::Render> render;
     QPointer<QWindow> sourceWindow;
-    bool targetTakes = false;
+    bool targetTakes;
 };
 
 DROPEFFECT ToEffect(Qt::DropAction a)
@@ -273,10 +281,11 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, const RECT* startRect,
         source = &plain;
     CWnd* wnd = CWnd::GetCapture();
     if (!wnd) {
-        // The layer's window under the pointer, also when a part of it that
-        // is no window of its own (a tab of a tab control) was pressed.
-        const QPoint at = QCursor::pos();
-        wnd = WindowFromPoint(POINT{at.x(), at.y()});
+        // The layer's window under the press, also when a part of it that is
+        // no window of its own (a tab of a tab control) was pressed; the
+        // pointer may be over another program by the time the press is read.
+        const DWORD at = GetMessagePos();
+        wnd = WindowFromPoint(POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
     }
     if (startRect) {
         source->m_rectStartDrag = *startRect;

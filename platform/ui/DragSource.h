@@ -66,7 +66,7 @@ public:
     // The files a drop carries (UTF-8 paths), in order.
     void CacheFiles(std::vector<std::string> paths);
     // Waits for the drag to start (the drop source's OnBeginDrag with the
-    // window holding the mouse, or the one under it), then runs it.
+    // window holding the mouse, or the one under the press), then runs it.
     // `allowed` limits the effects a target may choose; startRect null means
     // a drag that starts at once.
     DROPEFFECT DoDragDrop(DROPEFFECT allowed, const RECT* startRect, COleDropSource* source);

@@ -40,6 +40,11 @@ bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 
 // The pointer in screen coordinates.
 bool GetCursorPos(POINT* point);
+// Where the pointer was for the mouse message being handled (screen
+// coordinates, packed as MAKELPARAM; read with GET_X_LPARAM/GET_Y_LPARAM):
+// a press handler gets the press's point even when the pointer has gone on
+// since. Outside a mouse message, the pointer's position now.
+DWORD GetMessagePos();
 // The window of this process under the point (the innermost one made by
 // this layer), or null when the point shows another program or the desktop.
 CWnd* WindowFromPoint(POINT point);

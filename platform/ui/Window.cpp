@@ -3,6 +3,7 @@
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardOwner.h"
+#include "platform/ui/Monitor.h"
 #include "platform/ui/VisualStyle.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
@@ -1663,6 +1664,16 @@ QImage& CWnd::GetBackingImage()
     static QImage none;
     WindowRecord* rec = Rec();
     return rec ? rec->backing : none;
+}
+
+DWORD GetMessagePos()
+{
+    for (auto it = g_frames.rbegin(); it != g_frames.rend(); ++it)
+        if (it->msg.message >= WM_MOUSEMOVE && it->msg.message <= WM_MOUSEWHEEL)
+            return static_cast<DWORD>(MAKELPARAM(it->msg.pt.x, it->msg.pt.y));
+    platform::ui::EnsureApplication();
+    const QPoint p = QCursor::pos();
+    return static_cast<DWORD>(MAKELPARAM(p.x(), p.y()));
 }
 
 LRESULT CWnd::Default()

@@ -120,12 +120,18 @@ protected:
         ASSERT_EQ(CopiedMaxTime(), "0");
     }
     // Presses on the data tab, carries it over the other program and lets go.
-    void DropDataTabOnTarget()
+    // A busy analyser (held stopped meanwhile) reads the press late, with the
+    // pointer already over the other program and the moves merged into one.
+    void DropDataTabOnTarget(const platform::Process& analyser, bool busy)
     {
         const size_t overs = Said("over");
         MoveTo(kDataTabX, kTabRowY);
+        if (busy)
+            ::kill(analyser.Id(), SIGSTOP);
         Input({"mousedown", "1"});
         MoveInSteps(kDataTabX, kTabRowY, kTargetX + kTargetSide / 2, kTargetY + kTargetSide / 2);
+        if (busy)
+            ::kill(analyser.Id(), SIGCONT);
         EXPECT_TRUE(WaitUntil([&] { return Said("over") > overs; })) << "the drag never reached the other program";
         Input({"mouseup", "1"});
     }
@@ -239,12 +245,13 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
     const struct {
         const char* what;
         Folder folder;
+        bool busy; // the drag goes straight onto the other program
         bool drops;
     } cases[] = {
-        {"a name too long for a file: shortened", Folder::AsMade, true},
-        {"the work folder removed meanwhile: made again", Folder::Removed, true},
-        {"no right to write there: nothing handed over, a message", Folder::Unwritable, false},
-        {"the right back: the drop goes", Folder::WritableAgain, true},
+        {"a name too long for a file: shortened", Folder::AsMade, true, true},
+        {"the work folder removed meanwhile: made again", Folder::Removed, false, true},
+        {"no right to write there: nothing handed over, a message", Folder::Unwritable, true, false},
+        {"the right back: the drop goes", Folder::WritableAgain, false, true},
     };
     size_t drops = 0;
     for (const auto& c : cases) {
@@ -252,12 +259,14 @@ TEST_F(DesktopDrag, ADropWhoseFileCannotBeMadeAsNamedIsShortenedMadeAgainOrRefus
         std::filesystem::remove(dropped);
         if (c.folder == Folder::Removed)
             std::filesystem::remove_all(work);
-        if (c.folder == Folder::Unwritable)
+        if (c.folder == Folder::Unwritable) {
             ASSERT_EQ(::chmod(work.c_str(), 0500), 0);
-        if (c.folder == Folder::WritableAgain)
+        }
+        if (c.folder == Folder::WritableAgain) {
             ASSERT_EQ(::chmod(work.c_str(), 0700), 0);
+        }
         const size_t leaves = Said("leave");
-        DropDataTabOnTarget();
+        DropDataTabOnTarget(*p, c.busy);
         if (c.drops) {
             ++drops;
             ASSERT_TRUE(WaitUntil([&] { return Drops().size() >= drops; })) << "nothing dropped";

@@ -336,6 +336,42 @@ TEST_F(DragFixture, DragDropFile)
     }
 }
 
+// A program busy as the person pressed and carried the pointer on reads the
+// press late: the pointer is already at its end, and the moves between come
+// merged into one there. The drag starts round the press, at that move.
+TEST_F(DragFixture, APressReadLateStartsTheDragAtTheMoveThePointerMadeMeanwhile)
+{
+    const struct {
+        const char* what;
+        QPoint now; // client coordinates of the source
+    } cases[] = {
+        {"still over the program's window, 40 pixels on", {60, 90}},
+        {"over another program by now", {400, 400}},
+    };
+    for (const auto& c : cases) {
+        writes = 0;
+        QFile::remove(QString::fromStdString(path));
+        Performer performer{*this, ""};
+        PerformerScope scope([&](QMimeData& data, DROPEFFECT allowed) { return performer.Elsewhere(data, allowed); });
+        QCursor::setPos(source.Native()->mapToGlobal(c.now));
+        bool result = false;
+        source.onPress = [&] {
+            // A drag that never starts ends at the release: a failure, not a hang.
+            Script({[&] { Move(c.now.x(), c.now.y()); },
+                    [&] {
+                        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+                            QTest::mouseRelease(source.Native(), Qt::LeftButton, {}, c.now);
+                    }});
+            result = GenericUtility::DragDropFile(path, [this] { return WriteFile(); });
+        };
+        QTest::mousePress(source.Native(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::qWait(0);
+        EXPECT_TRUE(result) << c.what;
+        EXPECT_EQ(writes, 1) << c.what;
+        EXPECT_EQ(performer.outcome, path) << c.what;
+    }
+}
+
 TEST_F(DragFixture, APlainDragDeliversTheFilesToAWindowThatTakesThem)
 {
     Performer performer{*this, ""};

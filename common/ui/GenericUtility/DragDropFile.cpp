@@ -6,8 +6,12 @@ namespace GenericUtility {
 
 void GetDragStartRect(RECT& rect)
 {
-    POINT p{0, 0};
-    GetCursorPos(&p);
+    // Round the press, not the pointer now: a program busy when the press
+    // came reads it late, with the pointer gone on and its moves merged into
+    // one at the place of now, inside a rectangle round that place; the drag
+    // would never start.
+    const DWORD at = GetMessagePos();
+    const POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     rect = RECT{p.x - 20, p.y - 20, p.x + 20, p.y + 20};
 }
 

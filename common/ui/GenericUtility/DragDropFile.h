@@ -17,7 +17,8 @@ namespace GenericUtility {
 // Makes the file; false when it could not.
 using BeforeDropAction = std::function<bool()>;
 
-// The pointer's position, 20 pixels to each side.
+// Where the pointer was for the mouse message being handled (the press),
+// 20 pixels to each side.
 void GetDragStartRect(RECT& rect);
 
 class COleDropSourceEx : public COleDropSource {
