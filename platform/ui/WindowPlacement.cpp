@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -99,6 +100,33 @@ void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
     }
 }
 
+// Notes the geometry of a window in the normal state: the window system's
+// (a change reports its size and its move one after the other, both of the
+// same new geometry), and the one before its last change.
+void NoteNormalGeometry(QWidget* w, WindowRecord::Placement& kept)
+{
+    if (!IsNormal(w->windowState()))
+        return;
+    const QRect now = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+    if (kept.normal == now)
+        return;
+    kept.normalBefore = kept.normal;
+    kept.normal = now;
+}
+
+// Whether the window's frame covers the work area of its screen, as a
+// maximised one does.
+bool CoversWorkArea(QWidget* w)
+{
+    MONITORINFO info;
+    const QRect f = FrameGeometry(w);
+    const RECT frame{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    if (!GetMonitorInfo(MonitorFromRect(frame, MONITOR_DEFAULTTONEAREST), &info))
+        return false;
+    const RECT& work = info.rcWork;
+    return frame.left <= work.left && frame.top <= work.top && frame.right >= work.right && frame.bottom >= work.bottom;
+}
+
 // Holds a top-level window's geometry against the window system's reports
 // while it is not on the screen: Qt places a hidden window only when it
 // shows, and a report of the native window's geometry of an earlier moment
@@ -124,15 +152,20 @@ protected:
                 w->setGeometry(*kept.unmapped);
                 return true;
             }
+            if (w->isVisible())
+                NoteNormalGeometry(w, kept);
             return false;
         case QEvent::Hide:
             if (!e->spontaneous())
                 kept.unmapped = w->geometry();
             return false;
         case QEvent::WindowStateChange:
-            if (!e->spontaneous())
+            // Qt tells a widget the state its window has as an override.
+            if (!e->spontaneous() && !static_cast<QWindowStateChangeEvent*>(e)->isOverride())
                 return false;
             kept.reportedState = w->windowState();
+            if (!IsNormal(w->windowState()) && kept.normal && *kept.normal == w->geometry() && CoversWorkArea(w))
+                kept.normal = kept.normalBefore;
             // A manager may offer to maximise any window it may size (openbox
             // does): one that may not be maximised asks it to restore it.
             if ((w->windowState() & Qt::WindowMaximized) && !MayMaximise(*rec))
@@ -213,6 +246,8 @@ void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
         o->setMaximumSize(o->size().expandedTo(client.size()));
     }
     o->setGeometry(client);
+    if (IsNormal(o->windowState()))
+        rec.placement.normal = rec.placement.normalBefore = client;
     if (fixed) {
         o->setMinimumSize(client.size());
         o->setMaximumSize(client.size());
@@ -279,7 +314,10 @@ bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
     }
     const Qt::WindowStates state = w->windowState();
     if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-        const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+        const platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(w);
+        const QRect normal = rec && rec->placement.normal    ? *rec->placement.normal
+                             : w->normalGeometry().isValid() ? w->normalGeometry()
+                                                             : w->geometry();
         p->rcNormalPosition = FromQRect(normal + platform::ui::NormalFrameMargins(w));
     } else {
         p->rcNormalPosition = FromQRect(platform::ui::FrameGeometry(w));
