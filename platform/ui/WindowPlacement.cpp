@@ -114,6 +114,19 @@ void NoteNormalGeometry(QWidget* w, WindowRecord::Placement& kept)
     kept.normal = now;
 }
 
+// A window manager may maximise a window in one direction only, which Qt
+// does not count as maximised: its geometry before stays the normal one,
+// and a window that may not be maximised refuses it as it refuses a
+// maximise in both. Read at each change of place or size (a window held to
+// a size on that side is only moved).
+void NoteOneWayMaximise(QWidget* w, WindowRecord& rec)
+{
+    const MaximisedDirections sides = IsNormal(w->windowState()) ? ManagerMaximised(w) : MaximisedDirections{};
+    rec.placement.maximisedOneWay = sides.horizontal != sides.vertical;
+    if (rec.placement.maximisedOneWay && !MayMaximise(rec))
+        AskManagerToUnmaximise(w);
+}
+
 // Whether the window's frame covers the work area of its screen, as a
 // maximised one does.
 bool CoversWorkArea(QWidget* w)
@@ -152,8 +165,11 @@ protected:
                 w->setGeometry(*kept.unmapped);
                 return true;
             }
-            if (w->isVisible())
-                NoteNormalGeometry(w, kept);
+            if (w->isVisible()) {
+                NoteOneWayMaximise(w, *rec);
+                if (!kept.maximisedOneWay)
+                    NoteNormalGeometry(w, kept);
+            }
             return false;
         case QEvent::Hide:
             if (!e->spontaneous())
@@ -208,10 +224,11 @@ QMargins NormalFrameMargins(QWidget* top)
     if (!rec)
         return FrameMargins(top);
     WindowRecord::Placement& kept = rec->placement;
-    // A manager may frame a maximised window without borders. Until the
+    // A manager may frame a maximised window without borders (one maximised
+    // in a direction without the borders across it). Until the
     // window system reports the normal state again after a maximised one,
     // the frame it shows may still be the maximised frame.
-    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState))
+    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState) && !kept.maximisedOneWay)
         kept.normalFrame = FrameMargins(top);
     return kept.normalFrame.value_or(FrameMargins(top));
 }
@@ -319,6 +336,9 @@ bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
                              : w->normalGeometry().isValid() ? w->normalGeometry()
                                                              : w->geometry();
         p->rcNormalPosition = FromQRect(normal + platform::ui::NormalFrameMargins(w));
+    } else if (const platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(w);
+               rec && rec->placement.maximisedOneWay && rec->placement.normal) {
+        p->rcNormalPosition = FromQRect(*rec->placement.normal + platform::ui::NormalFrameMargins(w));
     } else {
         p->rcNormalPosition = FromQRect(platform::ui::FrameGeometry(w));
     }

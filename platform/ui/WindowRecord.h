@@ -113,6 +113,9 @@ struct WindowRecord {
         // its last change: a window system may report a maximised state
         // after the maximised geometry, which then came as a normal one.
         std::optional<QRect> normal, normalBefore;
+        // Maximised in one direction only (Qt's state stays normal): the
+        // normal geometry stays the one before.
+        bool maximisedOneWay = false;
         // The smallest and largest frame a person may give the window, as
         // its own sizing holds it (-1: no limit on that side).
         QSize minTrack{-1, -1}, maxTrack{-1, -1};
