@@ -500,6 +500,44 @@ TEST_F(EveryWindow, AMaximiseInOneDirectionLeavesTheMainWindowsNormalRectangle)
     }
 }
 
+// A dialog that may be maximised and keeps its rectangle while the program
+// runs, closed while maximised, opens again where and as large as it was
+// in the normal state.
+TEST_F(EveryWindow, ADialogClosedMaximisedOpensAgainAtItsNormalRectangle)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    StartWindowManager();
+    Write(kSettings);
+    auto p = StartWithData();
+    ASSERT_TRUE(p);
+    for (const WindowRow& row : kRows) {
+        if (!row.maximises || row.keeps != Keeps::WhileRunning)
+            continue;
+        SCOPED_TRACE(row.name);
+        std::string window = Open(*p, row);
+        ASSERT_FALSE(window.empty()) << "it never showed";
+        // Made narrower than it opened: what it measures of itself on the
+        // way out is of that size, not of the screen's.
+        const Box opened = ClientOf(window);
+        Xdotool({"windowsize", "--sync", window, std::to_string(opened.Width() - 60), std::to_string(opened.Height())});
+        ASSERT_TRUE(WaitFor([&] { return ClientOf(window).Width() == opened.Width() - 60; }));
+        const Box normal = FrameOf(window);
+        ASSERT_TRUE(AskToMaximise(window));
+        EXPECT_TRUE(WaitFor([&] {
+            return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
+                   !(FrameOf(window) == normal);
+        })) << "not maximised: "
+            << Text(FrameOf(window));
+        Leave(*p, row, window);
+        window = Open(*p, row);
+        ASSERT_FALSE(window.empty()) << "it never showed again";
+        EXPECT_EQ(WaitForFrame(window, normal, kPlaceGuardMs), normal);
+        Leave(*p, row, window);
+    }
+    Close(p.get());
+}
+
 // The settings image pictures the option sheet from the sheet's own
 // pixels: on a bare server the sheet's window is its client; under openbox
 // the picture holds the same client inside a plain border as large as the
