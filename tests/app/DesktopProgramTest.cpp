@@ -351,8 +351,9 @@ TEST_F(ChildRuns, AWorkFolderRemovedMeanwhileIsMadeAgainOrNamedWhereItCannotBe)
         ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Errors();
         const std::string work = WorkFolder(*p);
         std::filesystem::remove_all(work);
-        if (c.parentLocked)
+        if (c.parentLocked) {
             ASSERT_EQ(::chmod(tmp.c_str(), 0500), 0);
+        }
         if (c.use == Use::UffImport)
             ImportUff(*p, uff);
         else
