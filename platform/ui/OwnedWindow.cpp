@@ -68,6 +68,8 @@ void SetWindowOwner(WindowRecord& rec, HWND owner)
         // A new type hides a shown window.
         const bool shown = window->isVisible();
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | type);
+        // Qt gives a new type its own title buttons.
+        ApplyTitleButtons(rec);
         if (shown)
             window->show();
     }

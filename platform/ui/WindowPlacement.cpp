@@ -1,5 +1,6 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
@@ -64,19 +65,28 @@ bool HasFixedSize(const WindowRecord& rec)
     return (rec.style & WS_CAPTION) == WS_CAPTION && !(rec.style & WS_THICKFRAME);
 }
 
+// A window with a title bar has the boxes its style gives it; one without
+// (a frame made without a style) is left as Qt shows it.
+bool HasTitleBar(const WindowRecord& rec) { return (rec.style & WS_CAPTION) == WS_CAPTION; }
+
 // A window held to a largest size is not maximised.
 bool MayMaximise(const WindowRecord& rec)
 {
-    return !HasFixedSize(rec) && rec.placement.maxTrack.width() < 0 && rec.placement.maxTrack.height() < 0;
+    return !HasFixedSize(rec) && rec.placement.maxTrack.width() < 0 && rec.placement.maxTrack.height() < 0 &&
+           (!HasTitleBar(rec) || (rec.style & WS_MAXIMIZEBOX));
 }
+
+bool MayMinimise(const WindowRecord& rec) { return !HasTitleBar(rec) || (rec.style & WS_MINIMIZEBOX); }
 
 // The window manager sizes a window only within its size hints: they are
 // the limits the window's own sizing holds its frame to, less the frame.
 // No placement takes the window past them either.
 void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
 {
-    if (HasFixedSize(rec))
+    if (HasFixedSize(rec)) {
+        ApplyTitleButtons(rec);
         return;
+    }
     const WindowRecord::Placement& p = rec.placement;
     const auto client = [](int limit, int margins, int none) {
         return limit < 0 ? none : std::max(0, limit - margins);
@@ -90,13 +100,34 @@ void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
     QWidget* o = Outer(&rec);
     o->setMinimumSize(minimum);
     o->setMaximumSize(maximum);
-    // Managers that read the Motif hints offer no maximise then.
-    const bool maximises = MayMaximise(rec);
-    if (o->windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != maximises) {
-        o->overrideWindowFlags(o->windowFlags() ^ Qt::WindowMaximizeButtonHint);
-        if (QWindow* native = o->windowHandle())
-            native->setFlag(Qt::WindowMaximizeButtonHint, maximises);
-    }
+    ApplyTitleButtons(rec);
+}
+
+// A manager may offer every window it may size a maximise and a full
+// screen, and every dialog a minimise (openbox does, whatever the Motif
+// hints say, and minimises the owner with it): a window whose style has no
+// such box asks it to restore the window. A window that had the keyboard
+// was the one minimised; the others a manager minimises with their owner
+// (the main window's box) go with it.
+void RefuseStatesOutsideStyle(const WindowRecord& rec, QWidget* w)
+{
+    Qt::WindowStates refused;
+    if (!MayMaximise(rec))
+        refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!MayMinimise(rec) && w->isActiveWindow())
+        refused |= Qt::WindowMinimized;
+    if (!(w->windowState() & refused))
+        return;
+    const bool hadKeyboard = (w->windowState() & refused).testFlag(Qt::WindowMinimized);
+    QMetaObject::invokeMethod(
+        w,
+        [w, refused, hadKeyboard] {
+            w->setWindowState(w->windowState() & ~refused);
+            // The manager moved the keyboard off the windows it minimised.
+            if (hadKeyboard)
+                RequestActivation(w, Unanswered::AskAgain);
+        },
+        Qt::QueuedConnection);
 }
 
 // Holds a top-level window's geometry against the window system's reports
@@ -133,11 +164,7 @@ protected:
             if (!e->spontaneous())
                 return false;
             kept.reportedState = w->windowState();
-            // A manager may offer to maximise any window it may size (openbox
-            // does): one that may not be maximised asks it to restore it.
-            if ((w->windowState() & Qt::WindowMaximized) && !MayMaximise(*rec))
-                QMetaObject::invokeMethod(
-                    w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
+            RefuseStatesOutsideStyle(*rec, w);
             return false;
         default:
             return false;
@@ -149,6 +176,31 @@ private:
 };
 
 } // namespace
+
+void ApplyTitleButtons(WindowRecord& rec)
+{
+    QWidget* o = Outer(&rec);
+    if (!o->isWindow())
+        return;
+    constexpr Qt::WindowFlags kTitle = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowMaximizeButtonHint;
+    Qt::WindowFlags flags = o->windowFlags();
+    if (HasTitleBar(rec)) {
+        flags = (flags & ~kTitle) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (rec.style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (MayMinimise(rec))
+            flags |= Qt::WindowMinimizeButtonHint;
+    }
+    flags.setFlag(Qt::WindowMaximizeButtonHint, MayMaximise(rec));
+    if (flags == o->windowFlags())
+        return;
+    // Qt tells the manager through the Motif hints, also on a shown window.
+    o->overrideWindowFlags(flags);
+    if (QWindow* native = o->windowHandle())
+        native->setFlags(flags);
+}
 
 QMargins FrameMargins(QWidget* top)
 {

@@ -166,6 +166,11 @@ HWND TopLevelOf(HWND h);
 // transient for the owner's top-level window (one without an owner, a
 // normal window).
 void SetWindowOwner(WindowRecord& rec, HWND owner);
+// The buttons on a top-level window's title follow its style: close with
+// the system menu, minimise and maximise with their boxes (maximise only
+// where the window may be maximised). Made so as the window is placed and
+// when its style or owner changes.
+void ApplyTitleButtons(WindowRecord& rec);
 // Tells the window manager that a window transient for its owner, about to
 // show, holds that owner: the manager keeps the activation with it.
 void MarkModal(QWidget* window);

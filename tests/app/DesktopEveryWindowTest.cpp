@@ -13,10 +13,12 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,7 @@ struct WindowRow {
     bool fixed;          // no sizing border
     Side width, height;  // with a sizing border
     bool maximises;      // the manager may maximise it
+    bool minimises;      // the manager may minimise it (its style has the box)
     bool grip;           // a size grip, where the program sizes it itself
 };
 
@@ -86,32 +89,32 @@ constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 1
 // meter's row, which then finds the meter shown.
 constexpr WindowRow kRows[] = {
     {"main window", "Korvex", Opens::AtStart, nullptr, -1, Centre::Program, Keeps::AcrossStarts, "DialogRect", false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, true, true},
     {"option sheet", "オプション", Opens::Toggled, "F4", -1, Centre::WorkArea, Keeps::AcrossStarts, "OptionDlgRect",
-     true, Side::Fixed, Side::Fixed, false, false},
+     true, Side::Fixed, Side::Fixed, false, false, false},
     {"view settings", "表示設定", Opens::Toggled, "F12", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "ViewSettingDlgRect", true, Side::Fixed, Side::Fixed, false, false},
+     "ViewSettingDlgRect", true, Side::Fixed, Side::Fixed, false, false, false},
     {"display range", "表示範囲", Opens::Toggled, "ctrl+shift+d", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "GraphRangeDlgRect", true, Side::Fixed, Side::Fixed, false, false},
+     "GraphRangeDlgRect", true, Side::Fixed, Side::Fixed, false, false, false},
     {"sequential recording", "連続録音", Opens::Modal, "ctrl+shift+r", -1, Centre::Opener, Keeps::WhileRunning, nullptr,
-     false, Side::Opening, Side::Fixed, false, true},
+     false, Side::Opening, Side::Fixed, false, false, true},
     {"level meter", "レベルメーター", Opens::Toggled, "ctrl+shift+l", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "LevelMeterDlgRect", false, Side::Fixed, Side::Shrinks, false, false},
+     "LevelMeterDlgRect", false, Side::Fixed, Side::Shrinks, false, false, false},
     {"About box", "バージョン情報", Opens::Modal, "F2", -1, Centre::Opener, Keeps::Nothing, nullptr, true, Side::Fixed,
-     Side::Fixed, false, false},
+     Side::Fixed, false, false, false},
     {"test signals", "録音データ作成", Opens::Modal, "F6", -1, Centre::Opener, Keeps::WhileRunning, nullptr, true,
-     Side::Fixed, Side::Fixed, false, false},
+     Side::Fixed, Side::Fixed, false, false, false},
     {"recording list", "録音データ一覧", Opens::Modal, "F7", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, false, true},
     {"cut-out", "録音データ切り出し", Opens::Modal, "F8", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Opening, Side::Fixed, false, true},
+     Side::Opening, Side::Fixed, false, false, true},
     {"settings image", "設定画面コピー", Opens::Modal, "F9", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, false, true},
     // Its smallest size is its template's; it opens widened for its list.
     {"WAV processing", "録音データ加工", Opens::Modal, "ctrl+shift+m", -1, Centre::Program, Keeps::WhileRunning,
-     nullptr, false, Side::Shrinks, Side::Opening, true, true},
+     nullptr, false, Side::Shrinks, Side::Opening, true, false, true},
     {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", kWavProcessingRow, Centre::Opener,
-     Keeps::WhileRunning, nullptr, true, Side::Fixed, Side::Fixed, false, false},
+     Keeps::WhileRunning, nullptr, true, Side::Fixed, Side::Fixed, false, false, false},
 };
 static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
               std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
@@ -141,14 +144,15 @@ bool StandsAsOn(const Box& b, const Box& bare)
     return axis(b.left, b.right, bare.left, bare.right) && axis(b.top, b.bottom, bare.top, bare.bottom);
 }
 
-// Asks the window manager to maximise the window, as a person's click on
-// the title's button does.
-bool AskToMaximise(const std::string& window)
+// Sends the window manager a request about the window, as a person's click
+// on a button of its title does; each item of the data is a number or the
+// name of an atom.
+bool AskManager(const std::string& window, const char* type, const std::vector<std::string>& data)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto atom = [c](const char* name) {
+    const auto atom = [c](const std::string& name) {
         xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
         const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
         return a;
@@ -159,11 +163,11 @@ bool AskToMaximise(const std::string& window)
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = static_cast<xcb_window_t>(std::stoul(window));
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-        message.data.data32[3] = 2; // a person's request
+        message.type = atom(type);
+        for (std::size_t i = 0; i < data.size() && i < 5; ++i)
+            message.data.data32[i] = std::isdigit(static_cast<unsigned char>(data[i].front()))
+                                         ? static_cast<uint32_t>(std::stoul(data[i]))
+                                         : atom(data[i]);
         xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
@@ -171,6 +175,41 @@ bool AskToMaximise(const std::string& window)
     }
     xcb_disconnect(c);
     return connected;
+}
+
+// The requests of the title's buttons (1: add a state; 2: a person's request).
+bool AskToMaximise(const std::string& window)
+{
+    return AskManager(window, "_NET_WM_STATE",
+                      {"1", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "2"});
+}
+bool AskForFullScreen(const std::string& window)
+{
+    return AskManager(window, "_NET_WM_STATE", {"1", "_NET_WM_STATE_FULLSCREEN", "0", "2"});
+}
+bool AskToMinimise(const std::string& window)
+{
+    return AskManager(window, "WM_CHANGE_STATE", {"3"}); // IconicState
+}
+
+// The three numbers of the Motif hints a window gives the manager (flags,
+// functions, decorations); empty without them.
+std::vector<unsigned long> MotifHints(const std::string& window)
+{
+    std::string text = PropertyValue(window, "_MOTIF_WM_HINTS");
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::istringstream in(text);
+    std::vector<unsigned long> out;
+    for (std::string word; out.size() < 3 && in >> word;)
+        out.push_back(std::stoul(word, nullptr, 0));
+    return out.size() == 3 ? out : std::vector<unsigned long>{};
+}
+
+// Mapped with its frame (not minimised nor hidden), as the X server has it.
+bool OnTheScreen(const std::string& window)
+{
+    return korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out.find("Map State: IsViewable") !=
+           std::string::npos;
 }
 
 std::string Size(const Box& b) { return std::to_string(b.Width()) + " by " + std::to_string(b.Height()); }
@@ -323,8 +362,9 @@ protected:
         return ended;
     }
     // A window that may be maximised is offered to be; any other stays as
-    // it was when the manager is asked to maximise it, as the button on its
-    // title asks (openbox offers it for every window it may size).
+    // it was, framed, when the manager is asked to maximise it or to give it
+    // the whole screen, as the button on its title asks (openbox offers both
+    // for every window it may size, and the whole screen to every dialog).
     void ExpectMaximising(const WindowRow& row, const std::string& window)
     {
         if (row.maximises) {
@@ -333,15 +373,46 @@ protected:
             return;
         }
         const Box before = FrameOf(window);
-        ASSERT_TRUE(AskToMaximise(window));
+        for (const auto ask : {&AskToMaximise, &AskForFullScreen}) {
+            ASSERT_TRUE(ask(window));
+            ASSERT_TRUE(manager->Settle());
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const std::string state = PropertyValue(window, "_NET_WM_STATE");
+                    return state.find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
+                           state.find("_NET_WM_STATE_FULLSCREEN") == std::string::npos && FrameOf(window) == before;
+                },
+                kPlaceGuardMs))
+                << (ask == &AskToMaximise ? "maximised" : "whole screen") << ": " << Text(FrameOf(window)) << " from "
+                << Text(before) << ", " << PropertyValue(window, "_NET_WM_STATE");
+        }
+    }
+    // The title's buttons the window asks the manager for in its Motif hints:
+    // close on every window, minimise and maximise only where its style has
+    // the box. Under a manager that minimises a window whatever the hints
+    // say (openbox does, and its owner with it), a window without the box
+    // stays on the screen with the keyboard, and so does the main window.
+    void ExpectTitleButtons(const WindowRow& row, const std::string& window, bool managed)
+    {
+        constexpr unsigned long kFunctions = 1, kDecorations = 2;           // flags
+        constexpr unsigned long kMinimise = 8, kMaximise = 16, kClose = 32; // functions
+        constexpr unsigned long kMinimiseBox = 32, kMaximiseBox = 64;       // decorations
+        const std::vector<unsigned long> hints = MotifHints(window);
+        ASSERT_EQ(hints.size(), 3u) << "no Motif hints";
+        SCOPED_TRACE("_MOTIF_WM_HINTS " + PropertyValue(window, "_MOTIF_WM_HINTS"));
+        EXPECT_EQ(hints[0] & (kFunctions | kDecorations), kFunctions | kDecorations);
+        EXPECT_NE(hints[1] & kClose, 0u);
+        EXPECT_EQ((hints[1] & kMinimise) != 0, row.minimises);
+        EXPECT_EQ((hints[1] & kMaximise) != 0, row.maximises);
+        EXPECT_EQ((hints[2] & kMinimiseBox) != 0, row.minimises);
+        EXPECT_EQ((hints[2] & kMaximiseBox) != 0, row.maximises);
+        if (!managed || row.minimises)
+            return;
+        ASSERT_TRUE(AskToMinimise(window));
         ASSERT_TRUE(manager->Settle());
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
-                       FrameOf(window) == before;
-            },
-            kPlaceGuardMs))
-            << "maximised to " << Text(FrameOf(window)) << " from " << Text(before);
+        EXPECT_TRUE(WaitFor([&] { return OnTheScreen(window) && OnTheScreen(mainWindow); }, kPlaceGuardMs))
+            << "minimised: " << About(window) << "; the main window " << About(mainWindow);
+        EXPECT_TRUE(HasKeyboard(window)) << "the keyboard left it";
     }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
@@ -368,8 +439,8 @@ protected:
 // Shown from a fresh settings file, on a bare server and then under
 // openbox: every window's client is as large as on the bare server (the
 // template sizes the client, the frame comes around it), it stands centred
-// where it belongs, and a dialog without a sizing border tells the manager
-// it cannot be sized.
+// where it belongs, a dialog without a sizing border tells the manager
+// it cannot be sized, and each has the title's buttons of its style.
 TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
 {
     if (!WindowManager::Available())
@@ -446,6 +517,7 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
                     EXPECT_EQ(WaitForFrame(window, openedFrame, kPlaceGuardMs), openedFrame);
                 }
             }
+            ExpectTitleButtons(row, window, managed);
             if (managed)
                 ExpectMaximising(row, window);
             Leave(*p, row, window);
