@@ -171,6 +171,12 @@ void SetWindowOwner(WindowRecord& rec, HWND owner);
 // where the window may be maximised). Made so as the window is placed and
 // when its style or owner changes.
 void ApplyTitleButtons(WindowRecord& rec);
+// On a server without a window manager, raises the shown windows the
+// top-level window owns (transient for it, file dialogs included) above it
+// where one stands below it, as a manager keeps them: called where the
+// owner may have come over them (shown, raised, activated, given the
+// keyboard back). Nothing under a manager.
+void KeepOwnedWindowsAbove(QWidget* owner);
 // Tells the window manager that a window transient for its owner, about to
 // show, holds that owner: the manager keeps the activation with it.
 void MarkModal(QWidget* window);

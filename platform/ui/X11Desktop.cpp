@@ -130,6 +130,19 @@ bool NoWindowManager()
     return c && !ManagerRunning(c);
 }
 
+std::vector<unsigned long> StackingOrder()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return {};
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> reply(
+        xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+    if (!reply)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return std::vector<unsigned long>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
 bool PointerButtonDown()
 {
     xcb_connection_t* c = Connection();

@@ -7,6 +7,7 @@
 #include <QMargins>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -21,6 +22,11 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top);
 // Whether the windows are on an X server that no window manager manages
 // (nothing maximises a window there); false without X11.
 bool NoWindowManager();
+
+// The root window's children as the X server stacks them, the bottom one
+// first (on a server without a manager, the top-level windows); empty
+// without X11.
+std::vector<unsigned long> StackingOrder();
 
 // Whether a mouse button is down now, as the X server has it; false without X11.
 bool PointerButtonDown();

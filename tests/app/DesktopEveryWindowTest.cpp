@@ -205,6 +205,21 @@ std::vector<unsigned long> MotifHints(const std::string& window)
     return out.size() == 3 ? out : std::vector<unsigned long>{};
 }
 
+// The root window's children as the X server stacks them, the top one
+// first, in xdotool's decimal form.
+std::vector<std::string> Stacking()
+{
+    std::vector<std::string> out;
+    std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-root", "-children"}).out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string id;
+        if (words >> id && id.rfind("0x", 0) == 0)
+            out.push_back(std::to_string(std::stoul(id, nullptr, 16)));
+    }
+    return out;
+}
+
 // Mapped with its frame (not minimised nor hidden), as the X server has it.
 bool OnTheScreen(const std::string& window)
 {
@@ -735,6 +750,50 @@ TEST_P(EveryWindowComesBack, TheSettingsImageLeavesTheHiddenOptionSheetWhereItWa
         Close(p.get());
         EXPECT_EQ(SavedValue(ini, sheetRow.savedAs).value_or(""), Text(sheet));
     }
+}
+
+// Without a window manager nothing keeps an owned window above its owner:
+// the tool windows a settings file shows at start show before the main
+// window, which maps over them. They stand above it once it shows, after a
+// click on it, and after a file dialog opened over it is cancelled.
+TEST_F(EveryWindow, ToolWindowsStayAboveTheMainWindowWithoutAManager)
+{
+    // kSettings ends in the accelerators.
+    Write(std::string(kSettings) + "FileOpen=Ctrl+O\n[View]\nOptionDlg=Yes\nViewSettingDlg=Yes\nGraphRangeDlg=Yes\n" +
+          "LevelMeterDlg=Yes\n");
+    std::vector<std::string> shown;
+    auto p = StartShowing(5, shown);
+    ASSERT_TRUE(p);
+    for (const std::string& w : shown)
+        if (Words(Xdotool({"getwindowname", w}).out) == Words("Korvex"))
+            mainWindow = w;
+    ASSERT_FALSE(mainWindow.empty()) << "no main window";
+    const auto expectAbove = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<std::string> order;
+        const auto at = [&](const std::string& w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        const bool above = WaitFor([&] {
+            order = Stacking();
+            return std::all_of(shown.begin(), shown.end(),
+                               [&](const std::string& w) { return w == mainWindow || at(w) < at(mainWindow); });
+        });
+        std::string names;
+        for (const std::string& w : order)
+            if (std::find(shown.begin(), shown.end(), w) != shown.end())
+                names += " " + Line(Xdotool({"getwindowname", w}).out) + ",";
+        EXPECT_TRUE(above) << "from the top:" << names;
+    };
+    expectAbove("at start");
+    const Box main = ClientOf(mainWindow);
+    Xdotool({"mousemove", "--sync", std::to_string(main.left + 4), std::to_string(main.bottom - 4), "click", "1"});
+    expectAbove("after a click on the main window");
+    PressOnMainWindow("ctrl+o");
+    const std::string dialog = NewWindow(*p, shown);
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    EXPECT_EQ(Stacking().front(), dialog) << "the file dialog is not on top";
+    EXPECT_TRUE(Answer(*p, dialog, [] { Xdotool({"key", "--clearmodifiers", "Escape"}); })) << "the dialog stayed";
+    expectAbove("after a file dialog was cancelled");
+    Close(p.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),
