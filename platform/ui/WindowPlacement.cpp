@@ -79,19 +79,22 @@ bool MayMaximise(const WindowRecord& rec)
 bool MayMinimise(const WindowRecord& rec) { return !HasTitleBar(rec) || (rec.style & WS_MINIMIZEBOX); }
 
 // The window manager sizes a window only within its size hints: they are
-// the limits the window's own sizing holds its frame to, less the frame.
-// No placement takes the window past them either.
+// the limits the window's own sizing holds its frame to, less the frame
+// (of the manager they were given under). No placement takes the window
+// past them either.
 void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
 {
     if (HasFixedSize(rec)) {
         ApplyTitleButtons(rec);
         return;
     }
-    const WindowRecord::Placement& p = rec.placement;
+    WindowRecord::Placement& p = rec.placement;
+    if (p.trackManager == WindowManagerId())
+        p.trackFrame = frame;
     const auto client = [](int limit, int margins, int none) {
         return limit < 0 ? none : std::max(0, limit - margins);
     };
-    const int mx = frame.left() + frame.right(), my = frame.top() + frame.bottom();
+    const int mx = p.trackFrame.left() + p.trackFrame.right(), my = p.trackFrame.top() + p.trackFrame.bottom();
     const QSize minimum(client(p.minTrack.width(), mx, 0), client(p.minTrack.height(), my, 0));
     // The minimum wins over a smaller maximum, as in the window's own sizing.
     const QSize maximum =
@@ -175,6 +178,16 @@ private:
     HWND handle;
 };
 
+// The frame kept for the window's normal state, while the manager that gave
+// it still runs.
+std::optional<QMargins> KeptNormalFrame(const QWidget* top)
+{
+    const WindowRecord* rec = RecordOfWidgetExactly(top);
+    if (!rec || !rec->placement.normalFrame || rec->placement.normalFrameManager != WindowManagerId())
+        return std::nullopt;
+    return rec->placement.normalFrame;
+}
+
 } // namespace
 
 void ApplyTitleButtons(WindowRecord& rec)
@@ -204,6 +217,10 @@ void ApplyTitleButtons(WindowRecord& rec)
 
 QMargins FrameMargins(QWidget* top)
 {
+    // Without a manager frame and client coincide: Qt keeps the frame the
+    // last manager gave a window once it has gone.
+    if (NoWindowManager())
+        return QMargins();
     // Qt learns the frame when the window manager reports a change of the
     // framed window; before that (and before the window is first mapped)
     // the manager is asked what it gives the window.
@@ -215,9 +232,10 @@ QMargins FrameMargins(QWidget* top)
     // Until the manager has framed it again, a window keeps the frame it had
     // in the normal state: what a manager leaves on a window it let go (no
     // extents, or none at all) is not the frame it gives it when it shows.
-    if (const WindowRecord* rec = RecordOfWidgetExactly(top);
-        rec && rec->placement.normalFrame && IsNormal(top->windowState()))
-        return *rec->placement.normalFrame;
+    // A frame another manager gave (none, before a manager started) is not
+    // this one's.
+    if (const std::optional<QMargins> kept = KeptNormalFrame(top); kept && IsNormal(top->windowState()))
+        return *kept;
     return WindowManagerFrame(top).value_or(QMargins());
 }
 
@@ -230,9 +248,11 @@ QMargins NormalFrameMargins(QWidget* top)
     // A manager may frame a maximised window without borders. Until the
     // window system reports the normal state again after a maximised one,
     // the frame it shows may still be the maximised frame.
-    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState))
+    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState)) {
         kept.normalFrame = FrameMargins(top);
-    return kept.normalFrame.value_or(FrameMargins(top));
+        kept.normalFrameManager = WindowManagerId();
+    }
+    return KeptNormalFrame(top).value_or(FrameMargins(top));
 }
 
 void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
@@ -301,6 +321,7 @@ void SetSizeLimits(CWnd* wnd, SIZE minimum, SIZE maximum)
         return;
     rec->placement.minTrack = QSize(static_cast<int>(minimum.cx), static_cast<int>(minimum.cy));
     rec->placement.maxTrack = QSize(static_cast<int>(maximum.cx), static_cast<int>(maximum.cy));
+    rec->placement.trackManager = WindowManagerId();
     ApplySizeLimits(*rec, NormalFrameMargins(o));
     if (!o->isVisible() && rec->placement.unmapped)
         rec->placement.unmapped = o->geometry();

@@ -101,13 +101,21 @@ struct WindowRecord {
         // the window system reports for an unmapped window is not its place.
         std::optional<QRect> unmapped;
         // The frame the window manager gives the window in the normal state,
-        // kept while it is maximised (a maximised frame has other margins).
+        // kept while it is maximised (a maximised frame has other margins),
+        // and the manager that gave it (WindowManagerId; 0: none): another
+        // manager, or none, frames the window anew.
         std::optional<QMargins> normalFrame;
+        unsigned long normalFrameManager = 0;
         // The state as the window system last reported it.
         Qt::WindowStates reportedState;
         // The smallest and largest frame a person may give the window, as
         // its own sizing holds it (-1: no limit on that side).
         QSize minTrack{-1, -1}, maxTrack{-1, -1};
+        // The manager those limits were given under and the frame they were
+        // last measured against under it: the client keeps its limits when
+        // another manager (or none) frames the window.
+        unsigned long trackManager = 0;
+        QMargins trackFrame;
         std::unique_ptr<QObject> keeper; // the event filter that keeps the above
     } placement;
 

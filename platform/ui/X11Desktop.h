@@ -23,6 +23,11 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top);
 // (nothing maximises a window there); false without X11.
 bool NoWindowManager();
 
+// The window the running window manager names itself with
+// (_NET_SUPPORTING_WM_CHECK): another one once a manager has replaced it;
+// 0 without a manager or without X11.
+unsigned long WindowManagerId();
+
 // The root window's children as the X server stacks them, the bottom one
 // first (on a server without a manager, the top-level windows); empty
 // without X11.

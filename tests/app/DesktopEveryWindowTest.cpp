@@ -796,6 +796,85 @@ TEST_F(EveryWindow, ToolWindowsStayAboveTheMainWindowWithoutAManager)
     Close(p.get());
 }
 
+// A window manager that starts under the running analyser, one that
+// replaces it and the manager going away change no window's size: each
+// window shown keeps its client and its size hints (a fixed one its single
+// size), the option sheet hidden before the manager came and shown again
+// under it, then dragged by a page's background, too. The rectangles saved
+// at the close bring each back as large.
+TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    Write(kSettings);
+    auto p = Start();
+    ASSERT_TRUE(p);
+    std::map<std::string, std::string> window, size;
+    std::map<std::string, desktop_test::SizeHints> hints;
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        window[row.name] = Open(*p, row);
+        ASSERT_FALSE(window[row.name].empty()) << row.name << " never showed";
+        size[row.name] = Size(ClientOf(window[row.name]));
+        hints[row.name] = desktop_test::SizeHintsOf(window[row.name]);
+    }
+    const WindowRow& sheetRow = kRows[kOptionSheetRow];
+    Leave(*p, sheetRow, window[sheetRow.name]);
+    const auto expectAsLarge = [&](const char* step, bool framed) {
+        SCOPED_TRACE(step);
+        for (const auto& [name, w] : window) {
+            if (name == sheetRow.name && !OnTheScreen(w))
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(WaitFor([&] { return (desktop_test::Extents(w)[2] > 0) == framed; })) << "framed: " << !framed;
+            EXPECT_TRUE(WaitFor([&] { return Size(ClientOf(w)) == size[name]; }, kPlaceGuardMs))
+                << Size(ClientOf(w)) << ", was " << size[name];
+            const desktop_test::SizeHints now = desktop_test::SizeHintsOf(w);
+            EXPECT_EQ(now.minimum, hints[name].minimum);
+            EXPECT_EQ(now.maximum, hints[name].maximum);
+        }
+    };
+    StartWindowManager();
+    expectAsLarge("a manager started", true);
+    window[sheetRow.name] = Open(*p, sheetRow);
+    ASSERT_FALSE(window[sheetRow.name].empty()) << "the option sheet never showed";
+    expectAsLarge("the option sheet shown under it", true);
+    // Dragged by its page's background, left of the page's lowest controls.
+    const std::string sheet = window[sheetRow.name];
+    const Box before = FrameOf(sheet), client = ClientOf(sheet);
+    const int x = client.left + 12, y = client.bottom - 50;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    Xdotool({"mousemove", "--sync", std::to_string(x + 20), std::to_string(y + 10), "mousemove", "--sync",
+             std::to_string(x + 40), std::to_string(y + 20), "mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return FrameOf(sheet).left == before.left + 40; }, kPlaceGuardMs))
+        << "not dragged: " << Text(FrameOf(sheet)) << " from " << Text(before);
+    expectAsLarge("the option sheet dragged", true);
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->Running());
+    expectAsLarge("a manager replaced it", true);
+    manager.reset();
+    expectAsLarge("the manager went", false);
+    Close(p.get());
+    // Each comes back shown, as it was left.
+    std::vector<std::string> shown;
+    auto again = StartShowing(window.size(), shown);
+    ASSERT_TRUE(again);
+    for (const std::string& w : shown)
+        if (Words(Xdotool({"getwindowname", w}).out) == Words("Korvex"))
+            mainWindow = w;
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        SCOPED_TRACE(row.name);
+        const std::string shownAgain = Open(*again, row);
+        ASSERT_FALSE(shownAgain.empty()) << "it never showed";
+        EXPECT_EQ(Size(ClientOf(shownAgain)), size[row.name])
+            << row.savedAs << "=" << SavedValue(ini, row.savedAs).value_or("");
+    }
+    Close(again.get());
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderOpenbox" : "WithoutWindowManager";
