@@ -122,7 +122,7 @@ TEST_F(SheetKeys, ReturnOnAPageButtonRunsItOnThePage)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        auto& dlg = Show();
+        Show();
         CWnd& page = Page(r.page);
         r.before(page);
         const std::string file = IniText();
