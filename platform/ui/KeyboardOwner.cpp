@@ -320,7 +320,6 @@ void BringToFront(QWidget* top)
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     top->raise();
-    KeepOwnedWindowsAbove(top);
     RequestActivation(top);
 }
 
