@@ -322,7 +322,7 @@ TEST_F(DialogKeys, ALetterGoesToTheControlThatTakesCharactersElseToTheButtonOfIt
         }
         bool OnCommand(WPARAM w, LPARAM l) override
         {
-            if (HIWORD(w) == BN_CLICKED && LOWORD(w) >= IDC_BRAVO)
+            if (HIWORD(w) == BN_CLICKED && static_cast<UINT>(LOWORD(w)) >= IDC_BRAVO)
                 clicked.push_back(LOWORD(w));
             return CDialog::OnCommand(w, l);
         }
