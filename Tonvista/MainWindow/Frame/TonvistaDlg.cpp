@@ -472,7 +472,12 @@ void CTonvistaDlg::OnCancel()
     platform::ui::TakeInWindowChanges();
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     paneLayout.SaveLayout(settings);
-    WindowUtility::ShowNormalIfMaximised(this);
+    if (IsZoomed(this)) {
+        WINDOWPLACEMENT placement;
+        GetWindowPlacement(this, &placement);
+        placement.showCmd = SW_SHOWNORMAL;
+        SetWindowPlacement(this, &placement);
+    }
     SaveToolWindowStates(settings);
     EndDialog(IDCANCEL);
 }
