@@ -453,6 +453,9 @@ std::vector<WaveProcessingInput> CMorlapDlg::TickedInputs()
 void CMorlapDlg::KeepPlacement()
 {
     WindowUtility::StoreNormalPosition(windowRect, this);
+    // The rows' width counts at the next opening, which is in the normal
+    // state: a maximised window's rows are as wide as the screen.
+    WindowUtility::ShowNormalIfMaximised(this);
     WindowUtility::GetColumnWidths(columnWidths, list.get());
     keptRowsWidth = list ? list->GetRowsWidth() : 0;
 }

@@ -526,10 +526,11 @@ bool ManagerChange(HWND h, const QWidget* outer)
 
 // One tracking step for a change the window manager made, seen after the
 // fact: WM_ENTERSIZEMOVE while the window still reports the rectangle it had,
-// the change itself (report: WM_MOVE or WM_SIZE), WM_EXITSIZEMOVE. A move
-// also sends WM_MOVING; a rectangle its handler changed is applied once no
-// button is held, since during the manager's drag the manager places the
-// window (the step for the release has no change to report).
+// the change itself (report: WM_MOVE or WM_SIZE), WM_EXITSIZEMOVE. A move of
+// the window as a whole (dragging) also sends WM_MOVING; a rectangle its
+// handler changed is applied once no button is held, since during the
+// manager's drag the manager places the window (the step for the release has
+// no change to report).
 void ManagerStep(HWND h, const RECT& before, bool moved, const std::function<void()>& report)
 {
     RECT now;
@@ -581,8 +582,12 @@ void WatchForRelease(HWND h)
 
 void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to)
 {
-    if (!Lookup(h))
+    WindowRecord* rec = Lookup(h);
+    if (!rec)
         return;
+    // A maximise or a restore places and sizes the window at once: nothing
+    // snaps that place, as the system sends no WM_MOVING for it.
+    const bool dragged = !std::exchange(rec->managerMovesWithSize, false);
     const auto moved = [h, outer] { Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y())); };
     if (!ManagerChange(h, outer) || from == to) {
         moved();
@@ -594,7 +599,7 @@ void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to)
     const int dx = to.x() - from.x(), dy = to.y() - from.y();
     RECT now;
     CWnd::FromHandle(h)->GetWindowRect(&now);
-    ManagerStep(h, RECT{now.left - dx, now.top - dy, now.right - dx, now.bottom - dy}, true, moved);
+    ManagerStep(h, RECT{now.left - dx, now.top - dy, now.right - dx, now.bottom - dy}, dragged, moved);
 }
 
 void EndMoveSize()
@@ -832,6 +837,9 @@ protected:
         RECT now;
         CWnd::FromHandle(handle)->GetWindowRect(&now);
         const int dw = width() - rec->backing.width(), dh = height() - rec->backing.height();
+        // Qt reports the size of a change before its move: the window
+        // system has the window elsewhere already when the change moves it too.
+        rec->managerMovesWithSize = windowHandle() && windowHandle()->geometry().topLeft() != geometry().topLeft();
         ManagerStep(handle, RECT{now.left, now.top, now.right - dw, now.bottom - dh}, false, sized);
     }
     // A top-level window the window manager moved is seen after the fact, as

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -99,6 +100,46 @@ void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
     }
 }
 
+// Notes the geometry of a window in the normal state: the window system's
+// (a change reports its size and its move one after the other, both of the
+// same new geometry), and the one before its last change.
+void NoteNormalGeometry(QWidget* w, WindowRecord::Placement& kept)
+{
+    if (!IsNormal(w->windowState()))
+        return;
+    const QRect now = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+    if (kept.normal == now)
+        return;
+    kept.normalBefore = kept.normal;
+    kept.normal = now;
+}
+
+// A window manager may maximise a window in one direction only, which Qt
+// does not count as maximised: its geometry before stays the normal one,
+// and a window that may not be maximised refuses it as it refuses a
+// maximise in both. Read at each change of place or size (a window held to
+// a size on that side is only moved).
+void NoteOneWayMaximise(QWidget* w, WindowRecord& rec)
+{
+    const MaximisedDirections sides = IsNormal(w->windowState()) ? ManagerMaximised(w) : MaximisedDirections{};
+    rec.placement.maximisedOneWay = sides.horizontal != sides.vertical;
+    if (rec.placement.maximisedOneWay && !MayMaximise(rec))
+        AskManagerToUnmaximise(w);
+}
+
+// Whether the window's frame covers the work area of its screen, as a
+// maximised one does.
+bool CoversWorkArea(QWidget* w)
+{
+    MONITORINFO info;
+    const QRect f = FrameGeometry(w);
+    const RECT frame{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    if (!GetMonitorInfo(MonitorFromRect(frame, MONITOR_DEFAULTTONEAREST), &info))
+        return false;
+    const RECT& work = info.rcWork;
+    return frame.left <= work.left && frame.top <= work.top && frame.right >= work.right && frame.bottom >= work.bottom;
+}
+
 // Holds a top-level window's geometry against the window system's reports
 // while it is not on the screen: Qt places a hidden window only when it
 // shows, and a report of the native window's geometry of an earlier moment
@@ -124,15 +165,23 @@ protected:
                 w->setGeometry(*kept.unmapped);
                 return true;
             }
+            if (w->isVisible()) {
+                NoteOneWayMaximise(w, *rec);
+                if (!kept.maximisedOneWay)
+                    NoteNormalGeometry(w, kept);
+            }
             return false;
         case QEvent::Hide:
             if (!e->spontaneous())
                 kept.unmapped = w->geometry();
             return false;
         case QEvent::WindowStateChange:
-            if (!e->spontaneous())
+            // Qt tells a widget the state its window has as an override.
+            if (!e->spontaneous() && !static_cast<QWindowStateChangeEvent*>(e)->isOverride())
                 return false;
             kept.reportedState = w->windowState();
+            if (!IsNormal(w->windowState()) && kept.normal && *kept.normal == w->geometry() && CoversWorkArea(w))
+                kept.normal = kept.normalBefore;
             // A manager may offer to maximise any window it may size (openbox
             // does): one that may not be maximised asks it to restore it.
             if ((w->windowState() & Qt::WindowMaximized) && !MayMaximise(*rec))
@@ -175,10 +224,11 @@ QMargins NormalFrameMargins(QWidget* top)
     if (!rec)
         return FrameMargins(top);
     WindowRecord::Placement& kept = rec->placement;
-    // A manager may frame a maximised window without borders. Until the
+    // A manager may frame a maximised window without borders (one maximised
+    // in a direction without the borders across it). Until the
     // window system reports the normal state again after a maximised one,
     // the frame it shows may still be the maximised frame.
-    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState))
+    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState) && !kept.maximisedOneWay)
         kept.normalFrame = FrameMargins(top);
     return kept.normalFrame.value_or(FrameMargins(top));
 }
@@ -213,6 +263,8 @@ void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
         o->setMaximumSize(o->size().expandedTo(client.size()));
     }
     o->setGeometry(client);
+    if (IsNormal(o->windowState()))
+        rec.placement.normal = rec.placement.normalBefore = client;
     if (fixed) {
         o->setMinimumSize(client.size());
         o->setMaximumSize(client.size());
@@ -279,8 +331,14 @@ bool GetWindowPlacement(CWnd* wnd, WINDOWPLACEMENT* p)
     }
     const Qt::WindowStates state = w->windowState();
     if (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-        const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+        const platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(w);
+        const QRect normal = rec && rec->placement.normal    ? *rec->placement.normal
+                             : w->normalGeometry().isValid() ? w->normalGeometry()
+                                                             : w->geometry();
         p->rcNormalPosition = FromQRect(normal + platform::ui::NormalFrameMargins(w));
+    } else if (const platform::ui::WindowRecord* rec = platform::ui::RecordOfWidgetExactly(w);
+               rec && rec->placement.maximisedOneWay && rec->placement.normal) {
+        p->rcNormalPosition = FromQRect(*rec->placement.normal + platform::ui::NormalFrameMargins(w));
     } else {
         p->rcNormalPosition = FromQRect(platform::ui::FrameGeometry(w));
     }

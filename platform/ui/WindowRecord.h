@@ -82,6 +82,10 @@ struct WindowRecord {
     // which would leave them unaccepted for the parent window to get again.
     bool layerTracksWidget = false;
     bool layerTracksViewport = false;
+    // The window manager sized the window and moved it in the same change
+    // (a maximise, a restore): the move that Qt reports after the size is
+    // the window system's placing, not a move a person drags.
+    bool managerMovesWithSize = false;
     const struct HACCEL__* accel = nullptr;
     // A top-level window's menu bar (a MenuBarWidget), which the keyboard reaches.
     QPointer<QWidget> menuBar;
@@ -105,6 +109,13 @@ struct WindowRecord {
         std::optional<QMargins> normalFrame;
         // The state as the window system last reported it.
         Qt::WindowStates reportedState;
+        // The client geometry of the normal state, and the one it had before
+        // its last change: a window system may report a maximised state
+        // after the maximised geometry, which then came as a normal one.
+        std::optional<QRect> normal, normalBefore;
+        // Maximised in one direction only (Qt's state stays normal): the
+        // normal geometry stays the one before.
+        bool maximisedOneWay = false;
         // The smallest and largest frame a person may give the window, as
         // its own sizing holds it (-1: no limit on that side).
         QSize minTrack{-1, -1}, maxTrack{-1, -1};

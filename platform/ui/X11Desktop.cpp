@@ -130,6 +130,38 @@ bool NoWindowManager()
     return c && !ManagerRunning(c);
 }
 
+MaximisedDirections ManagerMaximised(QWidget* top)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !top || !top->internalWinId())
+        return {};
+    const std::vector<uint32_t> states =
+        Items(c, static_cast<xcb_window_t>(top->internalWinId()), Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), Atom(c, name)) != states.end();
+    };
+    return MaximisedDirections{has("_NET_WM_STATE_MAXIMIZED_HORZ"), has("_NET_WM_STATE_MAXIMIZED_VERT")};
+}
+
+void AskManagerToUnmaximise(QWidget* top)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !top || !top->internalWinId())
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(top->internalWinId());
+    message.type = Atom(c, "_NET_WM_STATE");
+    message.data.data32[0] = 0; // remove
+    message.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[2] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[3] = 1; // the program's request
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 bool PointerButtonDown()
 {
     xcb_connection_t* c = Connection();

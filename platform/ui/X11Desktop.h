@@ -22,6 +22,18 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top);
 // (nothing maximises a window there); false without X11.
 bool NoWindowManager();
 
+// The directions in which the window manager has maximised a shown
+// top-level widget (_NET_WM_STATE): a manager may maximise in one only (a
+// middle or right click on openbox's button). None without X11.
+struct MaximisedDirections {
+    bool horizontal = false;
+    bool vertical = false;
+};
+MaximisedDirections ManagerMaximised(QWidget* top);
+
+// Asks the window manager to take back a maximise in either direction.
+void AskManagerToUnmaximise(QWidget* top);
+
 // Whether a mouse button is down now, as the X server has it; false without X11.
 bool PointerButtonDown();
 

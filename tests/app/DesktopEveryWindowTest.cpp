@@ -141,9 +141,19 @@ bool StandsAsOn(const Box& b, const Box& bare)
     return axis(b.left, b.right, bare.left, bare.right) && axis(b.top, b.bottom, bare.top, bare.bottom);
 }
 
+// The directions of a maximise: both (a left click on openbox's button),
+// vertical only (a middle click), horizontal only (a right click).
+enum class Direction { Both, Vertical, Horizontal };
+constexpr Direction kDirections[] = {Direction::Both, Direction::Vertical, Direction::Horizontal};
+
+const char* Name(Direction d)
+{
+    return d == Direction::Both ? "both directions" : d == Direction::Vertical ? "vertically" : "horizontally";
+}
+
 // Asks the window manager to maximise the window, as a person's click on
 // the title's button does.
-bool AskToMaximise(const std::string& window)
+bool AskToMaximise(const std::string& window, Direction direction = Direction::Both)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto atom = [c](const char* name) {
@@ -161,8 +171,9 @@ bool AskToMaximise(const std::string& window)
         message.window = static_cast<xcb_window_t>(std::stoul(window));
         message.type = atom("_NET_WM_STATE");
         message.data.data32[0] = 1; // add
-        message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        message.data.data32[1] =
+            atom(direction == Direction::Horizontal ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT");
+        message.data.data32[2] = direction == Direction::Both ? atom("_NET_WM_STATE_MAXIMIZED_HORZ") : 0;
         message.data.data32[3] = 2; // a person's request
         xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -324,8 +335,9 @@ protected:
         return ended;
     }
     // A window that may be maximised is offered to be; any other stays as
-    // it was when the manager is asked to maximise it, as the button on its
-    // title asks (openbox offers it for every window it may size).
+    // it was when the manager is asked to maximise it, in both directions or
+    // in one, as the button on its title asks (openbox offers it for every
+    // window it may size).
     void ExpectMaximising(const WindowRow& row, const std::string& window)
     {
         if (row.maximises) {
@@ -334,15 +346,19 @@ protected:
             return;
         }
         const Box before = FrameOf(window);
-        ASSERT_TRUE(AskToMaximise(window));
-        ASSERT_TRUE(manager->Settle());
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
-                       FrameOf(window) == before;
-            },
-            kPlaceGuardMs))
-            << "maximised to " << Text(FrameOf(window)) << " from " << Text(before);
+        for (const Direction direction : kDirections) {
+            SCOPED_TRACE(std::string("maximised ") + Name(direction));
+            ASSERT_TRUE(AskToMaximise(window, direction));
+            ASSERT_TRUE(manager->Settle());
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED") ==
+                               std::string::npos &&
+                           FrameOf(window) == before;
+                },
+                kPlaceGuardMs))
+                << "maximised to " << Text(FrameOf(window)) << " from " << Text(before);
+        }
     }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
@@ -455,6 +471,73 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
         Close(p.get());
         manager.reset();
     }
+}
+
+// A maximise in one direction (openbox's middle or right click on the
+// button) leaves the main window in the normal state: its normal rectangle,
+// the one saved, stays the one it had before.
+TEST_F(EveryWindow, AMaximiseInOneDirectionLeavesTheMainWindowsNormalRectangle)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    StartWindowManager();
+    const Box normal{170, 241, 1110, 820};
+    for (const Direction direction : {Direction::Vertical, Direction::Horizontal}) {
+        SCOPED_TRACE(std::string("maximised ") + Name(direction));
+        Write("[View]\nDialogRect=" + Text(normal) + "\n");
+        auto p = Start();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(WaitForFrame(mainWindow, normal), normal);
+        ASSERT_TRUE(AskToMaximise(mainWindow, direction));
+        const char* state =
+            direction == Direction::Vertical ? "_NET_WM_STATE_MAXIMIZED_VERT" : "_NET_WM_STATE_MAXIMIZED_HORZ";
+        EXPECT_TRUE(WaitFor([&] {
+            return PropertyValue(mainWindow, "_NET_WM_STATE").find(state) != std::string::npos &&
+                   !(FrameOf(mainWindow) == normal);
+        })) << "not maximised: "
+            << Text(FrameOf(mainWindow));
+        Close(p.get());
+        EXPECT_EQ(SavedValue(ini, "DialogRect").value_or(""), Text(normal));
+        EXPECT_EQ(SavedValue(ini, "DialogMode").value_or(""), "Normal");
+    }
+}
+
+// A dialog that may be maximised and keeps its rectangle while the program
+// runs, closed while maximised, opens again where and as large as it was
+// in the normal state.
+TEST_F(EveryWindow, ADialogClosedMaximisedOpensAgainAtItsNormalRectangle)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    StartWindowManager();
+    Write(kSettings);
+    auto p = StartWithData();
+    ASSERT_TRUE(p);
+    for (const WindowRow& row : kRows) {
+        if (!row.maximises || row.keeps != Keeps::WhileRunning)
+            continue;
+        SCOPED_TRACE(row.name);
+        std::string window = Open(*p, row);
+        ASSERT_FALSE(window.empty()) << "it never showed";
+        // Made narrower than it opened: what it measures of itself on the
+        // way out is of that size, not of the screen's.
+        const Box opened = ClientOf(window);
+        Xdotool({"windowsize", "--sync", window, std::to_string(opened.Width() - 60), std::to_string(opened.Height())});
+        ASSERT_TRUE(WaitFor([&] { return ClientOf(window).Width() == opened.Width() - 60; }));
+        const Box normal = FrameOf(window);
+        ASSERT_TRUE(AskToMaximise(window));
+        EXPECT_TRUE(WaitFor([&] {
+            return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
+                   !(FrameOf(window) == normal);
+        })) << "not maximised: "
+            << Text(FrameOf(window));
+        Leave(*p, row, window);
+        window = Open(*p, row);
+        ASSERT_FALSE(window.empty()) << "it never showed again";
+        EXPECT_EQ(WaitForFrame(window, normal, kPlaceGuardMs), normal);
+        Leave(*p, row, window);
+    }
+    Close(p.get());
 }
 
 // The settings image pictures the option sheet from the sheet's own

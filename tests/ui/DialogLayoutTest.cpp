@@ -1,14 +1,19 @@
 #include "TestSupport.h"
 
+#include "platform/ui/Monitor.h"
+#include "platform/ui/WindowPlacement.h"
 #include "ui/Dialog/DelayedExecutionDialog.h"
+#include "ui/Dialog/SyncWindowImpl.h"
 #include "ui/DialogUtility/DialogSizeHelper.h"
 #include "ui/DialogUtility/SplitterHelper.h"
 #include "ui/DialogUtility/SyncWindow.h"
+#include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <ostream>
 
@@ -383,6 +388,94 @@ TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRe
         // Docked again: it follows the next move.
         managerStep(RECT{110, 130, 310, 330}, false);
         EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), "310,150,410,250");
+    }
+}
+
+namespace {
+
+// The window manager's change of a top-level window, as the window system
+// reports it: Qt hands the layer its size, then its move.
+void ManagerPlaces(CWnd& w, const RECT& frame)
+{
+    QWidget* top = w.GetWidget()->window();
+    const RECT now = WindowUtility::GetWindowRect(&w);
+    const QRect g = top->geometry();
+    top->windowHandle()->setGeometry(
+        QRect(g.left() + static_cast<int>(frame.left - now.left), g.top() + static_cast<int>(frame.top - now.top),
+              g.width() + static_cast<int>((frame.right - frame.left) - (now.right - now.left)),
+              g.height() + static_cast<int>((frame.bottom - frame.top) - (now.bottom - now.top))));
+    platform::ui::PumpUntil([&] { return EqualRect(WindowUtility::GetWindowRect(&w), frame); }, 5000);
+}
+
+// The maximised state as the window system reports it.
+void ReportZoomed(CWnd& w, bool zoomed)
+{
+    w.GetWidget()->window()->overrideWindowState(zoomed ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+RECT Shifted(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+} // namespace
+
+// A maximise and a restore of the master are the window system's places and
+// sizes, reported with the maximised state before or after them. Nothing of
+// the group moves the master: not the window docked to one of its edges, nor
+// a window standing within the snapping distance of the opposite edge (two
+// pixels over it, as a saved rectangle may leave it). The docked window comes
+// back into contact where it was, and the normal rectangle stays the one
+// before the maximise throughout.
+TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEveryEdge)
+{
+    testing_support::EnsureApp();
+    const RECT normal{200, 150, 500, 400};
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromRect(normal, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT maximised = info.rcWork;
+    const struct {
+        const char* edge;
+        RECT docked, near; // the window touching the edge, the one two pixels over the opposite edge
+    } edges[] = {
+        {"left", {80, 150, 200, 300}, {498, 200, 600, 300}},
+        {"right", {500, 170, 620, 320}, {100, 200, 202, 300}},
+        {"top", {200, 50, 340, 150}, {250, 398, 350, 480}},
+        {"bottom", {230, 400, 370, 480}, {250, 90, 350, 152}},
+    };
+    for (const auto& e : edges) {
+        for (const bool stateFirst : {true, false}) {
+            SCOPED_TRACE(std::string(e.edge) + (stateFirst ? ", state before the change" : ", state after the change"));
+            Dialog::CSyncMasterWindowImpl<CWnd> mainWnd;
+            Dialog::CSyncWindowImpl<CWnd> meter, other;
+            for (auto [wnd, frame] : {std::pair<CWnd*, RECT>{&mainWnd, normal}, {&meter, e.docked}, {&other, e.near}}) {
+                wnd->Create(nullptr, frame);
+                wnd->ShowWindow(true);
+                wnd->MoveWindow(frame);
+            }
+            const auto on = [] { return true; };
+            const auto threshold = [] { return 15; };
+            mainWnd.syncWindow.Initialize(on, threshold, &mainWnd, nullptr);
+            mainWnd.syncWindow.members.push_back(&meter.syncWindow);
+            mainWnd.syncWindow.members.push_back(&other.syncWindow);
+            meter.InitializeSyncWindow(on, threshold, &mainWnd.syncWindow);
+            other.InitializeSyncWindow(on, threshold, &mainWnd.syncWindow);
+            const auto change = [&](const RECT& to, bool zoomed) {
+                if (stateFirst)
+                    ReportZoomed(mainWnd, zoomed);
+                ManagerPlaces(mainWnd, to);
+                if (!stateFirst)
+                    ReportZoomed(mainWnd, zoomed);
+            };
+
+            change(maximised, true);
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(maximised));
+            EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&mainWnd)), RectText(normal));
+            // A manager keeps part of every window on the screen: the docked
+            // one stands elsewhere while the master is maximised.
+            meter.MoveWindow(Shifted(e.docked, 37, 29));
+            change(normal, false);
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(normal));
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(e.docked));
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&other)), RectText(e.near));
+        }
     }
 }
 

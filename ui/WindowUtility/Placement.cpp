@@ -30,6 +30,15 @@ void RestoreWindowPlacement(CWnd* w, RECT& rect, UINT showCmd)
     SetWindowPlacement(w, &p);
 }
 
+void ShowNormalIfMaximised(CWnd* w)
+{
+    WINDOWPLACEMENT p;
+    if (!w || !w->GetSafeHwnd() || !IsZoomed(w) || !GetWindowPlacement(w, &p))
+        return;
+    p.showCmd = SW_SHOWNORMAL;
+    SetWindowPlacement(w, &p);
+}
+
 CActiveWindowRestorer::CActiveWindowRestorer() : window(nullptr)
 {
     if (CWnd* w = ::GetActiveWindow())

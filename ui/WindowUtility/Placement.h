@@ -13,6 +13,9 @@ void StoreNormalPosition(RECT& out, CWnd* w);
 // to the nearest monitor's work area and brought wholly inside it (the
 // caller's rectangle changes), then set as the normal rectangle with showCmd.
 void RestoreWindowPlacement(CWnd* w, RECT& rect, UINT showCmd);
+// A maximised window is put back on its normal rectangle, so that what is
+// measured of it on the way out (a list's width) is of the normal state.
+void ShowNormalIfMaximised(CWnd* w);
 
 // Makes the window that was active when it was made active again.
 class CActiveWindowRestorer {

@@ -472,12 +472,7 @@ void CTonvistaDlg::OnCancel()
     platform::ui::TakeInWindowChanges();
     CSystemProfile& settings = CSystemProfile::GetCurrent();
     paneLayout.SaveLayout(settings);
-    if (IsZoomed(this)) {
-        WINDOWPLACEMENT placement;
-        GetWindowPlacement(this, &placement);
-        placement.showCmd = SW_SHOWNORMAL;
-        SetWindowPlacement(this, &placement);
-    }
+    WindowUtility::ShowNormalIfMaximised(this);
     SaveToolWindowStates(settings);
     EndDialog(IDCANCEL);
 }
