@@ -320,6 +320,7 @@ void BringToFront(QWidget* top)
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     top->raise();
+    KeepOwnedWindowsAbove(top);
     RequestActivation(top);
 }
 

@@ -80,6 +80,10 @@ constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+// A top-level window's boxes on its title: the bits a child takes for
+// WS_GROUP and WS_TABSTOP.
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 // Key state flags of mouse messages.

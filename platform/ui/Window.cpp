@@ -1223,6 +1223,8 @@ void CWnd::ModifyStyle(DWORD remove, DWORD add)
     rec->style = style;
     if (rec->cls && rec->widget)
         rec->cls->StyleChanged(*rec);
+    if (rec->widget && !rec->parent)
+        ApplyTitleButtons(*rec);
 }
 
 CWnd* CWnd::FromWidget(QWidget* w)

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ui/KeyboardOwner.h"
 #include "platform/ui/Monitor.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/X11Desktop.h"
@@ -65,24 +66,36 @@ bool HasFixedSize(const WindowRecord& rec)
     return (rec.style & WS_CAPTION) == WS_CAPTION && !(rec.style & WS_THICKFRAME);
 }
 
+// A window with a title bar has the boxes its style gives it; one without
+// (a frame made without a style) is left as Qt shows it.
+bool HasTitleBar(const WindowRecord& rec) { return (rec.style & WS_CAPTION) == WS_CAPTION; }
+
 // A window held to a largest size is not maximised.
 bool MayMaximise(const WindowRecord& rec)
 {
-    return !HasFixedSize(rec) && rec.placement.maxTrack.width() < 0 && rec.placement.maxTrack.height() < 0;
+    return !HasFixedSize(rec) && rec.placement.maxTrack.width() < 0 && rec.placement.maxTrack.height() < 0 &&
+           (!HasTitleBar(rec) || (rec.style & WS_MAXIMIZEBOX));
 }
 
+bool MayMinimise(const WindowRecord& rec) { return !HasTitleBar(rec) || (rec.style & WS_MINIMIZEBOX); }
+
 // The window manager sizes a window only within its size hints: they are
-// the limits the window's own sizing holds its frame to, less the frame.
-// No placement takes the window past them either.
+// the limits the window's own sizing holds its frame to, less the frame
+// (of the manager they were given under). No placement takes the window
+// past them either.
 void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
 {
-    if (HasFixedSize(rec))
+    if (HasFixedSize(rec)) {
+        ApplyTitleButtons(rec);
         return;
-    const WindowRecord::Placement& p = rec.placement;
+    }
+    WindowRecord::Placement& p = rec.placement;
+    if (p.trackManager == WindowManagerId())
+        p.trackFrame = frame;
     const auto client = [](int limit, int margins, int none) {
         return limit < 0 ? none : std::max(0, limit - margins);
     };
-    const int mx = frame.left() + frame.right(), my = frame.top() + frame.bottom();
+    const int mx = p.trackFrame.left() + p.trackFrame.right(), my = p.trackFrame.top() + p.trackFrame.bottom();
     const QSize minimum(client(p.minTrack.width(), mx, 0), client(p.minTrack.height(), my, 0));
     // The minimum wins over a smaller maximum, as in the window's own sizing.
     const QSize maximum =
@@ -91,13 +104,34 @@ void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
     QWidget* o = Outer(&rec);
     o->setMinimumSize(minimum);
     o->setMaximumSize(maximum);
-    // Managers that read the Motif hints offer no maximise then.
-    const bool maximises = MayMaximise(rec);
-    if (o->windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != maximises) {
-        o->overrideWindowFlags(o->windowFlags() ^ Qt::WindowMaximizeButtonHint);
-        if (QWindow* native = o->windowHandle())
-            native->setFlag(Qt::WindowMaximizeButtonHint, maximises);
-    }
+    ApplyTitleButtons(rec);
+}
+
+// A manager may offer every window it may size a maximise and a full
+// screen, and every dialog a minimise (openbox does, whatever the Motif
+// hints say, and minimises the owner with it): a window whose style has no
+// such box asks it to restore the window. A window that had the keyboard
+// was the one minimised; the others a manager minimises with their owner
+// (the main window's box) go with it.
+void RefuseStatesOutsideStyle(const WindowRecord& rec, QWidget* w)
+{
+    Qt::WindowStates refused;
+    if (!MayMaximise(rec))
+        refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!MayMinimise(rec) && w->isActiveWindow())
+        refused |= Qt::WindowMinimized;
+    if (!(w->windowState() & refused))
+        return;
+    const bool hadKeyboard = (w->windowState() & refused).testFlag(Qt::WindowMinimized);
+    QMetaObject::invokeMethod(
+        w,
+        [w, refused, hadKeyboard] {
+            w->setWindowState(w->windowState() & ~refused);
+            // The manager moved the keyboard off the windows it minimised.
+            if (hadKeyboard)
+                RequestActivation(w, Unanswered::AskAgain);
+        },
+        Qt::QueuedConnection);
 }
 
 // Notes the geometry of a window in the normal state: the window system's
@@ -182,11 +216,7 @@ protected:
             kept.reportedState = w->windowState();
             if (!IsNormal(w->windowState()) && kept.normal && *kept.normal == w->geometry() && CoversWorkArea(w))
                 kept.normal = kept.normalBefore;
-            // A manager may offer to maximise any window it may size (openbox
-            // does): one that may not be maximised asks it to restore it.
-            if ((w->windowState() & Qt::WindowMaximized) && !MayMaximise(*rec))
-                QMetaObject::invokeMethod(
-                    w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); }, Qt::QueuedConnection);
+            RefuseStatesOutsideStyle(*rec, w);
             return false;
         default:
             return false;
@@ -197,10 +227,49 @@ private:
     HWND handle;
 };
 
+// The frame kept for the window's normal state, while the manager that gave
+// it still runs.
+std::optional<QMargins> KeptNormalFrame(const QWidget* top)
+{
+    const WindowRecord* rec = RecordOfWidgetExactly(top);
+    if (!rec || !rec->placement.normalFrame || rec->placement.normalFrameManager != WindowManagerId())
+        return std::nullopt;
+    return rec->placement.normalFrame;
+}
+
 } // namespace
+
+void ApplyTitleButtons(WindowRecord& rec)
+{
+    QWidget* o = Outer(&rec);
+    if (!o->isWindow())
+        return;
+    constexpr Qt::WindowFlags kTitle = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowMaximizeButtonHint;
+    Qt::WindowFlags flags = o->windowFlags();
+    if (HasTitleBar(rec)) {
+        flags = (flags & ~kTitle) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (rec.style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (MayMinimise(rec))
+            flags |= Qt::WindowMinimizeButtonHint;
+    }
+    flags.setFlag(Qt::WindowMaximizeButtonHint, MayMaximise(rec));
+    if (flags == o->windowFlags())
+        return;
+    // Qt tells the manager through the Motif hints, also on a shown window.
+    o->overrideWindowFlags(flags);
+    if (QWindow* native = o->windowHandle())
+        native->setFlags(flags);
+}
 
 QMargins FrameMargins(QWidget* top)
 {
+    // Without a manager frame and client coincide: Qt keeps the frame the
+    // last manager gave a window once it has gone.
+    if (NoWindowManager())
+        return QMargins();
     // Qt learns the frame when the window manager reports a change of the
     // framed window; before that (and before the window is first mapped)
     // the manager is asked what it gives the window.
@@ -212,9 +281,10 @@ QMargins FrameMargins(QWidget* top)
     // Until the manager has framed it again, a window keeps the frame it had
     // in the normal state: what a manager leaves on a window it let go (no
     // extents, or none at all) is not the frame it gives it when it shows.
-    if (const WindowRecord* rec = RecordOfWidgetExactly(top);
-        rec && rec->placement.normalFrame && IsNormal(top->windowState()))
-        return *rec->placement.normalFrame;
+    // A frame another manager gave (none, before a manager started) is not
+    // this one's.
+    if (const std::optional<QMargins> kept = KeptNormalFrame(top); kept && IsNormal(top->windowState()))
+        return *kept;
     return WindowManagerFrame(top).value_or(QMargins());
 }
 
@@ -228,9 +298,11 @@ QMargins NormalFrameMargins(QWidget* top)
     // in a direction without the borders across it). Until the
     // window system reports the normal state again after a maximised one,
     // the frame it shows may still be the maximised frame.
-    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState) && !kept.maximisedOneWay)
+    if (IsNormal(top->windowState()) && IsNormal(kept.reportedState) && !kept.maximisedOneWay) {
         kept.normalFrame = FrameMargins(top);
-    return kept.normalFrame.value_or(FrameMargins(top));
+        kept.normalFrameManager = WindowManagerId();
+    }
+    return KeptNormalFrame(top).value_or(FrameMargins(top));
 }
 
 void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
@@ -301,6 +373,7 @@ void SetSizeLimits(CWnd* wnd, SIZE minimum, SIZE maximum)
         return;
     rec->placement.minTrack = QSize(static_cast<int>(minimum.cx), static_cast<int>(minimum.cy));
     rec->placement.maxTrack = QSize(static_cast<int>(maximum.cx), static_cast<int>(maximum.cy));
+    rec->placement.trackManager = WindowManagerId();
     ApplySizeLimits(*rec, NormalFrameMargins(o));
     if (!o->isVisible() && rec->placement.unmapped)
         rec->placement.unmapped = o->geometry();

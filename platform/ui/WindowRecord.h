@@ -105,8 +105,11 @@ struct WindowRecord {
         // the window system reports for an unmapped window is not its place.
         std::optional<QRect> unmapped;
         // The frame the window manager gives the window in the normal state,
-        // kept while it is maximised (a maximised frame has other margins).
+        // kept while it is maximised (a maximised frame has other margins),
+        // and the manager that gave it (WindowManagerId; 0: none): another
+        // manager, or none, frames the window anew.
         std::optional<QMargins> normalFrame;
+        unsigned long normalFrameManager = 0;
         // The state as the window system last reported it.
         Qt::WindowStates reportedState;
         // The client geometry of the normal state, and the one it had before
@@ -119,6 +122,11 @@ struct WindowRecord {
         // The smallest and largest frame a person may give the window, as
         // its own sizing holds it (-1: no limit on that side).
         QSize minTrack{-1, -1}, maxTrack{-1, -1};
+        // The manager those limits were given under and the frame they were
+        // last measured against under it: the client keeps its limits when
+        // another manager (or none) frames the window.
+        unsigned long trackManager = 0;
+        QMargins trackFrame;
         std::unique_ptr<QObject> keeper; // the event filter that keeps the above
     } placement;
 
@@ -177,6 +185,17 @@ HWND TopLevelOf(HWND h);
 // transient for the owner's top-level window (one without an owner, a
 // normal window).
 void SetWindowOwner(WindowRecord& rec, HWND owner);
+// The buttons on a top-level window's title follow its style: close with
+// the system menu, minimise and maximise with their boxes (maximise only
+// where the window may be maximised). Made so as the window is placed and
+// when its style or owner changes.
+void ApplyTitleButtons(WindowRecord& rec);
+// On a server without a window manager, raises the shown windows the
+// top-level window owns (transient for it, file dialogs included) above it
+// where one stands below it, as a manager keeps them: called where the
+// owner may have come over them (shown, raised, activated, given the
+// keyboard back). Nothing under a manager.
+void KeepOwnedWindowsAbove(QWidget* owner);
 // Tells the window manager that a window transient for its owner, about to
 // show, holds that owner: the manager keeps the activation with it.
 void MarkModal(QWidget* window);

@@ -65,13 +65,15 @@ std::vector<uint32_t> Items(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
 }
 
 // A manager announces itself with a window that names itself (a manager
-// that is gone may leave the root's entry behind).
-bool ManagerRunning(xcb_connection_t* c)
+// that is gone may leave the root's entry behind); 0 without one.
+xcb_window_t ManagerCheckWindow(xcb_connection_t* c)
 {
     const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
     const std::vector<uint32_t> named = Items(c, Root(c), check, XCB_ATOM_WINDOW);
-    return !named.empty() && Items(c, named.front(), check, XCB_ATOM_WINDOW) == named;
+    return !named.empty() && Items(c, named.front(), check, XCB_ATOM_WINDOW) == named ? named.front() : 0;
 }
+
+bool ManagerRunning(xcb_connection_t* c) { return ManagerCheckWindow(c) != 0; }
 
 bool ManagerSupports(xcb_connection_t* c, xcb_atom_t atom)
 {
@@ -124,10 +126,66 @@ std::optional<QMargins> WindowManagerFrame(QWidget* top)
     return std::nullopt;
 }
 
-bool NoWindowManager()
+bool NoWindowManager() { return Connection() && !WindowManagerId(); }
+
+namespace {
+
+// The manager last found, asked of the server again once the root's
+// announcement changes (Qt watches the root's properties) and at least each
+// second (a manager that died leaves its announcement behind): the frame of
+// each window is measured against it.
+struct KnownManager {
+    bool known = false;
+    xcb_window_t window = 0;
+    std::chrono::steady_clock::time_point at;
+};
+KnownManager g_manager;
+
+class AnnouncementFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        xcb_connection_t* c = Connection();
+        if (c && static_cast<const xcb_property_notify_event_t*>(message)->atom == Atom(c, "_NET_SUPPORTING_WM_CHECK"))
+            g_manager.known = false;
+        return false;
+    }
+};
+
+} // namespace
+
+unsigned long WindowManagerId()
 {
     xcb_connection_t* c = Connection();
-    return c && !ManagerRunning(c);
+    if (!c)
+        return 0;
+    static const bool watching = [] {
+        QCoreApplication::instance()->installNativeEventFilter(new AnnouncementFilter);
+        return true;
+    }();
+    (void)watching;
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_manager.known || now - g_manager.at > std::chrono::seconds(1))
+        g_manager = KnownManager{true, ManagerCheckWindow(c), now};
+    return g_manager.window;
+}
+
+std::vector<unsigned long> StackingOrder()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return {};
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> reply(
+        xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+    if (!reply)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return std::vector<unsigned long>(children, children + xcb_query_tree_children_length(reply.get()));
 }
 
 MaximisedDirections ManagerMaximised(QWidget* top)

@@ -7,6 +7,7 @@
 #include <QMargins>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +34,16 @@ MaximisedDirections ManagerMaximised(QWidget* top);
 
 // Asks the window manager to take back a maximise in either direction.
 void AskManagerToUnmaximise(QWidget* top);
+
+// The window the running window manager names itself with
+// (_NET_SUPPORTING_WM_CHECK): another one once a manager has replaced it;
+// 0 without a manager or without X11.
+unsigned long WindowManagerId();
+
+// The root window's children as the X server stacks them, the bottom one
+// first (on a server without a manager, the top-level windows); empty
+// without X11.
+std::vector<unsigned long> StackingOrder();
 
 // Whether a mouse button is down now, as the X server has it; false without X11.
 bool PointerButtonDown();

@@ -13,10 +13,12 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,7 @@ struct WindowRow {
     bool fixed;          // no sizing border
     Side width, height;  // with a sizing border
     bool maximises;      // the manager may maximise it
+    bool minimises;      // the manager may minimise it (its style has the box)
     bool grip;           // a size grip, where the program sizes it itself
 };
 
@@ -86,32 +89,32 @@ constexpr int kOptionSheetRow = 1, kSettingsImageRow = 10, kWavProcessingRow = 1
 // meter's row, which then finds the meter shown.
 constexpr WindowRow kRows[] = {
     {"main window", "Korvex", Opens::AtStart, nullptr, -1, Centre::Program, Keeps::AcrossStarts, "DialogRect", false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, true, true},
     {"option sheet", "オプション", Opens::Toggled, "F4", -1, Centre::WorkArea, Keeps::AcrossStarts, "OptionDlgRect",
-     true, Side::Fixed, Side::Fixed, false, false},
+     true, Side::Fixed, Side::Fixed, false, false, false},
     {"view settings", "表示設定", Opens::Toggled, "F12", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "ViewSettingDlgRect", true, Side::Fixed, Side::Fixed, false, false},
+     "ViewSettingDlgRect", true, Side::Fixed, Side::Fixed, false, false, false},
     {"display range", "表示範囲", Opens::Toggled, "ctrl+shift+d", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "GraphRangeDlgRect", true, Side::Fixed, Side::Fixed, false, false},
+     "GraphRangeDlgRect", true, Side::Fixed, Side::Fixed, false, false, false},
     {"sequential recording", "連続録音", Opens::Modal, "ctrl+shift+r", -1, Centre::Opener, Keeps::WhileRunning, nullptr,
-     false, Side::Opening, Side::Fixed, false, true},
+     false, Side::Opening, Side::Fixed, false, false, true},
     {"level meter", "レベルメーター", Opens::Toggled, "ctrl+shift+l", -1, Centre::WorkArea, Keeps::AcrossStarts,
-     "LevelMeterDlgRect", false, Side::Fixed, Side::Shrinks, false, false},
+     "LevelMeterDlgRect", false, Side::Fixed, Side::Shrinks, false, false, false},
     {"About box", "バージョン情報", Opens::Modal, "F2", -1, Centre::Opener, Keeps::Nothing, nullptr, true, Side::Fixed,
-     Side::Fixed, false, false},
+     Side::Fixed, false, false, false},
     {"test signals", "録音データ作成", Opens::Modal, "F6", -1, Centre::Opener, Keeps::WhileRunning, nullptr, true,
-     Side::Fixed, Side::Fixed, false, false},
+     Side::Fixed, Side::Fixed, false, false, false},
     {"recording list", "録音データ一覧", Opens::Modal, "F7", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, false, true},
     {"cut-out", "録音データ切り出し", Opens::Modal, "F8", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Opening, Side::Fixed, false, true},
+     Side::Opening, Side::Fixed, false, false, true},
     {"settings image", "設定画面コピー", Opens::Modal, "F9", -1, Centre::Opener, Keeps::WhileRunning, nullptr, false,
-     Side::Shrinks, Side::Shrinks, true, true},
+     Side::Shrinks, Side::Shrinks, true, false, true},
     // Its smallest size is its template's; it opens widened for its list.
     {"WAV processing", "録音データ加工", Opens::Modal, "ctrl+shift+m", -1, Centre::Program, Keeps::WhileRunning,
-     nullptr, false, Side::Shrinks, Side::Opening, true, true},
+     nullptr, false, Side::Shrinks, Side::Opening, true, false, true},
     {"WAV processing details", "録音データ加工詳細設定", Opens::Modal, "alt+v", kWavProcessingRow, Centre::Opener,
-     Keeps::WhileRunning, nullptr, true, Side::Fixed, Side::Fixed, false, false},
+     Keeps::WhileRunning, nullptr, true, Side::Fixed, Side::Fixed, false, false, false},
 };
 static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
               std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
@@ -151,14 +154,15 @@ const char* Name(Direction d)
     return d == Direction::Both ? "both directions" : d == Direction::Vertical ? "vertically" : "horizontally";
 }
 
-// Asks the window manager to maximise the window, as a person's click on
-// the title's button does.
-bool AskToMaximise(const std::string& window, Direction direction = Direction::Both)
+// Sends the window manager a request about the window, as a person's click
+// on a button of its title does; each item of the data is a number or the
+// name of an atom.
+bool AskManager(const std::string& window, const char* type, const std::vector<std::string>& data)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto atom = [c](const char* name) {
+    const auto atom = [c](const std::string& name) {
         xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
         const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
         return a;
@@ -169,12 +173,11 @@ bool AskToMaximise(const std::string& window, Direction direction = Direction::B
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = static_cast<xcb_window_t>(std::stoul(window));
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] =
-            atom(direction == Direction::Horizontal ? "_NET_WM_STATE_MAXIMIZED_HORZ" : "_NET_WM_STATE_MAXIMIZED_VERT");
-        message.data.data32[2] = direction == Direction::Both ? atom("_NET_WM_STATE_MAXIMIZED_HORZ") : 0;
-        message.data.data32[3] = 2; // a person's request
+        message.type = atom(type);
+        for (std::size_t i = 0; i < data.size() && i < 5; ++i)
+            message.data.data32[i] = std::isdigit(static_cast<unsigned char>(data[i].front()))
+                                         ? static_cast<uint32_t>(std::stoul(data[i]))
+                                         : atom(data[i]);
         xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
@@ -182,6 +185,59 @@ bool AskToMaximise(const std::string& window, Direction direction = Direction::B
     }
     xcb_disconnect(c);
     return connected;
+}
+
+// The requests of the title's buttons (1: add a state; 2: a person's request).
+bool AskToMaximise(const std::string& window, Direction direction = Direction::Both)
+{
+    const char* horizontal = "_NET_WM_STATE_MAXIMIZED_HORZ";
+    const char* vertical = "_NET_WM_STATE_MAXIMIZED_VERT";
+    return AskManager(window, "_NET_WM_STATE",
+                      {"1", direction == Direction::Horizontal ? horizontal : vertical,
+                       direction == Direction::Both ? horizontal : "0", "2"});
+}
+bool AskForFullScreen(const std::string& window)
+{
+    return AskManager(window, "_NET_WM_STATE", {"1", "_NET_WM_STATE_FULLSCREEN", "0", "2"});
+}
+bool AskToMinimise(const std::string& window)
+{
+    return AskManager(window, "WM_CHANGE_STATE", {"3"}); // IconicState
+}
+
+// The three numbers of the Motif hints a window gives the manager (flags,
+// functions, decorations); empty without them.
+std::vector<unsigned long> MotifHints(const std::string& window)
+{
+    std::string text = PropertyValue(window, "_MOTIF_WM_HINTS");
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::istringstream in(text);
+    std::vector<unsigned long> out;
+    for (std::string word; out.size() < 3 && in >> word;)
+        out.push_back(std::stoul(word, nullptr, 0));
+    return out.size() == 3 ? out : std::vector<unsigned long>{};
+}
+
+// The root window's children as the X server stacks them, the top one
+// first, in xdotool's decimal form.
+std::vector<std::string> Stacking()
+{
+    std::vector<std::string> out;
+    std::istringstream in(korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-root", "-children"}).out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string id;
+        if (words >> id && id.rfind("0x", 0) == 0)
+            out.push_back(std::to_string(std::stoul(id, nullptr, 16)));
+    }
+    return out;
+}
+
+// Mapped with its frame (not minimised nor hidden), as the X server has it.
+bool OnTheScreen(const std::string& window)
+{
+    return korvex_test::RunProgram("/usr/bin/env", {"xwininfo", "-id", window}).out.find("Map State: IsViewable") !=
+           std::string::npos;
 }
 
 std::string Size(const Box& b) { return std::to_string(b.Width()) + " by " + std::to_string(b.Height()); }
@@ -335,9 +391,10 @@ protected:
         return ended;
     }
     // A window that may be maximised is offered to be; any other stays as
-    // it was when the manager is asked to maximise it, in both directions or
-    // in one, as the button on its title asks (openbox offers it for every
-    // window it may size).
+    // it was, framed, when the manager is asked to maximise it, in both
+    // directions or in one, or to give it the whole screen, as the button on
+    // its title asks (openbox offers both for every window it may size, and
+    // the whole screen to every dialog).
     void ExpectMaximising(const WindowRow& row, const std::string& window)
     {
         if (row.maximises) {
@@ -346,19 +403,53 @@ protected:
             return;
         }
         const Box before = FrameOf(window);
+        const auto expectUnchanged = [&](const char* what) {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const std::string state = PropertyValue(window, "_NET_WM_STATE");
+                    return state.find("_NET_WM_STATE_MAXIMIZED") == std::string::npos &&
+                           state.find("_NET_WM_STATE_FULLSCREEN") == std::string::npos && FrameOf(window) == before;
+                },
+                kPlaceGuardMs))
+                << what << ": " << Text(FrameOf(window)) << " from " << Text(before) << ", "
+                << PropertyValue(window, "_NET_WM_STATE");
+        };
         for (const Direction direction : kDirections) {
             SCOPED_TRACE(std::string("maximised ") + Name(direction));
             ASSERT_TRUE(AskToMaximise(window, direction));
             ASSERT_TRUE(manager->Settle());
-            EXPECT_TRUE(WaitFor(
-                [&] {
-                    return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED") ==
-                               std::string::npos &&
-                           FrameOf(window) == before;
-                },
-                kPlaceGuardMs))
-                << "maximised to " << Text(FrameOf(window)) << " from " << Text(before);
+            expectUnchanged("maximised");
         }
+        ASSERT_TRUE(AskForFullScreen(window));
+        ASSERT_TRUE(manager->Settle());
+        expectUnchanged("whole screen");
+    }
+    // The title's buttons the window asks the manager for in its Motif hints:
+    // close on every window, minimise and maximise only where its style has
+    // the box. Under a manager that minimises a window whatever the hints
+    // say (openbox does, and its owner with it), a window without the box
+    // stays on the screen with the keyboard, and so does the main window.
+    void ExpectTitleButtons(const WindowRow& row, const std::string& window, bool managed)
+    {
+        constexpr unsigned long kFunctions = 1, kDecorations = 2;           // flags
+        constexpr unsigned long kMinimise = 8, kMaximise = 16, kClose = 32; // functions
+        constexpr unsigned long kMinimiseBox = 32, kMaximiseBox = 64;       // decorations
+        const std::vector<unsigned long> hints = MotifHints(window);
+        ASSERT_EQ(hints.size(), 3u) << "no Motif hints";
+        SCOPED_TRACE("_MOTIF_WM_HINTS " + PropertyValue(window, "_MOTIF_WM_HINTS"));
+        EXPECT_EQ(hints[0] & (kFunctions | kDecorations), kFunctions | kDecorations);
+        EXPECT_NE(hints[1] & kClose, 0u);
+        EXPECT_EQ((hints[1] & kMinimise) != 0, row.minimises);
+        EXPECT_EQ((hints[1] & kMaximise) != 0, row.maximises);
+        EXPECT_EQ((hints[2] & kMinimiseBox) != 0, row.minimises);
+        EXPECT_EQ((hints[2] & kMaximiseBox) != 0, row.maximises);
+        if (!managed || row.minimises)
+            return;
+        ASSERT_TRUE(AskToMinimise(window));
+        ASSERT_TRUE(manager->Settle());
+        EXPECT_TRUE(WaitFor([&] { return OnTheScreen(window) && OnTheScreen(mainWindow); }, kPlaceGuardMs))
+            << "minimised: " << About(window) << "; the main window " << About(mainWindow);
+        EXPECT_TRUE(HasKeyboard(window)) << "the keyboard left it";
     }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
@@ -385,8 +476,8 @@ protected:
 // Shown from a fresh settings file, on a bare server and then under
 // openbox: every window's client is as large as on the bare server (the
 // template sizes the client, the frame comes around it), it stands centred
-// where it belongs, and a dialog without a sizing border tells the manager
-// it cannot be sized.
+// where it belongs, a dialog without a sizing border tells the manager
+// it cannot be sized, and each has the title's buttons of its style.
 TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
 {
     if (!WindowManager::Available())
@@ -464,6 +555,7 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
                     EXPECT_EQ(WaitForFrame(window, openedFrame, kPlaceGuardMs), openedFrame);
                 }
             }
+            ExpectTitleButtons(row, window, managed);
             if (managed)
                 ExpectMaximising(row, window);
             Leave(*p, row, window);
@@ -750,6 +842,129 @@ TEST_P(EveryWindowComesBack, TheSettingsImageLeavesTheHiddenOptionSheetWhereItWa
         Close(p.get());
         EXPECT_EQ(SavedValue(ini, sheetRow.savedAs).value_or(""), Text(sheet));
     }
+}
+
+// Without a window manager nothing keeps an owned window above its owner:
+// the tool windows a settings file shows at start show before the main
+// window, which maps over them. They stand above it once it shows, after a
+// click on it, and after a file dialog opened over it is cancelled.
+TEST_F(EveryWindow, ToolWindowsStayAboveTheMainWindowWithoutAManager)
+{
+    // kSettings ends in the accelerators.
+    Write(std::string(kSettings) + "FileOpen=Ctrl+O\n[View]\nOptionDlg=Yes\nViewSettingDlg=Yes\nGraphRangeDlg=Yes\n" +
+          "LevelMeterDlg=Yes\n");
+    std::vector<std::string> shown;
+    auto p = StartShowing(5, shown);
+    ASSERT_TRUE(p);
+    for (const std::string& w : shown)
+        if (Words(Xdotool({"getwindowname", w}).out) == Words("Korvex"))
+            mainWindow = w;
+    ASSERT_FALSE(mainWindow.empty()) << "no main window";
+    const auto expectAbove = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<std::string> order;
+        const auto at = [&](const std::string& w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        const bool above = WaitFor([&] {
+            order = Stacking();
+            return std::all_of(shown.begin(), shown.end(),
+                               [&](const std::string& w) { return w == mainWindow || at(w) < at(mainWindow); });
+        });
+        std::string names;
+        for (const std::string& w : order)
+            if (std::find(shown.begin(), shown.end(), w) != shown.end())
+                names += " " + Line(Xdotool({"getwindowname", w}).out) + ",";
+        EXPECT_TRUE(above) << "from the top:" << names;
+    };
+    expectAbove("at start");
+    const Box main = ClientOf(mainWindow);
+    Xdotool({"mousemove", "--sync", std::to_string(main.left + 4), std::to_string(main.bottom - 4), "click", "1"});
+    expectAbove("after a click on the main window");
+    PressOnMainWindow("ctrl+o");
+    const std::string dialog = NewWindow(*p, shown);
+    ASSERT_FALSE(dialog.empty()) << "no file dialog";
+    EXPECT_EQ(Stacking().front(), dialog) << "the file dialog is not on top";
+    EXPECT_TRUE(Answer(*p, dialog, [] { Xdotool({"key", "--clearmodifiers", "Escape"}); })) << "the dialog stayed";
+    expectAbove("after a file dialog was cancelled");
+    Close(p.get());
+}
+
+// A window manager that starts under the running analyser, one that
+// replaces it and the manager going away change no window's size: each
+// window shown keeps its client and its size hints (a fixed one its single
+// size), the option sheet hidden before the manager came and shown again
+// under it, then dragged by a page's background, too. The rectangles saved
+// at the close bring each back as large.
+TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "openbox is needed";
+    Write(kSettings);
+    auto p = Start();
+    ASSERT_TRUE(p);
+    std::map<std::string, std::string> window, size;
+    std::map<std::string, desktop_test::SizeHints> hints;
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        window[row.name] = Open(*p, row);
+        ASSERT_FALSE(window[row.name].empty()) << row.name << " never showed";
+        size[row.name] = Size(ClientOf(window[row.name]));
+        hints[row.name] = desktop_test::SizeHintsOf(window[row.name]);
+    }
+    const WindowRow& sheetRow = kRows[kOptionSheetRow];
+    Leave(*p, sheetRow, window[sheetRow.name]);
+    const auto expectAsLarge = [&](const char* step, bool framed) {
+        SCOPED_TRACE(step);
+        for (const auto& [name, w] : window) {
+            if (name == sheetRow.name && !OnTheScreen(w))
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(WaitFor([&] { return (desktop_test::Extents(w)[2] > 0) == framed; })) << "framed: " << !framed;
+            EXPECT_TRUE(WaitFor([&] { return Size(ClientOf(w)) == size[name]; }, kPlaceGuardMs))
+                << Size(ClientOf(w)) << ", was " << size[name];
+            const desktop_test::SizeHints now = desktop_test::SizeHintsOf(w);
+            EXPECT_EQ(now.minimum, hints[name].minimum);
+            EXPECT_EQ(now.maximum, hints[name].maximum);
+        }
+    };
+    StartWindowManager();
+    expectAsLarge("a manager started", true);
+    window[sheetRow.name] = Open(*p, sheetRow);
+    ASSERT_FALSE(window[sheetRow.name].empty()) << "the option sheet never showed";
+    expectAsLarge("the option sheet shown under it", true);
+    // Dragged by its page's background, left of the page's lowest controls.
+    const std::string sheet = window[sheetRow.name];
+    const Box before = FrameOf(sheet), client = ClientOf(sheet);
+    const int x = client.left + 12, y = client.bottom - 50;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    Xdotool({"mousemove", "--sync", std::to_string(x + 20), std::to_string(y + 10), "mousemove", "--sync",
+             std::to_string(x + 40), std::to_string(y + 20), "mouseup", "1"});
+    EXPECT_TRUE(WaitFor([&] { return FrameOf(sheet).left == before.left + 40; }, kPlaceGuardMs))
+        << "not dragged: " << Text(FrameOf(sheet)) << " from " << Text(before);
+    expectAsLarge("the option sheet dragged", true);
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->Running());
+    expectAsLarge("a manager replaced it", true);
+    manager.reset();
+    expectAsLarge("the manager went", false);
+    Close(p.get());
+    // Each comes back shown, as it was left.
+    std::vector<std::string> shown;
+    auto again = StartShowing(window.size(), shown);
+    ASSERT_TRUE(again);
+    for (const std::string& w : shown)
+        if (Words(Xdotool({"getwindowname", w}).out) == Words("Korvex"))
+            mainWindow = w;
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        SCOPED_TRACE(row.name);
+        const std::string shownAgain = Open(*again, row);
+        ASSERT_FALSE(shownAgain.empty()) << "it never showed";
+        EXPECT_EQ(Size(ClientOf(shownAgain)), size[row.name])
+            << row.savedAs << "=" << SavedValue(ini, row.savedAs).value_or("");
+    }
+    Close(again.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),

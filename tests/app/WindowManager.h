@@ -60,20 +60,25 @@ public:
     WindowManager()
     {
         config_ = std::make_unique<korvex_test::TempFolder>("korvex-openbox");
+        // A manager running before is replaced: this one has the screen once
+        // the root names another.
+        const std::string before = Announcement();
         // A manager that ended without taking the screen (a busy server that
         // refused it, one before it still letting go) is started again; it
         // takes the screen over from any other.
-        for (int attempt = 0; attempt < kStartAttempts && !Running(); ++attempt) {
+        const auto taken = [&] { return Running() && Announcement() != before; };
+        for (int attempt = 0; attempt < kStartAttempts && !taken(); ++attempt) {
             // An empty configuration folder: openbox falls back to its
             // defaults and reads nothing of the user's.
             process_ = korvex_test::StartProgram("/usr/bin/env", {"XDG_CONFIG_HOME=" + config_->File("config"),
                                                                   "XDG_CONFIG_DIRS=" + config_->File("none"), "openbox",
                                                                   "--sm-disable", "--replace"});
             // The manager announces itself on the root window once it has the screen.
-            WaitFor([&] { return Running() || !process_ || process_->Wait(0) == WAIT_OBJECT_0; });
+            WaitFor([&] { return taken() || !process_ || process_->Wait(0) == WAIT_OBJECT_0; });
         }
-        if (!Running())
+        if (!taken())
             ADD_FAILURE() << "openbox did not take the screen; it wrote: " << (process_ ? process_->Errors() : "");
+        announcement_ = Announcement();
     }
     ~WindowManager()
     {
@@ -82,8 +87,10 @@ public:
         process_->Kill(SIGTERM);
         process_->Wait(kGuardMs);
         // The root keeps the announcement of a manager that is gone; the next
-        // one must not be taken for running before it has the screen.
-        korvex_test::RunProgram("/usr/bin/env", {"xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"});
+        // one must not be taken for running before it has the screen. One
+        // that replaced this one keeps its own.
+        if (Announcement() == announcement_)
+            korvex_test::RunProgram("/usr/bin/env", {"xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"});
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -107,7 +114,10 @@ public:
     }
 
 private:
+    static std::string Announcement() { return WindowProperty("-root", "_NET_SUPPORTING_WM_CHECK"); }
+
     std::unique_ptr<korvex_test::TempFolder> config_;
+    std::string announcement_;
     std::unique_ptr<platform::Process> process_;
 };
 

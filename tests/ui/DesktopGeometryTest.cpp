@@ -157,6 +157,45 @@ TEST(WindowPlacement, NoPlacementTakesAWindowPastItsSizeLimits)
     }
 }
 
+// The buttons a window's title asks the window manager for (Qt's window
+// flags, which Qt hands on as Motif hints) are those of its style: close
+// with the system menu, minimise and maximise with their boxes, maximise
+// only where the window may be maximised. Also after a change of style.
+TEST(WindowPlacement, TitleButtonsFollowTheStyle)
+{
+    EnsureApp();
+    constexpr DWORD kTitle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    struct Row {
+        const char* name;
+        DWORD style;
+        bool limited; // held to a largest size
+        bool minimise, maximise;
+    } rows[] = {
+        {"a box or fixed dialog", kTitle, false, false, false},
+        {"a sizing border, no boxes", kTitle | WS_THICKFRAME, false, false, false},
+        {"the main window", kTitle | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, false, true, true},
+        {"held to a largest size", kTitle | WS_THICKFRAME | WS_MAXIMIZEBOX, true, false, false},
+        {"a maximise box, no sizing border", kTitle | WS_MAXIMIZEBOX, false, false, false},
+        {"a minimise box alone", kTitle | WS_MINIMIZEBOX, false, true, false},
+    };
+    const auto expectButtons = [](CWnd& w, bool minimise, bool maximise) {
+        const Qt::WindowFlags flags = w.GetWidget()->window()->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), minimise);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), maximise);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CWnd w;
+        ASSERT_TRUE(w.Create(nullptr, RECT{0, 0, 300, 120}, 0, L"Korvex", row.style));
+        if (row.limited)
+            platform::ui::SetSizeLimits(&w, SIZE{200, 100}, SIZE{400, 200});
+        expectButtons(w, row.minimise, row.maximise);
+        w.ModifyStyle(0, WS_MINIMIZEBOX);
+        expectButtons(w, true, row.maximise);
+    }
+}
+
 TEST_F(TwoMonitors, CentringAndMoving)
 {
     CWnd owner, w, child;
