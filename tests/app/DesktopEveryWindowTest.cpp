@@ -14,9 +14,12 @@
 #include <xcb/xcb.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -195,6 +198,23 @@ bool AskToMaximise(const std::string& window, Direction direction = Direction::B
     return AskManager(window, "_NET_WM_STATE",
                       {"1", direction == Direction::Horizontal ? horizontal : vertical,
                        direction == Direction::Both ? horizontal : "0", "2"});
+}
+// Asks for a maximise until the manager shows it. openbox drops a state
+// request that comes just after the window shows, now and then, without a
+// trace; adding a state again changes nothing once it is there.
+bool MaximiseUntil(const std::string& window, Direction direction, const std::function<bool()>& maximised)
+{
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> asked;
+    return WaitFor([&] {
+        if (maximised())
+            return true;
+        if (!asked || Clock::now() - *asked >= std::chrono::seconds(1)) {
+            AskToMaximise(window, direction);
+            asked = Clock::now();
+        }
+        return false;
+    });
 }
 bool AskForFullScreen(const std::string& window)
 {
@@ -580,14 +600,15 @@ TEST_F(EveryWindow, AMaximiseInOneDirectionLeavesTheMainWindowsNormalRectangle)
         auto p = Start();
         ASSERT_TRUE(p);
         ASSERT_EQ(WaitForFrame(mainWindow, normal), normal);
-        ASSERT_TRUE(AskToMaximise(mainWindow, direction));
         const char* state =
             direction == Direction::Vertical ? "_NET_WM_STATE_MAXIMIZED_VERT" : "_NET_WM_STATE_MAXIMIZED_HORZ";
-        EXPECT_TRUE(WaitFor([&] {
-            return PropertyValue(mainWindow, "_NET_WM_STATE").find(state) != std::string::npos &&
-                   !(FrameOf(mainWindow) == normal);
-        })) << "not maximised: "
-            << Text(FrameOf(mainWindow));
+        EXPECT_TRUE(MaximiseUntil(mainWindow, direction,
+                                  [&] {
+                                      return PropertyValue(mainWindow, "_NET_WM_STATE").find(state) !=
+                                                 std::string::npos &&
+                                             !(FrameOf(mainWindow) == normal);
+                                  }))
+            << "not maximised: " << Text(FrameOf(mainWindow));
         Close(p.get());
         EXPECT_EQ(SavedValue(ini, "DialogRect").value_or(""), Text(normal));
         EXPECT_EQ(SavedValue(ini, "DialogMode").value_or(""), "Normal");
@@ -617,12 +638,14 @@ TEST_F(EveryWindow, ADialogClosedMaximisedOpensAgainAtItsNormalRectangle)
         Xdotool({"windowsize", "--sync", window, std::to_string(opened.Width() - 60), std::to_string(opened.Height())});
         ASSERT_TRUE(WaitFor([&] { return ClientOf(window).Width() == opened.Width() - 60; }));
         const Box normal = FrameOf(window);
-        ASSERT_TRUE(AskToMaximise(window));
-        EXPECT_TRUE(WaitFor([&] {
-            return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
-                   !(FrameOf(window) == normal);
-        })) << "not maximised: "
-            << Text(FrameOf(window));
+        EXPECT_TRUE(
+            MaximiseUntil(window, Direction::Both,
+                          [&] {
+                              return PropertyValue(window, "_NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+                                         std::string::npos &&
+                                     !(FrameOf(window) == normal);
+                          }))
+            << "not maximised: " << Text(FrameOf(window));
         Leave(*p, row, window);
         window = Open(*p, row);
         ASSERT_FALSE(window.empty()) << "it never showed again";
