@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -195,6 +196,94 @@ TEST_F(UnderWindowManager, AToolWindowReleasedWithinTheThresholdOfTheMainWindowE
     EXPECT_EQ(FrameOf(g.main), main); // the main window was not pulled to it
     Close(g.program.get());
 }
+
+// The main window maximised and restored by its title's button, with the
+// level meter on each of its edges, in contact (docked) or standing two
+// pixels over it (as a saved rectangle may leave it, within the snapping
+// distance), restored as soon as the manager reports the maximise or once
+// the window covers the screen. The maximise and the restore are the
+// manager's place of the main window: nothing of the group moves it. The
+// restore brings it back to its normal rectangle with the meter where it
+// stood, and the normal rectangle is the one saved. (Without a manager
+// nothing offers a maximise.)
+enum class Edge { Left, Right, Top, Bottom };
+enum class Stand { InContact, TwoPixelsOver };
+enum class Pace { AsSoonAsReported, Settled };
+using MeterRow = std::tuple<Edge, Stand, Pace>;
+
+class MeterBesideAMaximise : public DesktopWindowManager, public ::testing::WithParamInterface<MeterRow> {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowManager::SetUp();
+        if (!IsSkipped())
+            StartWindowManager();
+    }
+    // A person's click on the maximise button of the window's title, the
+    // second from the right (openbox's own defaults bind no double click on
+    // the title); it maximises a normal window and restores a maximised one.
+    static void ClickMaximiseButton(const std::string& window)
+    {
+        const Box f = FrameOf(window);
+        const int titleHeight = Extents(window)[2];
+        Xdotool({"mousemove", std::to_string(f.right - 28), std::to_string(f.top + titleHeight / 2), "click", "1"});
+    }
+    static bool Maximised(const std::string& window)
+    {
+        const std::string state = desktop_test::PropertyValue(window, "_NET_WM_STATE");
+        return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+               state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    }
+};
+
+TEST_P(MeterBesideAMaximise, TheRestoreBringsBackTheNormalRectangleWithTheMeterWhereItStood)
+{
+    const auto [edge, stand, pace] = GetParam();
+    // Room for the meter on every side of the main window on a 1280x1024 screen.
+    const Box normal{300, 360, 1000, 660};
+    const int w = 142, h = 348, over = stand == Stand::TwoPixelsOver ? 2 : 0;
+    const Box meter =
+        edge == Edge::Left    ? Box{normal.left - w + over, normal.top, normal.left + over, normal.top + h}
+        : edge == Edge::Right ? Box{normal.right - over, normal.top, normal.right - over + w, normal.top + h}
+        : edge == Edge::Top   ? Box{normal.left, normal.top - h + over, normal.left + w, normal.top + over}
+                              : Box{normal.left, normal.bottom - over, normal.left + w, normal.bottom - over + h};
+    Write(std::string(kSyncOn) + kMeterShown + "DialogRect=" + Text(normal) + "\nLevelMeterDlgRect=" + Text(meter) +
+          "\n");
+    Group g = StartGroup();
+    ASSERT_FALSE(g.meter.empty());
+    ASSERT_EQ(WaitForFrame(g.main, normal), normal);
+    ASSERT_EQ(WaitForFrame(g.meter, meter), meter);
+
+    ClickMaximiseButton(g.main);
+    ASSERT_TRUE(WaitFor([&] { return Maximised(g.main); })) << "not maximised: " << Text(FrameOf(g.main));
+    if (pace == Pace::Settled) {
+        const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+        ASSERT_EQ(screen.size(), 2u);
+        const Box whole{0, 0, std::stoi(screen[0]), std::stoi(screen[1])};
+        ASSERT_EQ(WaitForFrame(g.main, whole), whole);
+    }
+    ClickMaximiseButton(g.main);
+    EXPECT_TRUE(WaitFor([&] { return !Maximised(g.main) && FrameOf(g.main) == normal; }))
+        << "restored to " << Text(FrameOf(g.main)) << ", " << desktop_test::PropertyValue(g.main, "_NET_WM_STATE");
+    EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+    Close(g.program.get());
+    EXPECT_EQ(desktop_test::SavedValue(ini, "DialogRect").value_or(""), Text(normal));
+    EXPECT_EQ(desktop_test::SavedValue(ini, "DialogMode").value_or(""), "Normal");
+}
+
+std::string RowName(const ::testing::TestParamInfo<MeterRow>& info)
+{
+    static const char* const edges[] = {"Left", "Right", "Top", "Bottom"};
+    const auto [edge, stand, pace] = info.param;
+    return std::string(edges[static_cast<int>(edge)]) + (stand == Stand::InContact ? "InContact" : "TwoPixelsOver") +
+           (pace == Pace::Settled ? "Settled" : "AsSoonAsReported");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdgeAtTwoPaces, MeterBesideAMaximise,
+                         ::testing::Combine(::testing::Values(Edge::Left, Edge::Right, Edge::Top, Edge::Bottom),
+                                            ::testing::Values(Stand::InContact, Stand::TwoPixelsOver),
+                                            ::testing::Values(Pace::AsSoonAsReported, Pace::Settled)),
+                         RowName);
 
 // Dialogs that keep their rectangle while the program runs, opened three
 // times under the manager: each comes back where and as large as it was
