@@ -543,6 +543,10 @@ protected:
         if (!widget)
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
+        if (HeldAfterList(*key)) {
+            e->accept();
+            return true;
+        }
         // Typed ahead into a window a box now holds, into a window the
         // keyboard is on its way from, or into the box or window before the
         // keys typed ahead for it arrived: theirs, in order.
@@ -563,8 +567,12 @@ protected:
             QComboBox* list = ComboOfDroppedList(widget);
             if (!list && t == QEvent::ShortcutOverride)
                 list = ComboOfDroppedList(QApplication::activePopupWidget());
-            if (list)
-                return ToolkitListKey(*list, *key);
+            if (list) {
+                const bool open = list->view()->isVisible();
+                const bool result = ToolkitListKey(*list, *key);
+                NoteListClosedBy(*key, open && !list->view()->isVisible() && QApplication::focusWidget() == list);
+                return result;
+            }
             return false; // not ours (menus, file dialogs): Qt handles it
         }
         if (t == QEvent::ShortcutOverride) {
@@ -606,7 +614,12 @@ protected:
         const Qt::KeyboardModifiers outerMods = g_keyModifiers;
         g_inKey = true;
         g_keyModifiers = key->modifiers();
+        const bool listOpen = IsDroppedList(rec->handle);
         bool result = Handle(rec->handle, *key);
+        if (listOpen) {
+            const QWidget* focus = QApplication::focusWidget();
+            NoteListClosedBy(*key, result && !IsDroppedList(rec->handle) && focus && RecordOf(focus) == rec);
+        }
         g_inKey = outer;
         g_keyModifiers = outerMods;
         // Alt pressed and released alone gives the keyboard to the menu bar
@@ -752,6 +765,27 @@ private:
         return f10;
     }
 
+    // A key that closed a dropped list and left the keyboard on its combo
+    // box (Esc, Return, F4, Alt+Up/Down): while it is held down, its repeats
+    // are the list's too, so holding Esc closes the list, not the dialog
+    // under it. Its release, or any key pressed anew, ends that.
+    void NoteListClosedBy(const QKeyEvent& key, bool closedHere)
+    {
+        if (key.type() == QEvent::KeyPress && closedHere)
+            heldListKey = key.key();
+    }
+    bool HeldAfterList(const QKeyEvent& key)
+    {
+        if (!heldListKey)
+            return false;
+        if (key.key() == heldListKey && key.isAutoRepeat())
+            return true;
+        if (key.type() != QEvent::ShortcutOverride && (key.key() == heldListKey || key.type() == QEvent::KeyPress))
+            heldListKey = 0;
+        return false;
+    }
+
+    int heldListKey = 0;
     HWND loneAlt = nullptr; // the top-level window where Alt went down alone
     const QKeyEvent* last = nullptr;
     int lastKey = 0;

@@ -184,6 +184,7 @@ struct Stroke {
     Qt::KeyboardModifiers mods;
     const char* text;
     unsigned scan;
+    int repeats = 0; // held down that long: the window system repeats it
 };
 const Stroke kEsc{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9}, kReturn{Qt::Key_Return, Qt::NoModifier, "\r", 36},
     kSpace{Qt::Key_Space, Qt::NoModifier, " ", 65}, kDown{Qt::Key_Down, Qt::NoModifier, "", 116},
@@ -191,7 +192,8 @@ const Stroke kEsc{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9}, kReturn{Qt::Key_Re
     kAltUp{Qt::Key_Up, Qt::AltModifier, "", 111}, kF4{Qt::Key_F4, Qt::NoModifier, "", 70},
     kTab{Qt::Key_Tab, Qt::NoModifier, "\t", 23}, kCtrlTab{Qt::Key_Tab, Qt::ControlModifier, "\t", 23},
     kCtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "", 23},
-    kD{Qt::Key_D, Qt::NoModifier, "d", 40}, kAltO{Qt::Key_O, Qt::AltModifier, "o", 32};
+    kD{Qt::Key_D, Qt::NoModifier, "d", 40}, kAltO{Qt::Key_O, Qt::AltModifier, "o", 32},
+    kEscHeld{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9, 3};
 
 // What the person sees once the keys are in.
 struct Seen {
@@ -238,7 +240,10 @@ Seen Drive(Place place, bool drop, const std::vector<Stroke>& keys, bool askHigh
         }
         host.log.clear();
         for (const Stroke& k : keys) {
-            Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+            if (k.repeats)
+                testing_support::TypeHeld(k.key, k.mods, QString::fromLatin1(k.text), k.scan, k.repeats);
+            else
+                Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
             if (host.ended)
                 return; // the keys ended the dialog
         }
@@ -293,6 +298,9 @@ TEST_F(DroppedListKeys, ADroppedListTakesEveryKeyAndAClosedOneLeavesTheDialogsKe
         {"closed, Tab", false, {kTab}, {kStillThere, false, 0, -1, {}, IDC_AFTER}},
         // Dropped: the list's.
         {"dropped, Esc", true, {kDown, kEsc}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
+        // Held down, its repeats are the list's; pressed anew, the dialog's.
+        {"dropped, Esc held down", true, {kDown, kEscHeld}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
+        {"dropped, Esc held down, then Esc", true, {kDown, kEscHeld, kEsc}, {IDCANCEL, false, -1, -1, {}, 0}},
         {"dropped, Return", true, {kDown, kReturn}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
         {"dropped, Space", true, {kDown, kSpace}, {kStillThere, true, 0, 1, {}, IDC_LIST}, true},
         {"dropped, Down", true, {kDown, kDown}, {kStillThere, true, 0, 2, {}, IDC_LIST}, true},
@@ -378,7 +386,10 @@ void SendToList(QFileDialog& dialog, const char* listName, const std::vector<Str
     ASSERT_TRUE(PumpUntil([&] { return combo->view()->isVisible(); }, 5000)) << "the click dropped no list";
     const QString before = combo->currentText();
     for (const Stroke& k : keys) {
-        Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+        if (k.repeats)
+            testing_support::TypeHeld(k.key, k.mods, QString::fromLatin1(k.text), k.scan, k.repeats);
+        else
+            Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
         if (seen.ended)
             return;
     }
@@ -453,6 +464,8 @@ TEST_F(DroppedListKeys, TheListsOfTheToolkitsDialogsKeepTheirKeysToo)
         ToolkitSeen expected;
     } cases[] = {
         {"Esc", {kDown, kEsc}, {false, false, false, -1, true}},
+        {"Esc held down", {kDown, kEscHeld}, {false, false, false, -1, true}},
+        {"Esc held down, then Esc", {kDown, kEscHeld, kEsc}, {true, false, false, -1, false}},
         {"Return", {kDown, kReturn}, {false, false, true, -1, true}},
         {"F4", {kDown, kF4}, {false, false, true, -1, true}},
         {"Alt+Down", {kDown, kAltDown}, {false, false, true, -1, true}},

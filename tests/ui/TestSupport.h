@@ -50,6 +50,26 @@ inline void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QSt
     }
 }
 
+// A key held down: pressed, repeated by the window system that many times
+// (a release and a press each, both marked as repeats), then released.
+inline void TypeHeld(int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan, int repeats)
+{
+    const auto send = [&](QEvent::Type t, bool repeat) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to)
+            return false;
+        QKeyEvent e(t, key, mods, scan, 0, 0, text, repeat);
+        QApplication::sendEvent(to, &e);
+        return true;
+    };
+    if (!send(QEvent::ShortcutOverride, false) || !send(QEvent::KeyPress, false))
+        return;
+    for (int i = 0; i < repeats; ++i)
+        if (!send(QEvent::KeyRelease, true) || !send(QEvent::ShortcutOverride, true) || !send(QEvent::KeyPress, true))
+            return;
+    send(QEvent::KeyRelease, false);
+}
+
 // A test's resource text, read into the form the layer loads; a text that
 // does not parse fails the test that reads it.
 inline platform::ui::ResourceFile ParseResources(const char* text)
