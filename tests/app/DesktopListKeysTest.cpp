@@ -106,6 +106,8 @@ TEST_F(DesktopListKeys, EscClosesTheSettingsBarsListAndNotTheAnalyser)
     Xdotool({"key", "ctrl+shift+Tab"});
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(Shows(*p, {mainWindow}, false)) << "the keys closed the analyser";
+    // The analyser writes its settings file in its own time: wait for it.
+    EXPECT_TRUE(WaitFor([&] { return Settings().find("FFTLine=") != std::string::npos; }));
     EXPECT_NE(Settings().find("FFTLine=2048"), std::string::npos) << "a key took an entry:\n" << Settings();
     Click(mainWindow, kFftList);
     ASSERT_TRUE(Shows(*p, {mainWindow}, true))
