@@ -828,6 +828,7 @@ protected:
                 Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
             }
         };
+        const bool sidesChanged = isWindow() && MaximisedSidesChanged(*rec, this);
         if (!ManagerChange(handle, this) || rec->backing.isNull()) {
             sized();
             return;
@@ -838,8 +839,12 @@ protected:
         CWnd::FromHandle(handle)->GetWindowRect(&now);
         const int dw = width() - rec->backing.width(), dh = height() - rec->backing.height();
         // Qt reports the size of a change before its move: the window
-        // system has the window elsewhere already when the change moves it too.
-        rec->managerMovesWithSize = windowHandle() && windowHandle()->geometry().topLeft() != geometry().topLeft();
+        // system has the window elsewhere already when the change moves it
+        // too. A manager may report the move apart, a while later (openbox
+        // on a busy machine): a change of the maximised state says a move
+        // is part of the change.
+        rec->managerMovesWithSize =
+            sidesChanged || (windowHandle() && windowHandle()->geometry().topLeft() != geometry().topLeft());
         ManagerStep(handle, RECT{now.left, now.top, now.right - dw, now.bottom - dh}, false, sized);
     }
     // A top-level window the window manager moved is seen after the fact, as

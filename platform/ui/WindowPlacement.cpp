@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,20 @@ void NoteOneWayMaximise(QWidget* w, WindowRecord& rec)
     if (rec.placement.maximisedOneWay && !MayMaximise(rec))
         AskManagerToUnmaximise(w);
 }
+
+} // namespace
+
+bool MaximisedSidesChanged(WindowRecord& rec, QWidget* top)
+{
+    // The window system tells the state before the geometry: Qt's state is
+    // the new one by the change of size, and the manager's by the time it is read.
+    const MaximisedDirections manager = ManagerMaximised(top);
+    const bool both = top->windowState() & Qt::WindowMaximized;
+    const unsigned sides = (both || manager.horizontal ? 1u : 0u) | (both || manager.vertical ? 2u : 0u);
+    return std::exchange(rec.placement.maximisedSides, sides) != sides;
+}
+
+namespace {
 
 // Whether the window's frame covers the work area of its screen, as a
 // maximised one does.

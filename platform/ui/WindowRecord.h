@@ -119,6 +119,9 @@ struct WindowRecord {
         // Maximised in one direction only (Qt's state stays normal): the
         // normal geometry stays the one before.
         bool maximisedOneWay = false;
+        // The directions the window was maximised in at its last change of
+        // size (bit 0 across, bit 1 up and down).
+        unsigned maximisedSides = 0;
         // The smallest and largest frame a person may give the window, as
         // its own sizing holds it (-1: no limit on that side).
         QSize minTrack{-1, -1}, maxTrack{-1, -1};
@@ -155,6 +158,11 @@ void DestroyWindowHandle(HWND h);
 // the handler of WM_MOVING changes the rectangle, the window goes there once
 // no mouse button is held (at the end of the manager's drag).
 void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to);
+
+// Whether the directions the top-level widget is maximised in changed since
+// its last change of size: a change of size that comes with one is a
+// maximise or a restore, whose move follows.
+bool MaximisedSidesChanged(WindowRecord& rec, QWidget* top);
 
 // How far a top-level widget's frame reaches beyond its client area: what Qt
 // knows once the window manager has framed the window, else what the manager

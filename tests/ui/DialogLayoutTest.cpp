@@ -394,16 +394,22 @@ TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRe
 namespace {
 
 // The window manager's change of a top-level window, as the window system
-// reports it: Qt hands the layer its size, then its move.
-void ManagerPlaces(CWnd& w, const RECT& frame)
+// reports it: Qt hands the layer its size, then its move. A manager may
+// report the move apart, after the size at the old corner has been handled.
+void ManagerPlaces(CWnd& w, const RECT& frame, bool moveApart = false)
 {
     QWidget* top = w.GetWidget()->window();
     const RECT now = WindowUtility::GetWindowRect(&w);
     const QRect g = top->geometry();
-    top->windowHandle()->setGeometry(
-        QRect(g.left() + static_cast<int>(frame.left - now.left), g.top() + static_cast<int>(frame.top - now.top),
-              g.width() + static_cast<int>((frame.right - frame.left) - (now.right - now.left)),
-              g.height() + static_cast<int>((frame.bottom - frame.top) - (now.bottom - now.top))));
+    const QSize size(g.width() + static_cast<int>((frame.right - frame.left) - (now.right - now.left)),
+                     g.height() + static_cast<int>((frame.bottom - frame.top) - (now.bottom - now.top)));
+    if (moveApart) {
+        top->windowHandle()->setGeometry(QRect(g.topLeft(), size));
+        platform::ui::PumpUntil([&] { return top->size() == size; }, 5000);
+    }
+    top->windowHandle()->setGeometry(QRect(
+        QPoint(g.left() + static_cast<int>(frame.left - now.left), g.top() + static_cast<int>(frame.top - now.top)),
+        size));
     platform::ui::PumpUntil([&] { return EqualRect(WindowUtility::GetWindowRect(&w), frame); }, 5000);
 }
 
@@ -418,12 +424,12 @@ RECT Shifted(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.
 } // namespace
 
 // A maximise and a restore of the master are the window system's places and
-// sizes, reported with the maximised state before or after them. Nothing of
-// the group moves the master: not the window docked to one of its edges, nor
-// a window standing within the snapping distance of the opposite edge (two
-// pixels over it, as a saved rectangle may leave it). The docked window comes
-// back into contact where it was, and the normal rectangle stays the one
-// before the maximise throughout.
+// sizes, reported with the maximised state before or after them, the move
+// with the size or apart from it. Nothing of the group moves the master: not
+// the window docked to one of its edges, nor a window standing within the
+// snapping distance of the opposite edge (two pixels over it, as a saved
+// rectangle may leave it). The docked window comes back into contact where it
+// was, and the normal rectangle stays the one before the maximise throughout.
 TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEveryEdge)
 {
     testing_support::EnsureApp();
@@ -441,8 +447,17 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
         {"bottom", {230, 400, 370, 480}, {250, 90, 350, 152}},
     };
     for (const auto& e : edges) {
-        for (const bool stateFirst : {true, false}) {
-            SCOPED_TRACE(std::string(e.edge) + (stateFirst ? ", state before the change" : ", state after the change"));
+        const struct {
+            const char* name;
+            bool stateFirst, moveApart;
+        } orders[] = {
+            {"state before the change", true, false},
+            {"state before the change, its move reported apart", true, true},
+            {"state after the change", false, false},
+        };
+        for (const auto& order : orders) {
+            const bool stateFirst = order.stateFirst;
+            SCOPED_TRACE(std::string(e.edge) + ", " + order.name);
             Dialog::CSyncMasterWindowImpl<CWnd> mainWnd;
             Dialog::CSyncWindowImpl<CWnd> meter, other;
             for (auto [wnd, frame] : {std::pair<CWnd*, RECT>{&mainWnd, normal}, {&meter, e.docked}, {&other, e.near}}) {
@@ -460,7 +475,7 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
             const auto change = [&](const RECT& to, bool zoomed) {
                 if (stateFirst)
                     ReportZoomed(mainWnd, zoomed);
-                ManagerPlaces(mainWnd, to);
+                ManagerPlaces(mainWnd, to, order.moveApart);
                 if (!stateFirst)
                     ReportZoomed(mainWnd, zoomed);
             };
