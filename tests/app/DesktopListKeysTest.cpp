@@ -82,6 +82,7 @@ protected:
     }
     // The pointer off every window, so that no box shows it hovering.
     static void PointerAway() { Xdotool({"mousemove", "0", "0"}); }
+    void FileDialogsListsKeepTheirKeys();
 };
 
 // A mouse user drops the FFT list and closes it with Esc: the analyser stays
@@ -159,8 +160,9 @@ TEST_F(DesktopListKeys, TheTestSignalsTypeListTakesEscAndReturnBeforeTheDialog)
 // lists, dropped by a click or by Alt+Down, with its highlight moved: Esc
 // closes the list alone and takes nothing, so that Esc, Esc closes the dialog
 // and the analyser runs on; Ctrl+Tab stays with the list; Return takes the
-// entry, and nothing is opened or written.
-TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeys)
+// entry, and nothing is opened or written. On a bare server and under a
+// window manager, which frames the dialog and hands the keyboard on its own.
+void DesktopListKeys::FileDialogsListsKeepTheirKeys()
 {
     const std::string data = Folder().string() + "/data";
     std::filesystem::create_directory(data);
@@ -240,6 +242,16 @@ TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeys)
     EXPECT_EQ(run.out.find("tab 3"), std::string::npos) << "a file was opened:\n" << run.out;
     for (const std::string& written : {data + "/zz.wav", Folder().string() + "/zz.wav"})
         EXPECT_FALSE(app_test::Exists(written)) << written;
+}
+
+TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeys) { FileDialogsListsKeepTheirKeys(); }
+
+TEST_F(DesktopListKeys, TheFileDialogsListsKeepTheirKeysUnderAWindowManager)
+{
+    if (!WindowManager::Available())
+        GTEST_SKIP() << "no openbox";
+    const WindowManager manager;
+    FileDialogsListsKeepTheirKeys();
 }
 
 // The save dialog's own question whether to replace a file takes Esc alone
