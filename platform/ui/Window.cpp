@@ -587,11 +587,22 @@ void ReportMove(HWND h, QWidget* outer, QPoint from, QPoint to)
         return;
     // A maximise or a restore places and sizes the window at once: nothing
     // snaps that place, as the system sends no WM_MOVING for it.
-    const bool dragged = !std::exchange(rec->managerMovesWithSize, false);
+    bool dragged = !std::exchange(rec->managerMovesWithSize, false);
     const auto moved = [h, outer] { Send(h, WM_MOVE, 0, MAKELPARAM(outer->x(), outer->y())); };
     if (!ManagerChange(h, outer) || from == to) {
         moved();
         return;
+    }
+    // A manager reports such a change as a size and one or more moves (the
+    // frame's border comes or goes apart from the move), the later ones a
+    // while after on a busy machine: every move since a change of the
+    // maximised state is the system's, until one comes with a button held
+    // (a person drags the window again).
+    if (rec->placedByStateChange) {
+        if (PointerButtonDown())
+            rec->placedByStateChange = false;
+        else
+            dragged = false;
     }
     // The event's positions are the client area's when the window system
     // reports the move, the frame's when Qt reports a move it was asked for:
@@ -839,12 +850,10 @@ protected:
         CWnd::FromHandle(handle)->GetWindowRect(&now);
         const int dw = width() - rec->backing.width(), dh = height() - rec->backing.height();
         // Qt reports the size of a change before its move: the window
-        // system has the window elsewhere already when the change moves it
-        // too. A manager may report the move apart, a while later (openbox
-        // on a busy machine): a change of the maximised state says a move
-        // is part of the change.
-        rec->managerMovesWithSize =
-            sidesChanged || (windowHandle() && windowHandle()->geometry().topLeft() != geometry().topLeft());
+        // system has the window elsewhere already when the change moves it too.
+        rec->managerMovesWithSize = windowHandle() && windowHandle()->geometry().topLeft() != geometry().topLeft();
+        if (sidesChanged)
+            rec->placedByStateChange = true;
         ManagerStep(handle, RECT{now.left, now.top, now.right - dw, now.bottom - dh}, false, sized);
     }
     // A top-level window the window manager moved is seen after the fact, as

@@ -86,6 +86,9 @@ struct WindowRecord {
     // (a maximise, a restore): the move that Qt reports after the size is
     // the window system's placing, not a move a person drags.
     bool managerMovesWithSize = false;
+    // The window manager changed the window's maximised state with its last
+    // size: its moves since are the window system's placing.
+    bool placedByStateChange = false;
     const struct HACCEL__* accel = nullptr;
     // A top-level window's menu bar (a MenuBarWidget), which the keyboard reaches.
     QPointer<QWidget> menuBar;

@@ -393,24 +393,33 @@ TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRe
 
 namespace {
 
+// How the window system reports the move of a manager's change: with the
+// size; apart, after the size at the old corner was handled (a busy
+// machine); or in two steps, a pixel first (the frame's border going or
+// coming), then the rest.
+enum class MoveReport { WithSize, Apart, InTwoSteps };
+
 // The window manager's change of a top-level window, as the window system
-// reports it: Qt hands the layer its size, then its move. A manager may
-// report the move apart, after the size at the old corner has been handled.
-void ManagerPlaces(CWnd& w, const RECT& frame, bool moveApart = false)
+// reports it: Qt hands the layer its size, then its move.
+void ManagerPlaces(CWnd& w, const RECT& frame, MoveReport report = MoveReport::WithSize)
 {
     QWidget* top = w.GetWidget()->window();
     const RECT now = WindowUtility::GetWindowRect(&w);
     const QRect g = top->geometry();
     const QSize size(g.width() + static_cast<int>((frame.right - frame.left) - (now.right - now.left)),
                      g.height() + static_cast<int>((frame.bottom - frame.top) - (now.bottom - now.top)));
-    if (moveApart) {
-        top->windowHandle()->setGeometry(QRect(g.topLeft(), size));
-        platform::ui::PumpUntil([&] { return top->size() == size; }, 5000);
-    }
-    top->windowHandle()->setGeometry(QRect(
+    const auto place = [&](const QRect& r) {
+        top->windowHandle()->setGeometry(r);
+        platform::ui::PumpUntil([&] { return top->geometry() == r; }, 5000);
+    };
+    if (report != MoveReport::WithSize)
+        place(QRect(g.topLeft(), size));
+    if (report == MoveReport::InTwoSteps)
+        place(QRect(g.topLeft() + QPoint(1, 1), size));
+    place(QRect(
         QPoint(g.left() + static_cast<int>(frame.left - now.left), g.top() + static_cast<int>(frame.top - now.top)),
         size));
-    platform::ui::PumpUntil([&] { return EqualRect(WindowUtility::GetWindowRect(&w), frame); }, 5000);
+    EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&w)), RectText(frame));
 }
 
 // The maximised state as the window system reports it.
@@ -425,11 +434,12 @@ RECT Shifted(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.
 
 // A maximise and a restore of the master are the window system's places and
 // sizes, reported with the maximised state before or after them, the move
-// with the size or apart from it. Nothing of the group moves the master: not
-// the window docked to one of its edges, nor a window standing within the
-// snapping distance of the opposite edge (two pixels over it, as a saved
-// rectangle may leave it). The docked window comes back into contact where it
-// was, and the normal rectangle stays the one before the maximise throughout.
+// with the size, apart from it or in steps. Nothing of the group moves the
+// master: not the window docked to one of its edges, nor a window standing
+// within the snapping distance of the opposite edge (two pixels over it, as a
+// saved rectangle may leave it). The docked window comes back into contact
+// where it was, and the normal rectangle stays the one before the maximise
+// throughout.
 TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEveryEdge)
 {
     testing_support::EnsureApp();
@@ -449,11 +459,13 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
     for (const auto& e : edges) {
         const struct {
             const char* name;
-            bool stateFirst, moveApart;
+            bool stateFirst;
+            MoveReport move;
         } orders[] = {
-            {"state before the change", true, false},
-            {"state before the change, its move reported apart", true, true},
-            {"state after the change", false, false},
+            {"state before the change", true, MoveReport::WithSize},
+            {"state before the change, its move reported apart", true, MoveReport::Apart},
+            {"state before the change, its move in two steps", true, MoveReport::InTwoSteps},
+            {"state after the change", false, MoveReport::WithSize},
         };
         for (const auto& order : orders) {
             const bool stateFirst = order.stateFirst;
@@ -475,7 +487,7 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
             const auto change = [&](const RECT& to, bool zoomed) {
                 if (stateFirst)
                     ReportZoomed(mainWnd, zoomed);
-                ManagerPlaces(mainWnd, to, order.moveApart);
+                ManagerPlaces(mainWnd, to, order.move);
                 if (!stateFirst)
                     ReportZoomed(mainWnd, zoomed);
             };
