@@ -253,8 +253,8 @@ void CMorlapDlg::WidenToTheColumns(bool firstOpening)
         columns += list->GetColumnWidth(c);
     const int rowsWidth = list->GetRowsWidth();
     int widen = columns - rowsWidth;
-    if (!firstOpening)
-        widen = std::min(widen, keptRowsWidth - rowsWidth);
+    if (!firstOpening && keptRowsMargin >= 0)
+        widen = std::min(widen, RowsMargin() - keptRowsMargin);
     if (widen <= 0)
         return;
     RECT r{};
@@ -453,11 +453,20 @@ std::vector<WaveProcessingInput> CMorlapDlg::TickedInputs()
 void CMorlapDlg::KeepPlacement()
 {
     WindowUtility::StoreNormalPosition(windowRect, this);
-    // The rows' width counts at the next opening, which is in the normal
-    // state: a maximised window's rows are as wide as the screen.
-    WindowUtility::ShowNormalIfMaximised(this);
     WindowUtility::GetColumnWidths(columnWidths, list.get());
-    keptRowsWidth = list ? list->GetRowsWidth() : 0;
+    // Not the rows' width itself: a window closed maximised, or whose
+    // restore the window system has not carried out yet, has rows as wide as
+    // the screen, and the next opening is in the normal state.
+    keptRowsMargin = RowsMargin();
+}
+
+int CMorlapDlg::RowsMargin()
+{
+    if (!list)
+        return 0;
+    RECT r{};
+    list->GetWindowRect(&r);
+    return (r.right - r.left) - list->GetRowsWidth();
 }
 
 void CMorlapDlg::OnOK()

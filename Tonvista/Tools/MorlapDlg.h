@@ -71,6 +71,7 @@ private:
     void FillTimeStretchCombos();
     void SetBands(int value);
     void KeepPlacement();
+    int RowsMargin();
     void Enable(std::initializer_list<UINT> ids, bool enable);
     std::vector<WaveProcessingInput> TickedInputs();
     bool timeStretch;
@@ -83,7 +84,9 @@ private:
     MorlapPlan plan;
     RECT windowRect{};
     std::vector<int> columnWidths;
-    int keptRowsWidth = 0; // the rows' width when the window closed
+    // What of the list's width its rows did not have when the window closed
+    // (the vertical bar), whatever the window's size then.
+    int keptRowsMargin = -1;
 };
 
 } // namespace Dialog

@@ -6,9 +6,12 @@
 #include "common/DSP/DiracLibrary.h"
 #include "common/DSP/WaveFormat.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/WindowPlacement.h"
 #include "tests/support/ListFit.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,43 @@ TEST_F(MorlapDlgTest, TheWidenedWindowStaysInsideTheWorkAreaAtEveryOpening)
             Click(d, IDCANCEL);
         });
     }
+}
+
+// Closed maximised, the window opens again at the rectangle it had before
+// the maximise: what it keeps of its rows for the next opening does not
+// depend on the size it had as it closed.
+TEST_F(MorlapDlgTest, ClosedMaximisedItOpensAgainAtItsNormalRectangle)
+{
+    PlacedMorlapDlg dlg(&owner);
+    dlg.AddRow(0, std::wstring(60, L'a'), DSP::MakeWaveFormat(2, 44100, 16), 441000);
+    RECT normal{};
+    Run(dlg, [&](CDialog& d) {
+        // Made narrower than its columns: the next opening widens it only
+        // by what its rows lose meanwhile, which is nothing.
+        d.GetWindowRect(&normal);
+        normal.right -= 60;
+        d.MoveWindow(normal);
+        QCoreApplication::processEvents();
+        d.GetWindowRect(&normal);
+        // As the window system maximises it, at a person's request.
+        d.GetWidget()->window()->showMaximized();
+        RECT now = normal;
+        for (int i = 0; i < 200 && (!IsZoomed(&d) || now.right - now.left <= normal.right - normal.left); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            d.GetWindowRect(&now);
+        }
+        ASSERT_GT(now.right - now.left, normal.right - normal.left) << "not maximised";
+        Click(d, IDCANCEL);
+    });
+    Run(dlg, [&](CDialog& d) {
+        RECT again{};
+        d.GetWindowRect(&again);
+        // Its size; where it stands is the window system's (the offscreen
+        // one gives a window back its frame as it leaves the maximised state).
+        EXPECT_EQ(again.right - again.left, normal.right - normal.left);
+        EXPECT_EQ(again.bottom - again.top, normal.bottom - normal.top);
+        Click(d, IDCANCEL);
+    });
 }
 
 TEST_F(MorlapDlgTest, EqualizerThumbJumpsUnderThePointerAndCutCellsHaveTips)
