@@ -170,6 +170,14 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
     if (commandLine.Forward && !joined.empty() && existed && !receives && ForwardToRunningInstance(commandLine.Files))
         return 0; // the forwarding process never saves the settings
 
+    // Names an earlier process with this id left would block the children's.
+    // The first instance also removes what crashed runs left in shared
+    // memory, as it removed their work folders: before it listens, so that
+    // a running instance others can reach has cleaned up.
+    if (GenericUtility::CWorkDirectory::Instance().IsFirstInstance())
+        Utils::RemoveDeadProcessNames();
+    else
+        Utils::RemoveStaleProcessNames();
     // Whatever socket file the receiver finds was left by one that is gone.
     std::unique_ptr<platform::LocalChannelServer> server;
     if (receives) {
@@ -177,13 +185,6 @@ int CTonvistaApp::InitInstance(const std::vector<std::string>& args)
         if (!server)
             std::fprintf(stderr, "Korvex: cannot receive files from other instances\n");
     }
-    // Names an earlier process with this id left would block the children's.
-    // The first instance also removes what crashed runs left in shared
-    // memory, as it removed their work folders.
-    if (GenericUtility::CWorkDirectory::Instance().IsFirstInstance())
-        Utils::RemoveDeadProcessNames();
-    else
-        Utils::RemoveStaleProcessNames();
     Startup::RunMainWindow(joined, server.get(), closeOnSignal, notice);
     closeOnSignal.WatchWithoutWindow();
     server.reset();

@@ -642,6 +642,14 @@ std::vector<std::string> ProgressChannelFiles(pid_t pid)
     return files;
 }
 
+// An id no process can hold: above the highest the system hands out.
+pid_t NeverHeldProcessId()
+{
+    long highest = 4194304; // the kernel's limit when the setting cannot be read
+    std::ifstream("/proc/sys/kernel/pid_max") >> highest;
+    return static_cast<pid_t>(highest + 1);
+}
+
 pid_t DeadProcessId()
 {
     const pid_t p = ::fork();
@@ -662,10 +670,16 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
     crashed->Kill(SIGKILL);
     EXPECT_EQ(korvex_test::FinishProgram(crashed.get()).code, -1000 - SIGKILL);
     ASSERT_TRUE(app_test::Exists(crashedWork)) << "a crash cannot clean up";
+    // What the crash left goes under an id no process can hold: the system
+    // hands a freed id out again, on a busy machine within the second, and
+    // what names a living process's id stays.
+    const pid_t goneId = NeverHeldProcessId();
+    const std::string gone = tmp + "/" + app_test::WorkFolderName(goneId);
+    ASSERT_EQ(::rename(crashedWork.c_str(), gone.c_str()), 0);
     const std::string living = tmp + "/" + app_test::WorkFolderName(::getpid());
     ASSERT_EQ(::mkdir(living.c_str(), 0700), 0);
     // The Morlap progress channel of each run, as a crash leaves it in shared memory.
-    const std::vector<std::string> crashedNames = ProgressChannelFiles(crashed->Id());
+    const std::vector<std::string> crashedNames = ProgressChannelFiles(goneId);
     const std::vector<std::string> livingNames = ProgressChannelFiles(::getpid());
     for (const std::string& name : crashedNames)
         ASSERT_TRUE(std::ofstream(name).good()) << name;
@@ -674,7 +688,7 @@ TEST_F(Program, AFirstStartRemovesWhatDeadRunsLeftAndNothingOfTheLiving)
 
     auto first = StartFirst({"-I", ini});
     ASSERT_TRUE(first);
-    EXPECT_FALSE(app_test::Exists(crashedWork)) << "the first start removes the crashed run's folder";
+    EXPECT_FALSE(app_test::Exists(gone)) << "the first start removes the crashed run's folder";
     EXPECT_TRUE(app_test::Exists(living)) << "a living process's folder stays";
     for (const std::string& name : crashedNames)
         EXPECT_FALSE(app_test::Exists(name)) << "the first start removes what the crashed run left: " << name;
