@@ -11,9 +11,9 @@
 #include "res/AnalyserResources.h"
 #include "ui/Dialog/WindowSettings.h"
 
-#include <cstdlib>
-
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -55,6 +55,24 @@ void ReportTabsWhenAsked(Dialog::CTonvistaDlg& dlg)
     };
 }
 
+// With KORVEX_REPORT_BOXES naming a file, each message box's caption and
+// text are added to it, a line a box, as it opens: the window system shows
+// only the caption, and a script must be able to name a box it did not expect.
+void ReportBoxesWhenAsked()
+{
+    const std::string path = platform::GetEnvironmentVariable("KORVEX_REPORT_BOXES");
+    if (path.empty())
+        return;
+    platform::ui::SetMessageBoxReporter([path](const platform::ui::MessageBoxRequest& box) {
+        std::string text = GenericUtility::WideToUtf8(box.text);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        if (std::FILE* f = std::fopen(path.c_str(), "a")) {
+            std::fprintf(f, "%s: %s\n", GenericUtility::WideToUtf8(box.caption).c_str(), text.c_str());
+            std::fclose(f);
+        }
+    });
+}
+
 // The main window with the start-up notice in a box over it. The box is
 // posted as the window is made, so it opens once the window shows and its
 // loop runs: over the window, owned by it.
@@ -91,6 +109,7 @@ private:
 void RunMainWindow(const std::string& startupFileList, platform::LocalChannelServer* server,
                    CloseOnSignal& closeOnSignal, const SettingsNotice& notice)
 {
+    ReportBoxesWhenAsked();
     InstallResources();
     BindWindowSettings();
     MainWindowWithNotice dlg(GenericUtility::Utf8ToWide(SettingsNoticeText(notice)));

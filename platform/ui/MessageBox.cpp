@@ -22,6 +22,7 @@ using namespace platform::ui;
 namespace {
 
 MessageBoxChooser g_chooser;
+MessageBoxReporter g_reporter;
 std::wstring g_appName = L"Korvex";
 
 constexpr UINT kIconId = 20, kTextId = 0xFFFF;
@@ -295,6 +296,7 @@ std::pair<RECT, QMargins> RoomFor(CWnd* owner)
 namespace platform::ui {
 
 void SetMessageBoxChooser(MessageBoxChooser chooser) { g_chooser = std::move(chooser); }
+void SetMessageBoxReporter(MessageBoxReporter reporter) { g_reporter = std::move(reporter); }
 void SetApplicationName(const std::wstring& name) { g_appName = name; }
 
 std::vector<int> MessageBoxButtons(UINT type)
@@ -334,6 +336,8 @@ int MessageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
     const DialogTemplate t = MakeTemplate(request, work, frame);
     MessageBoxDialog box(owner, request);
     box.UseTemplate(&t);
+    if (g_reporter)
+        g_reporter(request);
     // A box that could not be made, or one ended from outside (the program
     // closing), answers as closed: a Yes/No box gives 0, neither answer.
     const INT_PTR r = box.DoModal();

@@ -48,6 +48,11 @@ struct MessageBoxRequest {
 // function to restore the real boxes.
 using MessageBoxChooser = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxChooser(MessageBoxChooser chooser);
+// Told of each box as it opens on the screen, for scripts and tests that
+// drive the real program and must name a box they did not ask for (the
+// window system shows only its caption). Empty: nobody is told.
+using MessageBoxReporter = std::function<void(const MessageBoxRequest&)>;
+void SetMessageBoxReporter(MessageBoxReporter reporter);
 void SetApplicationName(const std::wstring& name);
 // The buttons of a type, in order, as ids.
 std::vector<int> MessageBoxButtons(UINT type);

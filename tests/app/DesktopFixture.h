@@ -107,6 +107,13 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (Folder().string() + "/config").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
+        // A stall of a busy machine in the middle of a tick is no slowness
+        // of the analysis: the live display runs on whatever the load (the
+        // limit is judged against a clock of the tests' own elsewhere).
+        ::setenv("KORVEX_TICK_LIMIT_MS", "0", 1);
+        // Each box the program opens, by its text, for a failure to name.
+        boxes = Folder().string() + "/boxes";
+        ::setenv("KORVEX_REPORT_BOXES", boxes.c_str(), 1);
         ini = Folder().string() + "/Korvex.ini";
         // Each data tab's title on standard output.
         ::setenv("KORVEX_REPORT_TABS", "1", 1);
@@ -201,7 +208,17 @@ protected:
                     << ")";
         else
             failure << "the keyboard is with " << focused << ": " << About(focused);
-        return failure << "; the window waited for, " << window << ", is " << About(window);
+        return failure << "; the window waited for, " << window << ", is " << About(window) << "; " << BoxesOpened();
+    }
+    // The boxes the program opened in this test, by caption and text, for a
+    // failure's message: the server tells only a box's caption.
+    static std::string BoxesOpened()
+    {
+        std::ifstream in(boxes);
+        std::string lines;
+        for (std::string line; std::getline(in, line);)
+            lines += (lines.empty() ? "" : " | ") + line;
+        return lines.empty() ? "the program opened no box" : "the boxes the program opened: " + lines;
     }
     // The window's name, the window it stands over where it is a box, and its map state, on one line.
     static std::string About(const std::string& window)
@@ -359,6 +376,8 @@ protected:
     }
 
     static inline korvex_test::TempFolder* display = nullptr;
+    // Where the analyser notes each box it opens.
+    static inline std::string boxes;
     static inline platform::Process* server = nullptr;
     std::string ini;
     // What the analyser is started through (a program that execs it, so the

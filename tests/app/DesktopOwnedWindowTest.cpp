@@ -99,7 +99,11 @@ TEST_F(DesktopOwnedWindows, EveryBoxAndDialogIsADialogTransientForTheMainWindow)
                  kProgram, {"-I", Folder().string() + "/other.ini", "-f", Folder().string() + "/missing.wav"});
              EXPECT_EQ(second.code, 0) << second.err;
          },
-         escape},
+         [&](const std::string& window) {
+             // A script can tell the box by its text, which the server does not show.
+             EXPECT_NE(BoxesOpened().find("missing.wav"), std::string::npos) << BoxesOpened();
+             Escape(window);
+         }},
         {"the About box", "バージョン情報", true, press("F2"), escape},
         {"a modal tool dialog", "設定画面コピー", true, press("F5"), escape},
         {"the option sheet", "オプション", false, press("F7"), pressAgain("F7")},

@@ -181,7 +181,7 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
                     asked = About(w);
             return !asked.empty();
         });
-        EXPECT_EQ(asked, "") << "a question held the end of the session";
+        EXPECT_EQ(asked, "") << "a question held the end of the session; " << BoxesOpened();
         if (!asked.empty())
             p->Kill(SIGKILL);
         const korvex_test::ProgramRun run = korvex_test::FinishProgram(p.get());

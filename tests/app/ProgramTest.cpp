@@ -56,6 +56,9 @@ protected:
         setenv("KORVEX_REPORT_TABS", "1", 1);
         // The live view captures from the start: a device that is always there.
         setenv("KORVEX_VIRTUAL_SOUND", "sine:1000", 1);
+        // Nobody answers a box here: a stall of a busy machine in the middle
+        // of a tick must not stop the live display with one.
+        setenv("KORVEX_TICK_LIMIT_MS", "0", 1);
         ini = Folder().string() + "/Korvex.ini";
         // The programs' work folders go here, never into the real temporary folder.
         tmp = Folder().string() + "/tmp";

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
 using Dialog::CaptureControl;
+using Dialog::DisplayControl;
 
 namespace {
 
@@ -156,6 +158,26 @@ TEST_F(CaptureTick, OnlyTheTicksOwnWorkCountsAgainstTheLimit)
         EXPECT_EQ(control.IsCapturing(), !c.tooSlow) << c.name;
         control.StartCapture(false);
     }
+}
+
+// Scripts on a machine busier than a person's may move the limit; a value
+// that is no plain number of milliseconds leaves it where it was.
+TEST(TickLimit, TheVariableMovesTheLimitOnlyByAPlainNumber)
+{
+    const struct {
+        const char* text;
+        std::uint64_t limit;
+    } cases[] = {
+        {"", DisplayControl::kTickLimitMs},
+        {"4000", 4000},
+        {"0", std::numeric_limits<std::uint64_t>::max()},
+        {"-1", DisplayControl::kTickLimitMs},
+        {"1.5", DisplayControl::kTickLimitMs},
+        {"20s", DisplayControl::kTickLimitMs},
+        {"9999999999", DisplayControl::kTickLimitMs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayControl::TickLimitFrom(c.text), c.limit) << '"' << c.text << '"';
 }
 
 TEST_F(CaptureTick, FailedThreadStopsCapture)

@@ -467,6 +467,25 @@ TEST(VirtualSound, PlaybackConsumesTheBufferAndWritesWhatItPlayed)
         << "after a one-shot buffer only silence";
 }
 
+// A starved server fills a gap of the tone with silence, and its resampler
+// rings at the gap's edges above the tone; half a millisecond moves the
+// frequency by crossings by 0.1 % only. The tone's figures come from a window
+// without the gap.
+TEST(ToneJudge, AWindowHoldingAGapIsNotTheTonesFigures)
+{
+    const double rate = 44100, hz = 441, amplitude = 0.3;
+    std::vector<double> x;
+    for (std::size_t i = 0; i < 3 * 44100; ++i)
+        x.push_back(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+    const std::size_t gap = 13230, gapLength = 22; // at 0.3 s, half a millisecond
+    x.insert(x.begin() + gap, gapLength, 0.0);
+    x[gap - 1] = x[gap + gapLength] = amplitude * 1.07;
+    soundtest::ToneFigures t;
+    ASSERT_TRUE(soundtest::JudgeSteadyTone(x, rate, 22050, hz, hz * 0.002, t));
+    EXPECT_NEAR(t.frequency, hz, hz * 0.0005);
+    EXPECT_NEAR(t.peak, amplitude, 0.001);
+}
+
 // ---------------------------------------------------------------- PulseAudio
 
 class PulseSound : public testing::Test {

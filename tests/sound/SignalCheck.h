@@ -152,12 +152,37 @@ inline bool JudgeTone(const std::vector<double>& x, double rate, std::size_t cou
     return JudgeToneAt(x, rate, ToneStart(x, rate, threshold), count, out);
 }
 
+// Whether every whole cycle (upward crossing to upward crossing) of `count`
+// samples from `start` on peaks within 5 % of the others. A gap the server
+// filled with silence lowers a cycle; the ringing its resampler adds at the
+// gap's edges raises one above the tone (0.32 for a tone of 0.30), though a
+// short gap moves the frequency by crossings only a little.
+inline bool CyclesOfOneLevel(const std::vector<double>& x, std::size_t start, std::size_t count)
+{
+    double low = 0, high = 0, peak = 0;
+    bool inCycle = false, any = false;
+    for (std::size_t i = start + 1; i < start + count && i < x.size(); ++i) {
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            if (inCycle) {
+                low = any ? std::min(low, peak) : peak;
+                high = any ? std::max(high, peak) : peak;
+                any = true;
+            }
+            inCycle = true;
+            peak = 0;
+        }
+        peak = std::max(peak, std::fabs(x[i]));
+    }
+    return any && high <= low * 1.05;
+}
+
 // Sound through a real server on a loaded machine may lose or gain a few
 // milliseconds when a process is not scheduled in time; such a hiccup spoils
 // the windows that hold it, a fault of the data path spoils every window.
 // Judges windows of `count` samples from the tone's start on, a tenth of a
 // window apart, and gives the first whose frequency is within `hzTolerance`
-// of `hz`: true then; false, with the first window's figures, when none is.
+// of `hz` and whose cycles are of one level: true then; false, with the
+// first window's figures, when none is.
 inline bool JudgeSteadyTone(const std::vector<double>& x, double rate, std::size_t count, double hz, double hzTolerance,
                             ToneFigures& out)
 {
@@ -172,7 +197,7 @@ inline bool JudgeSteadyTone(const std::vector<double>& x, double rate, std::size
             out = t;
             judged = true;
         }
-        if (std::fabs(t.frequency - hz) <= hzTolerance) {
+        if (std::fabs(t.frequency - hz) <= hzTolerance && CyclesOfOneLevel(x, at, count)) {
             out = t;
             return true;
         }

@@ -1,11 +1,14 @@
 #include "MainWindow/LiveSound/DisplayControl.h"
 
 #include "MainWindow/Frame/TonvistaDlg.h"
+#include "platform/core/System.h"
 #include "platform/ui/ModalLoops.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace Dialog {
 
@@ -121,12 +124,27 @@ DisplayControl::TickStart DisplayControl::StartTickWork()
     return TickStart{timers.Now(), timers.ModalMilliseconds()};
 }
 
+std::uint64_t DisplayControl::TickLimitFrom(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return kTickLimitMs;
+    const std::uint64_t ms = std::stoull(text);
+    return ms == 0 ? std::numeric_limits<std::uint64_t>::max() : ms;
+}
+
+std::uint64_t DisplayControl::TickLimitMs()
+{
+    static const std::uint64_t limit = TickLimitFrom(platform::GetEnvironmentVariable("KORVEX_TICK_LIMIT_MS"));
+    return limit;
+}
+
 bool DisplayControl::TickWorkTooLong(const TickStart& start)
 {
     ITimerHost& timers = Timers();
     const std::uint64_t passed = timers.Now() - start.now;
     const std::uint64_t waited = timers.ModalMilliseconds() - start.modal;
-    return passed > waited && passed - waited > kTickLimitMs;
+    return passed > waited && passed - waited > TickLimitMs();
 }
 
 void DisplayControl::SetBoost(bool on)

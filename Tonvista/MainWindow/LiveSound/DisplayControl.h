@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Dialog {
 
@@ -30,6 +31,14 @@ public:
     static constexpr UINT kMinTimerMs = 10;
     // A tick whose own work takes longer shows that the machine cannot keep up.
     static constexpr std::uint64_t kTickLimitMs = 1500;
+    // The limit in force: kTickLimitMs, unless KORVEX_TICK_LIMIT_MS gives
+    // another (0: none). Scripts and tests that drive the program on a
+    // machine far busier than a person's set it, so that a stall of the whole
+    // machine does not stop the live display under what they drive.
+    static std::uint64_t TickLimitMs();
+    // The limit a value of that variable gives: whole milliseconds up to
+    // 9 digits, 0 for none (the largest number); anything else kTickLimitMs.
+    static std::uint64_t TickLimitFrom(const std::string& text);
 
     // max(round(interval × weight), ⌊1000 / (60 × interval)⌋ × interval): the
     // weighted interval, but never faster than 60 updates a second.
@@ -79,7 +88,7 @@ protected:
         std::uint64_t modal;
     };
     TickStart StartTickWork();
-    // More than kTickLimitMs of work since start.
+    // More than TickLimitMs() of work since start.
     bool TickWorkTooLong(const TickStart& start);
 
     UINT interval = 0;
