@@ -20,7 +20,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -122,6 +124,31 @@ constexpr WindowRow kRows[] = {
 static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
               std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
               std::string_view(kRows[kWavProcessingRow].name) == "WAV processing");
+
+// The tables below run a few rows a test case, each case with a program of
+// its own, so that a case stays far inside its guard on a busy machine. Rows
+// keep the table's order within a group.
+struct RowGroup {
+    const char* name;
+    std::vector<std::size_t> rows;
+};
+void PrintTo(const RowGroup& group, std::ostream* out) { *out << group.name; }
+const RowGroup kGroups[] = {
+    {"MainWindowOptionSheetViewSettings", {0, 1, 2}},
+    {"DisplayRangeSequentialRecordingLevelMeter", {3, 4, 5}},
+    {"AboutBoxTestSignalsRecordingList", {6, 7, 8}},
+    {"CutOutSettingsImageWavProcessing", {9, 10, 11, 12}},
+};
+// Smaller, for the table that sizes and maximises each window twice.
+const RowGroup kPairs[] = {
+    {"MainWindow", {0}},
+    {"OptionSheetViewSettings", {1, 2}},
+    {"DisplayRangeSequentialRecording", {3, 4}},
+    {"LevelMeterAboutBox", {5, 6}},
+    {"TestSignalsRecordingList", {7, 8}},
+    {"CutOutSettingsImage", {9, 10}},
+    {"WavProcessing", {11, 12}},
+};
 
 // Centred on `around` and kept inside the work area, as the program places
 // a window it opens; compared at twice the scale, so that rounding to whole
@@ -392,12 +419,16 @@ protected:
             return desktop_test::WindowProperty(from, "WM_HINTS").find("input focus: True") != std::string::npos;
         })) << "the window it opens from stays held";
         Xdotool({"windowfocus", "--sync", from});
+        const std::string keyWentTo = Focused();
         Xdotool({"key", "--clearmodifiers", row.key});
         const std::string shown = ShownWindow(p, row.title);
         // Shown by a command, the window comes up with the keyboard; only
         // then does a person go on.
         if (!shown.empty()) {
             EXPECT_TRUE(HasKeyboard(shown)) << row.name << " did not take the keyboard";
+        } else {
+            ADD_FAILURE() << row.name << " did not show after its key, sent to " << keyWentTo << " " << About(keyWentTo)
+                          << "; the program's windows:" << AllWindows(p) << "; " << BoxesOpened();
         }
         return shown;
     }
@@ -544,7 +575,9 @@ protected:
 // template sizes the client, the frame comes around it), it stands centred
 // where it belongs, a dialog without a sizing border tells the manager
 // it cannot be sized, and each has the title's buttons of its style.
-TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
+class FromAFreshFile : public EveryWindow, public ::testing::WithParamInterface<RowGroup> {};
+
+TEST_P(FromAFreshFile, EachOpensAsLargeAsOnABareServerWhereItBelongs)
 {
     if (!WindowManager::Available())
         GTEST_SKIP() << "openbox is needed";
@@ -557,7 +590,8 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
         Write(kSettings);
         auto p = StartWithData();
         ASSERT_TRUE(p);
-        for (const WindowRow& row : kRows) {
+        for (const std::size_t index : GetParam().rows) {
+            const WindowRow& row = kRows[index];
             SCOPED_TRACE(row.name);
             const std::string window = Open(*p, row);
             ASSERT_FALSE(window.empty()) << "it never showed";
@@ -630,6 +664,9 @@ TEST_F(EveryWindow, FromAFreshFileEachOpensAsLargeAsOnABareServerWhereItBelongs)
         manager.reset();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, FromAFreshFile, ::testing::ValuesIn(kPairs),
+                         [](const ::testing::TestParamInfo<RowGroup>& info) { return info.param.name; });
 
 // A maximise in one direction (openbox's middle or right click on the
 // button) leaves the main window in the normal state: its normal rectangle,
@@ -769,31 +806,48 @@ TEST_F(EveryWindow, TheSettingsImagePicturesTheOptionSheetFromItsOwnPixels)
     }
 }
 
-// Moved (and the windows with a sizing border sized), left, and opened
-// again: each comes back where and as large as it was left, in the
-// settings file across three starts or while the program runs; a start
-// that shows none of them leaves the file's rectangles as they were.
-class EveryWindowComesBack : public EveryWindow, public ::testing::WithParamInterface<bool> {
+// A case under openbox, or on a bare server, by its parameter.
+bool Managed(bool managed) { return managed; }
+bool Managed(const std::tuple<bool, RowGroup>& param) { return std::get<0>(param); }
+template <typename Param>
+class WithOrWithoutManager : public EveryWindow, public ::testing::WithParamInterface<Param> {
 protected:
     void SetUp() override
     {
         EveryWindow::SetUp();
-        if (IsSkipped() || !GetParam())
+        if (this->IsSkipped() || !Managed(this->GetParam()))
             return;
         if (!WindowManager::Available())
             GTEST_SKIP() << "openbox is needed";
         StartWindowManager();
     }
 };
+class EveryWindowComesBack : public WithOrWithoutManager<bool> {};
 
-TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
+// Moved (and the windows with a sizing border sized), left, and opened
+// again: each comes back where and as large as it was left, in the
+// settings file across three starts or while the program runs; a start
+// that shows none of them leaves the file's rectangles as they were.
+class EachWindowComesBack : public WithOrWithoutManager<std::tuple<bool, RowGroup>> {
+protected:
+    // The group's rows of the table, in its order.
+    std::vector<WindowRow> Rows() const
+    {
+        std::vector<WindowRow> rows;
+        for (const std::size_t i : std::get<1>(GetParam()).rows)
+            rows.push_back(kRows[i]);
+        return rows;
+    }
+};
+
+TEST_P(EachWindowComesBack, WhereAndAsLargeAsItWasLeft)
 {
     Write(kSettings);
     std::map<std::string, Box> left;
     {
         auto p = StartWithData();
         ASSERT_TRUE(p);
-        for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        for (const std::size_t i : std::get<1>(GetParam()).rows) {
             const WindowRow& row = kRows[i];
             SCOPED_TRACE(row.name);
             std::string window = Open(*p, row);
@@ -834,8 +888,11 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
         }
         Close(p.get());
     }
+    const std::vector<WindowRow> rows = Rows();
+    if (std::none_of(rows.begin(), rows.end(), [](const WindowRow& r) { return r.keeps == Keeps::AcrossStarts; }))
+        return;
     std::map<std::string, std::string> saved;
-    for (const WindowRow& row : kRows)
+    for (const WindowRow& row : rows)
         if (row.keeps == Keeps::AcrossStarts) {
             saved[row.name] = SavedValue(ini, row.savedAs).value_or("");
             EXPECT_EQ(saved[row.name], Text(left[row.name])) << row.savedAs;
@@ -844,7 +901,7 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
         SCOPED_TRACE("start " + std::to_string(start));
         auto p = Start();
         ASSERT_TRUE(p);
-        for (const WindowRow& row : kRows) {
+        for (const WindowRow& row : rows) {
             if (row.keeps != Keeps::AcrossStarts)
                 continue;
             SCOPED_TRACE(row.name);
@@ -854,7 +911,7 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
             Leave(*p, row, window);
         }
         Close(p.get());
-        for (const WindowRow& row : kRows)
+        for (const WindowRow& row : rows)
             if (row.keeps == Keeps::AcrossStarts) {
                 EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name]) << row.savedAs;
             }
@@ -863,7 +920,7 @@ TEST_P(EveryWindowComesBack, WhereAndAsLargeAsItWasLeft)
     auto p = Start();
     ASSERT_TRUE(p);
     Close(p.get());
-    for (const WindowRow& row : kRows)
+    for (const WindowRow& row : rows)
         if (row.keeps == Keeps::AcrossStarts) {
             EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), saved[row.name])
                 << "a start alone changed " << row.savedAs;
@@ -1040,6 +1097,12 @@ TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EveryWindowComesBack, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, EachWindowComesBack,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kGroups)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, RowGroup>>& info) {
+                             return std::string(std::get<0>(info.param) ? "UnderOpenbox_" : "WithoutWindowManager_") +
+                                    std::get<1>(info.param).name;
                          });
 
 } // namespace

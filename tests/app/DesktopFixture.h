@@ -230,6 +230,22 @@ protected:
         const std::string more = "xprop" + id + " WM_TRANSIENT_FOR 2>/dev/null; xwininfo" + id + " | grep 'Map State'";
         return Line(name.out + korvex_test::RunProgram("/bin/sh", {"-c", more}).out);
     }
+    // Every named window of the program, shown or not, with its map state
+    // and the state a manager gave it, for a failure's message: a window
+    // that never showed may be there unmapped, or minimised.
+    static std::string AllWindows(const platform::Process& p)
+    {
+        std::string out;
+        for (const std::string& w : Words(Xdotool({"search", "--pid", std::to_string(p.Id())}).out)) {
+            const std::string name = Line(Xdotool({"getwindowname", w}).out);
+            if (name.empty())
+                continue;
+            const std::string id = " -id " + w;
+            const std::string more = "xwininfo" + id + " | grep 'Map State'; xprop" + id + " _NET_WM_STATE 2>/dev/null";
+            out += " " + w + " <" + name + "> " + Line(korvex_test::RunProgram("/bin/sh", {"-c", more}).out) + ";";
+        }
+        return out.empty() ? " none" : out;
+    }
     static std::string Line(std::string text)
     {
         while (!text.empty() && text.back() == '\n')
