@@ -287,6 +287,21 @@ protected:
         return true;
     }
 
+    // Waits until the program shows these windows and no other: the
+    // progress of a child run goes only after the run's data is told, and a
+    // person goes on once it has gone.
+    static testing::AssertionResult ShowsOnly(const platform::Process& p, std::vector<std::string> windows)
+    {
+        std::sort(windows.begin(), windows.end());
+        std::vector<std::string> now;
+        if (WaitFor([&] {
+                now = Windows(p);
+                std::sort(now.begin(), now.end());
+                return now == windows;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the program's windows:" << AllWindows(p);
+    }
     // Waits for a window of the program besides those it shows already.
     static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)
     {
@@ -374,6 +389,7 @@ protected:
     {
         if (shown.empty())
             shown.push_back(mainWindow);
+        EXPECT_TRUE(ShowsOnly(*p, shown)) << "a window of the work before stays";
         PressOnMainWindow("Escape");
         const std::string question = NewWindow(*p, shown);
         EXPECT_FALSE(question.empty()) << "no save question";

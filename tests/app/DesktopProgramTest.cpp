@@ -144,6 +144,7 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
         ASSERT_TRUE(p);
         ASSERT_TRUE(WaitForOutput(*p, "tab 2 tone\n")) << p->Output();
         for (const char* tab : {"tab 3 <正弦波", "tab 4 <正弦波"}) {
+            ASSERT_TRUE(ShowsOnly(*p, {mainWindow}));
             PressOnMainWindow("F6");
             const std::string dialog = NewWindow(*p, {mainWindow});
             ASSERT_FALSE(dialog.empty()) << "no test-signal dialog";
@@ -171,6 +172,10 @@ TEST_F(Desktop, TheSessionsEndClosesPastUnsavedRecordingsAndNamesThem)
             ASSERT_FALSE(question.empty()) << "no save question";
             shown.push_back(question);
         }
+        // The windows of the work before (the test signal's progress goes
+        // after its tab is told) are gone, as a person sees before the
+        // session ends: a window that shows after the signal is its own.
+        EXPECT_TRUE(ShowsOnly(*p, shown));
         p->Kill(c.signal);
         std::string asked; // the window that showed, as the server tells of it
         WaitFor([&] {
