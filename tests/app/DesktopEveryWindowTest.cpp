@@ -125,22 +125,15 @@ static_assert(std::string_view(kRows[kOptionSheetRow].name) == "option sheet" &&
               std::string_view(kRows[kSettingsImageRow].name) == "settings image" &&
               std::string_view(kRows[kWavProcessingRow].name) == "WAV processing");
 
-// The tables below run a few rows a test case, each case with a program of
-// its own, so that a case stays far inside its guard on a busy machine. Rows
-// keep the table's order within a group.
+// The tables below run one or two rows a test case, each case with a
+// program of its own, so that a case stays far inside its guard on a busy
+// machine. Rows keep the table's order within a group.
 struct RowGroup {
     const char* name;
     std::vector<std::size_t> rows;
 };
 void PrintTo(const RowGroup& group, std::ostream* out) { *out << group.name; }
 const RowGroup kGroups[] = {
-    {"MainWindowOptionSheetViewSettings", {0, 1, 2}},
-    {"DisplayRangeSequentialRecordingLevelMeter", {3, 4, 5}},
-    {"AboutBoxTestSignalsRecordingList", {6, 7, 8}},
-    {"CutOutSettingsImageWavProcessing", {9, 10, 11, 12}},
-};
-// Smaller, for the table that sizes and maximises each window twice.
-const RowGroup kPairs[] = {
     {"MainWindow", {0}},
     {"OptionSheetViewSettings", {1, 2}},
     {"DisplayRangeSequentialRecording", {3, 4}},
@@ -451,6 +444,15 @@ protected:
         if (row.from >= 0)
             Leave(p, kRows[row.from], ShownWindow(p, kRows[row.from].title, 0));
     }
+    // Moves the pointer to (x, y) and waits until the server has it there.
+    // (xdotool's own wait, --sync, waits for the pointer to leave where it
+    // was, which it never does when it stands there already: 15 s lost.)
+    static void MovePointer(int x, int y)
+    {
+        const std::string to = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+        Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        WaitFor([&] { return Xdotool({"getmouselocation", "--shell"}).out.rfind(to, 0) == 0; }, kPlaceGuardMs);
+    }
     // Drags the window's lower right corner to (toX, toY), as a person sizes
     // a window: under a manager by its frame's corner (inside its outer
     // border), else by the window's own size grip. The button is held until
@@ -461,7 +463,7 @@ protected:
     {
         const Box corner = managed ? FrameOf(window) : ClientOf(window);
         const int x = corner.right - 3, y = corner.bottom - 3;
-        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        MovePointer(x, y);
         std::vector<std::string> args{"mousedown", "1"};
         constexpr int kSteps = 12;
         for (int i = 1; i <= kSteps; ++i)
@@ -481,7 +483,7 @@ protected:
         if (ended) {
             // A nudge a pixel past the point may still reach the manager after the size was read:
             // the button goes up with the pointer on the point itself, and the size taken there.
-            Xdotool({"mousemove", "--sync", std::to_string(toX), std::to_string(toY)});
+            MovePointer(toX, toY);
             ended = WaitFor(reached, kPlaceGuardMs);
         }
         Xdotool({"mouseup", "1"});
@@ -665,7 +667,7 @@ TEST_P(FromAFreshFile, EachOpensAsLargeAsOnABareServerWhereItBelongs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, FromAFreshFile, ::testing::ValuesIn(kPairs),
+INSTANTIATE_TEST_SUITE_P(EveryWindow, FromAFreshFile, ::testing::ValuesIn(kGroups),
                          [](const ::testing::TestParamInfo<RowGroup>& info) { return info.param.name; });
 
 // A maximise in one direction (openbox's middle or right click on the
