@@ -73,18 +73,21 @@ Startup::SettingsNotice LoadSettings(CSystemProfile& profile, const Startup::Com
     return notice;
 }
 
-// Why the save at the end wrote nothing: the file is as it was.
+// Why the save at the end wrote nothing. The file is not as it was at the
+// start where a save on the way (the option sheet's OK, the recent files)
+// wrote it: it holds what the last save that succeeded wrote.
 const char* DescribeSaveFailure(platform::IniSaveFailure failure)
 {
     switch (failure) {
     case platform::IniSaveFailure::Unreadable:
-        return "it can no longer be read as settings; it is left as it was";
+        return "it can no longer be read as settings, and this save did not touch it";
     case platform::IniSaveFailure::TooLarge:
-        return "the settings would make it larger than a settings file can be; it is left as it was";
+        return "the settings would make it larger than a settings file can be; it holds what the last successful "
+               "save wrote";
     case platform::IniSaveFailure::NotWritten:
         break;
     }
-    return "the file or its folder refused the write; it is left as it was";
+    return "the file or its folder refused the write; it holds what the last successful save wrote";
 }
 
 void UseLanguageLibrary(const CSystemProfile& profile)

@@ -72,6 +72,17 @@ private:
     bool m_ok = false;
 };
 
+bool SharesOutput(const ProcessOptions& options)
+{
+    return options.output == ChildStream::Inherit || options.errors == ChildStream::Inherit;
+}
+
+bool SigpipeIgnored()
+{
+    struct sigaction current {};
+    return ::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 } // namespace
 
 std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, const ProcessOptions& options)
@@ -102,10 +113,15 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, co
         // A child starts with SIGPIPE at its default, also where this process
         // ignores it (the analyser does): a console program ended by a lost
         // reader removes its temporaries and ends as a shell's child would.
+        // Not so a child handed this process's own output: what it writes
+        // there is this process's messages, and a reader of them gone ends
+        // neither (an analyser run `| head -c 0` with its debug console on
+        // lost every import). An ignored signal stays so across exec.
         posix_spawnattr_t attributes;
         sigset_t defaults;
         sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
+        if (!(SharesOutput(options) && SigpipeIgnored()))
+            sigaddset(&defaults, SIGPIPE);
         const bool attributed = posix_spawnattr_init(&attributes) == 0;
         if (attributed) {
             posix_spawnattr_setsigdefault(&attributes, &defaults);

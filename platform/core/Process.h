@@ -48,7 +48,9 @@ struct ProcessStatus {
 class Process {
 public:
     // Starts argv[0] with the arguments argv; a name without "/" is looked up
-    // in PATH. Null when it cannot be started (no such program, not
+    // in PATH. SIGPIPE starts at its default, unless this process ignores it
+    // and hands the child one of its own output streams (Inherit): then the
+    // child ignores it too. Null when it cannot be started (no such program, not
     // executable, no such working folder), errno telling why.
     static std::unique_ptr<Process> Start(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -38,41 +39,67 @@ void OnSignal(int signal)
 // (Free to Filling), its path written, then published (Marked); the handler
 // reads only published paths.
 enum MarkState : int { kFree, kFilling, kMarked };
-// Room for a few temporaries and the shared objects of a few blocks (each
-// with its mutex and events).
-constexpr int kMarks = 64;
 struct Mark {
     std::atomic<int> state{kFree};
     bool sharedObject = false;
     char path[PATH_MAX];
 };
-Mark g_marks[kMarks];
+// A run may hold any number of temporaries and blocks (each block with its
+// mutex and events): when every mark is taken another chunk is linked, made
+// where a mark is taken and never freed, so that a handler on any thread
+// walks only published, living chunks.
+constexpr int kChunkMarks = 64;
+struct MarkChunk {
+    Mark marks[kChunkMarks];
+    std::atomic<MarkChunk*> next{nullptr};
+};
+MarkChunk g_marks;
 
 void RemoveMarkedFiles()
 {
-    for (Mark& m : g_marks)
-        if (m.state.load(std::memory_order_acquire) == kMarked) {
-            // shm_unlink only builds the name on the stack and unlinks it.
-            if (m.sharedObject)
-                ::shm_unlink(m.path);
-            else
-                ::unlink(m.path);
-        }
+    for (MarkChunk* c = &g_marks; c; c = c->next.load(std::memory_order_acquire))
+        for (Mark& m : c->marks)
+            if (m.state.load(std::memory_order_acquire) == kMarked) {
+                // shm_unlink only builds the name on the stack and unlinks it.
+                if (m.sharedObject)
+                    ::shm_unlink(m.path);
+                else
+                    ::unlink(m.path);
+            }
+}
+
+// The chunk after `c`, linked first when there is none yet; null when no
+// memory is left for it.
+MarkChunk* NextChunk(MarkChunk& c)
+{
+    MarkChunk* next = c.next.load(std::memory_order_acquire);
+    if (next)
+        return next;
+    auto* made = new (std::nothrow) MarkChunk;
+    if (!made)
+        return nullptr;
+    if (c.next.compare_exchange_strong(next, made, std::memory_order_acq_rel))
+        return made;
+    delete made; // another thread linked one first
+    return next;
 }
 
 int TakeMark(const std::string& path, bool sharedObject)
 {
     if (path.size() >= PATH_MAX)
         return -1;
-    for (int i = 0; i < kMarks; ++i) {
-        int expected = kFree;
-        if (g_marks[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
-            g_marks[i].sharedObject = sharedObject;
-            std::memcpy(g_marks[i].path, path.c_str(), path.size() + 1);
-            g_marks[i].state.store(kMarked, std::memory_order_release);
-            return i;
+    int index = 0;
+    for (MarkChunk* c = &g_marks; c; c = NextChunk(*c))
+        for (Mark& m : c->marks) {
+            int expected = kFree;
+            if (m.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+                m.sharedObject = sharedObject;
+                std::memcpy(m.path, path.c_str(), path.size() + 1);
+                m.state.store(kMarked, std::memory_order_release);
+                return index;
+            }
+            ++index;
         }
-    }
     return -1;
 }
 
@@ -113,8 +140,13 @@ int MarkSharedObject(const std::string& posixName) { return TakeMark(posixName, 
 
 void UnmarkTemporaryFile(int mark)
 {
-    if (mark >= 0 && mark < kMarks)
-        g_marks[mark].state.store(kFree, std::memory_order_release);
+    if (mark < 0)
+        return;
+    MarkChunk* c = &g_marks;
+    for (int chunk = mark / kChunkMarks; c && chunk > 0; --chunk)
+        c = c->next.load(std::memory_order_acquire);
+    if (c)
+        c->marks[mark % kChunkMarks].state.store(kFree, std::memory_order_release);
 }
 
 CTerminationSignals::CTerminationSignals()

@@ -47,8 +47,9 @@ public:
 void EndOnTerminationSignals();
 
 // Marks a file that is to go when EndOnTerminationSignals ends the program:
-// a temporary that would otherwise stay behind its target. -1 when no mark
-// is free or the path is too long (the file then stays in that case).
+// a temporary that would otherwise stay behind its target. Any number may be
+// held. -1 when the path is too long or no memory is left for the mark (the
+// file then stays in that case).
 int MarkTemporaryFile(const std::string& path);
 // Marks a shared-memory object this process made (its POSIX name, as
 // shm_open takes it), whose name would otherwise outlive the program ended by

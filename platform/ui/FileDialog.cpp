@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -90,8 +91,13 @@ public:
 
     QString openExtension;
 
+    // The paths chosen: Qt's, unless the save side had to read the name box itself.
+    QStringList Chosen() const { return typedSave.isEmpty() ? selectedFiles() : QStringList{typedSave}; }
+
     void accept() override
     {
+        if (acceptMode() == AcceptSave && AcceptTypedSaveName())
+            return;
         if (acceptMode() == AcceptOpen && !openExtension.isEmpty()) {
             const QStringList files = selectedFiles();
             if (files.size() == 1) {
@@ -146,6 +152,38 @@ protected:
     }
 
 private:
+    // Qt cuts a typed name that names no file at every '"' (new"name saved
+    // as name.wav, my"keep asked about keep.wav): a name holding a '"' is
+    // read as NamesInBox reads it and saved as Qt saves any other. False
+    // leaves the name to Qt.
+    bool AcceptTypedSaveName()
+    {
+        auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = findChild<QListView*>(QStringLiteral("listView"));
+        if (!box || !box->text().contains(u'"') || (list && list->selectionModel()->hasSelection()))
+            return false;
+        const QStringList names = NamesInBox(box->text(), directory());
+        if (names.isEmpty() || names.front().isEmpty())
+            return false;
+        QString path = directory().absoluteFilePath(names.front());
+        const QFileInfo typed(path);
+        if (typed.isDir()) {
+            setDirectory(path);
+            return true;
+        }
+        if (!defaultSuffix().isEmpty() && !typed.fileName().contains(u'.'))
+            path += u'.' + defaultSuffix();
+        const QFileInfo file(path);
+        if (file.exists() && !testOption(DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return true;
+        typedSave = path;
+        QDialog::accept();
+        return true;
+    }
+
     // Qt selects what the name box names by splitting it at every '"', also
     // the name it wrote there itself for a file chosen in the list: a"b.wav
     // chosen beside b.wav selected b.wav too, and a"b.wav typed named
@@ -186,6 +224,7 @@ private:
     }
 
     bool boxRead = false;
+    QString typedSave;
 };
 
 std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialogRequest& r)
@@ -238,7 +277,7 @@ std::optional<std::vector<std::string>> RunDialog(const platform::ui::FileDialog
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
     std::vector<std::string> paths;
-    for (const QString& p : dialog.selectedFiles())
+    for (const QString& p : dialog.Chosen())
         paths.push_back(p.toStdString());
     return paths;
 }

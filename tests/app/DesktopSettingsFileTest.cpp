@@ -384,8 +384,8 @@ TEST_F(SettingsRun, NoSaveWritesMoreThanTheReaderTakes)
         }
         EXPECT_EQ(run.code, 1) << run.err;
         EXPECT_NE(run.err.find("the settings are not saved: cannot write the settings file " + ini +
-                               ": the settings would make it larger than a settings file can be; it is left as it "
-                               "was\n"),
+                               ": the settings would make it larger than a settings file can be; it holds what the "
+                               "last successful save wrote\n"),
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(ReadText(ini) == text) << "the file changed";
@@ -420,9 +420,10 @@ TEST_F(SettingsRun, ASaveRefusedWhenTheUserClosesIsSaidInABox)
         const std::string box = left.front();
         EXPECT_EQ(Words(Xdotool({"getwindowname", box}).out), std::vector<std::string>{"Korvex"});
         const std::string copied = Copied(box, "ctrl+c");
-        EXPECT_NE(copied.find("\n設定を保存できませんでした。設定ファイルは元のままです。\n\n" + ini +
-                              "\n(設定ファイルとしては大きすぎます)\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            copied.find("\n設定を保存できませんでした。設定ファイルは、最後に保存できたときの内容のままです。\n\n" +
+                        ini + "\n(設定ファイルとしては大きすぎます)\n"),
+            std::string::npos)
             << copied;
         if (c.ending == Ending::Answered) {
             Xdotool({"windowfocus", "--sync", box});

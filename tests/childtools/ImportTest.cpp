@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -208,6 +211,91 @@ TEST_F(ImportFixture, UffDatasetsBecomeItemsNumberedByPositionAndLeaveNoFiles)
         EXPECT_EQ(names, c.items);
         EXPECT_TRUE(local.loaded.back().select);
         EXPECT_TRUE(Utils::DastrelOutputPositions(Utils::kDastrelManyFiles, Utils::UffOutputBase(folder)).empty());
+    }
+}
+
+// This process's standard output and error go into a pipe whose reader has
+// gone, with SIGPIPE ignored, as in an analyser run `Korvex 2>&1 | head -c 0`.
+// Nothing the test says reaches the terminal meanwhile.
+class ReaderGone {
+public:
+    ReaderGone()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        int fds[2];
+        ok_ = ::pipe2(fds, O_CLOEXEC) == 0;
+        if (!ok_)
+            return;
+        ::close(fds[0]);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        ::close(fds[1]);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~ReaderGone()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::clearerr(stdout);
+        std::clearerr(stderr);
+        ::dup2(out_, STDOUT_FILENO);
+        ::dup2(err_, STDERR_FILENO);
+        ::close(out_);
+        ::close(err_);
+        if (ok_)
+            ::sigaction(SIGPIPE, &previous_, nullptr);
+    }
+    ReaderGone(const ReaderGone&) = delete;
+    ReaderGone& operator=(const ReaderGone&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    int out_ = ::dup(STDOUT_FILENO);
+    int err_ = ::dup(STDERR_FILENO);
+    struct sigaction previous_ {};
+    bool ok_ = false;
+};
+
+// With the debug console on, the children write into the analyser's own
+// output; its reader gone, they run on as the analyser does and the imports
+// succeed. They died at their first line before.
+TEST_F(ImportFixture, ImportsWithTheConsoleOnOutliveAReaderOfItsOutputGone)
+{
+    const std::string wav = folder + "gone.wav", mp3 = folder + "gone.mp3";
+    ASSERT_TRUE(korvex_test::WriteSineWav(wav, 1, 8000, 8000));
+    ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "32", wav, mp3}), 0);
+    const std::string uff = UffWithDatasets(folder + "gone.uff", {true});
+    const struct {
+        const char* kind;
+        std::function<std::string(FakeImportData&)> import;
+    } cases[] = {
+        {"mp3",
+         [&](FakeImportData& into) {
+             const Utils::Mp3ImportSettings settings{KORVEX_BIN_DIR "/Quillet", true, "mp3 のインポート"};
+             return Utils::ImportMp3Files({mp3}, settings, into, progress).message;
+         }},
+        {"uff",
+         [&](FakeImportData& into) {
+             return Utils::ImportUffFile(uff, KORVEX_BIN_DIR "/Dastrel", folder, true, into, progress).message;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FakeImportData into;
+        std::string message;
+        bool redirected = false;
+        {
+            ReaderGone gone;
+            redirected = gone.Ok();
+            if (redirected)
+                message = c.import(into);
+        }
+        ASSERT_TRUE(redirected);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(into.loaded.size(), 1u);
     }
 }
 

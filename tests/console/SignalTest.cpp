@@ -125,19 +125,23 @@ protected:
 
 TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
 {
-    // Morlap run by hand keeps a block it serialised until it ends: its
-    // shared objects go with the temporary.
+    // Morlap run by hand keeps the blocks it serialised until it ends: their
+    // shared objects go with the temporary, however many there are (each
+    // block holds four names).
     const std::string block = "korvex-signal-test-" + std::to_string(::getpid());
+    std::vector<std::string> morlap = {"Generate 440 1000 44100 16"}, blocks;
+    for (int i = 100; i < 120; ++i) { // of one width: no name begins another
+        blocks.push_back(block + "-" + std::to_string(i));
+        morlap.push_back("Serialize " + blocks.back());
+    }
+    morlap.insert(morlap.end(), {"Generate 440 50000000 44100 16", "Write OUT/out.wav"});
     const struct {
         const char* program;
         std::vector<std::string> args; // "OUT" stands for the output folder
         bool needsMp3;
-        std::string block; // the shared-memory block it made, if any
+        std::vector<std::string> blocks; // the shared-memory blocks it made
     } programs[] = {
-        {"Morlap",
-         {"Generate 440 1000 44100 16", "Serialize " + block, "Generate 440 50000000 44100 16", "Write OUT/out.wav"},
-         false,
-         block},
+        {"Morlap", morlap, false, blocks},
         {"Dastrel", {inputs->File("long.uff"), "OUT/out"}, false, {}},
         {"Quillet", {inputs->File("long.mp3"), "OUT/out.wav"}, true, {}},
     };
@@ -174,16 +178,18 @@ TEST_F(ConsoleSignal, EndedWhileWritingLeavesTheOutputFolderAsItWas)
             while (!Stopped(child->Id()))
                 std::this_thread::yield();
             ASSERT_TRUE(fs::exists(out.Path() / temporary)) << "the output was finished before the signal";
-            if (!p.block.empty()) {
-                ASSERT_FALSE(SharedObjectsOf(p.block).empty()) << "no block in /dev/shm";
-            }
+            for (const std::string& b : p.blocks)
+                ASSERT_EQ(SharedObjectsOf(b).size(), 4u) << b << " is not in /dev/shm";
             ASSERT_TRUE(child->Kill(signal));
             ASSERT_TRUE(child->Kill(SIGCONT));
             const korvex_test::ProgramRun r = korvex_test::FinishProgram(child.get());
             EXPECT_EQ(r.code, -1000 - signal) << r.err;
             EXPECT_EQ(Contents(out.Path()), before);
-            if (!p.block.empty()) {
-                EXPECT_EQ(SharedObjectsOf(p.block), std::vector<std::string>{});
+            for (const std::string& b : p.blocks) {
+                const std::vector<std::string> left = SharedObjectsOf(b);
+                EXPECT_EQ(left, std::vector<std::string>{}) << b;
+                for (const std::string& name : left)
+                    fs::remove(fs::path("/dev/shm") / name); // met by no later case
             }
         }
     }

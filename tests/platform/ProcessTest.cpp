@@ -97,19 +97,40 @@ TEST(Process, ExitCodeOrSignal)
 }
 
 // A child starts with SIGPIPE at its default also where the parent ignores
-// it (the analyser does): a lost reader ends it as a shell's child.
-TEST(Process, AChildStartsWithSigpipeAtItsDefault)
+// it (the analyser does): a lost reader ends it as a shell's child. One that
+// writes into the parent's own streams takes the parent's stance instead: a
+// reader of them gone ends neither.
+TEST(Process, AChildTakesSigpipeAsItsOutputAsks)
 {
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
-    auto p = Shell("kill -PIPE $$");
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    ASSERT_TRUE(p);
-    Finish(*p);
-    EXPECT_EQ(p->Status().state, ProcessState::Signalled);
-    EXPECT_EQ(p->Status().code, SIGPIPE);
+    const struct {
+        const char* how;
+        bool parentIgnores;
+        ChildStream output, errors;
+        bool endedBySigpipe;
+    } cases[] = {
+        {"captured", true, ChildStream::Capture, ChildStream::Capture, true},
+        {"discarded", true, ChildStream::Discard, ChildStream::Discard, true},
+        {"the parent's output", true, ChildStream::Inherit, ChildStream::Discard, false},
+        {"the parent's errors", true, ChildStream::Discard, ChildStream::Inherit, false},
+        {"the parent's, which takes SIGPIPE", false, ChildStream::Inherit, ChildStream::Inherit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        struct sigaction set {
+        }, previous{};
+        set.sa_handler = c.parentIgnores ? SIG_IGN : SIG_DFL;
+        ASSERT_EQ(::sigaction(SIGPIPE, &set, &previous), 0);
+        auto p = Shell("kill -PIPE $$", {"", c.output, c.errors});
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        ASSERT_TRUE(p);
+        Finish(*p);
+        if (c.endedBySigpipe) {
+            EXPECT_EQ(p->Status().state, ProcessState::Signalled);
+            EXPECT_EQ(p->Status().code, SIGPIPE);
+        } else {
+            EXPECT_TRUE(p->Status().Succeeded());
+        }
+    }
 }
 
 TEST(Process, ArgumentsReachTheChildAsGivenWithoutAShell)

@@ -341,6 +341,72 @@ TEST(FileDialog, ANameHoldingAQuoteIsPicked)
     }
 }
 
+// A name typed into the save dialog is saved as typed, a '"' in it too: Qt
+// cut it at the quote and saved, or asked to replace, the file named by the
+// piece after it.
+TEST(FileDialog, ASaveNameHoldingAQuoteIsSavedAsTyped)
+{
+    EnsureApp();
+    Seams seams;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"name.wav", "keep.wav", "keep\".wav"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* typed;
+        const char* saved;
+        const char* asked; // the file the replace question names, if any
+    } cases[] = {
+        {"new\"name", "new\"name.wav", nullptr},
+        {"my\"keep", "my\"keep.wav", nullptr},
+        {"keep\"", "keep\".wav", "keep\".wav"},
+        {"\"quoted\"", "quoted.wav", nullptr}, // a quoted list, as the open side reads it
+        {"plain", "plain.wav", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool typed = false;
+        QString question;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    question = box->text();
+                    box->button(QMessageBox::Yes)->click();
+                    continue;
+                }
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog)
+                    continue;
+                if (typed) {
+                    dialog->reject(); // the name was refused
+                    continue;
+                }
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                typed = true;
+                name->setFocus();
+                name->setText(QString::fromUtf8(c.typed));
+                // Outside the poll, so that it answers the question this may ask.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); // as its save button does
+            }
+        });
+        poll.start(10);
+        CFileDialog dialog(false, "wav", nullptr, OFN_OVERWRITEPROMPT, "Wave Files (*.wav)|*.wav||");
+        dialog.m_ofn.lpstrInitialDir = folder.path().toStdString() + "/";
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetPathName(), folder.filePath(QString::fromUtf8(c.saved)).toStdString());
+        if (c.asked)
+            EXPECT_TRUE(question.contains(QString::fromUtf8(c.asked))) << question.toStdString();
+        else
+            EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+    }
+}
+
 TEST(RecentFileList, OrderLimitAndRefusals)
 {
     CRecentFileList list(57616, "RecentFileList", "File%d", 3, 128);
