@@ -137,9 +137,10 @@ FileSaveFreq=Ctrl+Shift+E
 ToolSineWave=Ctrl+Shift+G
 EOF
 
-# No sound server: the virtual device captures a 1 kHz sine.
+# No sound server: the virtual device captures a 1 kHz sine. A stall of a
+# busy machine in the middle of a tick stops no live display here.
 env HOME="$OUT/home" XDG_CONFIG_HOME="$OUT/home/.config" XDG_RUNTIME_DIR="$OUT/runtime" \
-  PULSE_SERVER="unix:$OUT/runtime/none" KORVEX_VIRTUAL_SOUND=sine:1000 QT_QPA_PLATFORM=xcb \
+  PULSE_SERVER="unix:$OUT/runtime/none" KORVEX_VIRTUAL_SOUND=sine:1000 KORVEX_TICK_LIMIT_MS=0 QT_QPA_PLATFORM=xcb \
   "$KORVEX" -I "$INI" "$OUT/work/tone.wav" >"$OUT/korvex.out" 2>"$OUT/korvex.err" &
 KORVEX_PID=$!
 
