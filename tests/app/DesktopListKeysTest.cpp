@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +113,17 @@ protected:
     }
     // The pointer off every window, so that no box shows it hovering.
     static void PointerAway() { Xdotool({"mousemove", "0", "0"}); }
+    // The area once the program has drawn it anew (a list closed over it, the
+    // pointer left it): the same in two pictures in a row.
+    static std::string Settled(const std::string& window, Area a)
+    {
+        std::string last = Picture(window, a), now;
+        WaitFor([&] {
+            now = Picture(window, a);
+            return std::exchange(last, now) == now;
+        });
+        return now;
+    }
     // The analyser on a.wav in a folder of its own, which its file dialogs
     // open in; the folder holds a file of another type too.
     std::unique_ptr<platform::Process> StartOnData(const std::string& settings = {})
@@ -272,13 +284,14 @@ TEST_P(FileDialogsList, KeepsItsKeys)
         Xdotool({"key", "Escape"});
         ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "the completion stayed:" << Titles(*p);
     }
-    // The list given the keyboard, its box as it shows the entry chosen.
+    // The list given the keyboard, its box as it shows the entry chosen. The
+    // pointer leaves the dropped list, so that the box, closed, shows no hover.
     Click(dialog, list.click);
     ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "the click dropped no list:" << Titles(*p);
+    PointerAway();
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "Esc left the list open, or closed the dialog";
-    PointerAway();
-    const std::string chosen = Picture(dialog, list.text);
+    const std::string chosen = Settled(dialog, list.text);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.click)
@@ -286,6 +299,7 @@ TEST_P(FileDialogsList, KeepsItsKeys)
         else
             Xdotool({"key", "--clearmodifiers", "alt+Down"});
         ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, true)) << "no list dropped";
+        PointerAway();
         for (const std::string& key : row.keys)
             Xdotool({"key", "--clearmodifiers", key});
         if (!row.dialogStays) {
@@ -294,9 +308,8 @@ TEST_P(FileDialogsList, KeepsItsKeys)
             continue;
         }
         ASSERT_TRUE(Shows(*p, {mainWindow, dialog}, false)) << "the list stayed, or the dialog went";
-        PointerAway();
         if (row.taken == Taken::No)
-            EXPECT_EQ(Picture(dialog, list.text), chosen) << "the keys took an entry";
+            EXPECT_EQ(Settled(dialog, list.text), chosen) << "the keys took an entry";
         else
             EXPECT_TRUE(WaitFor([&] { return Picture(dialog, list.text) != chosen; })) << "nothing was taken";
     }
@@ -396,10 +409,10 @@ protected:
         StartUnder(std::get<0>(GetParam()));
     }
     // Waits until the program shows the windows with the list dropped (or
-    // closed), or one of them went: a repeat that reached the window under
-    // the list closes it, and there is no waiting for it to come back.
-    static testing::AssertionResult Shows(const platform::Process& p, const std::vector<std::string>& windows,
-                                          bool listToo)
+    // closed), or one of them went, or the program: a repeat that reached the
+    // window under the list closes it, and there is no waiting for it to come
+    // back. (xdotool lists nothing when a window goes while it looks.)
+    static testing::AssertionResult Shows(platform::Process& p, const std::vector<std::string>& windows, bool listToo)
     {
         std::vector<std::string> now;
         const auto allThere = [&] {
@@ -408,6 +421,8 @@ protected:
         };
         WaitFor([&] {
             now = Windows(p);
+            if (now.empty())
+                return p.Wait(0) == WAIT_OBJECT_0;
             return !allThere() || now.size() == windows.size() + (listToo ? 1 : 0);
         });
         if (allThere() && now.size() == windows.size() + (listToo ? 1 : 0))
