@@ -768,24 +768,47 @@ private:
     // A key that closed a dropped list and left the keyboard on its combo
     // box (Esc, Return, F4, Alt+Up/Down): while it is held down, its repeats
     // are the list's too, so holding Esc closes the list, not the dialog
-    // under it. Its release, or any key pressed anew, ends that.
+    // under it. The X server repeats a held key as a release and a press
+    // made at the same moment; Qt marks the pair as a repeat only when it
+    // has read the press by the time it hands on the release, which a busy
+    // or an idle program often has not, so the times decide. The key's own
+    // release is kept back as well, as it may be a repeat's; a press of the
+    // key later than that, or of any other key, is pressed anew and ends it.
     void NoteListClosedBy(const QKeyEvent& key, bool closedHere)
     {
         if (key.type() == QEvent::KeyPress && closedHere)
-            heldListKey = key.key();
+            held = HeldKey{key.key()};
     }
     bool HeldAfterList(const QKeyEvent& key)
     {
-        if (!heldListKey)
+        if (!held.key)
             return false;
-        if (key.key() == heldListKey && key.isAutoRepeat())
+        if (key.key() != held.key) {
+            if (key.type() == QEvent::KeyPress)
+                held = {};
+            return false;
+        }
+        if (key.type() == QEvent::KeyRelease) {
+            held.releasedAt = key.timestamp();
+            held.released = true;
             return true;
-        if (key.type() != QEvent::ShortcutOverride && (key.key() == heldListKey || key.type() == QEvent::KeyPress))
-            heldListKey = 0;
+        }
+        if (key.isAutoRepeat() || (held.released && key.timestamp() - held.releasedAt <= kRepeatPairMs))
+            return true;
+        if (key.type() == QEvent::KeyPress)
+            held = {};
         return false;
     }
 
-    int heldListKey = 0;
+    // The most the X server's times of a repeat's release and press lie
+    // apart; no hand presses a key again that soon.
+    static constexpr quint64 kRepeatPairMs = 10;
+    struct HeldKey {
+        int key = 0;
+        bool released = false;
+        quint64 releasedAt = 0;
+    };
+    HeldKey held;
     HWND loneAlt = nullptr; // the top-level window where Alt went down alone
     const QKeyEvent* last = nullptr;
     int lastKey = 0;

@@ -4,8 +4,11 @@
 // cancels, Return presses the default button); dropped, the list takes every
 // key: Esc closes it as it was, Return, F4, Alt+Down and Alt+Up take the
 // highlighted entry, Tab takes it and goes on, the arrows and letters move
-// the highlight, and nothing reaches the dialog. Keys are sent once each to
-// the widget that has the keyboard, as the window system sends them.
+// the highlight, and nothing reaches the dialog. A key that closed the list
+// and is held down keeps its repeats there. Keys are sent once each, as Qt's
+// X11 layer delivers them (to the window with the keyboard, which hands them
+// to the dropped list while there is one), held keys repeated as it repeats
+// them.
 #include "TestSupport.h"
 
 #include "platform/ui/Controls.h"
@@ -179,12 +182,15 @@ protected:
     }
 };
 
+using testing_support::RepeatMarks;
+
 struct Stroke {
     int key;
     Qt::KeyboardModifiers mods;
     const char* text;
     unsigned scan;
     int repeats = 0; // held down that long: the window system repeats it
+    RepeatMarks marks = RepeatMarks::Marked;
 };
 const Stroke kEsc{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9}, kReturn{Qt::Key_Return, Qt::NoModifier, "\r", 36},
     kSpace{Qt::Key_Space, Qt::NoModifier, " ", 65}, kDown{Qt::Key_Down, Qt::NoModifier, "", 116},
@@ -192,8 +198,25 @@ const Stroke kEsc{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9}, kReturn{Qt::Key_Re
     kAltUp{Qt::Key_Up, Qt::AltModifier, "", 111}, kF4{Qt::Key_F4, Qt::NoModifier, "", 70},
     kTab{Qt::Key_Tab, Qt::NoModifier, "\t", 23}, kCtrlTab{Qt::Key_Tab, Qt::ControlModifier, "\t", 23},
     kCtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "", 23},
-    kD{Qt::Key_D, Qt::NoModifier, "d", 40}, kAltO{Qt::Key_O, Qt::AltModifier, "o", 32},
-    kEscHeld{Qt::Key_Escape, Qt::NoModifier, "\x1b", 9, 3};
+    kD{Qt::Key_D, Qt::NoModifier, "d", 40}, kAltO{Qt::Key_O, Qt::AltModifier, "o", 32};
+
+// The key held down about a second and a half; Qt marks its repeats as
+// such, or, as it often does on a real server, not.
+Stroke Held(Stroke key, RepeatMarks marks = RepeatMarks::Unmarked)
+{
+    key.repeats = 21; // odd: a repeat that toggled the list leaves it otherwise
+    key.marks = marks;
+    return key;
+}
+const Stroke kEscHeld = Held(kEsc, RepeatMarks::Marked);
+
+void Send(const Stroke& k)
+{
+    if (k.repeats)
+        testing_support::TypeHeld(k.key, k.mods, QString::fromLatin1(k.text), k.scan, k.repeats, k.marks);
+    else
+        Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+}
 
 // What the person sees once the keys are in.
 struct Seen {
@@ -240,10 +263,7 @@ Seen Drive(Place place, bool drop, const std::vector<Stroke>& keys, bool askHigh
         }
         host.log.clear();
         for (const Stroke& k : keys) {
-            if (k.repeats)
-                testing_support::TypeHeld(k.key, k.mods, QString::fromLatin1(k.text), k.scan, k.repeats);
-            else
-                Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+            Send(k);
             if (host.ended)
                 return; // the keys ended the dialog
         }
@@ -281,6 +301,7 @@ protected:
 TEST_F(DroppedListKeys, ADroppedListTakesEveryKeyAndAClosedOneLeavesTheDialogsKeysToIt)
 {
     const std::vector<std::string> taken{"closeup", "selchange", "selendok"};
+    const std::vector<std::string> dropsAgain{"closeup", "selchange", "selendok", "dropdown"};
     const struct {
         const char* what;
         bool drop;
@@ -298,9 +319,22 @@ TEST_F(DroppedListKeys, ADroppedListTakesEveryKeyAndAClosedOneLeavesTheDialogsKe
         {"closed, Tab", false, {kTab}, {kStillThere, false, 0, -1, {}, IDC_AFTER}},
         // Dropped: the list's.
         {"dropped, Esc", true, {kDown, kEsc}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
-        // Held down, its repeats are the list's; pressed anew, the dialog's.
-        {"dropped, Esc held down", true, {kDown, kEscHeld}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
-        {"dropped, Esc held down, then Esc", true, {kDown, kEscHeld, kEsc}, {IDCANCEL, false, -1, -1, {}, 0}},
+        // Held down, its repeats are the list's, whether Qt marks them as
+        // repeats or not; pressed anew, the dialog's.
+        {"dropped, Esc held, marked", true, {kDown, kEscHeld}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
+        {"dropped, Esc held", true, {kDown, Held(kEsc)}, {kStillThere, false, 0, -1, {"closeup"}, IDC_LIST}},
+        {"dropped, Return held", true, {kDown, Held(kReturn)}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
+        {"dropped, F4 held", true, {kDown, Held(kF4)}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
+        {"dropped, Alt+Down held", true, {kDown, Held(kAltDown)}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
+        {"dropped, Alt+Up held", true, {kDown, Held(kAltUp)}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
+        {"dropped, Esc held, marked, then Esc", true, {kDown, kEscHeld, kEsc}, {IDCANCEL, false, -1, -1, {}, 0}},
+        {"dropped, Esc held, then Esc", true, {kDown, Held(kEsc), kEsc}, {IDCANCEL, false, -1, -1, {}, 0}},
+        {"dropped, Return held, then Return", true, {kDown, Held(kReturn), kReturn}, {IDOK, false, -1, -1, {}, 0}},
+        {"dropped, F4 held, then F4", true, {kDown, Held(kF4), kF4}, {kStillThere, true, 1, -1, dropsAgain, IDC_LIST}},
+        {"dropped, Esc held, Tab",
+         true,
+         {kDown, Held(kEsc), kTab},
+         {kStillThere, false, 0, -1, {"closeup"}, IDC_AFTER}},
         {"dropped, Return", true, {kDown, kReturn}, {kStillThere, false, 1, -1, taken, IDC_LIST}},
         {"dropped, Space", true, {kDown, kSpace}, {kStillThere, true, 0, 1, {}, IDC_LIST}, true},
         {"dropped, Down", true, {kDown, kDown}, {kStillThere, true, 0, 2, {}, IDC_LIST}, true},
@@ -386,10 +420,7 @@ void SendToList(QFileDialog& dialog, const char* listName, const std::vector<Str
     ASSERT_TRUE(PumpUntil([&] { return combo->view()->isVisible(); }, 5000)) << "the click dropped no list";
     const QString before = combo->currentText();
     for (const Stroke& k : keys) {
-        if (k.repeats)
-            testing_support::TypeHeld(k.key, k.mods, QString::fromLatin1(k.text), k.scan, k.repeats);
-        else
-            Type(k.key, k.mods, QString::fromLatin1(k.text), k.scan);
+        Send(k);
         if (seen.ended)
             return;
     }
@@ -464,8 +495,14 @@ TEST_F(DroppedListKeys, TheListsOfTheToolkitsDialogsKeepTheirKeysToo)
         ToolkitSeen expected;
     } cases[] = {
         {"Esc", {kDown, kEsc}, {false, false, false, -1, true}},
-        {"Esc held down", {kDown, kEscHeld}, {false, false, false, -1, true}},
-        {"Esc held down, then Esc", {kDown, kEscHeld, kEsc}, {true, false, false, -1, false}},
+        {"Esc held, marked", {kDown, kEscHeld}, {false, false, false, -1, true}},
+        {"Esc held", {kDown, Held(kEsc)}, {false, false, false, -1, true}},
+        {"Return held", {kDown, Held(kReturn)}, {false, false, true, -1, true}},
+        {"F4 held", {kDown, Held(kF4)}, {false, false, true, -1, true}},
+        {"Alt+Down held", {kDown, Held(kAltDown)}, {false, false, true, -1, true}},
+        {"Alt+Up held", {kDown, Held(kAltUp)}, {false, false, true, -1, true}},
+        {"Esc held, marked, then Esc", {kDown, kEscHeld, kEsc}, {true, false, false, -1, false}},
+        {"Esc held, then Esc", {kDown, Held(kEsc), kEsc}, {true, false, false, -1, false}},
         {"Return", {kDown, kReturn}, {false, false, true, -1, true}},
         {"F4", {kDown, kF4}, {false, false, true, -1, true}},
         {"Alt+Down", {kDown, kAltDown}, {false, false, true, -1, true}},

@@ -8,10 +8,13 @@
 #include "tests/ui/MemoryCanvas.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,39 +38,81 @@ inline void Click(QWidget* w, QPoint at)
     QApplication::sendEvent(w, &release);
 }
 
-// A key as the window system delivers it: each part to the widget that has
-// the keyboard then, which may change between them (a dropped list's popup
-// has it, a key may close the popup).
-inline void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}, unsigned scan = 0)
+// Keys as Qt's X11 layer delivers them. The X server stamps each with its
+// time and hands it to the window with the keyboard; Qt passes it on from
+// there as it chooses: to the focus widget of an open popup (a dropped list)
+// while there is one, else to the window's focus widget, a press after its
+// shortcut check, which takes the same way. Each part goes out anew, as a
+// key may close the popup or the window.
+inline unsigned long& ServerTime()
 {
-    QWidget* to = QApplication::focusWidget();
-    ASSERT_NE(to, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, key, mods, scan, 0, 0, text);
-        QApplication::sendEvent(to, &e);
-        if (!(to = QApplication::focusWidget()))
-            return;
-    }
+    static unsigned long now = 1000;
+    return now;
+}
+// A person's strokes lie this far apart; a key is released this long after its press.
+constexpr unsigned long kStrokeMs = 150, kPressMs = 60;
+// The server repeats a held key after a delay, at a rate, each time as a
+// release and a press of one moment.
+constexpr unsigned long kRepeatDelayMs = 660, kRepeatMs = 40;
+
+inline QWindow* KeyboardWindow()
+{
+    if (QWindow* w = QGuiApplication::focusWindow())
+        return w;
+    QWidget* active = QApplication::activeWindow();
+    return active ? active->windowHandle() : nullptr;
 }
 
-// A key held down: pressed, repeated by the window system that many times
-// (a release and a press each, both marked as repeats), then released.
-inline void TypeHeld(int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan, int repeats)
+// One key event from the server; false when no window has the keyboard.
+inline bool SendKey(QEvent::Type t, int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan,
+                    bool repeat, unsigned long time)
 {
-    const auto send = [&](QEvent::Type t, bool repeat) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to)
-            return false;
-        QKeyEvent e(t, key, mods, scan, 0, 0, text, repeat);
-        QApplication::sendEvent(to, &e);
-        return true;
-    };
-    if (!send(QEvent::ShortcutOverride, false) || !send(QEvent::KeyPress, false))
+    QWindow* to = KeyboardWindow();
+    if (!to)
+        return false;
+    QKeyEvent e(t, key, mods, scan, 0, 0, text, repeat);
+    e.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(to, &e);
+    return true;
+}
+
+inline bool SendPress(int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan, bool repeat,
+                      unsigned long time)
+{
+    return SendKey(QEvent::ShortcutOverride, key, mods, text, scan, repeat, time) &&
+           SendKey(QEvent::KeyPress, key, mods, text, scan, repeat, time);
+}
+
+// A key pressed and released.
+inline void Type(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}, unsigned scan = 0)
+{
+    const unsigned long at = ServerTime() += kStrokeMs;
+    ASSERT_NE(KeyboardWindow(), nullptr) << "no window has the keyboard";
+    if (SendPress(key, mods, text, scan, false, at))
+        SendKey(QEvent::KeyRelease, key, mods, text, scan, false, at + kPressMs);
+}
+
+// Whether Qt marks a held key's repeats as such: it does when it has read
+// the repeat's press by the time it hands on the release, and on a real
+// server it often has not.
+enum class RepeatMarks { Marked, Unmarked };
+
+// A key held down: pressed, repeated by the server that many times, then released.
+inline void TypeHeld(int key, Qt::KeyboardModifiers mods, const QString& text, unsigned scan, int repeats,
+                     RepeatMarks marks = RepeatMarks::Marked)
+{
+    const unsigned long at = ServerTime() += kStrokeMs;
+    const bool marked = marks == RepeatMarks::Marked;
+    if (!SendPress(key, mods, text, scan, false, at))
         return;
-    for (int i = 0; i < repeats; ++i)
-        if (!send(QEvent::KeyRelease, true) || !send(QEvent::ShortcutOverride, true) || !send(QEvent::KeyPress, true))
+    unsigned long now = at + kRepeatDelayMs;
+    for (int i = 0; i < repeats; ++i, now += kRepeatMs)
+        if (!SendKey(QEvent::KeyRelease, key, mods, text, scan, marked, now) ||
+            !SendPress(key, mods, text, scan, marked, now))
             return;
-    send(QEvent::KeyRelease, false);
+    SendKey(QEvent::KeyRelease, key, mods, text, scan, false, now);
+    ServerTime() = now;
 }
 
 // A test's resource text, read into the form the layer loads; a text that
