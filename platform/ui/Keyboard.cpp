@@ -561,9 +561,10 @@ protected:
             rec = DroppedListOf(widget); // a dropped list's keys are its combo box's
         if (!rec) {
             // A dropped list of the toolkit's own (in a file dialog) keeps
-            // its keys as the layer's do. Qt asks the dialog's focused
-            // control whether a key is a shortcut, even while the list has
-            // the keyboard.
+            // its keys as the layer's do. Qt hands the list's view both the
+            // shortcut check and the key; a shortcut check that reaches the
+            // dialog's focused control instead while the list is open (as
+            // Qt's focus object may be) is the list's too.
             QComboBox* list = ComboOfDroppedList(widget);
             if (!list && t == QEvent::ShortcutOverride)
                 list = ComboOfDroppedList(QApplication::activePopupWidget());
