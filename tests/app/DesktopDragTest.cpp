@@ -28,7 +28,7 @@ constexpr int kDataTabX = 280;
 constexpr int kTargetX = 1000, kTargetY = 700, kTargetSide = 250;
 constexpr int kOwnWindowX = 600, kOwnWindowY = 450;
 // A bound only: a drag that never reaches the target fails, not hangs.
-constexpr int kDragGuardMs = 30000;
+constexpr int kDragGuardMs = 60000;
 
 enum class Ending { Click, Drop, Escape, OtherButton, OntoOwnWindow };
 

@@ -48,7 +48,7 @@ constexpr const char* kSettings = "[System]\nEnableHiddenProfile=Yes\n"
                                   "SoundRecordSequential=Ctrl+Shift+R\n";
 
 // How long a window may take to stand where it belongs once it shows.
-constexpr int kPlaceGuardMs = 20000;
+constexpr int kPlaceGuardMs = 60000;
 
 enum class Opens {
     AtStart, // the main window

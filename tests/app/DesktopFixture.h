@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -41,10 +42,13 @@ constexpr int kStartAttempts = 3;
 // The niceness the desktop runs at: ahead of ordinary work.
 constexpr int kDesktopNice = -10;
 
-// Polls until done() holds; false after the guard.
+// Polls until done() holds; false after the guard, which the clock keeps:
+// each look asks the X server and runs programs, and on a busy machine a
+// count of looks would stretch the guard many times over.
 inline bool WaitFor(const std::function<bool()>& done, int guardMs = kGuardMs)
 {
-    for (int waited = 0; waited < guardMs; waited += 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+    while (std::chrono::steady_clock::now() < end) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -359,7 +363,8 @@ protected:
     static bool WaitForOutput(platform::Process& p, const std::string& text, const std::function<bool()>& instead = {})
     {
         const auto holds = [&] { return p.Output().find(text) != std::string::npos; };
-        for (int waited = 0; waited < kGuardMs; waited += 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+        while (std::chrono::steady_clock::now() < end) {
             if (holds() || (instead && instead()))
                 break;
             if (p.Wait(20) == WAIT_OBJECT_0)

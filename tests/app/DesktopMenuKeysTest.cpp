@@ -14,7 +14,7 @@ using desktop_test::Desktop;
 using desktop_test::WaitFor;
 
 // How long a menu or window may take to show or go after its key.
-constexpr int kShowGuardMs = 20000;
+constexpr int kShowGuardMs = 60000;
 
 class DesktopMenuKeys : public Desktop {
 protected:

@@ -38,7 +38,7 @@ constexpr Area kTimeMaxEdit{14, 124, 66, 24};
 constexpr Area kRecordingTabMark{169, 101, 6, 7};
 constexpr Area kRecordButton{206, 23, 14, 15};
 // How long a window may take to go after the key that closes it.
-constexpr int kCloseGuardMs = 20000;
+constexpr int kCloseGuardMs = 60000;
 
 class DesktopModal : public Desktop {
 protected:

@@ -19,7 +19,7 @@ using desktop_test::WaitFor;
 using desktop_test::WindowManager;
 
 // How long a window may take to go after the key that closes it.
-constexpr int kCloseGuardMs = 20000;
+constexpr int kCloseGuardMs = 60000;
 
 // The type a window names first: the one a manager applies.
 std::string WindowType(const std::string& window)

@@ -109,7 +109,7 @@ protected:
     }
 
     // A take found in the other folder shows the dialog had forgotten.
-    static constexpr int kTakeGuardMs = 30000;
+    static constexpr int kTakeGuardMs = 60000;
     fs::path takes, start;
 };
 
