@@ -346,7 +346,10 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
 TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRestored)
 {
     testing_support::EnsureApp();
-    const RECT normal{100, 100, 300, 300}, maximised{0, 0, 800, 600};
+    const RECT normal{100, 100, 300, 300};
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromRect(normal, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT maximised = info.rcWork;     // what a maximised window covers
     const RECT against{300, 120, 400, 220}; // touching the right edge
     const auto zoom = [](CWnd& w, bool on) {
         w.GetWidget()->window()->setWindowState(on ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -437,9 +440,9 @@ RECT Shifted(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.
 // with the size, apart from it or in steps. Nothing of the group moves the
 // master: not the window docked to one of its edges, nor a window standing
 // within the snapping distance of the opposite edge (two pixels over it, as a
-// saved rectangle may leave it). The docked window comes back into contact
-// where it was, and the normal rectangle stays the one before the maximise
-// throughout.
+// saved rectangle may leave it). The maximise moves no docked window, the
+// docked window comes back into contact where it was, and the normal
+// rectangle stays the one before the maximise throughout.
 TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEveryEdge)
 {
     testing_support::EnsureApp();
@@ -495,8 +498,9 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
             change(maximised, true);
             EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(maximised));
             EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&mainWnd)), RectText(normal));
-            // A manager keeps part of every window on the screen: the docked
-            // one stands elsewhere while the master is maximised.
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(e.docked)) << "moved by the maximise";
+            // Moved meanwhile (a manager that keeps part of every window on
+            // the screen may), the docked one still comes back.
             meter.MoveWindow(Shifted(e.docked, 37, 29));
             change(normal, false);
             EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(normal));
