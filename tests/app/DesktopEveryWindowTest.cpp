@@ -6,6 +6,7 @@
 // across starts for the windows whose rectangles the settings file keeps,
 // across openings for the dialogs that keep theirs while the program runs.
 // The settings image pictures the option sheet from its own pixels.
+#include "ProgramCaughtUp.h"
 #include "ScreenGeometry.h"
 #include "tests/support/SineWav.h"
 
@@ -25,12 +26,14 @@
 
 namespace {
 
+using desktop_test::Atom;
 using desktop_test::Box;
 using desktop_test::ClientOf;
 using desktop_test::Desktop;
 using desktop_test::FrameOf;
 using desktop_test::MoveFrame;
 using desktop_test::OnPath;
+using desktop_test::ProgramCaughtUp;
 using desktop_test::PropertyValue;
 using desktop_test::SavedValue;
 using desktop_test::Text;
@@ -160,15 +163,6 @@ const char* Name(Direction d)
 // Sends the window manager a request about the window, as a person's click
 // on a button of its title does; each item of the data is a number or the
 // name of an atom.
-xcb_atom_t Atom(xcb_connection_t* c, const std::string& name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
 bool AskManager(const std::string& window, const char* type, const std::vector<std::string>& data)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -191,49 +185,6 @@ bool AskManager(const std::string& window, const char* type, const std::vector<s
     }
     xcb_disconnect(c);
     return connected;
-}
-
-// Whether the program has read every event the window system sent it so
-// far: it answers a ping (_NET_WM_PING) in turn with them. A program behind
-// on its events takes in only the last of several sizes of a window, as the
-// toolkit merges them; a person sees the window drawn at a size before
-// going on from it.
-bool ProgramCaughtUp(const std::string& window)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), ping = Atom(c, "_NET_WM_PING");
-    static uint32_t serial = 0;
-    const uint32_t stamp = ++serial;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(std::stoul(window));
-    message.type = protocols;
-    message.data.data32[0] = ping;
-    message.data.data32[1] = stamp;
-    message.data.data32[2] = message.window;
-    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-    const bool answered = WaitFor([&] {
-        bool seen = false;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-                seen = seen || (m->type == protocols && m->data.data32[0] == ping && m->data.data32[1] == stamp);
-            }
-            std::free(e);
-        }
-        return seen;
-    });
-    xcb_disconnect(c);
-    return answered;
 }
 
 // The requests of the title's buttons (1: add a state; 2: a person's request).
