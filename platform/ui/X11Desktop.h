@@ -63,4 +63,14 @@ bool GiveKeyboardOnServer(QWidget* top);
 // (the application must exist).
 void IgnoreGrabFocusChanges();
 
+// From now on the layer notes the requests of other programs (a pager, a
+// task bar) that the window manager minimise one of its windows; nothing
+// without X11 (the application must exist).
+void WatchMinimiseRequests();
+// Whether another program asked the manager to minimise the shown top-level
+// widget since this was last asked of it: the manager may minimise others
+// with it (openbox minimises a dialog's owner with the dialog, and the
+// dialog with its owner). False without X11 or without a watch.
+bool OtherProgramAskedToMinimise(QWidget* top);
+
 } // namespace platform::ui

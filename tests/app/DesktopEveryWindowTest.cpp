@@ -467,6 +467,41 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return OnTheScreen(window) && OnTheScreen(mainWindow); }, kPlaceGuardMs))
             << "minimised: " << About(window) << "; the main window " << About(mainWindow);
         EXPECT_TRUE(HasKeyboard(window)) << "the keyboard left it";
+        if (row.opens == Opens::Toggled)
+            ExpectMinimisedWithItsOwnerOnly(window);
+    }
+    // A tool window beside the main window, which has the keyboard: another
+    // program's request to minimise it (a pager's, a task bar's) is refused,
+    // though the manager minimises the main window with it (openbox does);
+    // the main window's minimise takes it along, and both stay so until the
+    // main window is brought back.
+    void ExpectMinimisedWithItsOwnerOnly(const std::string& window)
+    {
+        // Back where it was: openbox shows a window coming back from its
+        // minimise moving in from the screen's bottom edge.
+        const Box was = FrameOf(window);
+        const auto both = [&] { return OnTheScreen(window) && OnTheScreen(mainWindow) && FrameOf(window) == was; };
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        ASSERT_TRUE(AskToMinimise(window));
+        ASSERT_TRUE(manager->Settle());
+        ASSERT_TRUE(WaitFor(both, kPlaceGuardMs))
+            << "minimised by a pager: " << About(window) << "; the main window " << About(mainWindow);
+        // The program too has the main window active, as a person's click on its title button leaves it.
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        ASSERT_TRUE(ProgramCaughtUp(mainWindow)) << "the program never answered";
+        ASSERT_TRUE(AskToMinimise(mainWindow));
+        ASSERT_TRUE(manager->Settle());
+        // The program refuses a state a turn after it reads it: by the
+        // second answer anything it asked of the manager has gone out.
+        ASSERT_TRUE(ProgramCaughtUp(mainWindow) && ProgramCaughtUp(mainWindow)) << "the program never answered";
+        ASSERT_TRUE(manager->Settle());
+        EXPECT_FALSE(OnTheScreen(mainWindow)) << "the main window's minimise was undone";
+        EXPECT_FALSE(OnTheScreen(window)) << "it stayed when the main window was minimised";
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        EXPECT_TRUE(WaitFor(both, kPlaceGuardMs))
+            << About(window) << " at " << Text(FrameOf(window)) << "; the main window " << About(mainWindow);
     }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
