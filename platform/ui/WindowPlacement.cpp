@@ -379,6 +379,19 @@ RECT FrameRect(CWnd* wnd)
     return FromQRect(w->geometry());
 }
 
+RECT NormalRectToKeep(CWnd* wnd)
+{
+    WINDOWPLACEMENT p;
+    if (!GetWindowPlacement(wnd, &p))
+        return RECT{0, 0, 0, 0};
+    QWidget* w = TopLevel(wnd);
+    const std::optional<QMargins> last = w && NoWindowManager() ? LastManagerFrame(w) : std::nullopt;
+    if (!last)
+        return p.rcNormalPosition;
+    const RECT& r = p.rcNormalPosition;
+    return RECT{r.left - last->left(), r.top - last->top(), r.right + last->right(), r.bottom + last->bottom()};
+}
+
 RECT ClientRectOnScreen(CWnd* wnd)
 {
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;

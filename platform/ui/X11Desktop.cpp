@@ -143,6 +143,22 @@ struct KnownManager {
 };
 KnownManager g_manager;
 
+// The frame a manager last gave each window in the normal state: a manager
+// that goes away leaves empty extents behind.
+std::map<xcb_window_t, QMargins> g_lastFrames;
+
+void NoteFrame(xcb_connection_t* c, xcb_window_t window)
+{
+    const std::optional<QMargins> frame = Extents(c, window);
+    QWidget* top = QWidget::find(static_cast<WId>(window));
+    if (!frame || frame->isNull() || !top || !top->isWindow())
+        return;
+    const MaximisedDirections sides = ManagerMaximised(top);
+    if (!sides.horizontal && !sides.vertical && !(top->windowState() & Qt::WindowFullScreen))
+        g_lastFrames[window] = *frame;
+}
+
+// Watches the root's announcement of a manager and the frames it gives.
 class AnnouncementFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -153,13 +169,23 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         xcb_connection_t* c = Connection();
-        if (c && static_cast<const xcb_property_notify_event_t*>(message)->atom == Atom(c, "_NET_SUPPORTING_WM_CHECK"))
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (c && notify->atom == Atom(c, "_NET_SUPPORTING_WM_CHECK"))
             g_manager.known = false;
+        else if (c && notify->atom == Atom(c, "_NET_FRAME_EXTENTS"))
+            NoteFrame(c, notify->window);
         return false;
     }
 };
 
 } // namespace
+
+std::optional<QMargins> LastManagerFrame(QWidget* top)
+{
+    const auto known = top && top->internalWinId() ? g_lastFrames.find(static_cast<xcb_window_t>(top->internalWinId()))
+                                                   : g_lastFrames.end();
+    return known != g_lastFrames.end() ? std::optional<QMargins>(known->second) : std::nullopt;
+}
 
 unsigned long WindowManagerId()
 {

@@ -19,6 +19,11 @@ namespace platform::ui {
 // None without X11 or a window manager, or when the manager does not answer.
 std::optional<QMargins> WindowManagerFrame(QWidget* top);
 
+// The frame the window manager last gave a top-level widget in the normal
+// state (non-empty extents), also once the manager has gone; none where no
+// manager framed it.
+std::optional<QMargins> LastManagerFrame(QWidget* top);
+
 // Whether the windows are on an X server that no window manager manages
 // (nothing maximises a window there); false without X11.
 bool NoWindowManager();

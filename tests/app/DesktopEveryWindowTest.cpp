@@ -949,7 +949,8 @@ TEST_F(EveryWindow, ToolWindowsStayAboveTheMainWindowWithoutAManager)
 // window shown keeps its client and its size hints (a fixed one its single
 // size), the option sheet hidden before the manager came and shown again
 // under it, then dragged by a page's background, too. The rectangles saved
-// at the close bring each back as large.
+// at the close, once the manager has gone, are the frames it last gave the
+// windows: the next start under a manager brings each back as large.
 TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
 {
     if (!WindowManager::Available())
@@ -1001,10 +1002,19 @@ TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
     manager = std::make_unique<WindowManager>();
     ASSERT_TRUE(manager->Running());
     expectAsLarge("a manager replaced it", true);
+    std::map<std::string, Box> framed;
+    for (const auto& [name, w] : window)
+        framed[name] = FrameOf(w);
     manager.reset();
     expectAsLarge("the manager went", false);
     Close(p.get());
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), Text(framed[row.name])) << row.name;
+    }
     // Each comes back shown, as it was left.
+    StartWindowManager();
     std::vector<std::string> shown;
     auto again = StartShowing(window.size(), shown);
     ASSERT_TRUE(again);
