@@ -112,15 +112,21 @@ void ApplySizeLimits(WindowRecord& rec, const QMargins& frame)
 // screen, and every dialog a minimise (openbox does, whatever the Motif
 // hints say, and minimises the owner with it): a window whose style has no
 // such box asks it to restore the window. A window that had the keyboard
-// was the one minimised; the others a manager minimises with their owner
-// (the main window's box) go with it.
+// was the one minimised, and so was one another program (a pager, a task
+// bar) asked the manager to minimise; the others a manager minimises with
+// their owner (the main window's box) go with it.
 void RefuseStatesOutsideStyle(const WindowRecord& rec, QWidget* w)
 {
     Qt::WindowStates refused;
     if (!MayMaximise(rec))
         refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!MayMinimise(rec) && w->isActiveWindow())
-        refused |= Qt::WindowMinimized;
+    if (!MayMinimise(rec) && (w->windowState() & Qt::WindowMinimized)) {
+        // A request is taken by the minimise it brought, whoever has the
+        // keyboard: left, it would refuse the next one, the owner's.
+        const bool asked = OtherProgramAskedToMinimise(w);
+        if (asked || w->isActiveWindow())
+            refused |= Qt::WindowMinimized;
+    }
     if (!(w->windowState() & refused))
         return;
     const bool hadKeyboard = (w->windowState() & refused).testFlag(Qt::WindowMinimized);
@@ -324,6 +330,7 @@ void PlaceTopLevel(WindowRecord& rec, const RECT& frameRect)
 {
     QWidget* o = Outer(&rec);
     if (!rec.placement.keeper) {
+        WatchMinimiseRequests();
         rec.placement.keeper = std::make_unique<PlacementKeeper>(rec.handle);
         o->installEventFilter(rec.placement.keeper.get());
     }
@@ -370,6 +377,19 @@ RECT FrameRect(CWnd* wnd)
     if (w->isWindow())
         return FromQRect(FrameGeometry(w));
     return FromQRect(w->geometry());
+}
+
+RECT NormalRectToKeep(CWnd* wnd)
+{
+    WINDOWPLACEMENT p;
+    if (!GetWindowPlacement(wnd, &p))
+        return RECT{0, 0, 0, 0};
+    QWidget* w = TopLevel(wnd);
+    const std::optional<QMargins> last = w && NoWindowManager() ? LastManagerFrame(w) : std::nullopt;
+    if (!last)
+        return p.rcNormalPosition;
+    const RECT& r = p.rcNormalPosition;
+    return RECT{r.left - last->left(), r.top - last->top(), r.right + last->right(), r.bottom + last->bottom()};
 }
 
 RECT ClientRectOnScreen(CWnd* wnd)

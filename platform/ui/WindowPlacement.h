@@ -62,6 +62,11 @@ namespace platform::ui {
 
 // The window rectangle (see above); empty for a window that does not exist.
 RECT FrameRect(CWnd* wnd);
+// The normal rectangle a window keeps for the next run: rcNormalPosition,
+// but where a window manager framed the window and has gone since, with the
+// frame it last gave the window around the client: the window as the person
+// last saw it framed, and as a manager at the next start frames it again.
+RECT NormalRectToKeep(CWnd* wnd);
 // The client area in screen coordinates.
 RECT ClientRectOnScreen(CWnd* wnd);
 // The smallest and largest frame a person may give a top-level window, as

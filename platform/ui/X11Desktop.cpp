@@ -3,6 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -141,6 +143,22 @@ struct KnownManager {
 };
 KnownManager g_manager;
 
+// The frame a manager last gave each window in the normal state: a manager
+// that goes away leaves empty extents behind.
+std::map<xcb_window_t, QMargins> g_lastFrames;
+
+void NoteFrame(xcb_connection_t* c, xcb_window_t window)
+{
+    const std::optional<QMargins> frame = Extents(c, window);
+    QWidget* top = QWidget::find(static_cast<WId>(window));
+    if (!frame || frame->isNull() || !top || !top->isWindow())
+        return;
+    const MaximisedDirections sides = ManagerMaximised(top);
+    if (!sides.horizontal && !sides.vertical && !(top->windowState() & Qt::WindowFullScreen))
+        g_lastFrames[window] = *frame;
+}
+
+// Watches the root's announcement of a manager and the frames it gives.
 class AnnouncementFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -151,13 +169,23 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         xcb_connection_t* c = Connection();
-        if (c && static_cast<const xcb_property_notify_event_t*>(message)->atom == Atom(c, "_NET_SUPPORTING_WM_CHECK"))
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (c && notify->atom == Atom(c, "_NET_SUPPORTING_WM_CHECK"))
             g_manager.known = false;
+        else if (c && notify->atom == Atom(c, "_NET_FRAME_EXTENTS"))
+            NoteFrame(c, notify->window);
         return false;
     }
 };
 
 } // namespace
+
+std::optional<QMargins> LastManagerFrame(QWidget* top)
+{
+    const auto known = top && top->internalWinId() ? g_lastFrames.find(static_cast<xcb_window_t>(top->internalWinId()))
+                                                   : g_lastFrames.end();
+    return known != g_lastFrames.end() ? std::optional<QMargins>(known->second) : std::nullopt;
+}
 
 unsigned long WindowManagerId()
 {
@@ -289,6 +317,84 @@ void IgnoreGrabFocusChanges()
 {
     static GrabFocusFilter filter;
     QCoreApplication::instance()->installNativeEventFilter(&filter);
+}
+
+namespace {
+
+// Other programs' requests that the window manager minimise a window (a
+// pager's, a task bar's: WM_CHANGE_STATE to IconicState, sent to the root),
+// read on a connection of the layer's own: on Qt's, the root's substructure
+// would bring every window's changes on the screen with them. It goes with
+// the application.
+class MinimiseRequests : public QObject {
+public:
+    explicit MinimiseRequests(QObject* application) : QObject(application), c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(c))
+            return;
+        changeState = Atom(c, "WM_CHANGE_STATE");
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, Root(c), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { Read(); });
+    }
+    ~MinimiseRequests() override
+    {
+        delete notifier; // before its descriptor closes
+        xcb_disconnect(c);
+    }
+    MinimiseRequests(const MinimiseRequests&) = delete;
+    MinimiseRequests& operator=(const MinimiseRequests&) = delete;
+
+    bool Take(xcb_window_t window)
+    {
+        if (xcb_connection_has_error(c))
+            return false;
+        // The request came before the manager's minimise that the caller
+        // saw: once the server has answered, it has been read.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        Read();
+        return asked.erase(window) > 0;
+    }
+
+private:
+    void Read()
+    {
+        constexpr uint32_t kIconicState = 3;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                if (m->type == changeState && m->format == 32 && m->data.data32[0] == kIconicState &&
+                    QWidget::find(static_cast<WId>(m->window)))
+                    asked.insert(m->window);
+            }
+            std::free(e);
+        }
+    }
+
+    xcb_connection_t* c;
+    QSocketNotifier* notifier = nullptr;
+    xcb_atom_t changeState = XCB_ATOM_NONE;
+    std::set<xcb_window_t> asked;
+};
+
+MinimiseRequests* Requests()
+{
+    static QPointer<MinimiseRequests> requests;
+    if (!requests && Connection())
+        requests = new MinimiseRequests(QCoreApplication::instance());
+    return requests;
+}
+
+} // namespace
+
+void WatchMinimiseRequests() { Requests(); }
+
+bool OtherProgramAskedToMinimise(QWidget* top)
+{
+    MinimiseRequests* requests = Requests();
+    return requests && top && top->internalWinId() && requests->Take(static_cast<xcb_window_t>(top->internalWinId()));
 }
 
 } // namespace platform::ui

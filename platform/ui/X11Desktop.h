@@ -19,6 +19,11 @@ namespace platform::ui {
 // None without X11 or a window manager, or when the manager does not answer.
 std::optional<QMargins> WindowManagerFrame(QWidget* top);
 
+// The frame the window manager last gave a top-level widget in the normal
+// state (non-empty extents), also once the manager has gone; none where no
+// manager framed it.
+std::optional<QMargins> LastManagerFrame(QWidget* top);
+
 // Whether the windows are on an X server that no window manager manages
 // (nothing maximises a window there); false without X11.
 bool NoWindowManager();
@@ -62,5 +67,15 @@ bool GiveKeyboardOnServer(QWidget* top);
 // From now on a keyboard grab is not taken for a change of the active window
 // (the application must exist).
 void IgnoreGrabFocusChanges();
+
+// From now on the layer notes the requests of other programs (a pager, a
+// task bar) that the window manager minimise one of its windows; nothing
+// without X11 (the application must exist).
+void WatchMinimiseRequests();
+// Whether another program asked the manager to minimise the shown top-level
+// widget since this was last asked of it: the manager may minimise others
+// with it (openbox minimises a dialog's owner with the dialog, and the
+// dialog with its owner). False without X11 or without a watch.
+bool OtherProgramAskedToMinimise(QWidget* top);
 
 } // namespace platform::ui

@@ -6,6 +6,7 @@
 // across starts for the windows whose rectangles the settings file keeps,
 // across openings for the dialogs that keep theirs while the program runs.
 // The settings image pictures the option sheet from its own pixels.
+#include "ProgramCaughtUp.h"
 #include "ScreenGeometry.h"
 #include "tests/support/SineWav.h"
 
@@ -27,12 +28,14 @@
 
 namespace {
 
+using desktop_test::Atom;
 using desktop_test::Box;
 using desktop_test::ClientOf;
 using desktop_test::Desktop;
 using desktop_test::FrameOf;
 using desktop_test::MoveFrame;
 using desktop_test::OnPath;
+using desktop_test::ProgramCaughtUp;
 using desktop_test::PropertyValue;
 using desktop_test::SavedValue;
 using desktop_test::Text;
@@ -180,15 +183,6 @@ const char* Name(Direction d)
 // Sends the window manager a request about the window, as a person's click
 // on a button of its title does; each item of the data is a number or the
 // name of an atom.
-xcb_atom_t Atom(xcb_connection_t* c, const std::string& name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
 bool AskManager(const std::string& window, const char* type, const std::vector<std::string>& data)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -211,49 +205,6 @@ bool AskManager(const std::string& window, const char* type, const std::vector<s
     }
     xcb_disconnect(c);
     return connected;
-}
-
-// Whether the program has read every event the window system sent it so
-// far: it answers a ping (_NET_WM_PING) in turn with them. A program behind
-// on its events takes in only the last of several sizes of a window, as the
-// toolkit merges them; a person sees the window drawn at a size before
-// going on from it.
-bool ProgramCaughtUp(const std::string& window)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), ping = Atom(c, "_NET_WM_PING");
-    static uint32_t serial = 0;
-    const uint32_t stamp = ++serial;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(std::stoul(window));
-    message.type = protocols;
-    message.data.data32[0] = ping;
-    message.data.data32[1] = stamp;
-    message.data.data32[2] = message.window;
-    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-    const bool answered = WaitFor([&] {
-        bool seen = false;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-                seen = seen || (m->type == protocols && m->data.data32[0] == ping && m->data.data32[1] == stamp);
-            }
-            std::free(e);
-        }
-        return seen;
-    });
-    xcb_disconnect(c);
-    return answered;
 }
 
 // The requests of the title's buttons (1: add a state; 2: a person's request).
@@ -549,6 +500,41 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return OnTheScreen(window) && OnTheScreen(mainWindow); }, kPlaceGuardMs))
             << "minimised: " << About(window) << "; the main window " << About(mainWindow);
         EXPECT_TRUE(HasKeyboard(window)) << "the keyboard left it";
+        if (row.opens == Opens::Toggled)
+            ExpectMinimisedWithItsOwnerOnly(window);
+    }
+    // A tool window beside the main window, which has the keyboard: another
+    // program's request to minimise it (a pager's, a task bar's) is refused,
+    // though the manager minimises the main window with it (openbox does);
+    // the main window's minimise takes it along, and both stay so until the
+    // main window is brought back.
+    void ExpectMinimisedWithItsOwnerOnly(const std::string& window)
+    {
+        // Back where it was: openbox shows a window coming back from its
+        // minimise moving in from the screen's bottom edge.
+        const Box was = FrameOf(window);
+        const auto both = [&] { return OnTheScreen(window) && OnTheScreen(mainWindow) && FrameOf(window) == was; };
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        ASSERT_TRUE(AskToMinimise(window));
+        ASSERT_TRUE(manager->Settle());
+        ASSERT_TRUE(WaitFor(both, kPlaceGuardMs))
+            << "minimised by a pager: " << About(window) << "; the main window " << About(mainWindow);
+        // The program too has the main window active, as a person's click on its title button leaves it.
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        ASSERT_TRUE(HasKeyboard(mainWindow));
+        ASSERT_TRUE(ProgramCaughtUp(mainWindow)) << "the program never answered";
+        ASSERT_TRUE(AskToMinimise(mainWindow));
+        ASSERT_TRUE(manager->Settle());
+        // The program refuses a state a turn after it reads it: by the
+        // second answer anything it asked of the manager has gone out.
+        ASSERT_TRUE(ProgramCaughtUp(mainWindow) && ProgramCaughtUp(mainWindow)) << "the program never answered";
+        ASSERT_TRUE(manager->Settle());
+        EXPECT_FALSE(OnTheScreen(mainWindow)) << "the main window's minimise was undone";
+        EXPECT_FALSE(OnTheScreen(window)) << "it stayed when the main window was minimised";
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        EXPECT_TRUE(WaitFor(both, kPlaceGuardMs))
+            << About(window) << " at " << Text(FrameOf(window)) << "; the main window " << About(mainWindow);
     }
     // The frame of the window a row's window opens from.
     Box OpenerFrame(const platform::Process& p, const WindowRow& row) const
@@ -1022,7 +1008,8 @@ TEST_F(EveryWindow, ToolWindowsStayAboveTheMainWindowWithoutAManager)
 // window shown keeps its client and its size hints (a fixed one its single
 // size), the option sheet hidden before the manager came and shown again
 // under it, then dragged by a page's background, too. The rectangles saved
-// at the close bring each back as large.
+// at the close, once the manager has gone, are the frames it last gave the
+// windows: the next start under a manager brings each back as large.
 TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
 {
     if (!WindowManager::Available())
@@ -1074,10 +1061,19 @@ TEST_F(EveryWindow, AManagerStartingReplacedAndGoingLeavesEachWindowAsLarge)
     manager = std::make_unique<WindowManager>();
     ASSERT_TRUE(manager->Running());
     expectAsLarge("a manager replaced it", true);
+    std::map<std::string, Box> framed;
+    for (const auto& [name, w] : window)
+        framed[name] = FrameOf(w);
     manager.reset();
     expectAsLarge("the manager went", false);
     Close(p.get());
+    for (const WindowRow& row : kRows) {
+        if (row.keeps != Keeps::AcrossStarts)
+            continue;
+        EXPECT_EQ(SavedValue(ini, row.savedAs).value_or(""), Text(framed[row.name])) << row.name;
+    }
     // Each comes back shown, as it was left.
+    StartWindowManager();
     std::vector<std::string> shown;
     auto again = StartShowing(window.size(), shown);
     ASSERT_TRUE(again);

@@ -2,6 +2,7 @@
 // them (openbox), and where none does: drags on the manager's title bars
 // through real pointer input, and the rectangles the X server shows across
 // starts with one settings file.
+#include "ProgramCaughtUp.h"
 #include "ScreenGeometry.h"
 #include "tests/support/SineWav.h"
 
@@ -197,18 +198,22 @@ TEST_F(UnderWindowManager, AToolWindowReleasedWithinTheThresholdOfTheMainWindowE
     Close(g.program.get());
 }
 
-// The main window maximised and restored by its title's button, with the
-// level meter on each of its edges, in contact (docked) or standing two
-// pixels over it (as a saved rectangle may leave it, within the snapping
-// distance), restored as soon as the manager reports the maximise or once
-// the window covers the screen. The maximise and the restore are the
-// manager's place of the main window: nothing of the group moves it. The
-// restore brings it back to its normal rectangle with the meter where it
-// stood, and the normal rectangle is the one saved. (Without a manager
-// nothing offers a maximise.)
+// The main window maximised and restored by its title's button, pair after
+// pair, with the level meter on each of its edges, in contact (docked) or
+// standing two pixels over it (as a saved rectangle may leave it, within the
+// snapping distance), restored as soon as the manager has placed the
+// maximised window or once the program has taken that in. The manager
+// reports each change in steps whose order varies with the machine's load;
+// the pairs give each order its chance. The maximise and the restore are the
+// manager's places of the main window: nothing of the group moves it, and
+// they move no docked window. Each restore brings the main window back to
+// its normal rectangle with the meter where it stood, checked once the
+// program and the manager have handled everything before, so that a wrong
+// place fails at once; a docked meter still follows the next move, and the
+// rectangles saved are those. (Without a manager nothing offers a maximise.)
 enum class Edge { Left, Right, Top, Bottom };
 enum class Stand { InContact, TwoPixelsOver };
-enum class Pace { AsSoonAsReported, Settled };
+enum class Pace { AsSoonAsPlaced, Settled };
 using MeterRow = std::tuple<Edge, Stand, Pace>;
 
 class MeterBesideAMaximise : public DesktopWindowManager, public ::testing::WithParamInterface<MeterRow> {
@@ -221,12 +226,19 @@ protected:
     }
     // A person's click on the maximise button of the window's title, the
     // second from the right (openbox's own defaults bind no double click on
-    // the title); it maximises a normal window and restores a maximised one.
-    static void ClickMaximiseButton(const std::string& window)
+    // the title), until the manager shows the window in the other state: a
+    // click into a frame the manager was still changing misses the button.
+    bool ToggleMaximised(const std::string& window, bool maximised)
     {
-        const Box f = FrameOf(window);
-        const int titleHeight = Extents(window)[2];
-        Xdotool({"mousemove", std::to_string(f.right - 28), std::to_string(f.top + titleHeight / 2), "click", "1"});
+        return WaitFor([&] {
+            if (Maximised(window) == maximised)
+                return true;
+            const Box f = FrameOf(window);
+            const int titleHeight = Extents(window)[2];
+            Xdotool({"mousemove", std::to_string(f.right - 28), std::to_string(f.top + titleHeight / 2), "click", "1"});
+            // Handled by the manager: a click that hit the button has changed the state.
+            return manager->Settle() && Maximised(window) == maximised;
+        });
     }
     static bool Maximised(const std::string& window)
     {
@@ -234,19 +246,35 @@ protected:
         return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
                state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
     }
+    // Once the program has read the manager's reports and the manager has
+    // handled what the program asked of it in turn.
+    testing::AssertionResult Handled(const std::string& window) const
+    {
+        if (!desktop_test::ProgramCaughtUp(window))
+            return testing::AssertionFailure() << "the program never answered";
+        if (!manager->Settle())
+            return testing::AssertionFailure() << "the manager never settled";
+        return testing::AssertionSuccess();
+    }
 };
 
-TEST_P(MeterBesideAMaximise, TheRestoreBringsBackTheNormalRectangleWithTheMeterWhereItStood)
+// A docked meter gives each order of the manager's reports its chance; one
+// over the edge is not docked and needs fewer.
+constexpr int kPairs[] = {10, 3};
+
+TEST_P(MeterBesideAMaximise, EachRestoreBringsBackTheNormalRectangleWithTheMeterWhereItStood)
 {
     const auto [edge, stand, pace] = GetParam();
+    const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
+    ASSERT_EQ(screen.size(), 2u);
+    const Box whole{0, 0, std::stoi(screen[0]), std::stoi(screen[1])};
     // Room for the meter on every side of the main window on a 1280x1024 screen.
-    const Box normal{300, 360, 1000, 660};
+    Box normal{300, 360, 1000, 660};
     const int w = 142, h = 348, over = stand == Stand::TwoPixelsOver ? 2 : 0;
-    const Box meter =
-        edge == Edge::Left    ? Box{normal.left - w + over, normal.top, normal.left + over, normal.top + h}
-        : edge == Edge::Right ? Box{normal.right - over, normal.top, normal.right - over + w, normal.top + h}
-        : edge == Edge::Top   ? Box{normal.left, normal.top - h + over, normal.left + w, normal.top + over}
-                              : Box{normal.left, normal.bottom - over, normal.left + w, normal.bottom - over + h};
+    Box meter = edge == Edge::Left    ? Box{normal.left - w + over, normal.top, normal.left + over, normal.top + h}
+                : edge == Edge::Right ? Box{normal.right - over, normal.top, normal.right - over + w, normal.top + h}
+                : edge == Edge::Top   ? Box{normal.left, normal.top - h + over, normal.left + w, normal.top + over}
+                                    : Box{normal.left, normal.bottom - over, normal.left + w, normal.bottom - over + h};
     Write(std::string(kSyncOn) + kMeterShown + "DialogRect=" + Text(normal) + "\nLevelMeterDlgRect=" + Text(meter) +
           "\n");
     Group g = StartGroup();
@@ -254,21 +282,33 @@ TEST_P(MeterBesideAMaximise, TheRestoreBringsBackTheNormalRectangleWithTheMeterW
     ASSERT_EQ(WaitForFrame(g.main, normal), normal);
     ASSERT_EQ(WaitForFrame(g.meter, meter), meter);
 
-    ClickMaximiseButton(g.main);
-    ASSERT_TRUE(WaitFor([&] { return Maximised(g.main); })) << "not maximised: " << Text(FrameOf(g.main));
-    if (pace == Pace::Settled) {
-        const std::vector<std::string> screen = Words(Xdotool({"getdisplaygeometry"}).out);
-        ASSERT_EQ(screen.size(), 2u);
-        const Box whole{0, 0, std::stoi(screen[0]), std::stoi(screen[1])};
+    for (int pair = 1; pair <= kPairs[static_cast<int>(stand)]; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        ASSERT_TRUE(ToggleMaximised(g.main, true)) << "not maximised: " << Text(FrameOf(g.main));
         ASSERT_EQ(WaitForFrame(g.main, whole), whole);
+        if (pace == Pace::Settled) {
+            ASSERT_TRUE(Handled(g.main));
+            EXPECT_EQ(FrameOf(g.meter), meter) << "the maximise moved the meter";
+        }
+        ASSERT_TRUE(ToggleMaximised(g.main, false)) << "not restored: " << Text(FrameOf(g.main));
+        ASSERT_EQ(WaitForFrame(g.main, normal), normal) << desktop_test::PropertyValue(g.main, "_NET_WM_STATE");
+        ASSERT_TRUE(Handled(g.main));
+        ASSERT_EQ(FrameOf(g.meter), meter);
     }
-    ClickMaximiseButton(g.main);
-    EXPECT_TRUE(WaitFor([&] { return !Maximised(g.main) && FrameOf(g.main) == normal; }))
-        << "restored to " << Text(FrameOf(g.main)) << ", " << desktop_test::PropertyValue(g.main, "_NET_WM_STATE");
-    EXPECT_EQ(WaitForFrame(g.meter, meter), meter);
+
+    // Moved by another program: a docked meter goes along, one over the edge stays.
+    ASSERT_TRUE(MoveFrame(g.main, normal.left - 30, normal.top - 20));
+    normal = Box{normal.left - 30, normal.top - 20, normal.right - 30, normal.bottom - 20};
+    ASSERT_EQ(FrameOf(g.main), normal);
+    if (stand == Stand::InContact)
+        meter = Box{meter.left - 30, meter.top - 20, meter.right - 30, meter.bottom - 20};
+    ASSERT_TRUE(Handled(g.main));
+    EXPECT_EQ(FrameOf(g.meter), meter);
+
     Close(g.program.get());
     EXPECT_EQ(desktop_test::SavedValue(ini, "DialogRect").value_or(""), Text(normal));
     EXPECT_EQ(desktop_test::SavedValue(ini, "DialogMode").value_or(""), "Normal");
+    EXPECT_EQ(desktop_test::SavedValue(ini, "LevelMeterDlgRect").value_or(""), Text(meter));
 }
 
 std::string RowName(const ::testing::TestParamInfo<MeterRow>& info)
@@ -276,13 +316,13 @@ std::string RowName(const ::testing::TestParamInfo<MeterRow>& info)
     static const char* const edges[] = {"Left", "Right", "Top", "Bottom"};
     const auto [edge, stand, pace] = info.param;
     return std::string(edges[static_cast<int>(edge)]) + (stand == Stand::InContact ? "InContact" : "TwoPixelsOver") +
-           (pace == Pace::Settled ? "Settled" : "AsSoonAsReported");
+           (pace == Pace::Settled ? "Settled" : "AsSoonAsPlaced");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdgeAtTwoPaces, MeterBesideAMaximise,
                          ::testing::Combine(::testing::Values(Edge::Left, Edge::Right, Edge::Top, Edge::Bottom),
                                             ::testing::Values(Stand::InContact, Stand::TwoPixelsOver),
-                                            ::testing::Values(Pace::AsSoonAsReported, Pace::Settled)),
+                                            ::testing::Values(Pace::AsSoonAsPlaced, Pace::Settled)),
                          RowName);
 
 // Dialogs that keep their rectangle while the program runs, opened three

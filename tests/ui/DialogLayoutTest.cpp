@@ -346,7 +346,10 @@ TEST(SyncWindow, DockedWindowsFollowTheMaster)
 TEST(SyncWindow, AWindowDockedBeforeAMaximiseReturnsIntoContactWhenTheMasterIsRestored)
 {
     testing_support::EnsureApp();
-    const RECT normal{100, 100, 300, 300}, maximised{0, 0, 800, 600};
+    const RECT normal{100, 100, 300, 300};
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromRect(normal, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT maximised = info.rcWork;     // what a maximised window covers
     const RECT against{300, 120, 400, 220}; // touching the right edge
     const auto zoom = [](CWnd& w, bool on) {
         w.GetWidget()->window()->setWindowState(on ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -437,9 +440,10 @@ RECT Shifted(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.
 // with the size, apart from it or in steps. Nothing of the group moves the
 // master: not the window docked to one of its edges, nor a window standing
 // within the snapping distance of the opposite edge (two pixels over it, as a
-// saved rectangle may leave it). The docked window comes back into contact
-// where it was, and the normal rectangle stays the one before the maximise
-// throughout.
+// saved rectangle may leave it). The maximise moves no docked window, the
+// docked window comes back into contact where it was, and the normal
+// rectangle stays the one before the maximise throughout, also where the
+// window system had moved the master just before.
 TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEveryEdge)
 {
     testing_support::EnsureApp();
@@ -461,11 +465,13 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
             const char* name;
             bool stateFirst;
             MoveReport move;
+            POINT movedBefore; // the window system's move of the master just before the maximise
         } orders[] = {
-            {"state before the change", true, MoveReport::WithSize},
-            {"state before the change, its move reported apart", true, MoveReport::Apart},
-            {"state before the change, its move in two steps", true, MoveReport::InTwoSteps},
-            {"state after the change", false, MoveReport::WithSize},
+            {"state before the change", true, MoveReport::WithSize, {0, 0}},
+            {"state before the change, its move reported apart", true, MoveReport::Apart, {0, 0}},
+            {"state before the change, its move in two steps", true, MoveReport::InTwoSteps, {0, 0}},
+            {"state after the change", false, MoveReport::WithSize, {0, 0}},
+            {"moved just before, state after the change", false, MoveReport::WithSize, {40, 30}},
         };
         for (const auto& order : orders) {
             const bool stateFirst = order.stateFirst;
@@ -492,15 +498,22 @@ TEST(SyncWindow, AMaximiseAndARestoreAreTheWindowSystemsPlacesOfTheMasterOnEvery
                     ReportZoomed(mainWnd, zoomed);
             };
 
+            // Moved by the window system, the master carries the docked window along.
+            const RECT moved = Shifted(normal, order.movedBefore.x, order.movedBefore.y);
+            const RECT docked = Shifted(e.docked, order.movedBefore.x, order.movedBefore.y);
+            ManagerPlaces(mainWnd, moved);
+            ASSERT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(docked));
+
             change(maximised, true);
             EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(maximised));
-            EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&mainWnd)), RectText(normal));
-            // A manager keeps part of every window on the screen: the docked
-            // one stands elsewhere while the master is maximised.
-            meter.MoveWindow(Shifted(e.docked, 37, 29));
-            change(normal, false);
-            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(normal));
-            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(e.docked));
+            EXPECT_EQ(RectText(WindowUtility::GetNormalPosition(&mainWnd)), RectText(moved));
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(docked)) << "moved by the maximise";
+            // Moved meanwhile (a manager that keeps part of every window on
+            // the screen may), the docked one still comes back.
+            meter.MoveWindow(Shifted(docked, 37, 29));
+            change(moved, false);
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&mainWnd)), RectText(moved));
+            EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&meter)), RectText(docked));
             EXPECT_EQ(RectText(WindowUtility::GetWindowRect(&other)), RectText(e.near));
         }
     }

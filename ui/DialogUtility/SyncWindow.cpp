@@ -1,6 +1,7 @@
 #include "ui/DialogUtility/SyncWindow.h"
 
 #include "ui/DialogUtility/DialogSizeHelper.h"
+#include "ui/WindowUtility/Monitors.h"
 #include "ui/WindowUtility/Placement.h"
 #include "ui/WindowUtility/WindowGeometry.h"
 
@@ -116,97 +117,6 @@ POINT SnapToRects(const RECT& rect, const std::vector<RECT>& others, int thresho
     return POINT{dx == kNone ? 0 : dx, dy == kNone ? 0 : dy};
 }
 
-void CSyncWindow::Initialize(boost::function<bool()> enabled, boost::function<int()> threshold, CWnd* wnd,
-                             CSyncWindow* master)
-{
-    isEnabled = std::move(enabled);
-    getThreshold = std::move(threshold);
-    window = wnd;
-    members.clear();
-    trackMode = 0;
-    if (!window)
-        return;
-    if (master) {
-        members = master->members;
-        isMaster = 0;
-    } else {
-        members = {this};
-        isMaster = 1;
-    }
-}
-
-bool CSyncWindow::Live() const { return window && window->GetSafeHwnd(); }
-
-void CSyncWindow::BeginTracking(bool oneShot)
-{
-    if (!Enabled() || !window)
-        return;
-    docked.clear();
-    returning.clear();
-    snapTargets.clear();
-    snapOffset = POINT{0, 0};
-    trackMode = oneShot ? 2 : 1;
-    startRect = WindowUtility::GetWindowRect(window);
-    if (!isMaster) {
-        snapTargets = members;
-        return;
-    }
-    // Docking needs exact contact at this moment; hidden windows dock too.
-    for (CSyncWindow* m : members) {
-        if (m == this || !m || !m->Live())
-            continue;
-        const RECT r = WindowUtility::GetWindowRect(m->window);
-        const int contact = GetContactEdges(startRect, r, 0);
-        if (contact)
-            docked.push_back(DockedWindow{m, contact, GetAlignedEdges(startRect, r, contact, 0)});
-        else
-            snapTargets.push_back(m);
-    }
-    KeepDockingAcrossMaximize();
-}
-
-void CSyncWindow::KeepDockingAcrossMaximize()
-{
-    // A window manager keeps part of every window on the screen: a window
-    // docked to the maximised master's edge may stand elsewhere, out of
-    // contact, when the master is restored. What was docked in the normal
-    // state returns against the restored master. The window system may
-    // report the maximised state before or after the maximised rectangle:
-    // the restore is a tracking that begins maximised, or the first in the
-    // normal state after one that began maximised.
-    const bool zoomed = IsZoomed(window);
-    // Entering the maximised state the master may be reported with the
-    // maximised frame's margins, which nothing touches: the docking of its
-    // last tracking in the normal state then stays.
-    if (!zoomSeen && (!zoomed || !docked.empty())) {
-        normalDocking.clear();
-        normalRect = startRect;
-        for (const DockedWindow& d : docked)
-            normalDocking.push_back(KeptDocking{d, WindowUtility::GetWindowRect(d.member->window)});
-        if (!zoomed)
-            return;
-    }
-    zoomSeen = zoomed;
-    for (const KeptDocking& k : normalDocking) {
-        const bool dockedNow = std::any_of(docked.begin(), docked.end(),
-                                           [&](const DockedWindow& d) { return d.member == k.entry.member; });
-        if (!dockedNow && k.entry.member->Live()) {
-            returning.push_back(k);
-            std::erase(snapTargets, k.entry.member);
-        }
-    }
-}
-
-void CSyncWindow::EndTracking()
-{
-    docked.clear();
-    returning.clear();
-    snapTargets.clear();
-    snapOffset = POINT{0, 0};
-    trackMode = 0;
-    startRect = RECT{0, 0, 0, 0};
-}
-
 namespace {
 
 // Where a docked window goes when the master, which stood at `from`, stands
@@ -248,25 +158,128 @@ void MoveMember(CWnd* window, RECT target)
 
 } // namespace
 
+void CSyncWindow::Initialize(boost::function<bool()> enabled, boost::function<int()> threshold, CWnd* wnd,
+                             CSyncWindow* master)
+{
+    isEnabled = std::move(enabled);
+    getThreshold = std::move(threshold);
+    window = wnd;
+    members.clear();
+    trackMode = 0;
+    stateChange.reset();
+    if (!window)
+        return;
+    if (master) {
+        members = master->members;
+        isMaster = 0;
+    } else {
+        members = {this};
+        isMaster = 1;
+    }
+}
+
+bool CSyncWindow::Live() const { return window && window->GetSafeHwnd(); }
+
+void CSyncWindow::BeginTracking(bool oneShot)
+{
+    if (!Enabled() || !window)
+        return;
+    docked.clear();
+    snapTargets.clear();
+    snapOffset = POINT{0, 0};
+    trackMode = oneShot ? 2 : 1;
+    startRect = WindowUtility::GetWindowRect(window);
+    if (!isMaster) {
+        snapTargets = members;
+        return;
+    }
+    // Docking needs exact contact at this moment; hidden windows dock too.
+    for (CSyncWindow* m : members) {
+        if (m == this || !m || !m->Live())
+            continue;
+        const RECT r = WindowUtility::GetWindowRect(m->window);
+        const int contact = GetContactEdges(startRect, r, 0);
+        if (contact)
+            docked.push_back(DockedWindow{m, contact, GetAlignedEdges(startRect, r, contact, 0)});
+        else
+            snapTargets.push_back(m);
+    }
+    // A tracking that begins maximised is part of a change of the state.
+    if (!stateChange && IsZoomed(window))
+        BeginStateChange();
+}
+
+bool CSyncWindow::StateChangeBegins(const RECT& cur) const
+{
+    if (IsZoomed(window))
+        return true;
+    // A window system may report the maximised rectangle before the state:
+    // the master grown to its work area in one step is maximised too.
+    RECT work;
+    const auto covers = [&work](const RECT& r) {
+        return r.right - r.left >= work.right - work.left && r.bottom - r.top >= work.bottom - work.top;
+    };
+    return WindowUtility::NearestWorkArea(cur, work) && covers(cur) && !covers(startRect);
+}
+
+void CSyncWindow::BeginStateChange()
+{
+    // The rectangle the master is restored to; before the state is reported
+    // the master's own, from before this step.
+    StateChange change{IsZoomed(window) ? WindowUtility::GetNormalPosition(window) : startRect, {}};
+    for (CSyncWindow* m : members) {
+        if (m == this || !m || !m->Live())
+            continue;
+        const RECT r = WindowUtility::GetWindowRect(m->window);
+        if (const int contact = GetContactEdges(change.normal, r, 0))
+            change.docked.push_back(
+                KeptDocking{DockedWindow{m, contact, GetAlignedEdges(change.normal, r, contact, 0)}, r});
+    }
+    stateChange = std::move(change);
+}
+
+void CSyncWindow::EndStateChange()
+{
+    // A window the manager moved meanwhile (it keeps part of every window on
+    // the screen) goes back to where it stood.
+    for (const KeptDocking& k : stateChange->docked)
+        if (k.entry.member->Live() && !EqualRect(WindowUtility::GetWindowRect(k.entry.member->window), k.rect))
+            MoveMember(k.entry.member->window, k.rect);
+    stateChange.reset();
+}
+
+void CSyncWindow::EndTracking()
+{
+    docked.clear();
+    snapTargets.clear();
+    snapOffset = POINT{0, 0};
+    trackMode = 0;
+    startRect = RECT{0, 0, 0, 0};
+}
+
 void CSyncWindow::OnMoveOrSize()
 {
     if (!Enabled() || !window || trackMode == 0)
         return;
     const RECT cur = WindowUtility::GetWindowRect(window);
-    if (!EqualRect(cur, startRect)) {
+    if (isMaster && !stateChange && StateChangeBegins(cur))
+        BeginStateChange();
+    if (stateChange) {
+        // A maximise and a restore are the window system's places of the
+        // master, reported in steps whose rectangles (and frames) are not yet
+        // the final ones: nothing follows them. The change ends back on the
+        // normal rectangle.
+        if (EqualRect(cur, stateChange->normal))
+            EndStateChange();
+    } else if (!EqualRect(cur, startRect)) {
         for (const DockedWindow& d : docked) {
             if (d.member == this || !d.member->Live())
                 continue;
             MoveMember(d.member->window,
                        DockedTarget(d, cur, startRect, WindowUtility::GetWindowRect(d.member->window)));
         }
-        // Placed against the master's normal rectangle, wherever the window
-        // manager kept them during the maximise.
-        for (const KeptDocking& k : returning)
-            if (k.entry.member->Live())
-                MoveMember(k.entry.member->window, DockedTarget(k.entry, cur, normalRect, k.rect));
-        startRect = cur;
     }
+    startRect = cur;
     if (trackMode == 2)
         EndTracking();
 }
@@ -275,6 +288,9 @@ void CSyncWindow::OnMoving(RECT* rect)
 {
     if (!rect || !Enabled() || !window || trackMode == 0)
         return;
+    // A person drags the master: the change of its state is over, and what
+    // touches it now follows.
+    stateChange.reset();
     const RECT proposal = Offset(*rect, -snapOffset.x, -snapOffset.y);
     snapOffset = Snap(proposal, snapTargets, 15);
     *rect = Offset(proposal, snapOffset.x, snapOffset.y);

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 
 #include <boost/function.hpp>
+#include <optional>
 #include <vector>
 
 namespace DialogUtility {
@@ -66,21 +67,25 @@ public:
     POINT snapOffset{0, 0};
 
 private:
-    // A window docked while the master was in the normal state, and its
-    // rectangle then.
+    // A window docked to the master, and where it stood then.
     struct KeptDocking {
         DockedWindow entry;
         RECT rect;
     };
+    // A change of the master's maximised state, from its first step until
+    // the master stands on its normal rectangle again or is dragged.
+    struct StateChange {
+        RECT normal;                     // the master's rectangle before the change
+        std::vector<KeptDocking> docked; // the windows that touched it there
+    };
 
     bool Enabled() const { return isEnabled && isEnabled(); }
     bool Live() const;
-    void KeepDockingAcrossMaximize();
+    bool StateChangeBegins(const RECT& cur) const;
+    void BeginStateChange();
+    void EndStateChange();
 
-    std::vector<KeptDocking> normalDocking; // at the master's last tracking in the normal state
-    RECT normalRect{0, 0, 0, 0};            // the master's rectangle then
-    bool zoomSeen = false;                  // a tracking began while the master was maximised
-    std::vector<KeptDocking> returning;     // this tracking's windows docked before the maximise
+    std::optional<StateChange> stateChange; // the master's only
 };
 
 // Ends the tracking of a sync window when it goes out of scope.

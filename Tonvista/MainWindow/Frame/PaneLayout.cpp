@@ -251,7 +251,7 @@ void PaneLayout::SaveLayout(CSystemProfile& settings) const
 {
     WINDOWPLACEMENT placement{};
     if (window && GetWindowPlacement(window, &placement)) {
-        settings.View.DialogRect = placement.rcNormalPosition;
+        settings.View.DialogRect = platform::ui::NormalRectToKeep(window);
         settings.View.DialogMode = static_cast<int>(placement.showCmd);
     }
     int* heights[kPaneCount] = {&settings.View.TimeGraphHeight, &settings.View.FrequencyGraphHeight,

@@ -208,7 +208,7 @@ void CTonvistaDlg::RestoreToolWindowRect(CWnd* window, const RECT& rect, bool sh
 
 RECT CTonvistaDlg::GetSavedWindowRect(CWnd* window)
 {
-    RECT r = WindowUtility::GetNormalPosition(window);
+    RECT r = platform::ui::NormalRectToKeep(window);
     if (r.left < 0 && r.top < 0 && r.right < 0 && r.bottom < 0)
         r = RECT{};
     return r;
