@@ -216,22 +216,27 @@ bool AskToMaximise(const std::string& window, Direction direction = Direction::B
                       {"1", direction == Direction::Horizontal ? horizontal : vertical,
                        direction == Direction::Both ? horizontal : "0", "2"});
 }
-// Asks for a maximise until the manager shows it. openbox drops a state
-// request that comes just after the window shows, now and then, without a
-// trace; adding a state again changes nothing once it is there.
-bool MaximiseUntil(const std::string& window, Direction direction, const std::function<bool()>& maximised)
+// Asks the manager for a state until it shows. openbox drops a state
+// request now and then without a trace (one that comes just after the
+// window shows, or after another window was activated); asking again for a
+// state the window has changes nothing.
+bool AskUntil(const std::function<void()>& ask, const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> asked;
     return WaitFor([&] {
-        if (maximised())
+        if (done())
             return true;
         if (!asked || Clock::now() - *asked >= std::chrono::seconds(1)) {
-            AskToMaximise(window, direction);
+            ask();
             asked = Clock::now();
         }
         return false;
     });
+}
+bool MaximiseUntil(const std::string& window, Direction direction, const std::function<bool()>& maximised)
+{
+    return AskUntil([&] { AskToMaximise(window, direction); }, maximised);
 }
 bool AskForFullScreen(const std::string& window)
 {
@@ -524,8 +529,8 @@ protected:
         Xdotool({"windowactivate", "--sync", mainWindow});
         ASSERT_TRUE(HasKeyboard(mainWindow));
         ASSERT_TRUE(ProgramCaughtUp(mainWindow)) << "the program never answered";
-        ASSERT_TRUE(AskToMinimise(mainWindow));
-        ASSERT_TRUE(manager->Settle());
+        ASSERT_TRUE(AskUntil([&] { AskToMinimise(mainWindow); }, [&] { return !OnTheScreen(mainWindow); }))
+            << "the manager never minimised the main window: " << About(mainWindow);
         // The program refuses a state a turn after it reads it: by the
         // second answer anything it asked of the manager has gone out.
         ASSERT_TRUE(ProgramCaughtUp(mainWindow) && ProgramCaughtUp(mainWindow)) << "the program never answered";
