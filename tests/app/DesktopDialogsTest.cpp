@@ -59,20 +59,6 @@ protected:
             return std::find(now.begin(), now.end(), window) == now.end();
         });
     }
-    // Waits until the program shows exactly these windows and, with
-    // `listToo`, one more (a dropped list is a window of its own).
-    static bool Shows(const platform::Process& p, const std::vector<std::string>& windows, bool listToo)
-    {
-        return WaitFor([&] {
-            const std::vector<std::string> now = Windows(p);
-            if (now.size() != windows.size() + (listToo ? 1 : 0))
-                return false;
-            for (const std::string& w : windows)
-                if (std::find(now.begin(), now.end(), w) == now.end())
-                    return false;
-            return true;
-        });
-    }
     // The pixels of an area of the window (its corner the window's) as the server shows them.
     static std::string Picture(const std::string& window, const Rect& a)
     {

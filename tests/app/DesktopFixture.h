@@ -291,20 +291,26 @@ protected:
         return true;
     }
 
-    // Waits until the program shows these windows and no other: the
-    // progress of a child run goes only after the run's data is told, and a
-    // person goes on once it has gone.
-    static testing::AssertionResult ShowsOnly(const platform::Process& p, std::vector<std::string> windows)
+    // Waits until the program shows exactly these windows and, with
+    // `listToo`, one more (a dropped list is a window of its own on the server).
+    static testing::AssertionResult Shows(const platform::Process& p, const std::vector<std::string>& windows,
+                                          bool listToo)
     {
-        std::sort(windows.begin(), windows.end());
-        std::vector<std::string> now;
         if (WaitFor([&] {
-                now = Windows(p);
-                std::sort(now.begin(), now.end());
-                return now == windows;
+                const std::vector<std::string> now = Windows(p);
+                return now.size() == windows.size() + (listToo ? 1 : 0) &&
+                       std::all_of(windows.begin(), windows.end(), [&](const std::string& w) {
+                           return std::find(now.begin(), now.end(), w) != now.end();
+                       });
             }))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the program's windows:" << AllWindows(p);
+    }
+    // These windows and no other: the progress of a child run goes only
+    // after the run's data is told, and a person goes on once it has gone.
+    static testing::AssertionResult ShowsOnly(const platform::Process& p, const std::vector<std::string>& windows)
+    {
+        return Shows(p, windows, false);
     }
     // Waits for a window of the program besides those it shows already.
     static std::string NewWindow(const platform::Process& p, const std::vector<std::string>& before)

@@ -75,20 +75,6 @@ protected:
     {
         Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
     }
-    // Waits until the program shows exactly these windows and one more (a
-    // dropped list is a window of its own on the server), or only these.
-    static bool Shows(const platform::Process& p, const std::vector<std::string>& windows, bool listToo)
-    {
-        return WaitFor([&] {
-            const std::vector<std::string> now = Windows(p);
-            if (now.size() != windows.size() + (listToo ? 1 : 0))
-                return false;
-            for (const std::string& w : windows)
-                if (std::find(now.begin(), now.end(), w) == now.end())
-                    return false;
-            return true;
-        });
-    }
     std::string Settings() const
     {
         std::ifstream in(ini, std::ios::binary);
