@@ -10,15 +10,17 @@ function(korvex_add_subdirs)
   endforeach()
 endfunction()
 
-# korvex_add_test(NAME name SOURCES ... LIBS ... [QT] [SANITIZER_SHARDS n])
+# korvex_add_test(NAME name SOURCES ... LIBS ... [QT] [SANITIZER_SHARDS n] [SANITIZER_GUARD s])
 # One GoogleTest program, its cases discovered when CTest runs (never at build
 # time, so a machine without a display builds too). QT marks tests that need
 # a Qt platform: they run on the offscreen one unless a display is given.
 # SANITIZER_SHARDS splits a long program's cases over n processes in the
-# sanitized build, which otherwise runs each program as one process. SERIAL
+# sanitized build, which otherwise runs each program as one process.
+# SANITIZER_GUARD sets the hang guard there for a program whose single cases
+# move gigabytes through the sanitizer's heap. SERIAL
 # runs the program's tests with no other test beside them.
 function(korvex_add_test)
-  cmake_parse_arguments(T "QT;SERIAL" "NAME;SANITIZER_SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "NAME;SANITIZER_SHARDS;SANITIZER_GUARD" "SOURCES;LIBS" ${ARGN})
   if(T_QT AND KORVEX_CONSOLE_ONLY)
     return()
   endif()
@@ -37,6 +39,9 @@ function(korvex_add_test)
   set(hang_guard 300)
   if(KORVEX_SANITIZE)
     set(hang_guard 1200)
+    if(T_SANITIZER_GUARD)
+      set(hang_guard ${T_SANITIZER_GUARD})
+    endif()
   endif()
   if(KORVEX_SANITIZE)
     # A sanitized process with the tool kit takes seconds to start and to
