@@ -2,6 +2,7 @@
 // 1280 x 1024 screen: where the X server shows them, and what the values
 // typed into them make.
 #include "DesktopFixture.h"
+#include "ProgramCaughtUp.h"
 #include "WindowManager.h"
 #include "tests/support/SineWav.h"
 
@@ -179,6 +180,7 @@ void DesktopDialogs::FolderDialogKeepsItsListsKeysAndReturnsTheFolder()
         std::vector<std::string> shown = before;
         shown.push_back(dialog);
         Xdotool({"mousemove", "0", "0"}); // no list shows the pointer hovering
+        ASSERT_TRUE(desktop_test::ProgramTurnedOver(dialog)) << "the program never answered";
         const std::string started = Picture(dialog, folderText);
         const struct {
             const char* what;
@@ -205,6 +207,7 @@ void DesktopDialogs::FolderDialogKeepsItsListsKeysAndReturnsTheFolder()
                 Xdotool({"key", "--clearmodifiers", key});
             ASSERT_TRUE(Shows(*p, shown, false)) << "the list stayed, or the dialog went";
             Xdotool({"mousemove", "0", "0"});
+            ASSERT_TRUE(desktop_test::ProgramTurnedOver(dialog)) << "the program never answered";
             EXPECT_EQ(Picture(dialog, folderText), started) << "the keys took a folder";
         }
         // The folder list has the keyboard: the entry after the folder shown is its parent.

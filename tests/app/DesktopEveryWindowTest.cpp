@@ -531,9 +531,8 @@ protected:
         ASSERT_TRUE(ProgramCaughtUp(mainWindow)) << "the program never answered";
         ASSERT_TRUE(AskUntil([&] { AskToMinimise(mainWindow); }, [&] { return !OnTheScreen(mainWindow); }))
             << "the manager never minimised the main window: " << About(mainWindow);
-        // The program refuses a state a turn after it reads it: by the
-        // second answer anything it asked of the manager has gone out.
-        ASSERT_TRUE(ProgramCaughtUp(mainWindow) && ProgramCaughtUp(mainWindow)) << "the program never answered";
+        // The program refuses a state a turn after it reads it.
+        ASSERT_TRUE(desktop_test::ProgramTurnedOver(mainWindow)) << "the program never answered";
         ASSERT_TRUE(manager->Settle());
         EXPECT_FALSE(OnTheScreen(mainWindow)) << "the main window's minimise was undone";
         EXPECT_FALSE(OnTheScreen(window)) << "it stayed when the main window was minimised";

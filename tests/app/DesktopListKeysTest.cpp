@@ -4,6 +4,7 @@
 // button, and a key that closed the list and is held down keeps its repeats
 // there. Real keys through the X server, each sent once.
 #include "DesktopFixture.h"
+#include "ProgramCaughtUp.h"
 #include "WindowManager.h"
 #include "tests/support/SineWav.h"
 
@@ -100,9 +101,12 @@ protected:
     // The pointer off every window, so that no box shows it hovering.
     static void PointerAway() { Xdotool({"mousemove", "0", "0"}); }
     // The area once the program has drawn it anew (a list closed over it, the
-    // pointer left it): the same in two pictures in a row.
+    // pointer left it). The server leaves a closed list's pixels on the box
+    // until the program draws it, and on a busy machine two pictures in a
+    // row were both taken before that.
     static std::string Settled(const std::string& window, Area a)
     {
+        EXPECT_TRUE(desktop_test::ProgramTurnedOver(window)) << "the program never answered";
         std::string last = Picture(window, a), now;
         WaitFor([&] {
             now = Picture(window, a);

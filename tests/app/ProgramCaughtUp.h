@@ -65,4 +65,9 @@ inline bool ProgramCaughtUp(const std::string& window)
     return answered;
 }
 
+// Whether the program has also done what it does a turn after it reads
+// events: it draws what they changed, and asks the manager for what they
+// call for. The second ping is read in a later turn than the first.
+inline bool ProgramTurnedOver(const std::string& window) { return ProgramCaughtUp(window) && ProgramCaughtUp(window); }
+
 } // namespace desktop_test
