@@ -3,6 +3,7 @@
 #include "common/DSP/WaveFile.h"
 #include "common/Utils/PcmBlock.h"
 #include "common/Utils/ProgressChannel.h"
+#include "platform/core/SharedMemory.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavData.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -333,6 +335,12 @@ TEST_F(QuilletProgram, WaitForAcknowledgementEndsWhenTheParentIsGone)
         waitpid(quillet, &status, 0);
     }
     EXPECT_NE(done, 0) << "Quillet kept waiting after its parent was gone";
+    // The stand-in parent died holding its channel, whose names outlive it
+    // as a crashed parent's do: they go with this test, not with the machine.
+    const std::string channel =
+        platform::SharedObjectName(L"$QuilletOrphanChannel$" + std::to_wstring(parent)).substr(1);
+    platform::RemoveSharedObjectNames(
+        [&](std::string_view name) { return name == channel || name.rfind(channel + "$", 0) == 0; });
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     close(pipeFd[0]);
     close(pipeFd[1]);
